@@ -1,0 +1,157 @@
+// File and folder helpers: one implementation for the whole program.
+#include "platform/FileHelpers.h"
+
+#include "platform/Format.h"
+#include "platform/Messages.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+QString CleanAbsolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Removes the contents of `folder` and the folder itself; false when something stayed.
+bool RemoveTree(const QString& folder) {
+    bool ok = true;
+    QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        if (entry.isSymLink() || !entry.isDir()) {
+            if (entry.isSymLink()) {
+                ok = QFile::remove(path) && ok;
+                continue;
+            }
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
+            DeleteFileChecked(path);
+            ok = !QFileInfo::exists(path) && ok;
+        } else {
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner |
+                                            QFile::ExeOwner);
+            ok = RemoveTree(path) && ok;
+        }
+    }
+    return QDir().rmdir(folder) && ok;
+}
+
+} // namespace
+
+bool CreateFolderIfMissing(const QString& folder) {
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!folder.isEmpty() && QDir().mkdir(folder))
+        return true;
+    ShowMessage(FormatText(QStringLiteral("Folder '%s' was created failed！"), {Arg(folder)}));
+    return false;
+}
+
+bool CreateFolder(const QString& folder) {
+    return CreateFolderIfMissing(folder);
+}
+
+void DeleteFileChecked(const QString& path) {
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (std::remove(QFile::encodeName(path).constData()) == 0)
+        return;
+    if (errno == EACCES || errno == EPERM || errno == EBUSY || errno == ETXTBSY)
+        ShowMessage(FormatText(QStringLiteral("'%s' was opened，delete failed! \nPlease close the file!"),
+                               {Arg(path)}));
+}
+
+bool DeleteFolder(const QString& folder, const QString& allowedRoot) {
+    if (folder.isEmpty() || allowedRoot.isEmpty() || !IsStrictlyInside(folder, allowedRoot))
+        return false;
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return QFile::remove(folder);
+    if (!info.isDir())
+        return true;
+    return RemoveTree(CleanAbsolute(folder));
+}
+
+bool CopyFileChecked(const QString& source, const QString& target) {
+    if (source.isEmpty() || target.isEmpty())
+        return false;
+    if (source == target)
+        return true;
+    if (QFileInfo::exists(target))
+        DeleteFileChecked(target);
+    return QFile::copy(source, target);
+}
+
+bool CopyFolder(const QString& source, const QString& target) {
+    if (!CreateFolder(target))
+        return false;
+    bool ok = true;
+    const QFileInfoList entries =
+        QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            continue; // never copy what a link points at
+        const QString to = target + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir())
+            ok = CopyFolder(entry.absoluteFilePath(), to) && ok;
+        else
+            ok = CopyFileChecked(entry.absoluteFilePath(), to) && ok;
+    }
+    return ok;
+}
+
+bool FindFileInFolder(const QString& folder, const QString& name, QString& result) {
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString path = folder + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (FindFileInFolder(path, name, result))
+                return true;
+        } else if (path.contains(name)) {
+            result = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString SplitFileTitle(const QString& path, QString& extension) {
+    int slash = path.lastIndexOf(QLatin1Char('\\'));
+    if (slash < 0)
+        slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString fileName = path.mid(slash + 1);
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        extension.clear();
+        return fileName;
+    }
+    extension = fileName.mid(dot + 1);
+    return fileName.left(dot);
+}
+
+bool IsStrictlyInside(const QString& path, const QString& root) {
+    if (path.isEmpty() || root.isEmpty())
+        return false;
+    const QString p = CleanAbsolute(path);
+    QString r = CleanAbsolute(root);
+    if (!r.endsWith(QLatin1Char('/')))
+        r += QLatin1Char('/');
+    return p.startsWith(r) && p.size() > r.size();
+}
+
+QString WithTrailingSlash(const QString& folder) {
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}

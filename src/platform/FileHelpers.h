@@ -1,0 +1,40 @@
+// File and folder helpers shared by every subsystem. Paths are QStrings with "/" separators.
+#pragma once
+
+#include <QString>
+
+// TRUE when the folder exists afterwards; only the last level is created. On failure shows
+// "Folder '%s' was created failed！" and returns false.
+bool CreateFolderIfMissing(const QString& folder);
+bool CreateFolder(const QString& folder);
+
+// Deletes a file; nothing for an empty path or a missing file. A file that cannot be deleted for
+// lack of rights is reported ("'%s' was opened，delete failed! ..."); other failures are silent.
+void DeleteFileChecked(const QString& path);
+
+// Deletes a folder with everything in it, but only when it lies strictly inside `allowedRoot`
+// (an empty or hostile path can never remove a parent). Links are removed, never followed.
+// Returns false when the folder was refused or something stayed.
+bool DeleteFolder(const QString& folder, const QString& allowedRoot);
+
+// Copies a file, replacing the target. FALSE for an empty path; TRUE without copying when both
+// paths are the same text.
+bool CopyFileChecked(const QString& source, const QString& target);
+
+// Copies a folder tree into `target` (created when missing), replacing existing files. FALSE when
+// the target folder cannot be made or an entry fails.
+bool CopyFolder(const QString& source, const QString& target);
+
+// Depth-first search for a file whose full path contains `name` (case-sensitive); the path found
+// goes to `result`.
+bool FindFileInFolder(const QString& folder, const QString& name, QString& result);
+
+// Splits a path into its file title and extension (without the dot). The file name follows the
+// last "\" or, when there is none, the last "/"; a name without a dot has an empty extension.
+QString SplitFileTitle(const QString& path, QString& extension);
+
+// True when `path` lies strictly inside `root` (after making both absolute and clean).
+bool IsStrictlyInside(const QString& path, const QString& root);
+
+// Appends "/" unless the text is empty or already ends in one.
+QString WithTrailingSlash(const QString& folder);

@@ -1,0 +1,12 @@
+// Routes the program's messages to modal message boxes captioned "Zevra".
+#pragma once
+
+#include "platform/Messages.h"
+
+class QWidget;
+
+class CMessageBoxSink : public IMessageSink {
+public:
+    void Show(const QString& text) override;
+    bool Confirm(const QString& text) override;
+};

@@ -1,0 +1,92 @@
+#include "platform/FileHelpers.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+TEST(FileHelpers, CreateFolderMakesOnlyTheLastLevel) {
+    const QString root = MakeTestFolder("create");
+    Recorder().Clear();
+    EXPECT_TRUE(CreateFolderIfMissing(root + "/a"));
+    EXPECT_TRUE(CreateFolderIfMissing(root + "/a"));
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    EXPECT_FALSE(CreateFolderIfMissing(root + "/x/y"));
+    ASSERT_EQ(Recorder().Messages().size(), 1);
+    EXPECT_EQ(Recorder().Messages()[0], "Folder '" + root + "/x/y' was created failed！");
+}
+
+TEST(FileHelpers, DeleteFolderStaysInsideItsRoot) {
+    const QString root = MakeTestFolder("delete");
+    const QString outside = MakeTestFolder("delete-outside");
+    QDir().mkpath(root + "/p/sub");
+    WriteFile(root + "/p/sub/f.txt", "x");
+    WriteFile(outside + "/keep.txt", "x");
+    QFile::link(outside, root + "/p/link"); // a link out of the tree is removed, not followed
+
+    EXPECT_FALSE(DeleteFolder(root, root));
+    EXPECT_FALSE(DeleteFolder(root + "/p/..", root));
+    EXPECT_FALSE(DeleteFolder("", root));
+    EXPECT_FALSE(DeleteFolder(root + "/p", ""));
+    EXPECT_TRUE(QFileInfo::exists(root + "/p/sub/f.txt"));
+
+    EXPECT_TRUE(DeleteFolder(root + "/p", root));
+    EXPECT_FALSE(QFileInfo::exists(root + "/p"));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(DeleteFolder(root + "/missing", root));
+}
+
+TEST(FileHelpers, CopyFolderAndFind) {
+    const QString root = MakeTestFolder("copy");
+    QDir().mkpath(root + "/src/a");
+    WriteFile(root + "/src/a/one.jpg", "1");
+    WriteFile(root + "/src/two.pt", "2");
+    QDir().mkpath(root + "/dst");
+    WriteFile(root + "/dst/two.pt", "old");
+    WriteFile(root + "/dst/other", "stays");
+
+    EXPECT_TRUE(CopyFolder(root + "/src", root + "/dst"));
+    QFile f(root + "/dst/two.pt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "2");
+    EXPECT_TRUE(QFileInfo::exists(root + "/dst/other"));
+
+    QString found;
+    EXPECT_TRUE(FindFileInFolder(root + "/dst", "one.jpg", found));
+    EXPECT_EQ(found, root + "/dst/a/one.jpg");
+    EXPECT_FALSE(FindFileInFolder(root + "/dst", "nothing", found));
+
+    EXPECT_FALSE(CopyFileChecked("", root + "/x"));
+    EXPECT_TRUE(CopyFileChecked(root + "/dst/other", root + "/dst/other"));
+}
+
+TEST(FileHelpers, SplitFileTitle) {
+    struct Case {
+        QString path, title, extension;
+    };
+    const Case cases[] = {
+        {"D:\\Data\\PatientA\\Initial\\ceph.jpg", "ceph", "jpg"},
+        {"/home/u/a.b.jpg", "a.b", "jpg"},
+        {"plain.png", "plain", "png"},
+        {"noext", "noext", ""},
+        {"dir.v2/noext", "noext", ""},
+    };
+    for (const Case& c : cases) {
+        QString ext = "junk";
+        EXPECT_EQ(SplitFileTitle(c.path, ext), c.title) << c.path.toStdString();
+        EXPECT_EQ(ext, c.extension) << c.path.toStdString();
+    }
+}

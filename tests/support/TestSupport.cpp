@@ -1,0 +1,80 @@
+// Test support shared by every test program.
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> g_home;
+CMessageRecorder g_recorder;
+
+} // namespace
+
+void CMessageRecorder::Show(const QString& text) {
+    std::lock_guard lock(m_mutex);
+    m_messages << text;
+}
+
+bool CMessageRecorder::Confirm(const QString& text) {
+    std::lock_guard lock(m_mutex);
+    m_questions << text;
+    if (m_answers.empty())
+        return false;
+    bool yes = m_answers.front();
+    m_answers.pop_front();
+    return yes;
+}
+
+QStringList CMessageRecorder::Messages() const {
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+QStringList CMessageRecorder::Questions() const {
+    std::lock_guard lock(m_mutex);
+    return m_questions;
+}
+
+void CMessageRecorder::QueueAnswer(bool yes) {
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back(yes);
+}
+
+void CMessageRecorder::Clear() {
+    std::lock_guard lock(m_mutex);
+    m_messages.clear();
+    m_questions.clear();
+    m_answers.clear();
+}
+
+CMessageRecorder& Recorder() {
+    return g_recorder;
+}
+
+QString TestHome() {
+    return g_home ? g_home->path() : QString();
+}
+
+QString MakeTestFolder(const QString& name) {
+    QString path = TestHome() + QStringLiteral("/work/") + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+void PrepareTestEnvironment(int, char**) {
+    g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zevra-test-XXXXXX"));
+    const QByteArray home = g_home->path().toUtf8();
+    setenv("HOME", home.constData(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").constData(), 1);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    SetMessageSink(&g_recorder);
+}

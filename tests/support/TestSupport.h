@@ -1,0 +1,40 @@
+// Shared test support: a fresh home folder per test program and a recorder for messages.
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <mutex>
+
+// Records every message; answers confirmations from a queue of answers (default: No).
+class CMessageRecorder : public IMessageSink {
+public:
+    void Show(const QString& text) override;
+    bool Confirm(const QString& text) override;
+
+    QStringList Messages() const;
+    QStringList Questions() const;
+    void QueueAnswer(bool yes);
+    void Clear();
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_messages;
+    QStringList m_questions;
+    std::deque<bool> m_answers;
+};
+
+// The recorder installed for the whole test program.
+CMessageRecorder& Recorder();
+
+// A folder of its own for one test, created empty under the program's temporary home.
+QString MakeTestFolder(const QString& name);
+
+// The temporary home of this test program (HOME, XDG_DATA_HOME and XDG_CONFIG_HOME point into it).
+QString TestHome();
+
+// Sets up the environment before Qt starts. Returns false for a listing run (no folders made).
+void PrepareTestEnvironment(int argc, char** argv);
