@@ -5,6 +5,7 @@
 #include "cloud/CloudUserInfo.h"
 #include "plovitan/AppConfig.h"
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -61,6 +62,14 @@ public:
     void SetWorkPath(const QString& path) { m_strWorkPath = path; }
     bool ReadUserConfig(const QString& path);
     bool WriteUserConfig(const QString& path);
+
+    // Scheduled backup of the user data folder: one archive a day, "%04d-%02d-%02d.zip" in the
+    // configuration root. TRUE when no backup was due or the archive exists afterwards; a failure
+    // to read the data or write the archive is shown and keeps the earlier archive.
+    bool BackupUserData(bool force);
+    bool BackupUserData(bool force, const QDate& today);
+    QString GetBackupArchivePath(const QDate& day) const;
+    static bool IsBackupDue(int backupPeriod, const QDate& today);
 
     unsigned int m_nAppLook = 0;
     bool m_bHiColorIcons = true;
