@@ -2,7 +2,6 @@
 // dialog. One zip archive per day in the configuration root.
 #include "plovitan/PlovitanApp.h"
 
-#include "platform/FileHelpers.h"
 #include "platform/Format.h"
 #include "plovitan/ZipHelper.h"
 
@@ -38,9 +37,8 @@ bool CPlovitanApp::BackupUserData(bool force, const QDate& today) {
     const QString archive = GetBackupArchivePath(today);
     if (!force && QFileInfo::exists(archive))
         return true;
-    CreateFolderIfMissing(GetConfigRoot());
 
-    CZipHelper zip;
+    CZipHelper zip; // creates the configuration root when missing
     if (zip.ZipFolder(GetUserDataFolder(), archive))
         return true;
     // A backup missing part of the data must not pass for a good one; the earlier archive stays.

@@ -145,6 +145,17 @@ bool SafeRelativePath(const QString& entryName, QString& relative, bool& isDir) 
     return !relative.isEmpty() || isDir;
 }
 
+// An archive without entries: only the end record, which the zip library refuses to open.
+bool IsEmptyArchive(const QString& archive) {
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || file.size() > 22 + 0xFFFF)
+        return false;
+    const QByteArray end = file.read(22);
+    const auto commentLength = static_cast<unsigned char>(end[20]) | static_cast<unsigned char>(end[21]) << 8;
+    return end.startsWith(QByteArray("PK\x05\x06", 4)) && end.mid(4, 16) == QByteArray(16, '\0') &&
+           file.size() == 22 + commentLength;
+}
+
 bool IsLinkEntry(const unz_file_info64& info) {
     return (info.version >> 8) == 3 && ((info.external_fa >> 16) & kUnixTypeMask) == kUnixLink;
 }
@@ -300,6 +311,8 @@ bool CZipHelper::UnzipToFolder(const QString& archive, const QString& folder) {
     if (archive.isEmpty() || folder.isEmpty() || !QFileInfo(archive).isFile())
         return Fail(CZipError::BadArgument, archive);
     CUnzipPtr unz{unzOpen64(Native(archive).constData())};
+    if (!unz && IsEmptyArchive(archive))
+        return FolderExists(folder) || CreateFolderTree(folder) || Fail(CZipError::TargetWrite, folder);
     if (!unz)
         return Fail(CZipError::ArchiveRead, archive);
     if (!CheckArchive(unz.get(), archive))
