@@ -63,14 +63,6 @@ public:
     bool ReadUserConfig(const QString& path);
     bool WriteUserConfig(const QString& path);
 
-    // Scheduled backup of the user data folder: one archive a day, "%04d-%02d-%02d.zip" in the
-    // configuration root. TRUE when no backup was due or the archive exists afterwards; a failure
-    // to read the data or write the archive is shown and keeps the earlier archive.
-    bool BackupUserData(bool force);
-    bool BackupUserData(bool force, const QDate& today);
-    QString GetBackupArchivePath(const QDate& day) const;
-    static bool IsBackupDue(int backupPeriod, const QDate& today);
-
     unsigned int m_nAppLook = 0;
     bool m_bHiColorIcons = true;
     CMainFrame* m_pMainFrame = nullptr;
@@ -78,6 +70,14 @@ public:
     QString m_strWorkPath;
     cloud_user_info m_loginInfo;
     bool m_bKeepAliveRunning = false;
+
+    // Scheduled backup of the user data folder: one archive a day, "%04d-%02d-%02d.zip" in the
+    // configuration root. TRUE when no backup was due or the archive exists afterwards; a failure
+    // to read the data or write the archive is shown and keeps the earlier archive.
+    bool BackupUserData(bool force);
+    bool BackupUserData(bool force, const QDate& today);
+    QString GetBackupArchivePath(const QDate& day) const;
+    static bool IsBackupDue(int backupPeriod, const QDate& today);
 };
 
 extern CPlovitanApp theApp;
