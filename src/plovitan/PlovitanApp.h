@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ public:
     QString GetMeasurementFolder() const;
     QString GetMeasurementDbPath() const;
 
-    // Folders and the user configuration file.
+    // Folders and the user configuration file. ReadUserConfig is TRUE only when the file named an
+    // existing data folder, which then became the user data folder; WriteUserConfig replaces the
+    // file as a whole or leaves the old one.
     bool InitFoldersAndConfig();
     bool CreateConfigFolders();
     bool InitWorkPath();
@@ -69,6 +72,10 @@ public:
     QString m_strWorkPath;
     cloud_user_info m_loginInfo;
     bool m_bKeepAliveRunning = false;
+
+    // Asks the user for a folder (title, folder shown first); returns it, or an empty text when the
+    // user cancels. The program installs a folder dialog; without one every question is cancelled.
+    std::function<QString(const QString& title, const QString& startFolder)> m_folderPicker;
 };
 
 extern CPlovitanApp theApp;
