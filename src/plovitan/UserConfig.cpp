@@ -35,7 +35,8 @@ struct CConfigCipher {
     uint8_t iv[kAesBlockSize];
 };
 
-// Reads `count` bytes of hex text from the profile; false when the setting is missing or malformed.
+// Takes `count` bytes given as hex text in the profile; `out` stays as it was when the setting is
+// missing or malformed.
 bool ReadCipherSetting(const QSettings& profile, const char* name, uint8_t* out, size_t count) {
     const QByteArray text = profile.value(QLatin1String(name)).toString().trimmed().toLatin1();
     if (text.size() != static_cast<qsizetype>(2 * count))
@@ -56,11 +57,8 @@ CConfigCipher LoadConfigCipher() {
     for (size_t i = 0; i < kAesBlockSize; ++i)
         cipher.iv[i] = static_cast<uint8_t>((i * 53 + 7) ^ 0xC3);
     const auto profile = OpenProfile();
-    CConfigCipher configured = cipher;
-    if (ReadCipherSetting(*profile, kKeySetting, configured.key, kAesKeySize))
-        std::memcpy(cipher.key, configured.key, kAesKeySize);
-    if (ReadCipherSetting(*profile, kIvSetting, configured.iv, kAesBlockSize))
-        std::memcpy(cipher.iv, configured.iv, kAesBlockSize);
+    ReadCipherSetting(*profile, kKeySetting, cipher.key, kAesKeySize);
+    ReadCipherSetting(*profile, kIvSetting, cipher.iv, kAesBlockSize);
     return cipher;
 }
 
