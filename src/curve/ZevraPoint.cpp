@@ -1,0 +1,19 @@
+// Rounding of plane points to window points and the near-point square.
+#include "curve/ZevraPoint.h"
+
+#include "curve/Geometry.h"
+
+QPoint CZevraPoint::ToPoint() const {
+    return QPoint(TruncateToInt(x + 0.5), TruncateToInt(y + 0.5));
+}
+
+QPointF CZevraPoint::ToPointF() const {
+    return QPointF(static_cast<float>(x), static_cast<float>(y));
+}
+
+bool CZevraPoint::IsNear(const QPoint& p) const {
+    // In 64 bits, so that a point at the edge of the int range cannot overflow the square.
+    const QPoint r = ToPoint();
+    const long long rx = r.x(), ry = r.y(), px = p.x(), py = p.y();
+    return rx - 4 <= px && px < rx + 4 && ry - 4 <= py && py < ry + 4;
+}
