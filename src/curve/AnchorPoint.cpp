@@ -5,6 +5,9 @@
 #include "platform/Encoding.h"
 #include "plovitan/PlovitanApp.h"
 
+#include <algorithm>
+#include <cstring>
+
 QString AnchorPoint::Name() const {
     return AnsiToCString(name.data(), name.size());
 }
@@ -12,6 +15,23 @@ QString AnchorPoint::Name() const {
 void AnchorPoint::SetName(const QString& text) {
     name.fill(0);
     CStringToAnsi(text, name.data(), name.size());
+}
+
+bool AnchorPoint::HasName(const QString& text) const {
+    // Landmark keys are ASCII and lookups run for every measurement: compare bytes when both sides
+    // are plain ASCII, decode only otherwise.
+    const size_t len = strnlen(name.data(), name.size());
+    const bool asciiField =
+        std::all_of(name.begin(), name.begin() + len, [](char c) { return (c & 0x80) == 0; });
+    const bool asciiText = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!asciiField || !asciiText)
+        return Name() == text;
+    if (len != static_cast<size_t>(text.size()))
+        return false;
+    for (size_t i = 0; i < len; ++i)
+        if (name[i] != static_cast<char>(text[static_cast<qsizetype>(i)].unicode()))
+            return false;
+    return true;
 }
 
 void AnchorPoint::Set(CZevraPoint origin, int pointType, double angle, double distance, int landmarkIndex,

@@ -31,6 +31,8 @@ public:
     QString Name() const;
     // Stores the name in the field: whole characters only, always zero-ended, the rest zeroed.
     void SetName(const QString& text);
+    // Name() == text, exactly and case-sensitively, without decoding plain ASCII names.
+    bool HasName(const QString& text) const;
 
     // Fills the whole point: pt = origin + distance * (cos, sin) of the angle in degrees, then the
     // polar record with the given scale. A name over 64 characters is reported and stored cut.

@@ -21,9 +21,9 @@ QPen DefaultPen() {
     return pen;
 }
 
-bool IsBasionName(const QString& name) {
-    return name == QLatin1String("Basion_0") || name == QLatin1String("Basion_1") ||
-           name == QLatin1String("Basion_2");
+bool IsBasionPoint(const AnchorPoint& p) {
+    return p.HasName(QStringLiteral("Basion_0")) || p.HasName(QStringLiteral("Basion_1")) ||
+           p.HasName(QStringLiteral("Basion_2"));
 }
 
 } // namespace
@@ -153,7 +153,7 @@ bool CurvedObject::DeleteAnchorPoint() {
     const int i = dragIndex;
     if (i < 0 || i >= static_cast<int>(points.size()))
         return false;
-    if (IsBasionName(points[i].Name()) || !CanDeleteCurvePoint())
+    if (IsBasionPoint(points[i]) || !CanDeleteCurvePoint())
         return false;
     points.erase(points.begin() + i);
     path = QPainterPath();

@@ -231,7 +231,7 @@ AnchorPoint* CurvedObjectInfo::FindPointByIndex(int landmarkIndex, int mode) {
 
 AnchorPoint* CurvedObjectInfo::FindPointByName(const QString& pointName, int mode) {
     return FindPoint(objects, mode != 0 ? mode : measureMode,
-                     [&](const AnchorPoint& p) { return p.Name() == pointName; });
+                     [&](const AnchorPoint& p) { return p.HasName(pointName); });
 }
 
 void CurvedObjectInfo::SetTransformPoints(CZevraPoint translation, CZevraPoint rotation) {

@@ -8,7 +8,11 @@ QPoint CZevraPoint::ToPoint() const {
 }
 
 QPointF CZevraPoint::ToPointF() const {
-    return QPointF(static_cast<float>(x), static_cast<float>(y));
+    // Through volatile floats: g++ 12 at -O2 folds a vectorised pair of double -> float -> double
+    // conversions into nothing, which would keep the full precision.
+    const volatile float fx = static_cast<float>(x);
+    const volatile float fy = static_cast<float>(y);
+    return QPointF(fx, fy);
 }
 
 bool CZevraPoint::IsNear(const QPoint& p) const {

@@ -5,10 +5,14 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <concepts>
+
 class CZevraPoint {
 public:
     CZevraPoint() = default;
-    CZevraPoint(int px, int py) : x(px), y(py) {}
+    // From two integers; mixed integer and double arguments take the double form.
+    template <std::integral X, std::integral Y>
+    CZevraPoint(X px, Y py) : x(static_cast<double>(px)), y(static_cast<double>(py)) {}
     CZevraPoint(double px, double py) : x(px), y(py) {}
     explicit CZevraPoint(const QPoint& p) : x(p.x()), y(p.y()) {}
 
