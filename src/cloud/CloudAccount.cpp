@@ -38,7 +38,8 @@ constexpr CCloudRetText kResetTexts[] = {
 };
 
 constexpr CCloudRetText kRegisterTexts[] = {
-    {43, "该用户名已注册，请输入其他用户名！", "The user name has been registerd, please input another name!"},
+    {43, "该用户名已注册，请输入其他用户名！",
+     "The user name has been registerd, please input another name!"},
     {50, "短信验证码错误！", "The sms verification code was incorrect!"},
     {51, "尝试次数过多，请稍后再试", "Try too many times in short time, please wait and try again"},
     {52, "手机号码错误！", "The phone number was incorrect!"},
@@ -107,7 +108,8 @@ int CloudLogin(const QString& userName, const QString& password, QString& error)
         return -1;
 
     if (CloudIsIntegerZero(reply.get("sessionid", Json::Value()))) {
-        error = theApp.LangText(QString::fromUtf8("登录会话ID错误！"), QStringLiteral("Sign in session ID was incorrect!"));
+        error = theApp.LangText(QString::fromUtf8("登录会话ID错误！"),
+                                QStringLiteral("Sign in session ID was incorrect!"));
         return -1;
     }
     std::string session, nickname, email, clinic;
@@ -194,7 +196,8 @@ int CloudRegister(const cloud_user_info& record, const QString& smsCode, int mod
 int CloudUpdatePassword(const QString& oldPassword, const QString& newPassword, QString& error) {
     Json::Value body(Json::objectValue);
     body["sessionid"] = theApp.m_loginInfo.sessionid;
-    if (!PutUser(body, theApp.m_loginInfo.user_name, error) || !PutPassword(body, "old_pwd", oldPassword, error) ||
+    if (!PutUser(body, theApp.m_loginInfo.user_name, error) ||
+        !PutPassword(body, "old_pwd", oldPassword, error) ||
         !PutPassword(body, "new_pwd", newPassword, error))
         return -1;
     return Run("POST", "base/user/update_pwd", body, kUpdatePasswordTexts, error);

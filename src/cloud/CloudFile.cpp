@@ -93,7 +93,8 @@ int CloudUploadFile(QString patientName, QString processName, QString fileName, 
     if (readFailed)
         return -1;
     if (result != CURLE_OK) {
-        CloudTrace(http.ResponseStarted() ? "Error on HttpEndRequest %lu \n" : "\nInternetWriteFile failed %lu",
+        CloudTrace(http.ResponseStarted() ? "Error on HttpEndRequest %lu \n"
+                                          : "\nInternetWriteFile failed %lu",
                    static_cast<unsigned long>(result));
         return -1;
     }
@@ -155,7 +156,8 @@ int CloudDownloadFile(QString patientName, QString processName, QString fileName
         return -1;
     }
     if (result != CURLE_OK && !statusBad && !writeFailed)
-        CloudTrace(http.ResponseStarted() ? "Error on HttpEndRequest %lu \n" : "Error on HttpSendRequestEx %lu\n",
+        CloudTrace(http.ResponseStarted() ? "Error on HttpEndRequest %lu \n"
+                                          : "Error on HttpSendRequestEx %lu\n",
                    static_cast<unsigned long>(result));
     if (result != CURLE_OK || statusBad || writeFailed || http.Status() != 200) {
         file.cancelWriting();

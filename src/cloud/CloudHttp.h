@@ -46,7 +46,8 @@ private:
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
     static size_t OnRead(char* buffer, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
-    static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+    static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                          curl_off_t ulNow);
 
     CURL* m_curl = nullptr;
     CURLU* m_url = nullptr;

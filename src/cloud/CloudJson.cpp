@@ -18,13 +18,27 @@ std::string Quote(const std::string& text) {
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 out += "\\u00";
@@ -77,9 +91,15 @@ private:
 
     void WriteValue(const Json::Value& value) {
         switch (value.type()) {
-        case Json::nullValue: PushValue("null"); break;
-        case Json::intValue: PushValue(std::to_string(value.asLargestInt())); break;
-        case Json::uintValue: PushValue(std::to_string(value.asLargestUInt())); break;
+        case Json::nullValue:
+            PushValue("null");
+            break;
+        case Json::intValue:
+            PushValue(std::to_string(value.asLargestInt()));
+            break;
+        case Json::uintValue:
+            PushValue(std::to_string(value.asLargestUInt()));
+            break;
         case Json::realValue: {
             std::string text = value.toStyledString(); // the number and a line break
             text.pop_back();
@@ -93,9 +113,15 @@ private:
             PushValue(Quote(begin ? std::string(begin, end) : std::string()));
             break;
         }
-        case Json::booleanValue: PushValue(value.asBool() ? "true" : "false"); break;
-        case Json::arrayValue: WriteArray(value); break;
-        case Json::objectValue: WriteObject(value); break;
+        case Json::booleanValue:
+            PushValue(value.asBool() ? "true" : "false");
+            break;
+        case Json::arrayValue:
+            WriteArray(value);
+            break;
+        case Json::objectValue:
+            WriteObject(value);
+            break;
         }
     }
 

@@ -45,9 +45,10 @@ bool PutText(Json::Value& body, const char* key, const QString& text, size_t lim
 }
 
 void ShowRefusedName(const std::string& name) {
-    theApp.LangMessageBoxStr(QString::fromUtf8("服务器返回的名称“%s”无效，已跳过！"),
-                             QStringLiteral("The name '%s' received from the server is not valid and was skipped!"),
-                             CloudPrintableName(name));
+    theApp.LangMessageBoxStr(
+        QString::fromUtf8("服务器返回的名称“%s”无效，已跳过！"),
+        QStringLiteral("The name '%s' received from the server is not valid and was skipped!"),
+        CloudPrintableName(name));
 }
 
 // The head of a list reply: "total_count", "list_size" and the array of elements.
@@ -160,8 +161,10 @@ int CloudQueryPatients(const cloud_patient_record* filter, std::vector<cloud_pat
 
 int CloudUploadPatient(const cloud_patient_record& patient, QString& error) {
     Json::Value body(Json::objectValue);
-    const QString lastTime = patient.LastTime.isEmpty() ? QString::fromLatin1(kMissingTime) : patient.LastTime;
-    if (!AccountBody(body, error) || !PutText(body, "patient_name", patient.PatientName, kCloudTextLimit, error) ||
+    const QString lastTime =
+        patient.LastTime.isEmpty() ? QString::fromLatin1(kMissingTime) : patient.LastTime;
+    if (!AccountBody(body, error) ||
+        !PutText(body, "patient_name", patient.PatientName, kCloudTextLimit, error) ||
         !PutText(body, "gender", patient.PatientGender, kGenderLimit, error) ||
         !PutText(body, "doctor", patient.PatientDoctor, kCloudTextLimit, error) ||
         !PutText(body, "clinic", patient.PatientClinic, kClinicLimit, error) ||
@@ -282,9 +285,11 @@ int CloudQueryProcesses(QString patientName, std::vector<cloud_process_record>& 
     return 0;
 }
 
-int CloudUploadProcess(const cloud_patient_record& patient, const cloud_process_record& process, QString& error) {
+int CloudUploadProcess(const cloud_patient_record& patient, const cloud_process_record& process,
+                       QString& error) {
     Json::Value body(Json::objectValue);
-    if (!AccountBody(body, error) || !PutText(body, "patient_name", patient.PatientName, kCloudTextLimit, error) ||
+    if (!AccountBody(body, error) ||
+        !PutText(body, "patient_name", patient.PatientName, kCloudTextLimit, error) ||
         !PutText(body, "process_name", process.ProcessName, kCloudTextLimit, error) ||
         !PutText(body, "doctor", process.DoctorName, kCloudTextLimit, error))
         return -1;

@@ -57,4 +57,5 @@ int CloudQueryPatientStatus(std::vector<QString> names, std::vector<cloud_patien
 // folder or file names is left out with a message.
 int CloudQueryProcesses(QString patientName, std::vector<cloud_process_record>& processes, int& total,
                         QString& error);
-int CloudUploadProcess(const cloud_patient_record& patient, const cloud_process_record& process, QString& error);
+int CloudUploadProcess(const cloud_patient_record& patient, const cloud_process_record& process,
+                       QString& error);

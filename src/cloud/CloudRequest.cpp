@@ -34,7 +34,9 @@ QString Text(const char* zh, const char* en) {
 QString CloudGetServerHost() {
     std::lock_guard lock(g_hostMutex);
     if (!g_hostSet) {
-        g_host = OpenProfile()->value(QStringLiteral("Cloud/DefaultServerHost"), QStringLiteral("127.0.0.1")).toString();
+        g_host = OpenProfile()
+                     ->value(QStringLiteral("Cloud/DefaultServerHost"), QStringLiteral("127.0.0.1"))
+                     .toString();
         g_hostSet = true;
     }
     return g_host;

@@ -72,8 +72,9 @@ template <size_t N> QString CloudRetMessage(const CCloudRetText (&table)[N], int
 // One request of the frame: -1 with the frame's text, or with the text of `texts` for a
 // non-zero "ret"; 0 with the parsed reply.
 template <size_t N>
-int CloudRunRequest(const char* verb, const char* path, const Json::Value& body, const CCloudRetText (&texts)[N],
-                    Json::Value& reply, QString& error, bool decipher = false) {
+int CloudRunRequest(const char* verb, const char* path, const Json::Value& body,
+                    const CCloudRetText (&texts)[N], Json::Value& reply, QString& error,
+                    bool decipher = false) {
     int ret = 0;
     if (CloudExchange(verb, path, body, decipher, reply, ret, error) < 0)
         return -1;
