@@ -42,6 +42,12 @@ QString CloudGetServerHost() {
     return g_host;
 }
 
+QString CloudDefaultServerHost() {
+    return OpenProfile()
+        ->value(QStringLiteral("Cloud/DefaultServerHost"), QStringLiteral("127.0.0.1"))
+        .toString();
+}
+
 void CloudStoreServerHost(const QString& host) {
     std::lock_guard lock(g_hostMutex);
     g_host = host;

@@ -14,9 +14,10 @@ constexpr int kCloudRequestPort = 8090;
 constexpr int kCloudFilePort = 8092;
 constexpr size_t kCloudReplyLimit = 614400;
 
-// The host name of the service. Until it is set, the profile's "Cloud/DefaultServerHost" value
-// (default 127.0.0.1). Safe to read from any thread.
+// The host name of the service. Until it is set, the default host. Safe to read from any thread.
 QString CloudGetServerHost();
+// The default host: the profile's "Cloud/DefaultServerHost", 127.0.0.1 when it has none.
+QString CloudDefaultServerHost();
 void CloudStoreServerHost(const QString& host);
 
 // Time-outs in milliseconds: a request's connection and any wait for its bytes, and the
