@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kAgent = "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1)";
 constexpr size_t kUploadBlock = 1024;
+constexpr long kDownloadBlock = 10240;
 
 void ShowConnectFailed() {
     theApp.LangMessageBox(QString::fromUtf8("连接网络失败！"), QStringLiteral("Connect internet failed!"));
@@ -136,6 +137,7 @@ int CloudDownloadFile(QString patientName, QString processName, QString fileName
         ShowLocalFileFailed(errno, localPath);
         return 0;
     }
+    http.SetBlockSize(kDownloadBlock);
     bool statusBad = false;
     bool writeFailed = false;
     http.SetReceiver([&](const char* data, size_t count) {

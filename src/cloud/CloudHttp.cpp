@@ -93,6 +93,10 @@ void CCloudHttp::SetReceiver(Receiver receiver) {
     m_receiver = std::move(receiver);
 }
 
+void CCloudHttp::SetBlockSize(long bytes) {
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, bytes);
+}
+
 CURLcode CCloudHttp::Perform() {
     if (!m_curl || !m_hasServer || !m_hasPath)
         return CURLE_URL_MALFORMAT;
