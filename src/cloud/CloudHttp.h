@@ -36,7 +36,7 @@ public:
     void SetBody(const std::string& body);
     void SetUpload(long long size, Sender sender);
     void SetReceiver(Receiver receiver);
-    // The largest piece of the body handed to the receiver at once.
+    // The largest block of the body handed to the receiver at once.
     void SetBlockSize(long bytes);
 
     CURLcode Perform();
