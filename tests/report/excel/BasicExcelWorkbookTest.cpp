@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ void ExpectSameCell(const BasicExcelCell& written, const BasicExcelCell& read, c
     switch (written.ValueKind()) {
     case BasicExcelCell::INT:
     case BasicExcelCell::DOUBLE: {
-        ASSERT_TRUE(read.ValueKind() == BasicExcelCell::INT || read.ValueKind() == BasicExcelCell::DOUBLE) << where;
+        ASSERT_TRUE(read.ValueKind() == BasicExcelCell::INT || read.ValueKind() == BasicExcelCell::DOUBLE)
+            << where;
         const double a = written.AsDouble(), b = read.AsDouble();
         EXPECT_TRUE(std::memcmp(&a, &b, sizeof a) == 0) << where << " " << a << " " << b;
         if (written.ValueKind() == BasicExcelCell::DOUBLE) {
@@ -57,8 +59,15 @@ void ExpectSameCell(const BasicExcelCell& written, const BasicExcelCell& read, c
 }
 
 // Saves, loads with our reader and with xlrd, and compares every cell and sheet name.
+// With ZEVRA_KEEP_XLS set to a folder, the workbooks are also copied there to be looked at with
+// other programs (tests/fixtures/README.md).
 void ExpectRoundTrip(BasicExcelWorkbook& book, const QString& path) {
     ASSERT_TRUE(book.SaveToFile(path));
+    if (const QString keep = qEnvironmentVariable("ZEVRA_KEEP_XLS"); !keep.isEmpty()) {
+        const QString copy = keep + "/" + QFileInfo(path).fileName();
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+    }
     ExpectMatchesXlrd(book, path);
     BasicExcelWorkbook back;
     ASSERT_TRUE(back.LoadFromFile(path));
@@ -77,7 +86,8 @@ void ExpectRoundTrip(BasicExcelWorkbook& book, const QString& path) {
         for (unsigned r = 0; r < a.RowCount(); ++r)
             for (unsigned c = 0; c < a.ColumnCount(); ++c)
                 ExpectSameCell(*a.Cell(r, c), *b.Cell(r, c),
-                               "sheet " + std::to_string(i) + " (" + std::to_string(r) + "," + std::to_string(c) + ")");
+                               "sheet " + std::to_string(i) + " (" + std::to_string(r) + "," +
+                                   std::to_string(c) + ")");
     }
 }
 
@@ -100,7 +110,8 @@ void ExpectRowBlocksConsistent(BasicExcelWorkbook& book) {
             uint32_t at = firstRow + 20; // the second Row record
             for (size_t k = 0; k < block.m_rows.size(); ++k) {
                 at += GetU16(stream.data() + dbcell + 8 + 2 * k);
-                EXPECT_EQ(GetU16(stream.data() + at + 4), block.m_rows[k].m_rowIndex) << "block " << b << " row " << k;
+                EXPECT_EQ(GetU16(stream.data() + at + 4), block.m_rows[k].m_rowIndex)
+                    << "block " << b << " row " << k;
             }
         }
     }
@@ -120,7 +131,8 @@ TEST(BasicExcelWorkbook, SheetsNamesAndPositions) {
     }
     book.RebuildSheetRecords();
     for (unsigned i = 0; i < 3; ++i)
-        EXPECT_EQ(bool(book.SheetRecords()[i].m_window2.m_options & 0x0200), i == 0) << "only the first is selected";
+        EXPECT_EQ(bool(book.SheetRecords()[i].m_window2.m_options & 0x0200), i == 0)
+            << "only the first is selected";
 
     EXPECT_NE(book.AppendWorksheet(QStringLiteral("Sheet1")), nullptr); // a 16-bit name is another name
     EXPECT_EQ(book.AppendWorksheet("Sheet1"), nullptr);
@@ -176,7 +188,8 @@ TEST(BasicExcelWorkbook, CellsGrowTheGridAndConvert) {
     } cases[] = {
         {[](BasicExcelCell& c) { c.PutDouble(2.7); }, BasicExcelCell::DOUBLE, 2, 2.7},
         {[](BasicExcelCell& c) { c.PutDouble(-2.7); }, BasicExcelCell::DOUBLE, -2, -2.7},
-        {[](BasicExcelCell& c) { c.PutDouble(1e20); }, BasicExcelCell::DOUBLE, std::numeric_limits<int>::max(), 1e20},
+        {[](BasicExcelCell& c) { c.PutDouble(1e20); }, BasicExcelCell::DOUBLE,
+         std::numeric_limits<int>::max(), 1e20},
         {[](BasicExcelCell& c) { c.PutInteger(5); }, BasicExcelCell::INT, 5, 5.0},
         {[](BasicExcelCell& c) { c.PutNarrowText("abc"); }, BasicExcelCell::STRING, 0, 0.0},
         {[](BasicExcelCell& c) { c.PutWideText(QStringLiteral("abc")); }, BasicExcelCell::WSTRING, 0, 0.0},
@@ -218,9 +231,10 @@ TEST(BasicExcelWorkbook, GridRecords) {
     std::vector<uint16_t> kinds;
     for (const auto& c : cells)
         kinds.push_back(c.m_type);
-    EXPECT_EQ(kinds, (std::vector<uint16_t>{CellBlock::MulRK::kCode, CellBlock::RK::kCode, CellBlock::LabelSST::kCode,
+    EXPECT_EQ(kinds, (std::vector<uint16_t>{CellBlock::MulRK::kCode, CellBlock::RK::kCode,
                                             CellBlock::LabelSST::kCode, CellBlock::LabelSST::kCode,
-                                            CellBlock::Number::kCode, CellBlock::Number::kCode}));
+                                            CellBlock::LabelSST::kCode, CellBlock::Number::kCode,
+                                            CellBlock::Number::kCode}));
     const auto& mulrk = std::get<CellBlock::MulRK>(cells[0].m_record);
     EXPECT_EQ(mulrk.m_XFRK.at(0).m_RKValue, 6u);
     EXPECT_EQ(mulrk.m_XFRK.at(1).m_RKValue, 10u);
@@ -277,13 +291,26 @@ TEST(BasicExcelWorkbook, LargeWorkbookRoundTrip) {
         for (unsigned c = 0; c < 10; ++c) {
             BasicExcelCell& cell = *s.CellAt(r, c + (r % 3 == 0 ? 2 : 0));
             switch ((r + c) % 7) {
-            case 0: cell.PutInteger(int(r * 1000 + c) - 500000); break;
-            case 1: cell.PutDouble(r * 0.01 + c); break;
-            case 2: cell.PutDouble(std::sqrt(double(r + c + 2))); break;
-            case 3: cell.PutInteger(r % 2 ? 2147483647 - int(r) : -1073741824 + int(c)); break;
-            case 4: cell.PutNarrowText("text " + std::to_string(r % 50)); break;
-            case 5: cell.PutWideText(QString::fromUtf8("数值%1").arg(r % 40)); break;
-            default: break; // gaps
+            case 0:
+                cell.PutInteger(int(r * 1000 + c) - 500000);
+                break;
+            case 1:
+                cell.PutDouble(r * 0.01 + c);
+                break;
+            case 2:
+                cell.PutDouble(std::sqrt(double(r + c + 2)));
+                break;
+            case 3:
+                cell.PutInteger(r % 2 ? 2147483647 - int(r) : -1073741824 + int(c));
+                break;
+            case 4:
+                cell.PutNarrowText("text " + std::to_string(r % 50));
+                break;
+            case 5:
+                cell.PutWideText(QString::fromUtf8("数值%1").arg(r % 40));
+                break;
+            default:
+                break; // gaps
             }
         }
     }

@@ -103,7 +103,7 @@ TEST(CompoundFile, SmallStreamLayout) {
     EXPECT_EQ(GetU32(image.data() + 44), 1u); // one table sector
     const uint32_t miniTable = GetU32(image.data() + 60);
     ASSERT_LT((miniTable + 2) * 512, image.size());
-    EXPECT_EQ(GetU32(image.data() + (miniTable + 1) * 512), 1u);          // small block 0 -> 1
+    EXPECT_EQ(GetU32(image.data() + (miniTable + 1) * 512), 1u);              // small block 0 -> 1
     EXPECT_EQ(GetU32(image.data() + (miniTable + 1) * 512 + 4), 0xFFFFFFFEu); // block 1 ends
     const CompoundFile::PropertyTree* root = file.Root();
     EXPECT_EQ(root->m_entry.m_size, 128u);
@@ -132,7 +132,8 @@ TEST(CompoundFile, EntryNamesAndPaths) {
         {QString::fromUtf8("数据"), true, CompoundFile::SUCCESS},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.stream ? file.MakeStream(c.path) : file.MakeDirectory(c.path), c.result) << c.path.toStdString();
+        EXPECT_EQ(c.stream ? file.MakeStream(c.path) : file.MakeDirectory(c.path), c.result)
+            << c.path.toStdString();
 
     EXPECT_EQ(file.ChangeDirectory("Missing"), CompoundFile::DIRECTORY_NOT_FOUND);
     ASSERT_EQ(file.ChangeDirectory("Dir\\Sub"), CompoundFile::SUCCESS);
@@ -200,11 +201,13 @@ TEST(CompoundFile, DamagedFilesAreRefused) {
         {"chain shorter than the stream", [&](Bytes& b) { SetU32(b.data() + entry(1) + 120, 5000 + 512); }},
         {"truncated file", [&](Bytes& b) { b.resize(b.size() - 1024); }},
         {"directory loops to itself", [&](Bytes& b) { SetU32(b.data() + entry(1) + 68, 1); }},
-        {"directory loops to the root's child", [&](Bytes& b) { SetU32(b.data() + entry(4) + 72, u32(b, entry(0) + 76)); }},
+        {"directory loops to the root's child",
+         [&](Bytes& b) { SetU32(b.data() + entry(4) + 72, u32(b, entry(0) + 76)); }},
         {"directory link past the end", [&](Bytes& b) { SetU32(b.data() + entry(2) + 76, 9999); }},
         {"root is no root", [&](Bytes& b) { b[entry(0) + 66] = 1; }},
         {"unused entry linked", [&](Bytes& b) { SetU32(b.data() + entry(4) + 68, 6); }},
-        {"mini chain loops", [&](Bytes& b) { SetU32(b.data() + miniTable + 4 * (smallStart + 1), smallStart); }},
+        {"mini chain loops",
+         [&](Bytes& b) { SetU32(b.data() + miniTable + 4 * (smallStart + 1), smallStart); }},
         {"mini sector past the mini stream", [&](Bytes& b) { SetU32(b.data() + entry(4) + 116, 60); }},
         {"name length odd", [&](Bytes& b) { YExcel::SetU16(b.data() + entry(1) + 64, 7); }},
     };

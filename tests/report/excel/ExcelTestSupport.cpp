@@ -16,11 +16,14 @@
 namespace {
 
 // The system interpreter carries python3-xlrd; another one first on PATH may not.
-QString Python() { return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : "python3"; }
+QString Python() {
+    return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : "python3";
+}
 
 bool RunDump(const QStringList& arguments, QJsonObject& result, QString& error) {
     QProcess process;
-    process.start(Python(), QStringList{QStringLiteral(ZEVRA_TESTS_DIR "/report/excel/xlrd_dump.py")} + arguments);
+    process.start(Python(),
+                  QStringList{QStringLiteral(ZEVRA_TESTS_DIR "/report/excel/xlrd_dump.py")} + arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         error = QString::fromUtf8(process.readAllStandardError()) + process.errorString();
@@ -30,7 +33,9 @@ bool RunDump(const QStringList& arguments, QJsonObject& result, QString& error) 
     return true;
 }
 
-bool SameNumber(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+bool SameNumber(double a, double b) {
+    return a == b && std::signbit(a) == std::signbit(b);
+}
 
 } // namespace
 
@@ -124,7 +129,10 @@ QString CompareWithXlrd(BasicExcelWorkbook& book, const std::vector<XlrdSheet>& 
         }
         for (const auto& [position, cell] : byPosition)
             if (cell->kind != "error")
-                note(QString("sheet %1 (%2,%3) only xlrd has it").arg(i).arg(position.first).arg(position.second));
+                note(QString("sheet %1 (%2,%3) only xlrd has it")
+                         .arg(i)
+                         .arg(position.first)
+                         .arg(position.second));
     }
     return differences;
 }

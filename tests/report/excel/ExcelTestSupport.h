@@ -28,7 +28,8 @@ struct XlrdSheet {
 bool ReadWithXlrd(const QString& path, std::vector<XlrdSheet>& sheets, QString& error);
 
 // Size and SHA-256 (hex) of one stream of a compound file as xlrd's container reader sees it.
-bool XlrdStreamDigest(const QString& path, const QString& stream, qint64& size, QByteArray& sha256, QString& error);
+bool XlrdStreamDigest(const QString& path, const QString& stream, qint64& size, QByteArray& sha256,
+                      QString& error);
 
 // Differences between our workbook's sheets and xlrd's, one per line; empty when every sheet
 // name and every cell is equal (numbers bit for bit, booleans as integers, error cells empty).

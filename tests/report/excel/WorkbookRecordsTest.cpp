@@ -22,8 +22,8 @@ TEST(WorkbookRecords, SharedStringsCrossContinueRecordsIntact) {
         cjk.push_back(char16_t(0x4E00 + i % 2000));
     // Lengths chosen so that headers and characters fall on every side of the 8224-byte limits.
     table.m_strings.push_back(Text(ExcelText::Narrow(std::string(8213, 'a')))); // ends 3 bytes short
-    table.m_strings.push_back(Text(ExcelText::Narrow("bc")));                    // header would cross
-    table.m_strings.push_back(Text(ExcelText::Wide(cjk)));                       // three pieces
+    table.m_strings.push_back(Text(ExcelText::Narrow("bc")));                   // header would cross
+    table.m_strings.push_back(Text(ExcelText::Wide(cjk)));                      // three pieces
     table.m_strings.push_back(Text(ExcelText::Narrow(std::string(20000, 'z'))));
     for (int i = 0; i < 3000; ++i)
         table.m_strings.push_back(Text(i % 2 ? ExcelText::Wide(u"数据" + std::u16string(i % 7, u'x'))

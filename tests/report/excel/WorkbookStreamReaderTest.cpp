@@ -1,7 +1,7 @@
 // Workbook streams as other writers lay them out, and streams damaged in each way the reader
 // must refuse.
-#include "report/excel/BasicExcelWorkbook.h"
 #include "report/excel/WorkbookStreamReader.h"
+#include "report/excel/BasicExcelWorkbook.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,9 @@ Bytes Cat(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes NarrowShort(const std::string& text) { return Cat(Le({{uint32_t(text.size()), 1}, {0, 1}}), Bytes(text.begin(), text.end())); }
+Bytes NarrowShort(const std::string& text) {
+    return Cat(Le({{uint32_t(text.size()), 1}, {0, 1}}), Bytes(text.begin(), text.end()));
+}
 
 Bytes Unicode(const std::u16string& text, bool wide) {
     Bytes out = Le({{uint32_t(text.size()), 2}, {wide ? 1u : 0u, 1}});
@@ -46,14 +48,22 @@ Bytes Unicode(const std::u16string& text, bool wide) {
 }
 
 constexpr uint32_t kSheetMark = 0xF0000000;
-constexpr uint32_t At(uint32_t sheet) { return kSheetMark + sheet; }
+constexpr uint32_t At(uint32_t sheet) {
+    return kSheetMark + sheet;
+}
 
 Rec Bof(uint16_t type, uint16_t version = 0x0600) {
     return {0x0809, Le({{version, 2}, {type, 2}, {0x19A0, 2}, {0x07CD, 2}, {0xC0C9, 4}, {0x306, 4}})};
 }
-Rec Eof() { return {0x000A, {}}; }
-Rec Font(const std::string& name = "Arial") { return {0x0031, Cat(Le({{200, 2}, {0, 2}, {0x7FFF, 2}, {400, 2}, {0, 2}, {0, 4}}), NarrowShort(name))}; }
-Rec Xf(uint16_t font = 0) { return {0x00E0, Cat(Le({{font, 2}, {0, 2}, {0xFFF5, 2}, {0x20, 4}}), Le({{0, 4}, {0, 4}, {0x20C0, 2}}))}; }
+Rec Eof() {
+    return {0x000A, {}};
+}
+Rec Font(const std::string& name = "Arial") {
+    return {0x0031, Cat(Le({{200, 2}, {0, 2}, {0x7FFF, 2}, {400, 2}, {0, 2}, {0, 4}}), NarrowShort(name))};
+}
+Rec Xf(uint16_t font = 0) {
+    return {0x00E0, Cat(Le({{font, 2}, {0, 2}, {0xFFF5, 2}, {0x20, 4}}), Le({{0, 4}, {0, 4}, {0x20C0, 2}}))};
+}
 Rec Sheet(uint32_t target, const std::string& name, uint8_t type = 0) {
     return {0x0085, Cat(Le({{target, 4}, {0, 1}, {type, 1}}), NarrowShort(name))};
 }
@@ -63,28 +73,38 @@ Rec Sst(const std::vector<Bytes>& strings) {
         payload = Cat(payload, s);
     return {0x00FC, payload};
 }
-Rec Dimensions(uint32_t rows, uint16_t cols) { return {0x0200, Le({{0, 4}, {rows, 4}, {0, 2}, {cols, 2}, {0, 2}})}; }
+Rec Dimensions(uint32_t rows, uint16_t cols) {
+    return {0x0200, Le({{0, 4}, {rows, 4}, {0, 2}, {cols, 2}, {0, 2}})};
+}
 Rec Number(uint16_t r, uint16_t c, double v, uint16_t xf = 0) {
     Bytes p = Le({{r, 2}, {c, 2}, {xf, 2}});
     PutF64(p, v);
     return {0x0203, p};
 }
-Rec Rk(uint16_t r, uint16_t c, uint32_t rk) { return {0x027E, Le({{r, 2}, {c, 2}, {0, 2}, {rk, 4}})}; }
+Rec Rk(uint16_t r, uint16_t c, uint32_t rk) {
+    return {0x027E, Le({{r, 2}, {c, 2}, {0, 2}, {rk, 4}})};
+}
 Rec MulRk(uint16_t r, uint16_t c, std::vector<uint32_t> rks, uint16_t last) {
     Bytes p = Le({{r, 2}, {c, 2}});
     for (uint32_t rk : rks)
         p = Cat(p, Le({{0, 2}, {rk, 4}}));
     return {0x00BD, Cat(p, Le({{last, 2}}))};
 }
-Rec LabelSst(uint16_t r, uint16_t c, uint32_t index) { return {0x00FD, Le({{r, 2}, {c, 2}, {0, 2}, {index, 4}})}; }
+Rec LabelSst(uint16_t r, uint16_t c, uint32_t index) {
+    return {0x00FD, Le({{r, 2}, {c, 2}, {0, 2}, {index, 4}})};
+}
 Rec Label(uint16_t r, uint16_t c, const std::u16string& text, bool wide, uint16_t code = 0x0204) {
     return {code, Cat(Le({{r, 2}, {c, 2}, {0, 2}}), Unicode(text, wide))};
 }
 Rec BoolErr(uint16_t r, uint16_t c, uint8_t value, uint8_t error) {
     return {0x0205, Le({{r, 2}, {c, 2}, {0, 2}, {value, 1}, {error, 1}})};
 }
-Rec Blank(uint16_t r, uint16_t c) { return {0x0201, Le({{r, 2}, {c, 2}, {0, 2}})}; }
-Rec Formula(uint16_t r, uint16_t c) { return {0x0006, Cat(Le({{r, 2}, {c, 2}, {0, 2}, {0, 4}, {0, 4}, {0, 2}}), Le({{0, 4}, {0, 2}}))}; }
+Rec Blank(uint16_t r, uint16_t c) {
+    return {0x0201, Le({{r, 2}, {c, 2}, {0, 2}})};
+}
+Rec Formula(uint16_t r, uint16_t c) {
+    return {0x0006, Cat(Le({{r, 2}, {c, 2}, {0, 2}, {0, 4}, {0, 4}, {0, 2}}), Le({{0, 4}, {0, 2}}))};
+}
 
 void Append(Bytes& out, const Rec& r) {
     if (r.code == 0) {
@@ -121,35 +141,50 @@ Bytes Serialize(Spec spec) {
 // Two worksheets with shared strings, and cells in every form.
 Spec GoodSpec() {
     Spec spec;
-    spec.globals = {Bof(0x0005), Font(), Xf(), Xf(), Sheet(At(0), "One"), Sheet(At(1), "Two"),
-                    Sst({Unicode(u"shared", false), Unicode(u"共享", true)}), Eof()};
+    spec.globals = {Bof(0x0005),
+                    Font(),
+                    Xf(),
+                    Xf(),
+                    Sheet(At(0), "One"),
+                    Sheet(At(1), "Two"),
+                    Sst({Unicode(u"shared", false), Unicode(u"共享", true)}),
+                    Eof()};
     spec.sheets = {{Bof(0x0010), Dimensions(3, 4), Number(0, 0, 1.5), LabelSst(0, 1, 1), Eof()},
                    {Bof(0x0010), Rk(1, 1, 6 << 2 | 2), LabelSst(2, 0, 0), Eof()}};
     return spec;
 }
 
-long Parse(BasicExcelWorkbook& book, const Bytes& stream) { return book.ParseWorkbookStream(stream.data(), stream.size()); }
+long Parse(BasicExcelWorkbook& book, const Bytes& stream) {
+    return book.ParseWorkbookStream(stream.data(), stream.size());
+}
 
 } // namespace
 
 TEST(WorkbookStreamReader, ReadsCellsWhereverOtherWritersPutThem) {
     Spec spec;
-    spec.globals = {Bof(0x0005), Font(), Font("Font2"), Font("Font3"), Font("Font4"), Font("Font5"),
-                    Xf(5), {0x0042, Le({{1200, 2}})} /* code page, passed over */, Sheet(At(2), "Chart", 2),
-                    Sheet(At(0), "Cells"), Sheet(At(1), "Empty"), Sst({Unicode(u"s0", false)}), Eof()};
+    spec.globals = {Bof(0x0005),
+                    Font(),
+                    Font("Font2"),
+                    Font("Font3"),
+                    Font("Font4"),
+                    Font("Font5"),
+                    Xf(5),
+                    {0x0042, Le({{1200, 2}})} /* code page, passed over */,
+                    Sheet(At(2), "Chart", 2),
+                    Sheet(At(0), "Cells"),
+                    Sheet(At(1), "Empty"),
+                    Sst({Unicode(u"s0", false)}),
+                    Eof()};
     const std::u16string longText(300, u'长');
-    spec.sheets = {
-        {Bof(0x0010),
-         Rk(5, 2, 0x40080000),                                  // before any dimensions, no row records
-         Label(0, 0, u"plain", false), Label(0, 1, u"宽字符", true), Label(0, 2, u"caf\u00e9", false),
-         Label(0, 3, longText, true, 0x00D6),                  // rich text label
-         BoolErr(1, 0, 1, 0), BoolErr(1, 1, 0x07, 1),            // TRUE; #DIV/0! stays empty
-         Blank(1, 2), Formula(1, 3),
-         MulRk(2, 0, {7 << 2 | 2, 0x40080000 | 1, 250 << 2 | 3}, 2),
-         Bof(0x0020), Number(0, 0, 99.0), Eof(),                 // an embedded chart's own records
-         LabelSst(3, 4, 0), Number(7, 1, -2.25), Dimensions(6, 5), Eof()},
-        {Bof(0x0010), Eof()},
-        {Bof(0x0020), Eof()}};
+    spec.sheets = {{Bof(0x0010), Rk(5, 2, 0x40080000), // before any dimensions, no row records
+                    Label(0, 0, u"plain", false), Label(0, 1, u"宽字符", true),
+                    Label(0, 2, u"caf\u00e9", false), Label(0, 3, longText, true, 0x00D6), // rich text label
+                    BoolErr(1, 0, 1, 0), BoolErr(1, 1, 0x07, 1), // TRUE; #DIV/0! stays empty
+                    Blank(1, 2), Formula(1, 3), MulRk(2, 0, {7 << 2 | 2, 0x40080000 | 1, 250 << 2 | 3}, 2),
+                    Bof(0x0020), Number(0, 0, 99.0), Eof(), // an embedded chart's own records
+                    LabelSst(3, 4, 0), Number(7, 1, -2.25), Dimensions(6, 5), Eof()},
+                   {Bof(0x0010), Eof()},
+                   {Bof(0x0020), Eof()}};
     BasicExcelWorkbook book;
     ASSERT_GT(Parse(book, Serialize(spec)), 0);
     ASSERT_EQ(book.WorksheetCount(), 2u); // the chart sheet is left out
@@ -202,7 +237,10 @@ TEST(WorkbookStreamReader, DamagedStreamsAreRefused) {
         {"no BOF first", [](Spec& s) { s.globals.erase(s.globals.begin()); }},
         {"older format", [](Spec& s) { s.globals[0] = Bof(0x0005, 0x0500); }},
         {"worksheet BOF where the globals begin", [](Spec& s) { s.globals[0] = Bof(0x0010); }},
-        {"encrypted", [](Spec& s) { s.globals.insert(s.globals.begin() + 1, {0x002F, Le({{0, 2}})}); }},
+        {"encrypted",
+         [](Spec& s) {
+             s.globals.insert(s.globals.begin() + 1, {0x002F, Le({{0, 2}})});
+         }},
         {"record runs past the stream", [](Spec&) {}, 3},
         {"string index past the table", [](Spec& s) { s.sheets[0][3] = LabelSst(0, 1, 2); }},
         {"cell format past the list", [](Spec& s) { s.sheets[0][2] = Number(0, 0, 1.5, 2); }},
@@ -217,13 +255,31 @@ TEST(WorkbookStreamReader, DamagedStreamsAreRefused) {
         {"sheet position on the globals", [](Spec& s) { s.globals[5] = Sheet(0, "Two"); }},
         {"two sheets at one position", [](Spec& s) { s.globals[5] = Sheet(At(0), "Two"); }},
         {"column past 255", [](Spec& s) { s.sheets[0][2] = Number(0, 256, 1.5); }},
-        {"MulRK columns disagree", [](Spec& s) { s.sheets[1][1] = MulRk(1, 1, {2, 6}, 5); }},
-        {"MulRK without values", [](Spec& s) { s.sheets[1][1] = {0x00BD, Le({{1, 2}, {1, 2}, {1, 2}})}; }},
-        {"short number record", [](Spec& s) { s.sheets[0][2] = {0x0203, Le({{0, 2}, {0, 2}, {0, 2}, {0, 4}})}; }},
-        {"string count past the data", [](Spec& s) { s.globals[6] = Sst({Le({{100, 2}, {0, 1}}), Bytes(10, 'a')}); }},
-        {"label text past the record", [](Spec& s) { s.sheets[0][3] = {0x0204, Cat(Le({{0, 2}, {1, 2}, {0, 2}, {50, 2}, {0, 1}}), Bytes(5, 'a'))}; }},
+        {"MulRK columns disagree",
+         [](Spec& s) {
+             s.sheets[1][1] = MulRk(1, 1, {2, 6}, 5);
+         }},
+        {"MulRK without values",
+         [](Spec& s) {
+             s.sheets[1][1] = {0x00BD, Le({{1, 2}, {1, 2}, {1, 2}})};
+         }},
+        {"short number record",
+         [](Spec& s) {
+             s.sheets[0][2] = {0x0203, Le({{0, 2}, {0, 2}, {0, 2}, {0, 4}})};
+         }},
+        {"string count past the data",
+         [](Spec& s) {
+             s.globals[6] = Sst({Le({{100, 2}, {0, 1}}), Bytes(10, 'a')});
+         }},
+        {"label text past the record",
+         [](Spec& s) {
+             s.sheets[0][3] = {0x0204, Cat(Le({{0, 2}, {1, 2}, {0, 2}, {50, 2}, {0, 1}}), Bytes(5, 'a'))};
+         }},
         {"grid beyond the cap", [](Spec& s) { s.sheets[0][1] = Dimensions(65536, 256); }},
-        {"text beyond the cap", [&](Spec& s) { s.globals[6] = {0, hugeSst}; }},
+        {"text beyond the cap",
+         [&](Spec& s) {
+             s.globals[6] = {0, hugeSst};
+         }},
     };
     for (const Case& c : cases) {
         Spec spec = GoodSpec();
