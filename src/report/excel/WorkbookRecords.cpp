@@ -21,6 +21,16 @@ void PutCharacters(Bytes& out, const std::u16string& units, size_t from, size_t 
     }
 }
 
+// 16-bit count, flags, characters.
+void PutUnicodeString(Bytes& out, const ExcelText& text) {
+    std::u16string units = text.Units();
+    units.resize(std::min(units.size(), kMaxStringLength));
+    const bool compressed = text.WritesCompressed();
+    PutU16(out, uint16_t(units.size()));
+    PutU8(out, compressed ? 0 : kWideFlag);
+    PutCharacters(out, units, 0, units.size(), compressed);
+}
+
 } // namespace
 
 bool Workbook::Window1::Decode() {
@@ -65,6 +75,19 @@ void Workbook::Font::Encode() {
     for (uint8_t v : {m_underlineType, m_family, m_characterSet, m_unused})
         PutU8(m_data, v);
     WriteShortString(m_data, m_name);
+}
+
+bool Workbook::Format::Decode() {
+    ByteReader r(m_data);
+    m_index = r.U16();
+    size_t budget = kMaxStringLength;
+    return r.Ok() && ReadUnicodeString(r, m_continueIndices, m_format, budget);
+}
+
+void Workbook::Format::Encode() {
+    m_data.clear();
+    PutU16(m_data, m_index);
+    PutUnicodeString(m_data, m_format);
 }
 
 bool Workbook::XF::Decode() {
@@ -114,12 +137,7 @@ void Workbook::Style::Encode() {
         PutU8(m_data, m_level);
         return;
     }
-    std::u16string units = m_name.Units();
-    units.resize(std::min(units.size(), kMaxStringLength));
-    const bool compressed = m_name.WritesCompressed();
-    PutU16(m_data, uint16_t(units.size()));
-    PutU8(m_data, compressed ? 0 : kWideFlag);
-    PutCharacters(m_data, units, 0, units.size(), compressed);
+    PutUnicodeString(m_data, m_name);
 }
 
 bool Workbook::BoundSheet::Decode() {
@@ -208,6 +226,7 @@ void Workbook::Reset() {
     m_bof = BOF();
     m_window1 = Window1();
     m_fonts.assign(4, Font());
+    m_formats.clear();
     m_XFs.assign(21, XF());
     m_styles.assign(6, Style());
     m_boundSheets.clear();
@@ -218,6 +237,8 @@ void Workbook::Reset() {
 uint32_t Workbook::EncodedSize() {
     uint32_t size = m_bof.EncodedSize() + m_window1.EncodedSize();
     for (auto& r : m_fonts)
+        size += r.EncodedSize();
+    for (auto& r : m_formats)
         size += r.EncodedSize();
     for (auto& r : m_XFs)
         size += r.EncodedSize();
@@ -231,6 +252,8 @@ uint32_t Workbook::EncodedSize() {
 size_t Workbook::WriteTo(Bytes& out) {
     size_t size = m_bof.WriteTo(out) + m_window1.WriteTo(out);
     for (auto& r : m_fonts)
+        size += r.WriteTo(out);
+    for (auto& r : m_formats)
         size += r.WriteTo(out);
     for (auto& r : m_XFs)
         size += r.WriteTo(out);

@@ -56,6 +56,19 @@ public:
         void Encode() override;
     };
 
+    // A number format of the file's own (built-in ones, numbered below 164, have no record).
+    struct Format : Record {
+        static constexpr uint16_t kCode = 0x041E;
+        static constexpr uint16_t kFirstCustom = 164;
+        Format() : Record(kCode) {}
+        uint16_t m_index = 0;
+        ExcelText m_format;
+
+    protected:
+        bool Decode() override;
+        void Encode() override;
+    };
+
     struct XF : Record {
         static constexpr uint16_t kCode = 0x00E0;
         XF() : Record(kCode) {}
@@ -132,6 +145,7 @@ public:
     BOF m_bof;
     Window1 m_window1;
     std::vector<Font> m_fonts;
+    std::vector<Format> m_formats;
     std::vector<XF> m_XFs;
     std::vector<Style> m_styles;
     std::vector<BoundSheet> m_boundSheets;

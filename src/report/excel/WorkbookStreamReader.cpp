@@ -113,6 +113,9 @@ bool WorkbookStreamReader::ReadGlobals() {
         case Workbook::Font::kCode:
             used = m_globals.m_fonts.emplace_back().ReadFrom(at, left);
             break;
+        case Workbook::Format::kCode:
+            used = m_globals.m_formats.emplace_back().ReadFrom(at, left);
+            break;
         case Workbook::XF::kCode:
             used = m_globals.m_XFs.emplace_back().ReadFrom(at, left);
             break;
@@ -148,8 +151,12 @@ bool WorkbookStreamReader::ReadGlobals() {
         m_globals.m_XFs = defaults.m_XFs;
         m_globals.m_styles = defaults.m_styles;
     }
+    std::vector<bool> formats(0x10000, false);
+    for (const Workbook::Format& format : m_globals.m_formats)
+        formats[format.m_index] = true;
     for (const Workbook::XF& xf : m_globals.m_XFs)
-        if (!FontExists(xf.m_fontRecordIndex, m_globals.m_fonts.size()))
+        if (!FontExists(xf.m_fontRecordIndex, m_globals.m_fonts.size()) ||
+            (xf.m_formatRecordIndex >= Workbook::Format::kFirstCustom && !formats[xf.m_formatRecordIndex]))
             return false;
     for (const Workbook::Style& style : m_globals.m_styles)
         if ((style.m_XFRecordIndex & 0x0FFF) >= m_globals.m_XFs.size())

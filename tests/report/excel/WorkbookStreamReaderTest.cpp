@@ -61,8 +61,12 @@ Rec Eof() {
 Rec Font(const std::string& name = "Arial") {
     return {0x0031, Cat(Le({{200, 2}, {0, 2}, {0x7FFF, 2}, {400, 2}, {0, 2}, {0, 4}}), NarrowShort(name))};
 }
-Rec Xf(uint16_t font = 0) {
-    return {0x00E0, Cat(Le({{font, 2}, {0, 2}, {0xFFF5, 2}, {0x20, 4}}), Le({{0, 4}, {0, 4}, {0x20C0, 2}}))};
+Rec Xf(uint16_t font = 0, uint16_t format = 0) {
+    return {0x00E0,
+            Cat(Le({{font, 2}, {format, 2}, {0xFFF5, 2}, {0x20, 4}}), Le({{0, 4}, {0, 4}, {0x20C0, 2}}))};
+}
+Rec Format(uint16_t index, const std::u16string& text) {
+    return {0x041E, Cat(Le({{index, 2}}), Unicode(text, false))};
 }
 Rec Sheet(uint32_t target, const std::string& name, uint8_t type = 0) {
     return {0x0085, Cat(Le({{target, 4}, {0, 1}, {type, 1}}), NarrowShort(name))};
@@ -168,7 +172,9 @@ TEST(WorkbookStreamReader, ReadsCellsWhereverOtherWritersPutThem) {
                     Font("Font3"),
                     Font("Font4"),
                     Font("Font5"),
-                    Xf(5),
+                    Format(200, u"0.000"),
+                    Xf(5, 200),
+                    Xf(0, 163), // built-in formats need no record
                     {0x0042, Le({{1200, 2}})} /* code page, passed over */,
                     Sheet(At(2), "Chart", 2),
                     Sheet(At(0), "Cells"),
@@ -245,6 +251,7 @@ TEST(WorkbookStreamReader, DamagedStreamsAreRefused) {
         {"string index past the table", [](Spec& s) { s.sheets[0][3] = LabelSst(0, 1, 2); }},
         {"cell format past the list", [](Spec& s) { s.sheets[0][2] = Number(0, 0, 1.5, 2); }},
         {"font past the list", [](Spec& s) { s.globals[2] = Xf(1); }},
+        {"number format past the list", [](Spec& s) { s.globals[2] = Xf(0, 164); }},
         {"font number 4 does not exist",
          [](Spec& s) {
              s.globals.insert(s.globals.begin() + 1, 4, Font());
