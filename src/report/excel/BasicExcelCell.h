@@ -30,7 +30,8 @@ public:
 
     void PutInteger(int value);
     void PutDouble(double value);
-    // An empty text erases the cell.
+    // An empty text erases the cell; text ends at its first zero. A file holds at most 65535
+    // characters of one text, so a longer one is cut there when saved.
     void PutNarrowText(const char* text);
     void PutNarrowText(const std::string& text);
     void PutWideText(const QString& text);

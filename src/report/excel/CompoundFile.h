@@ -1,8 +1,8 @@
-// Compound document files (version 3, 512-byte sectors, 64-byte mini sectors): make storages and
-// streams by path, write and read a stream whole. The whole directory and every stream are held in
-// memory; after each change the file is laid out anew (always dense, no free sectors) and written
-// back whole. Reading checks every sector number, chain and directory link, so a damaged file is
-// refused instead of read past its end or in circles.
+// Compound document files (written as version 3 with 512-byte sectors and 64-byte mini sectors;
+// version 4 files are read too): make storages and streams by path, write and read a stream whole. The whole
+// directory and every stream are held in memory; after each change the file is laid out anew (always dense,
+// no free sectors) and written back whole. Reading checks every sector number, chain and directory link, so a
+// damaged file is refused instead of read past its end or in circles.
 #pragma once
 
 #include "report/excel/BlockFile.h"
