@@ -61,7 +61,9 @@ QBufferDC::QBufferDC(QPainter* targetPainter, QPainter::CompositionMode op)
     m_memory.setCompositionMode(QPainter::CompositionMode_Source);
     m_memory.fillRect(used, target->background().color());
     m_memory.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_memory.setClipRect(used);
+    // The image may be larger than this paint: keep the drawing inside the part that is copied.
+    if (g_bufferBitmap.size() != used.size())
+        m_memory.setClipRect(used);
     m_memory.setTransform(target->combinedTransform() *
                           QTransform::fromTranslate(-m_deviceRect.x(), -m_deviceRect.y()));
     m_memory.setBackground(target->background());

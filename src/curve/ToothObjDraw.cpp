@@ -63,6 +63,9 @@ void CToothObj::Draw(QPainter& g) const {
     const QPointF pivot = points[0].pt.ToPointF();
     const QPointF origin = points[2].pt.ToPointF();
     g.save();
+    // The picture's own pixels are smooth and its border is transparent: edge anti-aliasing would
+    // only double the cost of the turned picture.
+    g.setRenderHint(QPainter::Antialiasing, false);
     g.translate(pivot);
     g.rotate(angle);
     g.translate(-pivot);

@@ -82,9 +82,9 @@ TEST(CurvedObjectDrag, AnchorCarriesItsDrivenPoints) {
 
 TEST(CurvedObjectDrag, WithoutAFixedAnchorDrivenPointsTranslate) {
     CurvedObjectInfo t;
-    CurvedObject& curve = AddCurve(t, ContourClosedCurve,
-                                   {{{-5, 0}, PointDriven}, {{0, 0}, PointAnchor}, {{5, 0}, PointDriven},
-                                    {{10, 0}, PointAnchor}});
+    CurvedObject& curve = AddCurve(
+        t, ContourClosedCurve,
+        {{{-5, 0}, PointDriven}, {{0, 0}, PointAnchor}, {{5, 0}, PointDriven}, {{10, 0}, PointAnchor}});
     Drag(t, curve, PointAnchor, 1, {{0, 0}, {3, 4}});
     ExpectAt(curve.points[0].pt, {-2, 4}, "no anchor before: moved by the offset");
     // After it the fixed anchor (10,0): the point halfway stays halfway.
@@ -93,8 +93,8 @@ TEST(CurvedObjectDrag, WithoutAFixedAnchorDrivenPointsTranslate) {
 
 TEST(CurvedObjectDrag, DrivenPointMovesAloneAndLinkedPointsFollow) {
     CurvedObjectInfo t;
-    CurvedObject& curve = AddCurve(t, ContourOpenCurve,
-                                   {{{0, 0}, PointAnchor}, {{5, 0}, PointDriven}, {{10, 0}, PointAnchor}});
+    CurvedObject& curve =
+        AddCurve(t, ContourOpenCurve, {{{0, 0}, PointAnchor}, {{5, 0}, PointDriven}, {{10, 0}, PointAnchor}});
     // Another contour whose driven point lies on the first one's driven point.
     CurvedObject& other = AddCurve(t, ContourOpenCurve,
                                    {{{5, -10}, PointAnchor}, {{5, 0}, PointDriven}, {{5, 10}, PointAnchor}});
@@ -125,10 +125,18 @@ TEST(CurvedObjectDrag, StraightLineIsRebuiltWithItsExtensions) {
         std::vector<CZevraPoint> expected;
     };
     const Case cases[] = {
-        {0.2, 0, {{{9, 9}, PointUnset}, {{0, 0}, PointAnchor}, {{8, 0}, PointAnchor}}, 2, {10, 0},
+        {0.2,
+         0,
+         {{{9, 9}, PointUnset}, {{0, 0}, PointAnchor}, {{8, 0}, PointAnchor}},
+         2,
+         {10, 0},
          {{-2, 0}, {0, 0}, {10, 0}}},
-        {0.5, 0.25, {{{0, 0}, PointUnset}, {{0, 0}, PointAnchor}, {{4, 4}, PointAnchor}, {{0, 0}, PointUnset}}, 1,
-         {0, 2}, {{-2, 1}, {0, 2}, {4, 4}, {5, 4.5}}},
+        {0.5,
+         0.25,
+         {{{0, 0}, PointUnset}, {{0, 0}, PointAnchor}, {{4, 4}, PointAnchor}, {{0, 0}, PointUnset}},
+         1,
+         {0, 2},
+         {{-2, 1}, {0, 2}, {4, 4}, {5, 4.5}}},
         // Fewer points than the line needs: only those that exist are written.
         {0.5, 0.5, {{{0, 0}, PointAnchor}, {{10, 0}, PointAnchor}}, 1, {20, 0}, {{-10, 0}, {0, 0}}},
     };
@@ -149,11 +157,11 @@ TEST(CurvedObjectDrag, SellaLandmarkCarriesTheSellaContour) {
     CurvedObjectInfo t;
     t.AddLandmark(CZevraPoint(50, 50), 6, QStringLiteral("S"), 8);
     CurvedObject& s = t.objects.back();
-    CurvedObject& sella = AddCurve(t, ContourOpenCurve,
-                                   {{{40, 60}, PointAnchor}, {{50, 65}, PointDriven}, {{60, 60}, PointAnchor}});
+    CurvedObject& sella = AddCurve(
+        t, ContourOpenCurve, {{{40, 60}, PointAnchor}, {{50, 65}, PointDriven}, {{60, 60}, PointAnchor}});
     sella.landmarkIndex = 6;
-    CurvedObject& other = AddCurve(t, ContourOpenCurve,
-                                   {{{0, 0}, PointAnchor}, {{60, 60}, PointDriven}, {{100, 100}, PointAnchor}});
+    CurvedObject& other = AddCurve(
+        t, ContourOpenCurve, {{{0, 0}, PointAnchor}, {{60, 60}, PointDriven}, {{100, 100}, PointAnchor}});
     Drag(t, s, PointLandmark, 0, {{50, 50}, {52, 51}, {55, 47}});
     ExpectAt(s.landmarks[0].pt, {55, 47}, "S");
     ExpectAt(sella.points[0].pt, {45, 57}, "Sella contour");

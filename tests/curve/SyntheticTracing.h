@@ -78,16 +78,16 @@ inline CToothObj MakeTooth(const tooth_spec& spec, CColorRef colour, double scal
 }
 
 // Probe points of the design (multiply by the scale): where each kind of thing is drawn.
-inline constexpr double kSoftTissueProbe[2] = {375, 220};  // anchor of the open curve, group 4
-inline constexpr double kSkullProbe[2] = {180, 150};       // point of the closed curve, group 8
-inline constexpr double kEveryMethodLine[2] = {200, 380};  // reference line 1, group 16
-inline constexpr double kDownsLine[2] = {200, 360};        // reference line 5 (Downs only), group 16
+inline constexpr double kSoftTissueProbe[2] = {375, 220};   // anchor of the open curve, group 4
+inline constexpr double kSkullProbe[2] = {180, 150};        // point of the closed curve, group 8
+inline constexpr double kEveryMethodLine[2] = {200, 380};   // reference line 1, group 16
+inline constexpr double kDownsLine[2] = {200, 360};         // reference line 5 (Downs only), group 16
 inline constexpr double kDownsLineExtension[2] = {85, 360}; // on its start extension
-inline constexpr double kOcclusalProbe[2] = {260, 244.6};  // on the occlusal line between the teeth
-inline constexpr double kNasion[2] = {300, 110};           // a landmark marker
-inline constexpr double kSimpleOnly[2] = {50, 200};        // a landmark counted in Simple mode only
-inline constexpr double kDrivenPoint[2] = {385, 150};      // a driven point of the soft tissue curve
-inline constexpr double kTranslationHandle[2] = {60, 60};  // the tracing's translation handle
+inline constexpr double kOcclusalProbe[2] = {260, 244.6};   // on the occlusal line between the teeth
+inline constexpr double kNasion[2] = {300, 110};            // a landmark marker
+inline constexpr double kSimpleOnly[2] = {50, 200};         // a landmark counted in Simple mode only
+inline constexpr double kDrivenPoint[2] = {385, 150};       // a driven point of the soft tissue curve
+inline constexpr double kTranslationHandle[2] = {60, 60};   // the tracing's translation handle
 
 inline CurvedObjectInfo MakeSyntheticTracing(double scale = 1.0) {
     CurvedObjectInfo t;
@@ -124,7 +124,8 @@ inline CurvedObjectInfo MakeSyntheticTracing(double scale = 1.0) {
               {kSoftTissueProbe[0], kSoftTissueProbe[1], PointAnchor, "Soft 2"},
               {390, 280, PointDriven, "Drive"},
               {360, 340, PointAnchor, "Soft 3"}});
-    AddCurve(t, ContourPolyline, GroupLines, s, {{40, 380, PointAnchor, "L1a"}, {360, 380, PointAnchor, "L1b"}}, 1);
+    AddCurve(t, ContourPolyline, GroupLines, s,
+             {{40, 380, PointAnchor, "L1a"}, {360, 380, PointAnchor, "L1b"}}, 1);
     CurvedObject& downs = AddCurve(t, ContourPolyline, GroupLines, s,
                                    {{80, 360, PointUnset, "E1"},
                                     {100, 360, PointAnchor, "L5a"},

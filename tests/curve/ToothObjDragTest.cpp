@@ -1,6 +1,6 @@
-#include "curve/ToothObj.h"
 #include "curve/CurvedObjectInfo.h"
 #include "curve/Geometry.h"
+#include "curve/ToothObj.h"
 #include "curve/ToothPictures.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ tooth_landmark Landmark(CZevraPoint pt, int index) {
 }
 
 // A tracing holding one tooth fitted on three landmarks, with its real picture.
-CurvedObject& AddTooth(CurvedObjectInfo& t, int kind, CZevraPoint first, CZevraPoint second, CZevraPoint third) {
+CurvedObject& AddTooth(CurvedObjectInfo& t, int kind, CZevraPoint first, CZevraPoint second,
+                       CZevraPoint third) {
     CToothObj tooth;
     tooth.kind = kind;
     EXPECT_TRUE(tooth.LoadImage(CColorRef(0xFF0000), ToothViewImage, ToothFillOutline));
@@ -72,9 +73,9 @@ TEST(ToothObjDrag, FitOnTheRealPicture) {
     const CToothObj& tooth = AddTooth(t, ToothUpperMolar, {110, 104}, {100, 100}, {120, 100}).teeth[0];
     const double h = 406.0 * 20 / 259; // the picture's height at the drawn width 20
     const double m = h * 2 / 3 - 4;
-    const CZevraPoint expected[] = {{110, 100},        {110, 100 - m}, {100, 100 - m - h / 3}, {110, 104},
-                                    {100, 100},        {120, 100},     {110, 100 - m},         {110, 104},
-                                    {100, 100},        {120, 100}};
+    const CZevraPoint expected[] = {{110, 100}, {110, 100 - m}, {100, 100 - m - h / 3}, {110, 104},
+                                    {100, 100}, {120, 100},     {110, 100 - m},         {110, 104},
+                                    {100, 100}, {120, 100}};
     for (int i = 0; i < CToothObj::kPointCount; ++i)
         ExpectAt(tooth.points[i].pt, expected[i], "point " + std::to_string(i));
     EXPECT_NEAR(tooth.points[2].pt.y + h, 104, kExact) << "the occlusal edge passes through the landmark";
@@ -92,10 +93,9 @@ TEST(ToothObjDrag, ShiftCarriesTheIncisorsNeighbours) {
     CurvedObject& tooth = AddTooth(t, ToothLowerIncisor, {100, 140}, {100, 100}, {100, 200});
     // Followers: a landmark "ld", and the lingual border anchor of a curve with a driven point.
     CurvedObject& ld = AddContour(t, ContourLandmark, 1, {MakePoint({104, 120}, PointLandmark, "ld")}, {});
-    CurvedObject& border = AddContour(
-        t, ContourOpenCurve, 3, {},
-        {MakePoint({60, 160}, PointAnchor), MakePoint({75, 150}, PointDriven),
-         MakePoint({90, 140}, PointAnchor, "L1 Lingual Gingival Border")});
+    CurvedObject& border = AddContour(t, ContourOpenCurve, 3, {},
+                                      {MakePoint({60, 160}, PointAnchor), MakePoint({75, 150}, PointDriven),
+                                       MakePoint({90, 140}, PointAnchor, "L1 Lingual Gingival Border")});
     // Not followers: counted in Simple mode only, and a closed curve.
     CurvedObject& simple = AddContour(t, ContourLandmark, 2, {MakePoint({1, 1}, PointLandmark, "ld")}, {});
     CurvedObject& closed = AddContour(t, ContourClosedCurve, 1, {},
@@ -132,10 +132,9 @@ TEST(ToothObjDrag, TurnAboutTheTranslationPoint) {
     CurvedObjectInfo t;
     CurvedObject& tooth = AddTooth(t, ToothUpperIncisor, {110, 100}, {100, 150}, {100, 50});
     CurvedObject& spr = AddContour(t, ContourLandmark, 1, {MakePoint({110, 100}, PointLandmark, "SPr")}, {});
-    CurvedObject& border =
-        AddContour(t, ContourOpenCurve, 1, {},
-                   {MakePoint({60, 140}, PointAnchor), MakePoint({75, 125}, PointDriven),
-                    MakePoint({90, 110}, PointAnchor, "U1 Lingual Gingival Border")});
+    CurvedObject& border = AddContour(t, ContourOpenCurve, 1, {},
+                                      {MakePoint({60, 140}, PointAnchor), MakePoint({75, 125}, PointDriven),
+                                       MakePoint({90, 110}, PointAnchor, "U1 Lingual Gingival Border")});
     const CToothObj& turned = tooth.teeth[0];
     ExpectAt(turned.points[6].pt, {100, 75}, "rotation handle");
 

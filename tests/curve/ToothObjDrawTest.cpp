@@ -37,7 +37,7 @@ TEST(ToothObjDraw, LoadImagePicksThePictureByColourViewAndFill) {
         {ToothLowerMolar, 0x0066FF, ToothViewImage, ToothFillGradient, 526},
         {ToothUpperIncisor, 0x0000FF, ToothViewMerge, ToothFillFull, 434},
         {ToothLowerIncisor, 0x00FF00, ToothViewSuperimposition, ToothFillOutline, 436}, // always full
-        {ToothUpperMolar, 0xFFFFFF, ToothViewImage, 7, 507},                           // unknown fill: outline
+        {ToothUpperMolar, 0xFFFFFF, ToothViewImage, 7, 507}, // unknown fill: outline
         {ToothLowerMolar, 0x800080, ToothViewSuperimposition, ToothFillGradient, 429},
     };
     for (const Case& c : cases) {
@@ -72,9 +72,21 @@ TEST(ToothObjDraw, PictureIsPlacedAtItsCornerAndTurnedAboutItsPivot) {
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        {0, {{40, 45, true}, {59, 54, true}, {39, 50, false}, {60, 50, false}, {50, 44, false}, {50, 55, false}}},
+        {0,
+         {{40, 45, true},
+          {59, 54, true},
+          {39, 50, false},
+          {60, 50, false},
+          {50, 44, false},
+          {50, 55, false}}},
         // A quarter turn clockwise about (50, 50): the box becomes x 45..55, y 40..60.
-        {90, {{45, 40, true}, {54, 59, true}, {44, 50, false}, {55, 50, false}, {50, 39, false}, {50, 60, false}}},
+        {90,
+         {{45, 40, true},
+          {54, 59, true},
+          {44, 50, false},
+          {55, 50, false},
+          {50, 39, false},
+          {50, 60, false}}},
     };
     for (const Case& c : cases) {
         t.angle = c.angle;
@@ -103,7 +115,8 @@ TEST(ToothObjDraw, PictureIsPlacedAtItsCornerAndTurnedAboutItsPivot) {
 TEST(ToothObjDraw, HandlesAndConstructionLines) {
     CToothObj t;
     t.kind = ToothUpperIncisor;
-    const CZevraPoint at[] = {{20, 20}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {40, 20}, {60, 20}, {80, 20}, {100, 20}};
+    const CZevraPoint at[] = {{20, 20}, {0, 0},   {0, 0},   {0, 0},   {0, 0},
+                              {0, 0},   {40, 20}, {60, 20}, {80, 20}, {100, 20}};
     for (int i = 0; i < CToothObj::kPointCount; ++i)
         t.points[i].pt = at[i];
     const QColor blue(0, 0, 255), green(0, 255, 0);
@@ -151,7 +164,8 @@ TEST(ToothObjDraw, HandlesAndConstructionLines) {
     EXPECT_TRUE(IsClear(image, 1, 1));
 
     // The occlusal line: from 0.4 beyond the molars' midpoint to 0.3 beyond the incisors'.
-    occlusal.pt = {CZevraPoint(100, 105), CZevraPoint(100, 106), CZevraPoint(200, 105), CZevraPoint(200, 106)};
+    occlusal.pt = {CZevraPoint(100, 105), CZevraPoint(100, 106), CZevraPoint(200, 105),
+                   CZevraPoint(200, 106)};
     occlusal.found = {true, true, true, true};
     image = Canvas();
     {

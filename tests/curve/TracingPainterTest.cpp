@@ -25,11 +25,13 @@ QImage Render(const CurvedObjectInfo& t, const tracing_draw_options& o) {
 }
 
 int ColourDistance(QColor a, QColor b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 // Some pixel within `radius` of the point has (nearly) the colour.
-bool HasColourNear(const QImage& image, const double (&p)[2], QColor colour, int radius = 1, int tolerance = 40) {
+bool HasColourNear(const QImage& image, const double (&p)[2], QColor colour, int radius = 1,
+                   int tolerance = 40) {
     const int cx = static_cast<int>(p[0]), cy = static_cast<int>(p[1]);
     for (int y = cy - radius; y <= cy + radius; ++y)
         for (int x = cx - radius; x <= cx + radius; ++x)
@@ -94,9 +96,11 @@ TEST(TracingPainter, EachKindOfThingIsDrawnWhereItBelongs) {
     using namespace synthetic;
     EXPECT_TRUE(HasColourNear(image, kEveryMethodLine, kLineBlue, 0, 0));
     EXPECT_TRUE(HasColourNear(image, kDownsLine, kLineBlue, 0, 0));
-    EXPECT_TRUE(HasColourNear(image, kDownsLineExtension, kLineBlue, 0, 0)) << "the extension is part of the line";
+    EXPECT_TRUE(HasColourNear(image, kDownsLineExtension, kLineBlue, 0, 0))
+        << "the extension is part of the line";
     EXPECT_TRUE(HasColourNear(image, kSoftTissueProbe, kRed)) << "anchor marker, slot 0";
-    EXPECT_TRUE(HasColourNear(image, kDrivenPoint, QColor(0xF0, 0xF0, 0xF0), 1, 10)) << "driven point, slot 1";
+    EXPECT_TRUE(HasColourNear(image, kDrivenPoint, QColor(0xF0, 0xF0, 0xF0), 1, 10))
+        << "driven point, slot 1";
     EXPECT_TRUE(HasColourNear(image, kTranslationHandle, QColor(0, 0, 0), 1, 10)) << "handle, slot 2";
     EXPECT_TRUE(HasColourNear(image, kNasion, kRed, 0, 0));
     EXPECT_TRUE(HasColourNear(image, kOcclusalProbe, kRed, 1, 60)) << "occlusal line";
@@ -213,7 +217,7 @@ TEST(TracingPainter, ColourSettingsAndTheLineTable) {
         int width;
     };
     const Setting settings[] = {
-        {0, QColor(255, 0, 0), 1}, {1, QColor(0, 255, 0), 2},  {2, QColor(0x56, 0x34, 0x12), 5},
+        {0, QColor(255, 0, 0), 1}, {1, QColor(0, 255, 0), 2}, {2, QColor(0x56, 0x34, 0x12), 5},
         {3, QColor(0, 0, 255), 7}, {7, QColor(0, 0, 255), 7},
     };
     for (const Setting& s : settings) {
@@ -230,12 +234,18 @@ TEST(TracingPainter, ColourSettingsAndTheLineTable) {
         bool shown;
     };
     const Shown shown[] = {
-        {ContourPolyline, 5, 0x1, true},       {ContourPolyline, 5, 0x2, false},
-        {ContourPolyline, 1, 0x40, true},      {ContourPolyline, 0, 0x80, false}, // Jarabak
-        {ContourPolyline, 0, 0x2000, false},   {ContourPolyline, 0, 0x40, true},
-        {ContourPolyline, 7, 0x4, false},      {ContourPolyline, 17, 0x4, true},
-        {ContourPolyline, kNoLine, 0x7FFFFF, false}, {ContourPolyline, 18, 0x7FFFFF, false},
-        {ContourLandmark, 5, 0x2, true},       {ContourOpenCurve, kNoLine, 0, true},
+        {ContourPolyline, 5, 0x1, true},
+        {ContourPolyline, 5, 0x2, false},
+        {ContourPolyline, 1, 0x40, true},
+        {ContourPolyline, 0, 0x80, false}, // Jarabak
+        {ContourPolyline, 0, 0x2000, false},
+        {ContourPolyline, 0, 0x40, true},
+        {ContourPolyline, 7, 0x4, false},
+        {ContourPolyline, 17, 0x4, true},
+        {ContourPolyline, kNoLine, 0x7FFFFF, false},
+        {ContourPolyline, 18, 0x7FFFFF, false},
+        {ContourLandmark, 5, 0x2, true},
+        {ContourOpenCurve, kNoLine, 0, true},
     };
     for (const Shown& s : shown) {
         CurvedObject c;
