@@ -7,15 +7,27 @@
 
 #include <mutex>
 
-// The resources live in a static library: they are registered only once something asks for them.
+// The resources live in a static library, where nothing registers them by itself.
 // Kept outside any namespace, as the registration macro requires.
 static void RegisterPictureResources() {
     Q_INIT_RESOURCE(zevra);
 }
 
+namespace {
+
+std::once_flag g_registered;
+
+void EnsurePictureResources() {
+    std::call_once(g_registered, RegisterPictureResources);
+}
+
+// Registered at start-up too, so that ":/png/..." paths work wherever this file is linked in.
+[[maybe_unused]] const bool g_registeredAtStart = (EnsurePictureResources(), true);
+
+} // namespace
+
 bool CPlovitanApp::LoadResourceImage(int id, const QString& type, QImage& out) const {
-    static std::once_flag registered;
-    std::call_once(registered, RegisterPictureResources);
+    EnsurePictureResources();
 
     const QString folder = type.toLower();
     const QString path = QStringLiteral(":/%1/%2.%1").arg(folder).arg(id);
