@@ -36,11 +36,16 @@ const QImage& Xray() {
     return image;
 }
 
-void DrawFrame(benchmark::State& state, double zoom) {
-    const QImage& xray = Xray();
+// `prescaled`: the X-ray is scaled once for the zoom and drawn 1:1 in every frame, as a view can
+// keep it while the zoom stays.
+void DrawFrame(benchmark::State& state, double zoom, bool prescaled = false) {
+    const QImage& original = Xray();
     // The tracing's design of 400 spans the X-ray's height; the view holds it at its zoom.
     const CurvedObjectInfo tracing = synthetic::MakeSyntheticTracing(kXrayHeight / 400.0 * zoom);
     const QRectF imageRect(0, 0, static_cast<int>(kXrayWidth * zoom), static_cast<int>(kXrayHeight * zoom));
+    const QImage xray = prescaled ? original.scaled(imageRect.size().toSize(), Qt::IgnoreAspectRatio,
+                                                    Qt::SmoothTransformation)
+                                  : original;
     const QPointF scroll(std::max(0.0, (imageRect.width() - kWindowWidth) / 2),
                          std::max(0.0, (imageRect.height() - kWindowHeight) / 2));
     tracing_draw_options options;
@@ -69,12 +74,24 @@ void BM_TracingFrameZoom1(benchmark::State& state) {
     DrawFrame(state, 1.0);
 }
 
+double FitZoom() {
+    return std::min(static_cast<double>(kWindowWidth) / kXrayWidth,
+                    static_cast<double>(kWindowHeight) / kXrayHeight);
+}
+
 void BM_TracingFrameFitZoom(benchmark::State& state) {
-    DrawFrame(state, std::min(static_cast<double>(kWindowWidth) / kXrayWidth,
-                              static_cast<double>(kWindowHeight) / kXrayHeight));
+    DrawFrame(state, FitZoom());
+}
+
+void BM_TracingFrameFitZoomPrescaled(benchmark::State& state) {
+    DrawFrame(state, FitZoom(), true);
 }
 
 } // namespace
 
 BENCHMARK(BM_TracingFrameZoom1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TracingFrameFitZoom)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TracingFrameFitZoomPrescaled)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
