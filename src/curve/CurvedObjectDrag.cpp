@@ -252,8 +252,6 @@ void CurvedObject::DrivePoints(CurvedObjectInfo* tracing, int mode, CZevraPoint 
     } else if (index >= 0 && index < static_cast<int>(landmarks.size())) {
         if (landmarks[index].HasName(QStringLiteral("S")))
             DriveSella(*this, tracing, mode, p, firstStep, zoom, withScale);
-        dragIndex = index;
-        dragType = type;
         landmarks[index].pt = p;
         Refresh(landmarks[index], *tracing, zoom);
     }
