@@ -14,7 +14,7 @@
 
 namespace synthetic {
 
-struct point_spec {
+struct point_def {
     double x, y;
     int type;
     const char* name;
@@ -30,12 +30,12 @@ inline AnchorPoint MakePoint(double x, double y, int type, const QString& name =
 }
 
 inline CurvedObject& AddCurve(CurvedObjectInfo& t, int kind, int group, double scale,
-                              std::initializer_list<point_spec> pts, int lineId = kNoLine) {
+                              std::initializer_list<point_def> pts, int lineId = kNoLine) {
     CurvedObject c;
     c.kind = kind;
     c.groupMask = group;
     c.lineId = lineId;
-    for (const point_spec& p : pts)
+    for (const point_def& p : pts)
         c.points.push_back(MakePoint(p.x * scale, p.y * scale, p.type, QString::fromLatin1(p.name)));
     c.RebuildPath();
     t.objects.push_back(c);
@@ -49,31 +49,31 @@ inline void AddLandmarkAt(CurvedObjectInfo& t, double x, double y, int index, co
 }
 
 // Landmark positions of the four teeth in the design: first, second, third.
-struct tooth_spec {
+struct tooth_def {
     int kind;
     int group;
     double p[3][2];
     int index[3];
 };
 
-inline constexpr tooth_spec kTeeth[] = {
+inline constexpr tooth_def kTeeth[] = {
     {ToothUpperMolar, GroupUpperJaw, {{220, 240}, {200, 230}, {240, 230}}, {43, 45, 46}},
     {ToothLowerMolar, GroupLowerJaw, {{220, 242}, {200, 250}, {240, 250}}, {44, 47, 48}},
     {ToothUpperIncisor, GroupUpperJaw, {{305, 205}, {300, 250}, {285, 175}}, {56, 58, 59}},
     {ToothLowerIncisor, GroupLowerJaw, {{300, 280}, {296, 246}, {280, 320}}, {51, 52, 53}},
 };
 
-inline CToothObj MakeTooth(const tooth_spec& spec, CColorRef colour, double scale) {
+inline CToothObj MakeTooth(const tooth_def& def, CColorRef colour, double scale) {
     CToothObj tooth;
-    tooth.kind = spec.kind;
+    tooth.kind = def.kind;
     tooth.LoadImage(colour, ToothViewImage, ToothFillOutline);
     tooth_landmark l[3];
     for (int i = 0; i < 3; ++i) {
-        l[i].pt = CZevraPoint(spec.p[i][0] * scale, spec.p[i][1] * scale);
-        l[i].index = spec.index[i];
-        l[i].key = QStringLiteral("T%1").arg(spec.index[i]);
+        l[i].pt = CZevraPoint(def.p[i][0] * scale, def.p[i][1] * scale);
+        l[i].index = def.index[i];
+        l[i].key = QStringLiteral("T%1").arg(def.index[i]);
     }
-    tooth.Fit(l[0], l[1], l[2], spec.kind, 1.0);
+    tooth.Fit(l[0], l[1], l[2], def.kind, 1.0);
     return tooth;
 }
 
@@ -135,13 +135,13 @@ inline CurvedObjectInfo MakeSyntheticTracing(double scale = 1.0) {
     downs.extStart = 0.1;
     downs.extEnd = 0.1;
 
-    for (const tooth_spec& spec : kTeeth) {
+    for (const tooth_def& def : kTeeth) {
         CurvedObject c;
         c.kind = ContourTooth;
-        c.groupMask = spec.group;
+        c.groupMask = def.group;
         c.modeMask = 3;
-        c.landmarkIndex = spec.index[2];
-        c.teeth.push_back(MakeTooth(spec, t.colors[SlotLines], s));
+        c.landmarkIndex = def.index[2];
+        c.teeth.push_back(MakeTooth(def, t.colors[SlotLines], s));
         t.objects.push_back(std::move(c));
     }
     t.UpdateDrive();
