@@ -3,7 +3,9 @@
 
 #include "curve/CardinalSpline.h"
 #include "curve/Geometry.h"
+#include "curve/LineMethodTable.h"
 
+#include <QPainter>
 #include <QPainterPathStroker>
 
 #include <algorithm>
@@ -244,4 +246,18 @@ void CurvedObject::RebuildPath() {
     default:
         break;
     }
+}
+
+bool CurvedObject::IsShownForMethod(int methodType) const {
+    if (kind != ContourPolyline)
+        return true;
+    return std::any_of(kLineMethodTable.begin(), kLineMethodTable.end(), [&](const line_method_row& row) {
+        return row.lineId == lineId && (row.methodMask & methodType) != 0;
+    });
+}
+
+void CurvedObject::DrawPath(QPainter& g, const QPen& linePen) const {
+    if (path.isEmpty())
+        return;
+    g.strokePath(path, linePen);
 }

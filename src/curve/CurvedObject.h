@@ -14,6 +14,9 @@
 
 #include <vector>
 
+class CurvedObjectInfo;
+class QPainter;
+
 enum ContourKind : int {
     ContourLandmark = 0,    // one placed point, no path
     ContourPolyline = 1,    // reference line: straight lines through its points
@@ -76,6 +79,24 @@ public:
     std::vector<QPointF> CurvePointsF() const;
     // Empties the outline and builds it again from the curve points by kind.
     void RebuildPath();
+
+    // Every contour but a polyline is shown; a polyline needs a row of the line table with its
+    // lineId whose mask shares a bit with the method's type.
+    bool IsShownForMethod(int methodType) const;
+    // Strokes the outline with the pen.
+    void DrawPath(QPainter& g, const QPen& pen) const;
+
+    // One mouse step of dragging what dragType and dragIndex designate to p: a curve anchor with
+    // the driven points between its neighbouring anchors (and the driven points of other contours
+    // lying on them), a driven point alone, an anchor of a straight line with its extensions, a
+    // tooth handle, the tracing's translation or rotation point, or a landmark ("S" carries the
+    // Sella contour along). The first step records the drag; later steps compute from that record.
+    void DrivePoints(CurvedObjectInfo* tracing, int mode, CZevraPoint p, bool firstStep, double zoom,
+                     bool withScale);
+    // Writes the straight line through the two anchors, with its extensions before the first and
+    // beyond the second, into `points` from index 0 and into `out`; returns how many were written
+    // (never more than `points` holds).
+    int SetExtendedLine(CZevraPoint first, CZevraPoint second, std::vector<QPointF>& out);
 
     int kind = ContourUnset;
     int groupMask = GroupAll;

@@ -298,6 +298,12 @@ void CurvedObjectInfo::SetColorSetting(unsigned slot, CColorRef colour) {
     colors[std::min(slot, 3u)] = colour;
 }
 
+void CurvedObjectInfo::GetColorSetting(unsigned slot, QColor& colour, int& width) const {
+    const unsigned s = std::min(slot, 3u);
+    colour = colors[s].ToQColor();
+    width = widths[s];
+}
+
 void CurvedObjectInfo::SetLineWidthLevel(int /*slot*/, int level) {
     if (level >= 1 && level <= 3)
         widths = {level, level, level + 1, level};

@@ -9,6 +9,7 @@
 #include "curve/ZevraPoint.h"
 #include "platform/ColorRef.h"
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -78,6 +79,8 @@ public:
 
     // Slot 0, 1 or 2; any larger slot sets slot 3.
     void SetColorSetting(unsigned slot, CColorRef colour);
+    // The opaque colour and the width of slot 0, 1 or 2; any larger slot reads slot 3.
+    void GetColorSetting(unsigned slot, QColor& colour, int& width) const;
     // Levels 1..3 give widths (level, level, level + 1, level); any other (3, 3, 4, level).
     void SetLineWidthLevel(int slot, int level);
 

@@ -4,12 +4,17 @@
 
 #include "curve/AnchorPoint.h"
 #include "curve/ZevraPoint.h"
+#include "platform/ColorRef.h"
 
+#include <QColor>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
 
 #include <array>
+
+class CurvedObjectInfo;
+class QPainter;
 
 enum ToothKind : int {
     ToothUpperMolar = 0,
@@ -23,6 +28,21 @@ struct tooth_landmark {
     CZevraPoint pt;
     int index = 0;
     QString key;
+};
+
+// View kinds that choose the picture family.
+enum ToothViewKind : int { ToothViewImage = 0, ToothViewSuperimposition = 1, ToothViewMerge = 2 };
+
+// The points of the occlusal line, gathered from the teeth of one tracing as they are drawn: the
+// occlusal landmark of each first molar and the tip of each central incisor, by tooth kind.
+struct occlusal_points {
+    std::array<CZevraPoint, 4> pt{};
+    std::array<bool, 4> found{};
+
+    bool IsComplete() const;
+    // The red line through the midpoint of the molar points and that of the incisor points,
+    // extended by 0.4 beyond the molars and 0.3 beyond the incisors; only when all four are known.
+    void Draw(QPainter& g) const;
 };
 
 class CToothObj {
@@ -46,6 +66,28 @@ public:
 
     void SetRelativeAll(CZevraPoint ref, double refLength);
     void SetPolarAll(double factor);
+
+    // Picks the picture for the tracing colour, the view kind and the fill style, sets resourceId
+    // and loads it; false (the old picture kept) when it cannot be loaded or the kind is not 0..3.
+    bool LoadImage(CColorRef colour, int viewKind, int fillStyle);
+    // The picture at its drawn size with its top left at template point [2], turned by `angle`
+    // about template point [0]; the painter's transform is left as it was.
+    void Draw(QPainter& g) const;
+    // Filled circles: radius 4 in blue on the translation and rotation handles, the given radius
+    // and colour on the three landmarks.
+    void DrawHandles(QPainter& g, const QColor& colour, int radius) const;
+    // Records this tooth's point of the occlusal line; an incisor also draws its axis from tip
+    // through root to twice its length in red.
+    void DrawOcclusalLine(QPainter& g, occlusal_points& occlusal) const;
+
+    // Dragging the handles (returns at once without a tracing). The shift and the turn carry the
+    // matching points of the incisor's neighbouring contours along; a landmark move fits again.
+    void MoveTranslationPoint(CurvedObjectInfo* tracing, int mode, CZevraPoint p, bool firstStep,
+                              double zoom);
+    void MoveRotationPoint(CurvedObjectInfo* tracing, int mode, CZevraPoint p, bool firstStep, double zoom);
+    void MoveFirstLandmark(CurvedObjectInfo* tracing, CZevraPoint p);
+    void MoveSecondLandmark(CurvedObjectInfo* tracing, CZevraPoint p);
+    void MoveThirdLandmark(CurvedObjectInfo* tracing, CZevraPoint p);
 
     // Pixel size of the picture: the loaded image's, else the size every picture of the kind has.
     QSizeF PictureSize() const;
@@ -71,4 +113,6 @@ private:
     };
     bool Place(CZevraPoint p1, CZevraPoint p2, CZevraPoint p3, placement& out) const;
     void StoreSize(const placement& pl);
+    // Fits again with one landmark moved (slot 7, 8 or 9 of `points`) and retakes the records.
+    void MoveLandmark(CurvedObjectInfo* tracing, int slot, CZevraPoint p);
 };

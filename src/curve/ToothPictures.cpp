@@ -19,3 +19,18 @@ QSize ToothPictureSize(int toothKind) {
         return QSize();
     return kToothPictureSizes[toothKind];
 }
+
+int ToothColourColumn(CColorRef colour) {
+    for (int column = 0; column < kToothColours; ++column)
+        if (kToothColumnColours[column] == colour.value)
+            return column;
+    return 0;
+}
+
+int ToothPictureTable(int viewKind, int fillStyle) {
+    if (viewKind == 1)
+        return ToothFillFull;
+    if (fillStyle == ToothFillGradient || fillStyle == ToothFillFull)
+        return fillStyle;
+    return ToothFillOutline;
+}

@@ -2,9 +2,12 @@
 // size that every picture of a kind has.
 #pragma once
 
+#include "platform/ColorRef.h"
+
 #include <QSize>
 
 #include <array>
+#include <cstdint>
 
 // Fill styles, in the order of the tables below.
 enum ToothFillStyle : int { ToothFillOutline = 0, ToothFillGradient = 1, ToothFillFull = 2 };
@@ -32,6 +35,10 @@ inline constexpr std::array<std::array<std::array<int, kToothColours>, kToothKin
           {421, 424, 428, 432, 436, 509, 508}}},
     }};
 
+// The tracing colour (0x00BBGGRR) of each colour column; any other colour takes column 0.
+inline constexpr std::array<uint32_t, kToothColours> kToothColumnColours = {
+    0x000000, 0xFF0000, 0x800080, 0x0000FF, 0x00FF00, 0xFFFFFF, 0x0066FF};
+
 // Picture size in pixels by tooth kind (U6, L6, U1, L1).
 inline constexpr std::array<QSize, kToothKinds> kToothPictureSizes = {QSize(259, 406), QSize(265, 436),
                                                                       QSize(151, 457), QSize(137, 481)};
@@ -42,3 +49,9 @@ int FindToothImageTable(int toothKind, int resourceId);
 
 // The size of the pictures of a tooth kind; an empty size for any other kind.
 QSize ToothPictureSize(int toothKind);
+
+// The colour column of a tracing colour: its place in kToothColumnColours, else 0 (black).
+int ToothColourColumn(CColorRef colour);
+// The picture table a view shows: the fully filled pictures in the superimposition view without
+// image (view kind 1), else the table of the fill style (1 gradient, 2 full, any other the outlines).
+int ToothPictureTable(int viewKind, int fillStyle);

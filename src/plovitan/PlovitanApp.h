@@ -6,6 +6,8 @@
 #include "plovitan/AppConfig.h"
 
 #include <QDate>
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include <vector>
 
 class CMainFrame;
+class QFont;
+class QImage;
 class QObject;
 
 class CPlovitanApp {
@@ -85,6 +89,15 @@ public:
     bool BackupUserData(bool force, const QDate& today);
     QString GetBackupArchivePath(const QDate& day) const;
     static bool IsBackupDue(int backupPeriod, const QDate& today);
+
+    // Image services. LoadResourceImage decodes the picture compiled in under that id and type
+    // (":/png/423.png" for 423, "PNG"); FALSE, with `out` untouched, when there is none or it cannot
+    // be decoded. DrawWatermark stamps the configured watermark (picture over text) 50 pixels in
+    // from the corner (the image's width and height) when it is switched on.
+    bool LoadResourceImage(int id, const QString& type, QImage& out) const;
+    void DrawWatermark(QImage& image, QPointF corner) const;
+    // Width and height of the bounds of the text's glyph outlines in that font.
+    QSizeF MeasureWatermarkText(const QFont& font, const QString& text) const;
 };
 
 extern CPlovitanApp theApp;

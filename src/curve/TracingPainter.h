@@ -1,0 +1,20 @@
+// Painting a whole tracing: the contours that the view's filters let through with their outlines,
+// tooth pictures and point markers, and the occlusal line of the tracing's own teeth.
+#pragma once
+
+class CurvedObjectInfo;
+class QPainter;
+
+// What the view shows of a tracing.
+struct tracing_draw_options {
+    int measureMode = 1;             // a contour is drawn when its modeMask holds every bit of it
+    int shownGroups = 31;            // TracingGroup bits; 16 also shows the construction lines
+    int methodType = 0x7FFFFF;       // CephMethodType of the view's method, for the reference lines
+    bool showContours = true;        // outlines of the contours
+    bool editMode = false;           // markers are drawn in edit mode and always in Simple mode (2)
+    bool showAssistantPoints = true; // markers of driven curve points
+};
+
+// Draws the tracing in image coordinates onto the painter's present transform; nothing when the
+// tracing is not visible. Widths of 0 draw no outline or marker. The painter's state is kept.
+void DrawTracing(QPainter& g, const CurvedObjectInfo& tracing, const tracing_draw_options& options);
