@@ -172,20 +172,24 @@ bool DataBaseHelper::RunQuery(const char* sql, const SqlParams* params) {
                 table.columns = columns;
                 for (int c = 0; c < columns; ++c) {
                     const char* name = sqlite3_column_name(statement.get(), c);
-                    table.cells.emplace_back(name ? name : "");
-                    table.isNull.push_back(false);
+                    table.offsets.push_back(table.text.size());
+                    table.text.append(name ? name : "").push_back('\0');
                 }
             } else if (table.columns != columns) {
                 return fail("sqlite3_get_table() called with two or more incompatible queries");
             }
             for (int c = 0; c < columns; ++c) {
                 const unsigned char* text = sqlite3_column_text(statement.get(), c);
-                const bool isNull = text == nullptr;
-                if (isNull && sqlite3_column_type(statement.get(), c) != SQLITE_NULL)
-                    return fail(nullptr); // out of memory while converting
-                table.cells.emplace_back(isNull ? "" : reinterpret_cast<const char*>(text),
-                                         isNull ? 0 : sqlite3_column_bytes(statement.get(), c));
-                table.isNull.push_back(isNull);
+                if (!text) {
+                    if (sqlite3_column_type(statement.get(), c) != SQLITE_NULL)
+                        return fail(nullptr); // out of memory while converting
+                    table.offsets.push_back(kNullCell);
+                    continue;
+                }
+                table.offsets.push_back(table.text.size());
+                table.text.append(reinterpret_cast<const char*>(text),
+                                  sqlite3_column_bytes(statement.get(), c));
+                table.text.push_back('\0');
             }
             ++table.rows;
         }
@@ -204,10 +208,10 @@ int DataBaseHelper::GetColumnCount() const {
 }
 
 const char* DataBaseHelper::GetValueAt(int index) const {
-    if (!m_table || index < 0 || static_cast<size_t>(index) >= m_table->cells.size() ||
-        m_table->isNull[index])
+    if (!m_table || index < 0 || static_cast<size_t>(index) >= m_table->offsets.size() ||
+        m_table->offsets[index] == kNullCell)
         return nullptr;
-    return m_table->cells[index].c_str();
+    return m_table->text.data() + m_table->offsets[index];
 }
 
 const char* DataBaseHelper::GetValue(int row, int column) const {
@@ -219,8 +223,8 @@ const char* DataBaseHelper::GetValue(int row, int column) const {
 void DataBaseHelper::FreeTable() {
     if (!m_table)
         return;
-    m_table->cells.clear();
-    m_table->isNull.clear();
+    m_table->text.clear();
+    m_table->offsets.clear();
     m_table->rows = 0;
     m_table->columns = 0;
 }

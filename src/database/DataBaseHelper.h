@@ -53,12 +53,14 @@ public:
     sqlite3* GetConnection() const { return m_db.get(); }
 
 private:
+    // Every cell, zero-terminated, one after the other in one buffer; a NULL cell has no offset.
     struct ResultTable {
-        std::vector<std::string> cells;
-        std::vector<bool> isNull;
+        std::string text;
+        std::vector<size_t> offsets;
         int rows = 0;
         int columns = 0;
     };
+    static constexpr size_t kNullCell = static_cast<size_t>(-1);
 
     bool RunQuery(const char* sql, const SqlParams* params);
     void SetErrorFromConnection();

@@ -69,6 +69,7 @@ public:
     void ConvertStoredPathsToNames();
 
 private:
+    int InsertProcessRow(const CPatientProcess& process);
     int CreateTables(const char* const* statements, const CDbMessage* const* messages, int count);
     void ReportFailure(const CDbMessage& message) const;
     bool RunUpgradeStep(int version);

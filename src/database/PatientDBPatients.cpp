@@ -29,12 +29,13 @@ SqlParams ProcessKey(const CPatientProcess& process) {
 } // namespace
 
 int64_t CPatientDB::GetNextPatientID() {
-    // Only the largest id is needed: one row instead of the whole table.
-    if (!GetTable("SELECT * FROM PatientName ORDER BY PatientID DESC LIMIT 1")) {
+    // Only the largest id is needed; max() finds it without sorting the table (NULL when empty).
+    if (!GetTable("SELECT max(PatientID) FROM PatientName")) {
         ReportFailure(DbMsg::kSearchPatient);
         return -1;
     }
-    const int64_t next = GetRowCount() > 0 ? CellInt64(GetValue(0, 1)) + 1 : 0;
+    const char* largest = GetValue(0, 0);
+    const int64_t next = largest ? CellInt64(largest) + 1 : 0;
     FreeTable();
     return next;
 }
@@ -68,9 +69,15 @@ int CPatientDB::InsertPatient(CPatient* patient) {
         ReportFailure(DbMsg::kInsertPatient);
         return -1;
     }
-    for (CPatientProcess& process : patient->Processes)
-        if (InsertProcess(id, &process) < 0)
+    // Inside the transaction each progress takes the index after the previous one, which is what
+    // asking the table again would give; the table has no index, so that is one scan per patient.
+    int processIndex = patient->Processes.empty() ? 0 : GetNextProcessIndex();
+    for (CPatientProcess& process : patient->Processes) {
+        process.PatientID = id;
+        process.ProcessIndex = processIndex;
+        if (processIndex++ < 0 || InsertProcessRow(process) < 0)
             return -1; // reported; the patient row goes with the rollback
+    }
     if (!transaction.Commit()) {
         ReportFailure(DbMsg::kInsertPatient);
         return -1;
@@ -175,11 +182,12 @@ int CPatientDB::DeletePatient(const CPatient* patient) {
 }
 
 int CPatientDB::GetNextProcessIndex() {
-    if (!GetTable("SELECT * FROM PatientProcess ORDER BY ProcessIndex DESC LIMIT 1")) {
+    if (!GetTable("SELECT max(ProcessIndex) FROM PatientProcess")) {
         ReportFailure(DbMsg::kSearchPatient);
         return -1;
     }
-    const int next = GetRowCount() > 0 ? CellInt(GetValue(0, 3)) + 1 : 0;
+    const char* largest = GetValue(0, 0);
+    const int next = largest ? CellInt(largest) + 1 : 0;
     FreeTable();
     return next;
 }
@@ -191,15 +199,16 @@ int CPatientDB::InsertProcess(int64_t patientId, CPatientProcess* process) {
     process->ProcessIndex = GetNextProcessIndex();
     if (process->ProcessIndex < 0)
         return -1; // reported by the index query
+    return InsertProcessRow(*process);
+}
+
+int CPatientDB::InsertProcessRow(const CPatientProcess& process) {
     const std::string sql = "INSERT INTO PatientProcess(PatientID, ProcessType, ProcessIndex, ProcessName, "
                             "ImagePath, PtPath, DoctorName) VALUES(?, ?, ?, ?, ?, ?, ?);\n";
-    const SqlParams params = {NumberParam(patientId),
-                              NumberParam(process->ProcessType),
-                              NumberParam(process->ProcessIndex),
-                              TextParam(process->ProcessName),
-                              TextParam(process->ImagePath),
-                              TextParam(process->PtPath),
-                              TextParam(process->DoctorName)};
+    const SqlParams params = {NumberParam(process.PatientID),    NumberParam(process.ProcessType),
+                              NumberParam(process.ProcessIndex), TextParam(process.ProcessName),
+                              TextParam(process.ImagePath),      TextParam(process.PtPath),
+                              TextParam(process.DoctorName)};
     if (!Exec(sql, params)) {
         ReportFailure(DbMsg::kInsertProcess);
         return -1;
