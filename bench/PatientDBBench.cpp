@@ -84,8 +84,12 @@ void BM_SearchPageOfTen(benchmark::State& state) {
     }
 }
 
-// The same statement straight on the SQLite interface, as the floor the wrapper adds to.
-void BM_SearchPageOfTenPlainSqlite(benchmark::State& state) {
+// The same statements straight on the SQLite interface, as the floor the wrapper adds to:
+// range 0 the page of ten, range 1 every patient.
+void BM_SearchPlainSqlite(benchmark::State& state) {
+    const bool everyPatient = state.range(0) == 1;
+    const char* pattern = everyPatient ? "*" : "*Patient 01234*";
+    const int expected = everyPatient ? kPatients : 10;
     sqlite3* raw = nullptr;
     sqlite3_open_v2(FilledDatabase().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     SqliteConnection connection(raw);
@@ -94,15 +98,15 @@ void BM_SearchPageOfTenPlainSqlite(benchmark::State& state) {
         sqlite3_prepare_v2(raw, "SELECT * FROM PatientName WHERE PatientName GLOB ?", -1, &statement,
                            nullptr);
         SqliteStatement owned(statement);
-        sqlite3_bind_text(statement, 1, "*Patient 01234*", -1, SQLITE_STATIC);
+        sqlite3_bind_text(statement, 1, pattern, -1, SQLITE_STATIC);
         int rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(statement); ++c)
                 benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
             ++rows;
         }
-        if (rows != 10)
-            state.SkipWithError("wrong page");
+        if (rows != expected)
+            state.SkipWithError("wrong row count");
     }
 }
 
@@ -151,7 +155,9 @@ void BM_InsertThousandPatients(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_SearchPageOfTen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SearchPageOfTenPlainSqlite)
+BENCHMARK(BM_SearchPlainSqlite)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
