@@ -1,0 +1,57 @@
+// The messages of the database operations, each a (Chinese, English) pair; "%s" takes the
+// database's error text.
+#pragma once
+
+struct CDbMessage {
+    const char* zh;
+    const char* en;
+};
+
+namespace DbMsg {
+
+inline constexpr CDbMessage kCreateConfigTable{"配置数据库创建失败！错误代码：%s",
+                                               "Configure database was created failed! Error code: %s"};
+inline constexpr CDbMessage kCreatePatientTable{"患者数据库创建失败！错误代码：%s",
+                                                "Patinet database was created failed! Error code: %s"};
+inline constexpr CDbMessage kCreateProcessTable{
+    "患者进度数据库创建失败！错误代码：%s", "Patinet progress database was created failed! Error code: %s"};
+inline constexpr CDbMessage kCreateMethodTable{"创建测量方法表失败！错误代码：%s",
+                                               "Create measurement method table failed! Error code: %s"};
+inline constexpr CDbMessage kCreateSampleTable{"创建测量样本表失败！错误代码：%s",
+                                               "Create measurement sample table failed! Error code: %s"};
+inline constexpr CDbMessage kSearchVersion{"查询数据库版本失败！错误代码：%s",
+                                           "Search database version failed! Error code: %s"};
+inline constexpr CDbMessage kInsertConfig{"插入配置表失败！错误代码：%s",
+                                          "Insert configure table failed! Error code: %s"};
+inline constexpr CDbMessage kSearchConfig{"查询配置表失败！错误代码：%s",
+                                          "Search configure table failed! Error code: %s"};
+inline constexpr CDbMessage kUpdateConfig{"更新配置表失败！错误代码：%s",
+                                          "Update configure table failed! Error code: %s"};
+inline constexpr CDbMessage kSearchPatient{"查询患者表失败！错误代码：%s",
+                                           "Search patient table failed! Error code: %s"};
+inline constexpr CDbMessage kInsertPatient{"插入患者表失败！错误代码：%s",
+                                           "Insert patient table failed! Error code: %s"};
+inline constexpr CDbMessage kUpdatePatient{"更新患者表失败！错误代码：%s",
+                                           "Update patient table failed! Error code: %s"};
+inline constexpr CDbMessage kDeletePatient{"删除患者表失败！错误代码：%s",
+                                           "Delete patient table failed! Error code: %s"};
+inline constexpr CDbMessage kInsertProcess{"插入患者进度表失败！错误代码：%s",
+                                           "Insert patient progress table failed! Error code: %s"};
+inline constexpr CDbMessage kSearchProcess{"查询患者进度表失败！错误代码：%s",
+                                           "Search patient progress table failed! Error code: %s"};
+inline constexpr CDbMessage kUpdateProcess{"更新患者进度表失败！错误代码：%s",
+                                           "Update patient progress table failed! Error code: %s"};
+inline constexpr CDbMessage kDeleteProcess{"删除患者进度图像失败！错误代码：%s",
+                                           "Delete patient progress image failed! Error code: %s"};
+inline constexpr CDbMessage kDeleteProcessByName{"删除患者进度表失败！错误代码：%s",
+                                                 "Delete patient progress table failed! Error code: %s"};
+inline constexpr CDbMessage kUpgradeStep{"更新数据库版本 %d 失败！", "Update database version %d failed! "};
+inline constexpr CDbMessage kErrorCode{"错误代码：%s", "Error code: %s"};
+inline constexpr CDbMessage kSettingsRowsRepaired{
+    "患者数据库的设置表有 %d 行，已只保留第一行。",
+    "The settings table of the patient database held %d rows; only the first one was kept."};
+inline constexpr CDbMessage kSetupPatientDb{"患者数据库设置失败！", "Failed to setup patient data base!"};
+inline constexpr CDbMessage kUpdatePatientDb{"患者数据库更新失败！", "Failed to update patient data base!"};
+inline constexpr CDbMessage kSetupMeasureDb{"测量数据库设置失败！", "Failed to setup measurement data base!"};
+
+} // namespace DbMsg

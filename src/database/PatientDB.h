@@ -1,0 +1,86 @@
+// The database class of the program: every SQL statement on "patients.db" (settings row, patients,
+// progresses, schema upgrade) and the creation of "measurements.db". Each operation that fails
+// shows its own message and returns -1; values from outside are always bound, never pasted.
+#pragma once
+
+#include "database/DataBaseHelper.h"
+#include "database/Patient.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct CAppConfig;
+struct CDbMessage;
+
+// The schema version this program reads and writes.
+inline constexpr int kCurrentDBVersion = 5;
+
+class CPatientDB : public DataBaseHelper {
+public:
+    CPatientDB();
+
+    // Opening and closing. 0 when the file is open and its tables exist; -1 (after a message,
+    // the object closed) otherwise; an empty path gives -1 without a message.
+    int OpenPatientDB(QString path);
+    int OpenMeasureDB(QString path);
+    void ClosePatientDB();
+    void CloseMeasureDB();
+    // The stored schema version; 0 without a settings row; -1 when the query fails or the
+    // table holds more than one row.
+    int GetDBVersion();
+    int GetCurrentVersion() const { return m_nCurrentVersion; }
+
+    // The settings row. Load: 1 read, 0 no row or several rows (record untouched), -1 failure.
+    int InsertAppConfig(const CAppConfig* config);
+    int LoadAppConfig(CAppConfig* config);
+    int UpdateAppConfig(const CAppConfig* config); // every row, 0 or -1
+
+    // Patients. Inserts give the record (and its progresses) their new ids; the patient and its
+    // progresses are written all or nothing.
+    int64_t GetNextPatientID();
+    int InsertPatient(CPatient* patient);
+    // Appends the patients whose columns contain each non-empty term (case-sensitive; "*", "?"
+    // and "[" are plain characters; a term of exactly "*" matches every value). Row order.
+    int SearchPatients(QString name, QString birthday, QString doctor, QString clinic,
+                       std::vector<CPatient>* found);
+    // Appends the patients whose name is exactly `name`; for name-clash checks.
+    int FindPatientsByName(const QString& name, std::vector<CPatient>* found);
+    int UpdatePatient(const CPatient* patient); // 1 when done
+    int DeletePatient(const CPatient* patient); // progress rows stay
+
+    // Progresses. ProcessIndex is unique over all patients.
+    int GetNextProcessIndex();
+    int InsertProcess(int64_t patientId, CPatientProcess* process);
+    // Appends the patient's progresses and sorts the whole vector by ProcessIndex.
+    int GetProcesses(int64_t patientId, std::vector<CPatientProcess>* found);
+    int UpdateProcess(const CPatientProcess* process); // name and file names; 1 when done
+    int DeleteProcess(const CPatientProcess* process);
+    int DeleteProcessByName(const CPatientProcess* process);
+
+    // Schema upgrade of an open "patients.db". Each step runs all or nothing; 0 when every step
+    // ran, -1 (after a message) when one failed, -1 without one for versions out of range.
+    int UpgradeDB(int from, int to);
+    // Repairs several settings rows, then upgrades an old file to the current version; -1 when
+    // the version cannot be read or a step failed.
+    int CheckVersionAndUpgrade();
+    // Cuts stored full paths of images and point files to file names.
+    void ConvertStoredPathsToNames();
+
+private:
+    int InsertProcessRow(const CPatientProcess& process);
+    int CreateTables(const char* const* statements, const CDbMessage* const* messages, int count);
+    void ReportFailure(const CDbMessage& message) const;
+    bool RunUpgradeStep(int version);
+    bool ConvertPaths();
+    int AppendPatients(std::vector<CPatient>* found);
+    void RepairSettingsRows();
+
+    int m_nCurrentVersion;
+};
+
+// Opens (creating when missing) "patients.db" of the current user data folder on `db`, upgrades
+// it and loads the settings row into the application's settings record, writing the default row
+// when there is none. Closes the file again. False after a message.
+bool SetupPatientDataBase(CPatientDB& db);

@@ -1,0 +1,281 @@
+// The patient and progress tables of "patients.db": ids, insert, search, load, update, delete.
+#include "database/PatientDB.h"
+
+#include "database/DatabaseMessages.h"
+#include "database/DbText.h"
+#include "database/SqlTransaction.h"
+
+#include <algorithm>
+
+namespace {
+
+// A search term as a GLOB pattern that finds it anywhere in the text, its own "*", "?" and "["
+// matched as the characters they are.
+QString ContainsPattern(const QString& term) {
+    QString pattern = QStringLiteral("*");
+    for (const QChar ch : term) {
+        if (ch == QLatin1Char('*') || ch == QLatin1Char('?') || ch == QLatin1Char('['))
+            pattern += QLatin1Char('[') + ch + QLatin1Char(']');
+        else
+            pattern += ch;
+    }
+    return pattern + QLatin1Char('*');
+}
+
+SqlParams ProcessKey(const CPatientProcess& process) {
+    return {NumberParam(process.PatientID), NumberParam(process.ProcessIndex)};
+}
+
+} // namespace
+
+int64_t CPatientDB::GetNextPatientID() {
+    // Only the largest id is needed; max() finds it without sorting the table (NULL when empty).
+    if (!GetTable("SELECT max(PatientID) FROM PatientName")) {
+        ReportFailure(DbMsg::kSearchPatient);
+        return -1;
+    }
+    const char* largest = GetValue(0, 0);
+    const int64_t next = largest ? CellInt64(largest) + 1 : 0;
+    FreeTable();
+    return next;
+}
+
+int CPatientDB::InsertPatient(CPatient* patient) {
+    if (!patient)
+        return -1;
+    CSqlTransaction transaction(*this);
+    if (!transaction.Begin()) {
+        ReportFailure(DbMsg::kInsertPatient);
+        return -1;
+    }
+    const int64_t id = GetNextPatientID();
+    if (id < 0)
+        return -1; // reported by the id query
+    patient->PatientID = id;
+    const std::string sql = "INSERT INTO PatientName(PatientID, PatientName, PatientBirthday, PatientAge, "
+                            "PatientGender, PatientDir, PatientDate, PatientDoctor, PatientClinic, LastTime) "
+                            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?);\n";
+    const SqlParams params = {NumberParam(id),
+                              TextParam(patient->PatientName),
+                              TextParam(patient->PatientBirthday),
+                              TextParam(patient->PatientAge),
+                              TextParam(patient->PatientGender),
+                              TextParam(QString()),
+                              TextParam(patient->PatientDate),
+                              TextParam(patient->PatientDoctor),
+                              TextParam(patient->PatientClinic),
+                              TextParam(patient->LastTime)};
+    if (!Exec(sql, params)) {
+        ReportFailure(DbMsg::kInsertPatient);
+        return -1;
+    }
+    // Inside the transaction each progress takes the index after the previous one, which is what
+    // asking the table again would give; the table has no index, so that is one scan per patient.
+    int processIndex = patient->Processes.empty() ? 0 : GetNextProcessIndex();
+    for (CPatientProcess& process : patient->Processes) {
+        process.PatientID = id;
+        process.ProcessIndex = processIndex;
+        if (processIndex++ < 0 || InsertProcessRow(process) < 0)
+            return -1; // reported; the patient row goes with the rollback
+    }
+    if (!transaction.Commit()) {
+        ReportFailure(DbMsg::kInsertPatient);
+        return -1;
+    }
+    return 0;
+}
+
+int CPatientDB::SearchPatients(QString name, QString birthday, QString doctor, QString clinic,
+                               std::vector<CPatient>* found) {
+    if (!found)
+        return -1;
+    const struct {
+        const char* column;
+        const QString& term;
+    } terms[] = {{"PatientName", name},
+                 {"PatientBirthday", birthday},
+                 {"PatientDoctor", doctor},
+                 {"PatientClinic", clinic}};
+    std::string sql = "SELECT * FROM PatientName WHERE ";
+    SqlParams params;
+    for (const auto& term : terms) {
+        // A lone "*" is how callers ask for every value.
+        if (term.term.isEmpty() || term.term == QLatin1String("*"))
+            continue;
+        if (!params.empty())
+            sql += " AND ";
+        sql += std::string(term.column) + " GLOB ?";
+        params.push_back(TextParam(ContainsPattern(term.term)));
+    }
+    if (params.empty()) {
+        sql += "PatientName GLOB ?";
+        params.push_back(TextParam(QStringLiteral("*")));
+    }
+    if (!GetTable(sql, params)) {
+        ReportFailure(DbMsg::kSearchPatient);
+        return -1;
+    }
+    return AppendPatients(found);
+}
+
+int CPatientDB::FindPatientsByName(const QString& name, std::vector<CPatient>* found) {
+    if (!found)
+        return -1;
+    if (!GetTable(std::string("SELECT * FROM PatientName WHERE PatientName = ?"), {TextParam(name)})) {
+        ReportFailure(DbMsg::kSearchPatient);
+        return -1;
+    }
+    return AppendPatients(found);
+}
+
+int CPatientDB::AppendPatients(std::vector<CPatient>* found) {
+    const int rows = GetRowCount();
+    found->reserve(found->size() + rows);
+    for (int r = 0; r < rows; ++r) {
+        CPatient patient;
+        patient.PatientID = CellInt64(GetValue(r, 1));
+        patient.PatientName = CellText(GetValue(r, 2));
+        patient.PatientBirthday = CellText(GetValue(r, 3));
+        patient.PatientAge = CellText(GetValue(r, 4));
+        patient.PatientGender = CellText(GetValue(r, 5));
+        patient.PatientDate = CellText(GetValue(r, 7));
+        patient.PatientDoctor = CellText(GetValue(r, 8));
+        patient.PatientClinic = CellText(GetValue(r, 9));
+        patient.LastTime = CellText(GetValue(r, 10));
+        found->push_back(std::move(patient));
+    }
+    FreeTable();
+    return rows;
+}
+
+int CPatientDB::UpdatePatient(const CPatient* patient) {
+    if (!patient)
+        return -1;
+    const std::string sql = "UPDATE PatientName set PatientName=?, PatientBirthday=?, PatientAge=?, "
+                            "PatientGender=?, PatientDir=?, PatientDate=?, PatientDoctor=?, PatientClinic=?, "
+                            "LastTime=? WHERE PatientID=?";
+    const SqlParams params = {TextParam(patient->PatientName),
+                              TextParam(patient->PatientBirthday),
+                              TextParam(patient->PatientAge),
+                              TextParam(patient->PatientGender),
+                              TextParam(QString()),
+                              TextParam(patient->PatientDate),
+                              TextParam(patient->PatientDoctor),
+                              TextParam(patient->PatientClinic),
+                              TextParam(patient->LastTime),
+                              NumberParam(patient->PatientID)};
+    if (!Exec(sql, params)) {
+        ReportFailure(DbMsg::kUpdatePatient);
+        return -1;
+    }
+    return 1;
+}
+
+int CPatientDB::DeletePatient(const CPatient* patient) {
+    if (!patient)
+        return -1;
+    if (!Exec(std::string("DELETE FROM PatientName WHERE PatientID=?"), {NumberParam(patient->PatientID)})) {
+        ReportFailure(DbMsg::kDeletePatient);
+        return -1;
+    }
+    return 0;
+}
+
+int CPatientDB::GetNextProcessIndex() {
+    if (!GetTable("SELECT max(ProcessIndex) FROM PatientProcess")) {
+        ReportFailure(DbMsg::kSearchPatient);
+        return -1;
+    }
+    const char* largest = GetValue(0, 0);
+    const int next = largest ? CellInt(largest) + 1 : 0;
+    FreeTable();
+    return next;
+}
+
+int CPatientDB::InsertProcess(int64_t patientId, CPatientProcess* process) {
+    if (!process)
+        return -1;
+    process->PatientID = patientId;
+    process->ProcessIndex = GetNextProcessIndex();
+    if (process->ProcessIndex < 0)
+        return -1; // reported by the index query
+    return InsertProcessRow(*process);
+}
+
+int CPatientDB::InsertProcessRow(const CPatientProcess& process) {
+    const std::string sql = "INSERT INTO PatientProcess(PatientID, ProcessType, ProcessIndex, ProcessName, "
+                            "ImagePath, PtPath, DoctorName) VALUES(?, ?, ?, ?, ?, ?, ?);\n";
+    const SqlParams params = {NumberParam(process.PatientID),    NumberParam(process.ProcessType),
+                              NumberParam(process.ProcessIndex), TextParam(process.ProcessName),
+                              TextParam(process.ImagePath),      TextParam(process.PtPath),
+                              TextParam(process.DoctorName)};
+    if (!Exec(sql, params)) {
+        ReportFailure(DbMsg::kInsertProcess);
+        return -1;
+    }
+    return 0;
+}
+
+int CPatientDB::GetProcesses(int64_t patientId, std::vector<CPatientProcess>* found) {
+    if (!found)
+        return -1;
+    if (!GetTable(std::string("SELECT * FROM PatientProcess WHERE PatientID=?"), {NumberParam(patientId)})) {
+        ReportFailure(DbMsg::kSearchProcess);
+        return -1;
+    }
+    const int rows = GetRowCount();
+    found->reserve(found->size() + rows);
+    for (int r = 0; r < rows; ++r) {
+        CPatientProcess process;
+        process.PatientID = CellInt64(GetValue(r, 1));
+        process.ProcessType = CellInt(GetValue(r, 2));
+        process.ProcessIndex = CellInt(GetValue(r, 3));
+        process.ProcessName = CellText(GetValue(r, 4));
+        process.ImagePath = CellText(GetValue(r, 5));
+        process.PtPath = CellText(GetValue(r, 6));
+        process.DoctorName = CellText(GetValue(r, 7));
+        found->push_back(std::move(process));
+    }
+    FreeTable();
+    if (!found->empty())
+        std::sort(found->begin(), found->end(), CompareProcessIndex);
+    return rows;
+}
+
+int CPatientDB::UpdateProcess(const CPatientProcess* process) {
+    if (!process)
+        return -1;
+    const std::string sql = "UPDATE PatientProcess set ProcessName=?, ImagePath=?, PtPath=? "
+                            "WHERE PatientID=? AND ProcessIndex=?";
+    SqlParams params = {TextParam(process->ProcessName), TextParam(process->ImagePath),
+                        TextParam(process->PtPath)};
+    for (SqlParam& key : ProcessKey(*process))
+        params.push_back(std::move(key));
+    if (!Exec(sql, params)) {
+        ReportFailure(DbMsg::kUpdateProcess);
+        return -1;
+    }
+    return 1;
+}
+
+int CPatientDB::DeleteProcess(const CPatientProcess* process) {
+    if (!process)
+        return -1;
+    if (!Exec(std::string("DELETE FROM PatientProcess WHERE PatientID=? AND ProcessIndex=?"),
+              ProcessKey(*process))) {
+        ReportFailure(DbMsg::kDeleteProcess);
+        return -1;
+    }
+    return 0;
+}
+
+int CPatientDB::DeleteProcessByName(const CPatientProcess* process) {
+    if (!process)
+        return -1;
+    if (!Exec(std::string("DELETE FROM PatientProcess WHERE PatientID=? AND ProcessName=?"),
+              {NumberParam(process->PatientID), TextParam(process->ProcessName)})) {
+        ReportFailure(DbMsg::kDeleteProcessByName);
+        return -1;
+    }
+    return 0;
+}

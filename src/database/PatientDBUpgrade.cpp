@@ -1,0 +1,169 @@
+// Bringing an old "patients.db" up to the current schema, and its set-up at start-up and sign-in.
+#include "database/PatientDB.h"
+
+#include "database/DatabaseMessages.h"
+#include "database/DbText.h"
+#include "database/SqlTransaction.h"
+#include "plovitan/AppConfig.h"
+#include "plovitan/PlovitanApp.h"
+
+#include <iterator>
+
+namespace {
+
+// The statements of each step, by the version the step upgrades from. Every step ends by writing
+// its target version, so a file is always at the version of the last step that ran to its end.
+const char* const kUpgradeSteps[] = {
+    "",
+    "ALTER TABLE AppConfigure ADD COLUMN BackupPeriod INTEGER; UPDATE AppConfigure SET BackupPeriod = "
+    "1;UPDATE AppConfigure SET DBVersion = 2 ",
+    // Older files stored the gender as the Chinese word.
+    "UPDATE PatientName SET PatientGender='0' WHERE PatientGender='男';"
+    "UPDATE PatientName SET PatientGender='1' WHERE PatientGender='女';"
+    "UPDATE AppConfigure SET DBVersion = 3",
+    "ALTER TABLE PatientName ADD COLUMN PatientClinic TEXT DEFAULT ''; UPDATE AppConfigure SET DBVersion = 4",
+    "ALTER TABLE PatientName ADD COLUMN LastTime TEXT DEFAULT '2018-10-1 10:00:00'; UPDATE AppConfigure SET "
+    "DBVersion = 5",
+};
+constexpr int kStepCount = static_cast<int>(std::size(kUpgradeSteps));
+
+// Files up to this version hold full paths where later ones hold file names.
+constexpr int kLastVersionWithFullPaths = 3;
+
+// The file name of a stored path: the text after its last "\", "/" or drive colon. Paths from
+// older files were written on Windows, so both separators count.
+QString StoredPathToName(const QString& path) {
+    qsizetype end = path.size();
+    while (end > 0 && (path[end - 1] == QLatin1Char('\\') || path[end - 1] == QLatin1Char('/')))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && path[start - 1] != QLatin1Char('\\') && path[start - 1] != QLatin1Char('/') &&
+           path[start - 1] != QLatin1Char(':'))
+        --start;
+    return path.mid(start, end - start);
+}
+
+} // namespace
+
+int CPatientDB::UpgradeDB(int from, int to) {
+    if (from < 0 || from >= kStepCount || to > kStepCount)
+        return -1;
+    for (int version = from; version < to; ++version) {
+        if (!RunUpgradeStep(version)) {
+            const QString text = theApp.LangFormatInt(QString::fromUtf8(DbMsg::kUpgradeStep.zh),
+                                                      QString::fromUtf8(DbMsg::kUpgradeStep.en), version) +
+                                 theApp.LangFormatStr(QString::fromUtf8(DbMsg::kErrorCode.zh),
+                                                      QString::fromUtf8(DbMsg::kErrorCode.en),
+                                                      QString::fromUtf8(GetErrorText()));
+            theApp.LangMessageBoxStr(QStringLiteral("%s"), QStringLiteral("%s"), text);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+bool CPatientDB::RunUpgradeStep(int version) {
+    CSqlTransaction transaction(*this);
+    if (!transaction.Begin() || !Exec(kUpgradeSteps[version]))
+        return false;
+    // Leaving the last version with full paths: the stored paths become file names in the same
+    // step, so a file is never at a later version with paths left unconverted.
+    if (version == kLastVersionWithFullPaths && !ConvertPaths())
+        return false;
+    return transaction.Commit();
+}
+
+int CPatientDB::CheckVersionAndUpgrade() {
+    RepairSettingsRows();
+    const int version = GetDBVersion();
+    if (version < 0)
+        return -1;
+    // No settings row yet, or a file of a later program: nothing to upgrade.
+    if (version == 0 || version >= m_nCurrentVersion)
+        return 0;
+    return UpgradeDB(version, m_nCurrentVersion) < 0 ? -1 : 0;
+}
+
+void CPatientDB::RepairSettingsRows() {
+    // Several settings rows would keep the program from starting; the first one is the one that
+    // has always been read and written.
+    if (!GetTable("SELECT count(*) FROM AppConfigure"))
+        return; // the version query reports it
+    const int rows = GetRowCount() > 0 ? CellInt(GetValue(0, 0)) : 0;
+    FreeTable();
+    if (rows <= 1)
+        return;
+    if (!Exec("DELETE FROM AppConfigure WHERE rowid <> (SELECT min(rowid) FROM AppConfigure)")) {
+        ReportFailure(DbMsg::kUpdateConfig);
+        return;
+    }
+    theApp.LangMessageBoxInt(QString::fromUtf8(DbMsg::kSettingsRowsRepaired.zh),
+                             QString::fromUtf8(DbMsg::kSettingsRowsRepaired.en), rows);
+}
+
+void CPatientDB::ConvertStoredPathsToNames() {
+    CSqlTransaction transaction(*this);
+    if (!transaction.Begin() || !ConvertPaths() || !transaction.Commit())
+        ReportFailure(DbMsg::kUpdateProcess);
+}
+
+bool CPatientDB::ConvertPaths() {
+    // One pass over the rows by their row key: the tables have no index on the ids.
+    if (!GetTable("SELECT PID, ImagePath, PtPath FROM PatientProcess"))
+        return false;
+    struct Change {
+        long long rowId;
+        QString image;
+        QString point;
+    };
+    std::vector<Change> changes;
+    for (int r = 0; r < GetRowCount(); ++r) {
+        const QString image = CellText(GetValue(r, 1));
+        const QString point = CellText(GetValue(r, 2));
+        Change change{CellInt64(GetValue(r, 0)), StoredPathToName(image), StoredPathToName(point)};
+        if (change.image != image || change.point != point)
+            changes.push_back(std::move(change));
+    }
+    FreeTable();
+    for (const Change& change : changes) {
+        if (!Exec(std::string("UPDATE PatientProcess SET ImagePath=?, PtPath=? WHERE PID=?"),
+                  {TextParam(change.image), TextParam(change.point), NumberParam(change.rowId)}))
+            return false;
+    }
+    // The patient folder comes from the name; older files kept a path here.
+    return Exec("UPDATE PatientName SET PatientDir=''");
+}
+
+bool SetupPatientDataBase(CPatientDB& db) {
+    auto show = [](const CDbMessage& message) {
+        theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
+    };
+    if (db.OpenPatientDB(theApp.GetPatientDbPath()) < 0) {
+        show(DbMsg::kSetupPatientDb);
+        return false;
+    }
+    if (db.CheckVersionAndUpgrade() < 0) {
+        db.ClosePatientDB();
+        show(DbMsg::kUpdatePatientDb);
+        return false;
+    }
+    CAppConfig& config = theApp.m_config;
+    const int loaded = db.LoadAppConfig(&config);
+    if (loaded < 0) {
+        db.ClosePatientDB();
+        show(DbMsg::kSetupMeasureDb);
+        return false;
+    }
+    if (loaded == 0) {
+        config.AddPicWaterMark = true;
+        config.WaterMarkString = QStringLiteral("Zevra");
+        config.fontPicWaterMark = QStringLiteral("Arial");
+        config.colorWaterMark = CColorRef(0xFF0000);
+        config.WaterMarkSize = 32;
+        config.DBVersion = db.GetCurrentVersion();
+        config.BackupPeriod = 2;
+        db.InsertAppConfig(&config); // a failure has shown its message; the defaults stay in use
+    }
+    db.ClosePatientDB();
+    return true;
+}

@@ -1,0 +1,396 @@
+#include "database/PatientDB.h"
+
+#include "DatabaseTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CPatient MakePatient(const QString& name, const QString& birthday = "2000-01-01",
+                     const QString& doctor = "Doc", const QString& clinic = "Clinic") {
+    CPatient patient;
+    patient.PatientName = name;
+    patient.PatientBirthday = birthday;
+    patient.PatientAge = "18";
+    patient.PatientGender = "1";
+    patient.PatientDir = "/ignored";
+    patient.PatientDate = "2024-05-06";
+    patient.PatientDoctor = doctor;
+    patient.PatientClinic = clinic;
+    patient.LastTime = "2024-05-06 07:08:09";
+    return patient;
+}
+
+CPatientProcess MakeProcess(const QString& name, const QString& doctor = "Doc") {
+    CPatientProcess process;
+    process.ProcessName = name;
+    process.ImagePath = name + ".jpg";
+    process.PtPath = name + ".pt";
+    process.DoctorName = doctor;
+    return process;
+}
+
+QStringList Names(const std::vector<CPatient>& patients) {
+    QStringList names;
+    for (const CPatient& patient : patients)
+        names << patient.PatientName;
+    return names;
+}
+
+QList<int> Indexes(const std::vector<CPatientProcess>& processes) {
+    QList<int> indexes;
+    for (const CPatientProcess& process : processes)
+        indexes << process.ProcessIndex;
+    return indexes;
+}
+
+// A fresh "patients.db" opened on `db`.
+QString OpenFresh(CPatientDB& db, const QString& name) {
+    const QString path = MakeTestFolder(name) + "/patients.db";
+    EXPECT_EQ(db.OpenPatientDB(path), 0);
+    return path;
+}
+
+} // namespace
+
+TEST(PatientDBPatients, IdsAreTheLargestStoredPlusOne) {
+    Recorder().Clear();
+    CPatientDB db;
+    const QString path = OpenFresh(db, "ids");
+    EXPECT_EQ(db.GetNextPatientID(), 0);
+    EXPECT_EQ(db.GetNextProcessIndex(), 0);
+    CPatient first = MakePatient("first");
+    ASSERT_EQ(db.InsertPatient(&first), 0);
+    EXPECT_EQ(first.PatientID, 0);
+
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO PatientName(PatientID, PatientName, PatientBirthday, PatientAge, "
+                "PatientGender, PatientDir, PatientDate, PatientDoctor) VALUES(5, 'five', '', '', '', '', "
+                "'', ''), (1, 'one', '', '', '', '', '', '')"));
+    CPatient a = MakePatient("A");
+    a.Processes = {MakeProcess("Initial"), MakeProcess("Final")};
+    a.Processes[0].PatientID = 99;
+    ASSERT_EQ(db.InsertPatient(&a), 0);
+    EXPECT_EQ(a.PatientID, 6);
+    EXPECT_EQ(a.Processes[0].PatientID, 6);
+    EXPECT_EQ(Indexes(a.Processes), (QList<int>{0, 1}));
+
+    // Progress indexes count over all patients.
+    CPatientProcess b = MakeProcess("Initial");
+    ASSERT_EQ(db.InsertProcess(1, &b), 0);
+    EXPECT_EQ(b.PatientID, 1);
+    EXPECT_EQ(b.ProcessIndex, 2);
+
+    // The largest id is given out again once its patient is gone.
+    ASSERT_EQ(db.DeletePatient(&a), 0);
+    EXPECT_EQ(db.GetNextPatientID(), 6);
+    db.ClosePatientDB();
+    EXPECT_EQ(SqliteCli(path, "SELECT PatientID, ProcessType, ProcessIndex, ProcessName, ImagePath, PtPath, "
+                              "DoctorName FROM PatientProcess ORDER BY PID;"),
+              "6|0|0|Initial|Initial.jpg|Initial.pt|Doc\n6|0|1|Final|Final.jpg|Final.pt|Doc\n"
+              "1|0|2|Initial|Initial.jpg|Initial.pt|Doc");
+    EXPECT_EQ(SqliteCli(path, "SELECT PatientDir, LastTime FROM PatientName WHERE PatientName = 'first';"),
+              "|2024-05-06 07:08:09");
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+TEST(PatientDBPatients, SearchFindsTermsAnywhereCaseSensitiveAndLiterally) {
+    CPatientDB db;
+    OpenFresh(db, "search");
+    const CPatient rows[] = {
+        MakePatient("al", "2010-01-01", "Dr. Wu", "North"),
+        MakePatient("alpha", "2009-05-05", "Dr. Wu", "South"),
+        MakePatient("Beta al", "2010-12-12", "Dr. Li", "North Clinic"),
+        MakePatient("a l", "1999-01-01", "Dr. Wu", "North"),
+        MakePatient("AL", "2010-02-02", "dr. wu", ""),
+        MakePatient("50% *off* [x]? 'q'", "1980-01-01", "Dr. [Li]", "?"),
+    };
+    for (CPatient patient : rows)
+        ASSERT_EQ(db.InsertPatient(&patient), 0);
+    ASSERT_TRUE(db.Exec("UPDATE PatientName SET PatientClinic = NULL WHERE PatientName = 'AL'"));
+    const QStringList all = {"al", "alpha", "Beta al", "a l", "AL", "50% *off* [x]? 'q'"};
+
+    struct Case {
+        QString name, birthday, doctor, clinic;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"", "", "", "", all},
+        {"al", "", "", "", {"al", "alpha", "Beta al"}},
+        {"", "2010", "", "", {"al", "Beta al", "AL"}},
+        {"al", "", "", "North", {"al", "Beta al"}},
+        {"", "", "Dr. Wu", "", {"al", "alpha", "a l"}},
+        {"", "", "", "North", {"al", "Beta al", "a l"}},
+        {" ", "", "", "", {"Beta al", "a l", "50% *off* [x]? 'q'"}},
+        {"*", "*", "*", "*", all}, // a lone "*" asks for every value
+        {"?", "", "", "", {"50% *off* [x]? 'q'"}},
+        {"", "", "", "?", {"50% *off* [x]? 'q'"}},
+        {"*off*", "", "", "", {"50% *off* [x]? 'q'"}},
+        {"[x]", "", "[", "", {"50% *off* [x]? 'q'"}},
+        {"a*", "", "", "", {}},
+        {"a?", "", "", "", {}},
+        {"[ab]", "", "", "", {}},
+        {"%", "", "", "", {"50% *off* [x]? 'q'"}},
+        {"_", "", "", "", {}},
+        {"'q'", "", "", "", {"50% *off* [x]? 'q'"}},
+        {"AL", "", "", "", {"AL"}},
+        {"al", "", "Dr. Li", "Clinic", {"Beta al"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CPatient> found;
+        const int n = db.SearchPatients(c.name, c.birthday, c.doctor, c.clinic, &found);
+        EXPECT_EQ(Names(found), c.expected) << c.name.toStdString() << "/" << c.birthday.toStdString() << "/"
+                                            << c.doctor.toStdString() << "/" << c.clinic.toStdString();
+        EXPECT_EQ(n, c.expected.size());
+    }
+
+    // Results are appended behind what the vector holds, every column read back.
+    std::vector<CPatient> found;
+    ASSERT_EQ(db.SearchPatients("alpha", "", "", "", &found), 1);
+    ASSERT_EQ(db.SearchPatients("Beta", "", "", "", &found), 1);
+    ASSERT_EQ(Names(found), (QStringList{"alpha", "Beta al"}));
+    const CPatient& beta = found[1];
+    EXPECT_EQ(beta.PatientID, 2);
+    EXPECT_EQ(beta.PatientBirthday, "2010-12-12");
+    EXPECT_EQ(beta.PatientAge, "18");
+    EXPECT_EQ(beta.PatientGender, "1");
+    EXPECT_TRUE(beta.PatientDir.isEmpty());
+    EXPECT_EQ(beta.PatientDate, "2024-05-06");
+    EXPECT_EQ(beta.PatientDoctor, "Dr. Li");
+    EXPECT_EQ(beta.PatientClinic, "North Clinic");
+    EXPECT_EQ(beta.LastTime, "2024-05-06 07:08:09");
+    EXPECT_TRUE(beta.DbPath.isEmpty());
+    EXPECT_TRUE(beta.Processes.empty());
+
+    // Name clashes are checked exactly.
+    found.clear();
+    EXPECT_EQ(db.FindPatientsByName("al", &found), 1);
+    EXPECT_EQ(db.FindPatientsByName("a", &found), 0);
+    EXPECT_EQ(db.FindPatientsByName("Al", &found), 0);
+    EXPECT_EQ(Names(found), QStringList{"al"});
+}
+
+TEST(PatientDBPatients, AwkwardTextsRoundTripUnchanged) {
+    Recorder().Clear();
+    CPatientDB db;
+    const QString path = OpenFresh(db, "roundtrip");
+    const QString texts[] = {
+        "O'Brien",
+        "''",
+        "100%_done",
+        "*star*",
+        "[bracket",
+        "semi;colon; --",
+        "x'); DROP TABLE PatientName; --",
+        "张三·李四",
+        "😀 emoji",
+        "\\back\\slash",
+        QString("长").repeated(120), // far over any old statement budget
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        CPatient patient = MakePatient(text, "2001-" + text, text, text);
+        patient.Processes = {MakeProcess(text, text), MakeProcess(text, text)};
+        ASSERT_EQ(db.InsertPatient(&patient), 0);
+
+        std::vector<CPatient> found;
+        ASSERT_EQ(db.FindPatientsByName(text, &found), 1);
+        EXPECT_EQ(found[0].PatientDoctor, text);
+        EXPECT_EQ(found[0].PatientClinic, text);
+        found.clear();
+        ASSERT_EQ(db.SearchPatients(text, text, text, text, &found), 1);
+        EXPECT_EQ(found[0].PatientName, text);
+        EXPECT_EQ(found[0].PatientBirthday, "2001-" + text);
+
+        std::vector<CPatientProcess> processes;
+        ASSERT_EQ(db.GetProcesses(patient.PatientID, &processes), 2);
+        EXPECT_EQ(processes[0].ProcessName, text);
+        EXPECT_EQ(processes[0].ImagePath, text + ".jpg");
+        EXPECT_EQ(processes[0].DoctorName, text);
+
+        CPatient renamed = found[0];
+        renamed.PatientName = text + "'2";
+        ASSERT_EQ(db.UpdatePatient(&renamed), 1);
+        CPatientProcess process = processes[0];
+        process.ProcessName = text + ";x";
+        process.PtPath = text + "'.pt";
+        ASSERT_EQ(db.UpdateProcess(&process), 1);
+        processes.clear();
+        ASSERT_EQ(db.GetProcesses(patient.PatientID, &processes), 2);
+        EXPECT_EQ(processes[0].ProcessName, text + ";x");
+        EXPECT_EQ(processes[0].PtPath, text + "'.pt");
+        EXPECT_EQ(processes[1].ProcessName, text);
+        found.clear();
+        ASSERT_EQ(db.SearchPatients(text + "'2", "", "", "", &found), 1);
+
+        // Deleting by name takes exactly the rows of that name.
+        ASSERT_EQ(db.DeleteProcessByName(&processes[1]), 0);
+        processes.clear();
+        ASSERT_EQ(db.GetProcesses(patient.PatientID, &processes), 1);
+        ASSERT_EQ(db.DeleteProcess(&processes[0]), 0);
+        ASSERT_EQ(db.DeletePatient(&renamed), 0);
+        EXPECT_EQ(db.FindPatientsByName(text + "'2", &found), 0);
+    }
+    // Everything was stored as text: the tables are there and empty, and nothing was reported.
+    db.ClosePatientDB();
+    EXPECT_EQ(SqliteCli(path,
+                        "SELECT (SELECT count(*) FROM PatientName), (SELECT count(*) FROM PatientProcess), "
+                        "(SELECT count(*) FROM sqlite_master WHERE type = 'table');"),
+              "0|0|4");
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+TEST(PatientDBPatients, StoredTextIsExactlyWhatWasGiven) {
+    CPatientDB db;
+    const QString path = OpenFresh(db, "stored");
+    CPatient patient = MakePatient("x'); DROP TABLE PatientName; --", "1990-01-01", "王医生's", "诊所;--");
+    ASSERT_EQ(db.InsertPatient(&patient), 0);
+    db.ClosePatientDB();
+    EXPECT_EQ(SqliteCli(path, "SELECT PatientName, PatientDoctor, PatientClinic, typeof(PatientName) FROM "
+                              "PatientName;"),
+              "x'); DROP TABLE PatientName; --|王医生's|诊所;--|text");
+}
+
+TEST(PatientDBPatients, ProgressRowsSortedUpdatedAndDeleted) {
+    Recorder().Clear();
+    CPatientDB db;
+    const QString path = OpenFresh(db, "progress");
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO PatientProcess(PatientID, ProcessType, ProcessIndex, ProcessName, ImagePath, "
+                "PtPath, DoctorName) VALUES(3, 2, 9, 'Final', 'f.jpg', 'f.pt', 'Li'), "
+                "(3, 0, 2, 'Initial', 'i.jpg', 'i.pt', 'Wu'), (3, 1, 5, 'Initial', 'j.jpg', '', 'Wu'), "
+                "(4, 0, 7, 'Initial', 'k.jpg', '', 'Wu')"));
+    std::vector<CPatientProcess> processes(1);
+    processes[0].ProcessIndex = 4;
+    processes[0].ProcessName = "held before";
+    ASSERT_EQ(db.GetProcesses(3, &processes), 3);
+    EXPECT_EQ(Indexes(processes), (QList<int>{2, 4, 5, 9}));
+    EXPECT_EQ(processes[3].ProcessType, 2);
+    EXPECT_EQ(processes[3].DoctorName, "Li");
+    EXPECT_EQ(processes[3].PatientID, 3);
+    EXPECT_FALSE(processes[3].IsModified());
+    EXPECT_TRUE(processes[3].PatientName.isEmpty());
+
+    std::vector<CPatientProcess> none(processes);
+    EXPECT_EQ(db.GetProcesses(8, &none), 0);
+    EXPECT_EQ(Indexes(none), Indexes(processes));
+
+    // The update writes the name and the file names only; a missing row is no error.
+    CPatientProcess final = processes[3];
+    final.ProcessName = "Retention";
+    final.ImagePath = "r.jpg";
+    final.PtPath = "r.pt";
+    final.ProcessType = 7;
+    final.DoctorName = "Zhang";
+    ASSERT_EQ(db.UpdateProcess(&final), 1);
+    CPatientProcess ghost = final;
+    ghost.ProcessIndex = 100;
+    EXPECT_EQ(db.UpdateProcess(&ghost), 1);
+    EXPECT_EQ(db.DeleteProcess(&ghost), 0);
+    CPatient ghostPatient = MakePatient("ghost");
+    ghostPatient.PatientID = 77;
+    EXPECT_EQ(db.UpdatePatient(&ghostPatient), 1);
+
+    // Both progresses named "Initial" of patient 3 go; patient 4's stays.
+    CPatientProcess initial = processes[0];
+    ASSERT_EQ(db.DeleteProcessByName(&initial), 0);
+    db.ClosePatientDB();
+    EXPECT_EQ(SqliteCli(path, "SELECT PatientID, ProcessType, ProcessIndex, ProcessName, ImagePath, PtPath, "
+                              "DoctorName FROM PatientProcess ORDER BY PID;"),
+              "3|2|9|Retention|r.jpg|r.pt|Li\n4|0|7|Initial|k.jpg||Wu");
+    EXPECT_EQ(SqliteCli(path, "SELECT count(*) FROM PatientName;"), "0");
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+TEST(PatientDBPatients, DeletingAPatientLeavesItsProgresses) {
+    CPatientDB db;
+    const QString path = OpenFresh(db, "delete-patient");
+    CPatient patient = MakePatient("Alpha");
+    patient.Processes = {MakeProcess("Initial")};
+    ASSERT_EQ(db.InsertPatient(&patient), 0);
+    ASSERT_EQ(db.DeletePatient(&patient), 0);
+    db.ClosePatientDB();
+    EXPECT_EQ(
+        SqliteCli(path, "SELECT (SELECT count(*) FROM PatientName), (SELECT count(*) FROM PatientProcess);"),
+        "0|1");
+}
+
+TEST(PatientDBPatients, APatientAndItsProgressesAreWrittenAllOrNothing) {
+    Recorder().Clear();
+    CPatientDB db;
+    const QString path = OpenFresh(db, "insert-atomic");
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON PatientProcess WHEN NEW.ProcessName = 'bad' "
+                        "BEGIN SELECT RAISE(ABORT, 'bad progress'); END"));
+    CPatient patient = MakePatient("Alpha");
+    patient.Processes = {MakeProcess("Initial"), MakeProcess("bad"), MakeProcess("Final")};
+    EXPECT_EQ(db.InsertPatient(&patient), -1);
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{"Insert patient progress table failed! Error code: bad progress"});
+    EXPECT_EQ(patient.PatientID, 0);
+    EXPECT_EQ(patient.Processes[1].ProcessIndex, 1); // the new ids stay in the record
+    EXPECT_EQ(
+        SqliteCli(path, "SELECT (SELECT count(*) FROM PatientName), (SELECT count(*) FROM PatientProcess);"),
+        "0|0");
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse"));
+    ASSERT_EQ(db.InsertPatient(&patient), 0);
+    EXPECT_EQ(Indexes(patient.Processes), (QList<int>{0, 1, 2}));
+    db.ClosePatientDB();
+    EXPECT_EQ(
+        SqliteCli(path, "SELECT (SELECT count(*) FROM PatientName), (SELECT count(*) FROM PatientProcess);"),
+        "1|3");
+}
+
+TEST(PatientDBPatients, FailuresShowTheirMessageAndChangeNothing) {
+    CPatientDB db;
+    OpenFresh(db, "patient-fail");
+    ASSERT_TRUE(db.Exec("DROP TABLE PatientName; DROP TABLE PatientProcess"));
+    Recorder().Clear();
+    CPatient patient = MakePatient("Alpha");
+    CPatientProcess process = MakeProcess("Initial");
+    std::vector<CPatient> patients(1);
+    std::vector<CPatientProcess> processes(1);
+    EXPECT_EQ(db.GetNextPatientID(), -1);
+    EXPECT_EQ(db.InsertPatient(&patient), -1);
+    EXPECT_EQ(db.SearchPatients("", "", "", "", &patients), -1);
+    EXPECT_EQ(db.UpdatePatient(&patient), -1);
+    EXPECT_EQ(db.DeletePatient(&patient), -1);
+    EXPECT_EQ(db.GetNextProcessIndex(), -1);
+    EXPECT_EQ(db.InsertProcess(1, &process), -1);
+    EXPECT_EQ(db.GetProcesses(1, &processes), -1);
+    EXPECT_EQ(db.UpdateProcess(&process), -1);
+    EXPECT_EQ(db.DeleteProcess(&process), -1);
+    EXPECT_EQ(db.DeleteProcessByName(&process), -1);
+    EXPECT_EQ(patients.size(), 1u);
+    EXPECT_EQ(processes.size(), 1u);
+    const QString patientTable = " Error code: no such table: PatientName";
+    const QString processTable = " Error code: no such table: PatientProcess";
+    EXPECT_EQ(Recorder().Messages(),
+              (QStringList{
+                  "Search patient table failed!" + patientTable,
+                  "Search patient table failed!" + patientTable, // id query of the insert
+                  "Search patient table failed!" + patientTable,
+                  "Update patient table failed!" + patientTable,
+                  "Delete patient table failed!" + patientTable,
+                  "Search patient table failed!" + processTable,
+                  "Search patient table failed!" + processTable,
+                  "Search patient progress table failed!" + processTable,
+                  "Update patient progress table failed!" + processTable,
+                  "Delete patient progress image failed!" + processTable,
+                  "Delete patient progress table failed!" + processTable,
+              }));
+
+    Recorder().Clear();
+    EXPECT_EQ(db.InsertPatient(nullptr), -1);
+    EXPECT_EQ(db.SearchPatients("", "", "", "", nullptr), -1);
+    EXPECT_EQ(db.FindPatientsByName("", nullptr), -1);
+    EXPECT_EQ(db.UpdatePatient(nullptr), -1);
+    EXPECT_EQ(db.DeletePatient(nullptr), -1);
+    EXPECT_EQ(db.InsertProcess(0, nullptr), -1);
+    EXPECT_EQ(db.GetProcesses(0, nullptr), -1);
+    EXPECT_EQ(db.UpdateProcess(nullptr), -1);
+    EXPECT_EQ(db.DeleteProcess(nullptr), -1);
+    EXPECT_EQ(db.DeleteProcessByName(nullptr), -1);
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
