@@ -5,6 +5,28 @@
 
 namespace YExcel {
 
+namespace {
+
+// Every record in stream order, so that sizing and writing cover the same ones.
+template <typename Visit> void ForEachRecord(Workbook& w, Visit visit) {
+    visit(w.m_bof);
+    visit(w.m_window1);
+    for (auto& r : w.m_fonts)
+        visit(r);
+    for (auto& r : w.m_formats)
+        visit(r);
+    for (auto& r : w.m_XFs)
+        visit(r);
+    for (auto& r : w.m_styles)
+        visit(r);
+    for (auto& r : w.m_boundSheets)
+        visit(r);
+    visit(w.m_sharedStringTable);
+    visit(w.m_eof);
+}
+
+} // namespace
+
 bool Workbook::Window1::Decode() {
     ByteReader r(m_data);
     m_horizontalPos = r.U16();
@@ -199,33 +221,15 @@ void Workbook::Reset() {
 }
 
 uint32_t Workbook::EncodedSize() {
-    uint32_t size = m_bof.EncodedSize() + m_window1.EncodedSize();
-    for (auto& r : m_fonts)
-        size += r.EncodedSize();
-    for (auto& r : m_formats)
-        size += r.EncodedSize();
-    for (auto& r : m_XFs)
-        size += r.EncodedSize();
-    for (auto& r : m_styles)
-        size += r.EncodedSize();
-    for (auto& r : m_boundSheets)
-        size += r.EncodedSize();
-    return size + m_sharedStringTable.EncodedSize() + m_eof.EncodedSize();
+    uint32_t size = 0;
+    ForEachRecord(*this, [&](Record& r) { size += r.EncodedSize(); });
+    return size;
 }
 
 size_t Workbook::WriteTo(Bytes& out) {
-    size_t size = m_bof.WriteTo(out) + m_window1.WriteTo(out);
-    for (auto& r : m_fonts)
-        size += r.WriteTo(out);
-    for (auto& r : m_formats)
-        size += r.WriteTo(out);
-    for (auto& r : m_XFs)
-        size += r.WriteTo(out);
-    for (auto& r : m_styles)
-        size += r.WriteTo(out);
-    for (auto& r : m_boundSheets)
-        size += r.WriteTo(out);
-    return size + m_sharedStringTable.WriteTo(out) + m_eof.WriteTo(out);
+    size_t size = 0;
+    ForEachRecord(*this, [&](Record& r) { size += r.WriteTo(out); });
+    return size;
 }
 
 } // namespace YExcel
