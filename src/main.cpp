@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLockFile>
 
 int main(int argc, char** argv) {
@@ -23,7 +24,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    int rc = 0;
+    theApp.m_folderPicker = [](const QString& title, const QString& startFolder) {
+        return QFileDialog::getExistingDirectory(nullptr, title, startFolder);
+    };
+    int rc = 1;
+    if (theApp.InitFoldersAndConfig()) {
+        rc = 0;
+        // Written back only after a finished start-up, so that an aborted one never replaces the
+        // file with an empty record.
+        theApp.WriteUserConfig(theApp.GetNetUserIniPath());
+    }
     SetMessageSink(nullptr);
     return rc;
 }

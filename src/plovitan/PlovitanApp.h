@@ -5,9 +5,11 @@
 #include "cloud/CloudUserInfo.h"
 #include "plovitan/AppConfig.h"
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,9 @@ public:
     QString GetMeasurementFolder() const;
     QString GetMeasurementDbPath() const;
 
-    // Folders and the user configuration file.
+    // Folders and the user configuration file. ReadUserConfig is TRUE only when the file named an
+    // existing data folder, which then became the user data folder; WriteUserConfig replaces the
+    // file as a whole or leaves the old one.
     bool InitFoldersAndConfig();
     bool CreateConfigFolders();
     bool InitWorkPath();
@@ -69,6 +73,18 @@ public:
     QString m_strWorkPath;
     cloud_user_info m_loginInfo;
     bool m_bKeepAliveRunning = false;
+
+    // Asks the user for a folder (title, folder shown first); returns it, or an empty text when the
+    // user cancels. The program installs a folder dialog; without one every question is cancelled.
+    std::function<QString(const QString& title, const QString& startFolder)> m_folderPicker;
+
+    // Scheduled backup of the user data folder: one archive a day, "%04d-%02d-%02d.zip" in the
+    // configuration root. TRUE when no backup was due or the archive exists afterwards; a failure
+    // to read the data or write the archive is shown and keeps the earlier archive.
+    bool BackupUserData(bool force);
+    bool BackupUserData(bool force, const QDate& today);
+    QString GetBackupArchivePath(const QDate& day) const;
+    static bool IsBackupDue(int backupPeriod, const QDate& today);
 };
 
 extern CPlovitanApp theApp;

@@ -1,0 +1,68 @@
+// One HTTP exchange of the cloud client over libcurl: one easy handle per exchange, a direct
+// connection (proxy settings ignored), a connect time-out and a stall time-out.
+#pragma once
+
+#include <QString>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+class CCloudHttp {
+public:
+    // Receives body bytes; false stops the transfer.
+    using Receiver = std::function<bool(const char* data, size_t count)>;
+    // Fills at most `room` bytes of the body to send: the count, 0 at the end, -1 on failure.
+    using Sender = std::function<long(char* buffer, size_t room)>;
+
+    CCloudHttp();
+    ~CCloudHttp();
+    CCloudHttp(const CCloudHttp&) = delete;
+    CCloudHttp& operator=(const CCloudHttp&) = delete;
+
+    bool IsOpen() const { return m_curl != nullptr; }
+    // False when the host text can't name a server.
+    bool SetServer(const QString& host, int port);
+    // The path below the server, already encoded, without its leading "/".
+    bool SetPath(const std::string& path);
+    bool SetHeaders(std::initializer_list<const char*> lines);
+    void SetAgent(const char* agent);
+    void SetTimeouts(int connectMs, int stallMs);
+    void SetVerb(const char* verb);
+    void SetBody(const std::string& body);
+    void SetUpload(long long size, Sender sender);
+    void SetReceiver(Receiver receiver);
+    // The largest block of the body handed to the receiver at once.
+    void SetBlockSize(long bytes);
+
+    CURLcode Perform();
+    long Status() const;
+    bool ResponseStarted() const { return m_responseStarted; }
+    bool Connected() const;
+
+private:
+    static size_t OnWrite(char* data, size_t size, size_t count, void* self);
+    static size_t OnRead(char* buffer, size_t size, size_t count, void* self);
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                          curl_off_t ulNow);
+
+    CURL* m_curl = nullptr;
+    CURLU* m_url = nullptr;
+    curl_slist* m_headers = nullptr;
+    Receiver m_receiver;
+    Sender m_sender;
+    int m_stallMs = 5000;
+    curl_off_t m_lastCount = -1;
+    std::chrono::steady_clock::time_point m_lastChange;
+    bool m_responseStarted = false;
+    bool m_hasServer = false;
+    bool m_hasPath = false;
+};
+
+// A trace line on standard output (codes and sizes only, never a secret).
+void CloudTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,19 @@
+// Checks on names that arrive from the cloud service before they become a folder, a file or a
+// database row, and the encoding of names placed into request paths.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+// True when the UTF-8 bytes are valid UTF-8 and name one path component: not empty, not "." or
+// "..", without "/" or "\", control characters or zero bytes.
+bool CloudIsSafeName(const std::string& utf8);
+bool CloudIsSafeName(const QString& name);
+
+// The name for a message: control characters and invalid bytes shown as "?".
+QString CloudPrintableName(const std::string& utf8);
+
+// Percent-encodes every byte of the UTF-8 form except letters, digits, ".", "_" and "~", so that
+// the separators of a path ("-", "|", "/") never occur inside a name.
+std::string CloudPercentEncode(const QString& name);

@@ -1,0 +1,21 @@
+// Lookups in the tooth picture tables.
+#include "curve/ToothPictures.h"
+
+#include <algorithm>
+
+int FindToothImageTable(int toothKind, int resourceId) {
+    if (toothKind < 0 || toothKind >= kToothKinds)
+        return 0;
+    for (int table = 0; table < kToothFillStyles; ++table) {
+        const auto& row = kToothPictureIds[table][toothKind];
+        if (std::find(row.begin(), row.end(), resourceId) != row.end())
+            return table;
+    }
+    return 0;
+}
+
+QSize ToothPictureSize(int toothKind) {
+    if (toothKind < 0 || toothKind >= kToothKinds)
+        return QSize();
+    return kToothPictureSizes[toothKind];
+}

@@ -1,0 +1,52 @@
+// The scheduled backup of the user data folder: at exit when due, and on demand from the backup
+// dialog. One zip archive per day in the configuration root.
+#include "plovitan/PlovitanApp.h"
+
+#include "platform/Format.h"
+#include "plovitan/ZipHelper.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kBackupDaily = 1;
+constexpr int kBackupWeekly = 2;
+
+} // namespace
+
+bool CPlovitanApp::IsBackupDue(int backupPeriod, const QDate& today) {
+    // Bit 0x1000 (automatic backup off) makes every value other than these two.
+    if (backupPeriod == kBackupDaily)
+        return true;
+    return backupPeriod == kBackupWeekly && today.dayOfWeek() == Qt::Friday;
+}
+
+QString CPlovitanApp::GetBackupArchivePath(const QDate& day) const {
+    return GetConfigRoot() + QLatin1Char('/') +
+           FormatText(QStringLiteral("%04d-%02d-%02d.zip"),
+                      {Arg(day.year()), Arg(day.month()), Arg(day.day())});
+}
+
+bool CPlovitanApp::BackupUserData(bool force) {
+    return BackupUserData(force, QDate::currentDate());
+}
+
+bool CPlovitanApp::BackupUserData(bool force, const QDate& today) {
+    if (!force && !IsBackupDue(m_config.BackupPeriod, today))
+        return true;
+    const QString archive = GetBackupArchivePath(today);
+    if (!force && QFileInfo::exists(archive))
+        return true;
+
+    CZipHelper zip; // creates the configuration root when missing
+    if (zip.ZipFolder(GetUserDataFolder(), archive))
+        return true;
+    // A backup missing part of the data must not pass for a good one; the earlier archive stays.
+    if (zip.LastError() == CZipError::SourceUnreadable)
+        LangMessageBoxStr(QStringLiteral("备份失败，无法读取 '%s'！"),
+                          QStringLiteral("Backup failed, '%s' could not be read!"), zip.FailedName());
+    else if (zip.LastError() == CZipError::ArchiveWrite)
+        LangMessageBoxStr(QStringLiteral("备份失败，无法写入 '%s'！"),
+                          QStringLiteral("Backup failed, '%s' could not be written!"), archive);
+    return false;
+}

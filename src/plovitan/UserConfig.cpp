@@ -1,0 +1,308 @@
+// Start-up folders (configuration, work path, user data folder) and the user configuration file
+// with its enciphered password.
+#include "plovitan/UserConfig.h"
+
+#include "engine/Aes.h"
+#include "platform/Encoding.h"
+#include "platform/FileHelpers.h"
+#include "platform/Folders.h"
+#include "platform/Settings.h"
+#include "plovitan/PlovitanApp.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kMaxValueBytes = 128; // eight cipher blocks
+constexpr char kKeySetting[] = "UserConfig/CipherKey";
+constexpr char kIvSetting[] = "UserConfig/CipherIv";
+
+// A stored password value that holds a line feed cannot stand raw in a line; it is written as this
+// mark and the value in hex instead. Its length is odd, so readers that expect raw whole blocks
+// take it for an unreadable value, and it never clashes with a raw value (always whole blocks).
+constexpr char kHexMark = '#';
+
+struct CConfigCipher {
+    uint8_t key[kAesKeySize];
+    uint8_t iv[kAesBlockSize];
+};
+
+// Takes `count` bytes given as hex text in the profile; `out` stays as it was when the setting is
+// missing or malformed.
+bool ReadCipherSetting(const QSettings& profile, const char* name, uint8_t* out, size_t count) {
+    const QByteArray text = profile.value(QLatin1String(name)).toString().trimmed().toLatin1();
+    if (text.size() != static_cast<qsizetype>(2 * count))
+        return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    const QByteArray bytes = QByteArray::fromHex(text);
+    std::memcpy(out, bytes.constData(), count);
+    return true;
+}
+
+// The cipher pair of the configuration file: the profile's values when set, else the built-in pair.
+CConfigCipher LoadConfigCipher() {
+    CConfigCipher cipher;
+    for (size_t i = 0; i < kAesKeySize; ++i)
+        cipher.key[i] = static_cast<uint8_t>((i * 37 + 11) ^ 0x5A);
+    for (size_t i = 0; i < kAesBlockSize; ++i)
+        cipher.iv[i] = static_cast<uint8_t>((i * 53 + 7) ^ 0xC3);
+    const auto profile = OpenProfile();
+    ReadCipherSetting(*profile, kKeySetting, cipher.key, kAesKeySize);
+    ReadCipherSetting(*profile, kIvSetting, cipher.iv, kAesBlockSize);
+    return cipher;
+}
+
+std::string EncodeStoredPassword(const std::string& value) {
+    if (value.find('\n') == std::string::npos)
+        return value;
+    return kHexMark + QByteArray::fromStdString(value).toHex().toStdString();
+}
+
+std::string DecodeStoredPassword(const std::string& stored) {
+    if (stored.size() % 2 == 0 || stored[0] != kHexMark)
+        return stored;
+    for (size_t i = 1; i < stored.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(stored[i])))
+            return stored;
+    return QByteArray::fromHex(QByteArray::fromStdString(stored.substr(1))).toStdString();
+}
+
+bool TakeValue(const std::string& line, const char* key, std::string& rest) {
+    const size_t n = std::strlen(key);
+    if (line.compare(0, n, key) != 0)
+        return false;
+    rest = line.substr(n);
+    return true;
+}
+
+} // namespace
+
+bool ReadConfigLines(const QString& path, std::vector<std::string>& lines) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] == '\n') {
+            lines.emplace_back(data.constData() + start, i - start);
+            start = i + 1;
+        }
+    }
+    if (start < data.size())
+        lines.emplace_back(data.constData() + start, data.size() - start);
+    return true;
+}
+
+bool WriteConfigLines(const QString& path, const std::vector<std::string>& lines) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Before anything is written: the file holds the user's enciphered password.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
+    bool written = true;
+    for (const std::string& line : lines) {
+        written = written && file.write(line.data(), static_cast<qint64>(line.size())) ==
+                                 static_cast<qint64>(line.size());
+        written = written && file.write("\n", 1) == 1;
+    }
+    // The buffered bytes are flushed here so that a short write is seen: commit alone would take a
+    // failed last flush for success and put a cut file in place of the old one.
+    if (!written || !file.flush()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+std::string EncryptConfigValue(const QString& password, int length) {
+    if (length <= 0 || length >= static_cast<int>(kMaxValueBytes))
+        return {};
+    const std::string ansi = CStringToStdString(password.left(length));
+    if (ansi.empty() || ansi.size() >= kMaxValueBytes)
+        return {};
+    uint8_t buffer[kMaxValueBytes] = {};
+    buffer[0] = static_cast<uint8_t>(ansi.size());
+    std::memcpy(buffer + 1, ansi.data(), ansi.size());
+    const size_t size = (ansi.size() + 1 + kAesBlockSize - 1) / kAesBlockSize * kAesBlockSize;
+
+    const CConfigCipher cipher = LoadConfigCipher();
+    AesContext ctx;
+    AesInitContextIv(ctx, cipher.key, cipher.iv);
+    AesCbcEncrypt(ctx, buffer, size);
+    return std::string(reinterpret_cast<const char*>(buffer), size);
+}
+
+std::string DecryptConfigValue(const std::string& value) {
+    // Eight blocks are the longest value the writer makes (a password of 112 to 127 bytes).
+    if (value.empty() || value.size() > kMaxValueBytes || value.size() % kAesBlockSize != 0)
+        return {};
+    uint8_t buffer[kMaxValueBytes];
+    std::memcpy(buffer, value.data(), value.size());
+    const CConfigCipher cipher = LoadConfigCipher();
+    AesContext ctx;
+    AesInitContextIv(ctx, cipher.key, cipher.iv);
+    AesCbcDecrypt(ctx, buffer, value.size());
+
+    const int length = static_cast<int8_t>(buffer[0]);
+    if (length <= 0)
+        return {};
+    // A wrong key gives any length byte: never read past the deciphered bytes.
+    const size_t available = std::min(static_cast<size_t>(length), value.size() - 1);
+    const char* text = reinterpret_cast<const char*>(buffer + 1);
+    return std::string(text, strnlen(text, available));
+}
+
+std::string CStringToStdString(const QString& text) {
+    return CStringToAnsi(text);
+}
+
+QString StdStringToCString(const std::string& text) {
+    return AnsiToCString(text);
+}
+
+bool CPlovitanApp::InitFoldersAndConfig() {
+    if (!CreateConfigFolders() || !InitWorkPath())
+        return false;
+    if (ReadUserConfig(GetNetUserIniPath()))
+        return CreateFolderIfMissing(GetMeasurementFolder());
+    return InitLocalUser();
+}
+
+bool CPlovitanApp::CreateConfigFolders() {
+    // The configuration root sits in the user's data folder, which a fresh account may not have yet.
+    QDir().mkpath(QFileInfo(GetConfigRoot()).path());
+    if (!CreateFolderIfMissing(GetConfigRoot())) {
+        LangMessageBox(QStringLiteral("创建用户配置文件夹失败！"),
+                       QStringLiteral("Create user config folder failed!"));
+        return false;
+    }
+    if (!CreateFolderIfMissing(GetLoginFolder())) {
+        LangMessageBox(QStringLiteral("创建用户登录文件夹失败！"),
+                       QStringLiteral("Create user login folder failed!"));
+        return false;
+    }
+    if (!CreateFolderIfMissing(GetTempFolder())) {
+        LangMessageBoxStr(QStringLiteral("创建用户临时文件夹'%s'失败！"),
+                          QStringLiteral("Failed to create user temp folder '%s'!"), GetTempFolder());
+        return false;
+    }
+    return true;
+}
+
+bool CPlovitanApp::InitWorkPath() {
+    SetWorkPath(DefaultWorkPath());
+    if (!CreateFolderIfMissing(GetWorkPath())) {
+        // The fallback is the root of the program's folders: the user's home.
+        const QString systemRoot = QDir::cleanPath(QDir::homePath());
+        const QString title = LangText(QStringLiteral("选择病人信息保存路径"),
+                                       QStringLiteral("Select save patient information path"));
+        const QString picked = m_folderPicker ? m_folderPicker(title, systemRoot) : QString();
+        if (!picked.isEmpty()) {
+            SetWorkPath(picked);
+        } else {
+            LangMessageBoxStr(QStringLiteral("创建病人数据失败！将使用系统根目录%s！"),
+                              QStringLiteral("Create patient data failed! Will use system root folder %s!"),
+                              systemRoot);
+            SetWorkPath(systemRoot);
+        }
+    }
+    if (GetWorkPath().isEmpty()) {
+        LangMessageBox(QStringLiteral("Zevra路径不能为空！"), QStringLiteral("Zevra path can't be null!"));
+        return false;
+    }
+    return true;
+}
+
+bool CPlovitanApp::InitLocalUser() {
+    const QString workPath = GetWorkPath();
+    // A database left in the work path by an earlier installation stays the data folder.
+    if (QFileInfo(workPath + QStringLiteral("patients.db")).isFile() &&
+        QFileInfo(workPath + QStringLiteral("measurement/measurements.db")).isFile()) {
+        SetUserDataFolder(workPath);
+        return true;
+    }
+    const QString localUser = workPath + QStringLiteral("LocalUser");
+    if (!CreateFolderIfMissing(localUser)) {
+        LangMessageBoxStr(QStringLiteral("创建本地用户病人文件夹'%s'失败！"),
+                          QStringLiteral("Failed to create local user's patient folder '%s'!"), localUser);
+        return false;
+    }
+    const QString measurement = localUser + QStringLiteral("/measurement");
+    if (!CreateFolderIfMissing(measurement)) {
+        LangMessageBoxStr(QStringLiteral("创建用户测量文件夹'%s'失败！"),
+                          QStringLiteral("Failed to create user measurement folder '%s'!"), measurement);
+        return false;
+    }
+    SetUserDataFolder(localUser);
+    return true;
+}
+
+void CPlovitanApp::SetUserDataFolder(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) {
+        LangMessageBoxStr(QStringLiteral("Zevra工作路径'%s'无效！请重新配置。"),
+                          QStringLiteral("Zevra work path '%s' is invalid! Please configure it again."),
+                          folder);
+        return;
+    }
+    m_config.PatientsDir = WithTrailingSlash(folder);
+}
+
+bool CPlovitanApp::ReadUserConfig(const QString& path) {
+    m_config.PatientsDir.clear();
+    m_config.usrName.clear();
+    m_config.usePwd.clear();
+    m_config.serverAddr.clear();
+    m_config.remember = 0;
+
+    std::vector<std::string> lines;
+    if (!QFileInfo::exists(path) || !ReadConfigLines(path, lines) || lines.empty())
+        return false;
+
+    QString dataFolder;
+    std::string rest;
+    for (const std::string& line : lines) {
+        if (TakeValue(line, "PatientsDir:", rest))
+            dataFolder = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
+        else if (TakeValue(line, "usrName:", rest))
+            m_config.usrName = StdStringToCString(rest);
+        else if (TakeValue(line, "usePwd:", rest))
+            m_config.usePwd = StdStringToCString(DecryptConfigValue(DecodeStoredPassword(rest)));
+        else if (TakeValue(line, "remember", rest))
+            m_config.remember = 1;
+        else if (TakeValue(line, "serverAddr:", rest))
+            m_config.serverAddr = StdStringToCString(rest);
+    }
+    // A path naming a file is refused with the invalid-folder message and reads as no data folder.
+    if (dataFolder.isEmpty() || !QFileInfo::exists(dataFolder))
+        return false;
+    SetUserDataFolder(dataFolder);
+    return QFileInfo(dataFolder).isDir();
+}
+
+bool CPlovitanApp::WriteUserConfig(const QString& path) {
+    const QByteArray dataFolder = GetUserDataFolder().toUtf8();
+    const std::string password =
+        EncryptConfigValue(m_config.usePwd, static_cast<int>(m_config.usePwd.size()));
+    std::vector<std::string> lines;
+    lines.push_back("PatientsDir:" + dataFolder.toStdString());
+    lines.push_back("usrName:" + CStringToStdString(m_config.usrName));
+    lines.push_back("usePwd:" + EncodeStoredPassword(password));
+    if (m_config.remember == 1)
+        lines.emplace_back("remember");
+    return WriteConfigLines(path, lines);
+}

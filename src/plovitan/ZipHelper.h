@@ -1,0 +1,70 @@
+// Zips a folder tree into one archive and extracts an archive into a folder. Backups, patient and
+// progress packages and the restore of a backup all go through it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Why the last operation of a CZipHelper failed.
+enum class CZipError {
+    None,
+    BadArgument,      // empty path, missing folder or archive, a folder without a name of its own
+    SourceUnreadable, // a file or folder of the tree could not be read
+    ArchiveWrite,     // the archive could not be created, written or moved into place
+    ArchiveRead,      // the archive is damaged, encrypted or uses an unknown compression method
+    UnsafeEntry,      // an entry would land outside the target folder, or is a link
+    TooLarge,         // entry count, total size or compression ratio beyond reason
+    TargetWrite,      // a folder or file of the target could not be written
+};
+
+class CZipHelper {
+public:
+    CZipHelper();
+    ~CZipHelper();
+
+    // Writes every file and sub-folder below `folder` into a new `archive`. Entry names are the
+    // folder's own last component, "/" and the path below it (UTF-8, flagged as such); folders end
+    // in "/". JPEG, PNG and zip files are stored, the rest deflated. Links and special files are
+    // left out. The archive is written under a temporary name and renamed into place only when
+    // complete, so a failure keeps an earlier archive of that name. FALSE on any failure,
+    // including a file that cannot be read.
+    bool ZipFolder(const QString& folder, const QString& archive);
+
+    // Extracts every entry of `archive` below `folder` (created when missing), creating
+    // sub-folders and replacing existing files. Entry names may use "/" or "\". The whole archive
+    // is checked before anything is written: an entry with an absolute name, a drive letter or
+    // "..", a link, an encrypted entry, an absurd entry count, total size or compression ratio
+    // refuses it. A file being extracted replaces the old one only when complete and intact.
+    // FALSE at the first error; entries extracted before it stay.
+    bool UnzipToFolder(const QString& archive, const QString& folder);
+
+    // The entry name of a path below the folder being zipped.
+    QString ToEntryName(const QString& path) const;
+
+    static bool FolderExists(const QString& folder);
+    // Creates every missing level of the path; TRUE when the folder exists afterwards.
+    static bool CreateFolderTree(const QString& folder);
+
+    CZipError LastError() const { return m_error; }
+    // The file, folder or entry name that the last failure concerns (may be empty).
+    QString FailedName() const { return m_failedName; }
+    // The zip library's code of its last call.
+    int LastResult() const { return m_lastResult; }
+
+private:
+    bool Fail(CZipError error, const QString& name);
+    bool AddFolder(void* zip, const QString& folder);
+    bool AddFile(void* zip, const QString& path);
+    bool AddFolderEntry(void* zip, const QString& path);
+    bool CheckArchive(void* unz, const QString& archive);
+    bool ExtractEntries(void* unz, const QString& folder);
+
+    int m_lastResult = 0;
+    QString m_baseFolder;    // folder being zipped, absolute, without a trailing "/"
+    QString m_topName;       // last component of m_baseFolder: first component of every entry name
+    QStringList m_skipPaths; // the archive and its temporary file, never added to themselves
+    CZipError m_error = CZipError::None;
+    QString m_failedName;
+};

@@ -1,0 +1,134 @@
+// The request frame over real HTTP: what goes on the wire, and every kind of bad answer.
+#include "CloudServiceFixture.h"
+
+#include "cloud/CloudAccount.h"
+#include "cloud/CloudRequest.h"
+#include "platform/Settings.h"
+#include "plovitan/PlovitanApp.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+
+namespace {
+
+const QString kNoJson = QStringLiteral("Server communication error!");
+const QString kBadShape = QStringLiteral("The server's reply has an unexpected format!");
+const QString kNoAnswer =
+    QStringLiteral("Connect server failed, please check the internet connection state!");
+
+// A reply of exactly `size` bytes that is complete JSON.
+std::string PaddedReply(size_t size) {
+    const std::string head = "{\"ret\":0,\"pad\":\"";
+    const std::string tail = "\"}";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+} // namespace
+
+using CloudRequest = CCloudServiceTest;
+
+TEST_F(CloudRequest, GetCarriesAStyledBodyAndTheFixedHeaderLines) {
+    theApp.m_loginInfo.sessionid = "S1";
+    QString error = QStringLiteral("untouched");
+    EXPECT_EQ(CloudKeepAlive(error), -1); // the service knows no such account
+    EXPECT_EQ(error, QStringLiteral("User does not exist!"));
+
+    const Json::Value request = LastRequest("/base/keepalive");
+    ASSERT_FALSE(request.isNull());
+    EXPECT_EQ(request["method"].asString(), "GET");
+    EXPECT_EQ(BodyOf(request), "{\n   \"sessionid\" : \"S1\",\n   \"user_name\" : \"13800138000\"\n}\n");
+    EXPECT_EQ(HeaderOf(request, "Content-Type"), "<none>");
+    EXPECT_EQ(HeaderOf(request, "Accept"), "*/*");
+    EXPECT_EQ(HeaderOf(request, "Accept-Language"), "zh-cn");
+    EXPECT_EQ(HeaderOf(request, "User-Agent"), "Mozilla/4.0 (compatible; Indy Library)");
+    EXPECT_EQ(HeaderOf(request, "Content-Length"), std::to_string(BodyOf(request).size()));
+    EXPECT_EQ(HeaderOf(request, "Cookie"), "<none>");
+}
+
+TEST_F(CloudRequest, BadAnswersFailWithAMessageAndNeverThrow) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string query;
+        int result;
+        QString error;
+    };
+    const Case cases[] = {
+        {"web server error page", "<html><body>Internal error</body></html>", "status=500", -1, kNoJson},
+        {"empty body", "", "", -1, kNoJson},
+        {"no ret counts as success", "{\"other\":1}", "", 0, QString()},
+        {"ret 0 behind an error status", "{\"ret\":0}", "status=404", 0, QString()},
+        {"array at the top", "[0]", "", -1, kBadShape},
+        {"null at the top", "null", "", -1, kBadShape},
+        {"ret as text", "{\"ret\":\"0\"}", "", -1, kBadShape},
+        {"ret as object", "{\"ret\":{}}", "", -1, kBadShape},
+        {"ret out of range", "{\"ret\":4294967296}", "", -1, kBadShape},
+        {"ret not whole", "{\"ret\":0.5}", "", -1, kBadShape},
+        {"zero byte ends the text", std::string("{\"ret\":42}\0{\"ret\":0}", 20), "", -1,
+         QStringLiteral("User does not exist!")},
+        {"zero byte inside the text", std::string("{\"ret\":\0}", 9), "", -1, kNoJson},
+        {"too deep", std::string(3000, '[') + std::string(3000, ']'), "", -1, kNoJson},
+        {"exactly the largest reply", PaddedReply(kCloudReplyLimit), "", 0, QString()},
+        {"one byte over the largest reply", PaddedReply(kCloudReplyLimit + 1), "", -1, kNoJson},
+        {"cut short", "{\"ret\":0,\"pad\":\"xxxxxxxxxxxxxxxx\"}", "cut_at=12", -1, kNoJson},
+        {"stalls in the body", "{\"ret\":0,\"pad\":\"xxxxxxxxxxxxxxxx\"}", "cut_at=12&stall_ms=3000", -1,
+         kNoJson},
+        {"answers too late", "{\"ret\":0}", "delay_ms=3000", -1, kNoAnswer},
+    };
+    for (const Case& c : cases) {
+        Fault("/base/keepalive", c.body, c.query);
+        QString error = QStringLiteral("untouched");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(CloudKeepAlive(error), c.result) << c.what;
+        EXPECT_EQ(error, c.result == 0 ? QStringLiteral("untouched") : c.error) << c.what;
+        // A silent service costs the time-out (1 s here, checked once a second), never its whole delay.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2800)) << c.what;
+    }
+}
+
+TEST_F(CloudRequest, ServerHostFailuresHaveTheirOwnTexts) {
+    struct Case {
+        QString host;
+        QString error;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("Connect internet failed!")},
+        {QStringLiteral("bad host/name"), QStringLiteral("Connect internet failed!")},
+        {QStringLiteral("127.0.0.2"), kNoAnswer}, // nothing listens there
+    };
+    for (const Case& c : cases) {
+        CloudSetServerAddress(c.host);
+        QString error;
+        EXPECT_EQ(CloudKeepAlive(error), -1) << c.host.toStdString();
+        EXPECT_EQ(error, c.error) << c.host.toStdString();
+    }
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(CloudRequest, EncipheredDefinitionsAreDecipheredByTheEngine) {
+    SignIn();
+    Control("POST", "/control/config?encipher=1");
+    QString error = QStringLiteral("untouched");
+    ASSERT_EQ(CloudGetAnalysis(QString::fromLatin1(kUser), error), 0) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("untouched"));
+    EXPECT_EQ(m_engine.m_decipherCalls, 1);
+    EXPECT_EQ(m_engine.m_loaded["all_ceph_points"][0]["point_name"].asString(), "S");
+
+    // A plain reply is never deciphered; bytes that decipher to no JSON fail as unreadable.
+    Control("POST", "/control/config?encipher=0");
+    ASSERT_EQ(CloudGetAnalysis(QString::fromLatin1(kUser), error), 0);
+    EXPECT_EQ(m_engine.m_decipherCalls, 1);
+    Fault("/base/getAnalysis", std::string("\x01\x02garbage that is no cipher text", 32));
+    EXPECT_EQ(CloudGetAnalysis(QString::fromLatin1(kUser), error), -1);
+    EXPECT_EQ(error, kNoJson);
+    EXPECT_EQ(m_engine.m_decipherCalls, 2);
+}
+
+TEST(CloudServerHost, DefaultComesFromTheProfile) {
+    EXPECT_EQ(CloudDefaultServerHost(), QStringLiteral("127.0.0.1"));
+    OpenProfile()->setValue(QStringLiteral("Cloud/DefaultServerHost"), QStringLiteral("cloud.invalid"));
+    EXPECT_EQ(CloudDefaultServerHost(), QStringLiteral("cloud.invalid"));
+    OpenProfile()->remove(QStringLiteral("Cloud/DefaultServerHost"));
+    CloudSetServerAddress(QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(CloudGetServerHost(), QStringLiteral("10.0.0.1")); // only stored, nothing is sent
+}

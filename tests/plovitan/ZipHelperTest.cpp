@@ -1,0 +1,259 @@
+#include "plovitan/ZipHelper.h"
+
+#include "ZipTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <minizip/unzip.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// A small data folder with what backups meet: CJK names, empty folders, a hidden file, an empty
+// file, pictures (stored) and data files (deflated).
+void MakeDataTree(const QString& root) {
+    WriteFile(root + "/patients.db", QByteArray("SQLite format 3\0", 16) + QByteArray(20000, 'r'));
+    WriteFile(root + "/measurement/measurements.db", QByteArray(5000, 'm'));
+    WriteFile(root + "/张三/治疗前1/头颅侧位片.jpg", JpegLikeBytes(300000, 1));
+    WriteFile(root + "/张三/治疗前1/头颅侧位片.pt", QByteArray(4096, '\x07'));
+    WriteFile(root + "/张三/Superimposition/叠加.png",
+              QByteArray("\x89PNG\r\n\x1a\n", 8) + JpegLikeBytes(5000, 2));
+    WriteFile(root + "/李 四/.hidden", "hidden");
+    WriteFile(root + "/李 四/empty.txt", QByteArray());
+    QDir().mkpath(root + "/李 四/空文件夹");
+    QDir().mkpath(root + "/ResultCompare");
+}
+
+// Name -> (general-purpose flags, compression method) of every entry, read with the zip library.
+std::map<QString, std::pair<unsigned long, unsigned long>> EntryFlags(const QString& archive) {
+    std::map<QString, std::pair<unsigned long, unsigned long>> result;
+    unzFile unz = unzOpen64(QFile::encodeName(archive).constData());
+    EXPECT_NE(unz, nullptr);
+    if (!unz)
+        return result;
+    for (int r = unzGoToFirstFile(unz); r == UNZ_OK; r = unzGoToNextFile(unz)) {
+        unz_file_info64 info{};
+        char name[1024] = {};
+        unzGetCurrentFileInfo64(unz, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0);
+        result[QString::fromUtf8(name)] = {info.flag, info.compression_method};
+    }
+    unzClose(unz);
+    return result;
+}
+
+QStringList FilesBelow(const QString& root) {
+    QStringList files;
+    for (const QString& name : Snapshot(root).keys())
+        if (!name.endsWith('/'))
+            files << name;
+    return files;
+}
+
+} // namespace
+
+TEST(ZipHelper, RoundTripKeepsTheTreeAndTheToolsAcceptIt) {
+    const QString work = MakeTestFolder("roundtrip");
+    const QString source = work + "/病人数据";
+    MakeDataTree(source);
+    const QString archive = work + "/out/备份.zip";
+
+    CZipHelper zip;
+    ASSERT_TRUE(zip.ZipFolder(source + "/", archive));
+    EXPECT_EQ(zip.LastError(), CZipError::None);
+
+    // Entry names: the folder's own name, "/" and the path below it; folders end in "/".
+    QStringList expected;
+    for (const QString& name : Snapshot(source).keys())
+        expected << "病人数据/" + name;
+    QStringList names = ZipInfoNames(archive);
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+
+    // UTF-8 flag on every entry; pictures stored, everything else deflated.
+    for (const auto& [name, flags] : EntryFlags(archive)) {
+        EXPECT_TRUE(flags.first & (1u << 11)) << name.toStdString();
+        const bool picture = name.endsWith(".jpg") || name.endsWith(".png");
+        const bool deflated = !name.endsWith('/') && !picture;
+        EXPECT_EQ(flags.second, deflated ? 8u : 0u) << name.toStdString();
+    }
+
+    QString out;
+    EXPECT_EQ(RunTool("unzip", {"-t", archive}, QString(), &out), 0) << out.toStdString();
+    EXPECT_EQ(RunTool("zipinfo", {archive}, QString(), &out), 0) << out.toStdString();
+    ASSERT_EQ(RunTool("unzip", {"-q", archive, "-d", work + "/by-tool"}, QString(), &out), 0)
+        << out.toStdString();
+    EXPECT_EQ(Snapshot(work + "/by-tool/病人数据"), Snapshot(source));
+
+    ASSERT_TRUE(zip.UnzipToFolder(archive, work + "/by-us/deeper"));
+    EXPECT_EQ(Snapshot(work + "/by-us/deeper/病人数据"), Snapshot(source));
+    EXPECT_EQ(Snapshot(work + "/by-us/deeper").size(), Snapshot(source).size() + 1);
+
+    // Extracting again replaces the files in place.
+    WriteFile(work + "/by-us/deeper/病人数据/patients.db", "changed");
+    ASSERT_TRUE(zip.UnzipToFolder(archive, work + "/by-us/deeper"));
+    EXPECT_EQ(Snapshot(work + "/by-us/deeper/病人数据"), Snapshot(source));
+}
+
+TEST(ZipHelper, ExtractsArchivesOfOtherTools) {
+    const QString work = MakeTestFolder("foreign");
+    MakeDataTree(work + "/数据");
+    QString out;
+    ASSERT_EQ(RunTool("zip", {"-r", "-q", "tool.zip", "数据"}, work, &out), 0) << out.toStdString();
+    CZipHelper zip;
+    ASSERT_TRUE(zip.UnzipToFolder(work + "/tool.zip", work + "/a"));
+    EXPECT_EQ(Snapshot(work + "/a/数据"), Snapshot(work + "/数据"));
+
+    // Packages of the earlier program name their entries with "\" and without the UTF-8 flag.
+    WriteTestArchive(work + "/package.qmv",
+                     {{"temp\\", {}, false, false},
+                      {"temp\\config.conf", "{\"PatientName\":\"王五\"}"},
+                      {"temp\\王五\\治疗前1\\a.jpg", JpegLikeBytes(100, 3), false, false}});
+    ASSERT_TRUE(zip.UnzipToFolder(work + "/package.qmv", work + "/b"));
+    EXPECT_EQ(Snapshot(work + "/b"),
+              (QMap<QString, QByteArray>{{"temp/", {}},
+                                         {"temp/config.conf", "{\"PatientName\":\"王五\"}"},
+                                         {"temp/王五/", {}},
+                                         {"temp/王五/治疗前1/", {}},
+                                         {"temp/王五/治疗前1/a.jpg", JpegLikeBytes(100, 3)}}));
+}
+
+TEST(ZipHelper, RefusesEntriesThatLeaveTheTargetFolder) {
+    struct Case {
+        const char* label;
+        CTestEntry hostile;
+    };
+    const QString outsideFile = MakeTestFolder("hostile-outside") + "/abs.txt";
+    const Case cases[] = {
+        {"parent", {"../evil.txt", "x"}},
+        {"deep-parent", {"a/b/../../../evil.txt", "x"}},
+        {"backslash-parent", {"a\\..\\..\\evil.txt", "x"}},
+        {"absolute", {outsideFile.toUtf8(), "x"}},
+        {"absolute-backslash", {"\\evil.txt", "x"}},
+        {"drive", {"C:\\evil.txt", "x"}},
+        {"drive-relative", {"c:evil.txt", "x"}},
+        {"link", {"data/link", QFileInfo(outsideFile).path().toUtf8(), true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString work = MakeTestFolder(QString("hostile-") + c.label);
+        // A harmless entry first: the check comes before anything is written.
+        WriteTestArchive(work + "/a.zip", {{"data/ok.txt", "fine"}, c.hostile, {"data/link/evil.txt", "x"}});
+        CZipHelper zip;
+        EXPECT_FALSE(zip.UnzipToFolder(work + "/a.zip", work + "/target/inner"));
+        EXPECT_EQ(zip.LastError(), CZipError::UnsafeEntry);
+        EXPECT_FALSE(QFileInfo::exists(work + "/target"));
+        EXPECT_EQ(FilesBelow(work), QStringList{"a.zip"});
+        EXPECT_TRUE(FilesBelow(QFileInfo(outsideFile).path()).isEmpty());
+    }
+}
+
+TEST(ZipHelper, RefusesZipBombsAndDamagedEntries) {
+    const QString work = MakeTestFolder("bombs");
+
+    // 100 MiB of zeros in about 100 KiB: refused before anything is written.
+    WriteTestArchive(work + "/bomb.zip", {{"ok.txt", "fine"}, {"zeros.bin", QByteArray(100 << 20, '\0')}});
+    CZipHelper zip;
+    EXPECT_FALSE(zip.UnzipToFolder(work + "/bomb.zip", work + "/t1"));
+    EXPECT_EQ(zip.LastError(), CZipError::TooLarge);
+    EXPECT_FALSE(QFileInfo::exists(work + "/t1"));
+
+    // An entry whose data holds more than it declares never lands.
+    WriteTestArchive(work + "/liar.zip", {{"first.txt", "fine"}, {"liar.bin", QByteArray(1 << 20, '\0')}});
+    QByteArray bytes = ReadFile(work + "/liar.zip");
+    for (const auto& [signature, sizeAt] :
+         {std::pair{QByteArray("PK\x03\x04", 4), 22}, {QByteArray("PK\x01\x02", 4), 24}}) {
+        const qsizetype header = bytes.lastIndexOf(signature);
+        ASSERT_GE(header, 0);
+        bytes[header + sizeAt] = 100;
+        bytes[header + sizeAt + 1] = bytes[header + sizeAt + 2] = bytes[header + sizeAt + 3] = 0;
+    }
+    WriteFile(work + "/liar.zip", bytes);
+    WriteFile(work + "/t2/liar.bin", "old");
+    EXPECT_FALSE(zip.UnzipToFolder(work + "/liar.zip", work + "/t2"));
+    EXPECT_EQ(zip.LastError(), CZipError::ArchiveRead);
+    EXPECT_EQ(Snapshot(work + "/t2"),
+              (QMap<QString, QByteArray>{{"first.txt", "fine"}, {"liar.bin", "old"}}));
+
+    // Damaged data (CRC mismatch) leaves the old file in place.
+    WriteTestArchive(work + "/damaged.zip",
+                     {{"first.txt", "fine"}, {"second.txt", "stored new text", false, false}});
+    bytes = ReadFile(work + "/damaged.zip");
+    bytes.replace("stored new text", "stored NEW text");
+    WriteFile(work + "/damaged.zip", bytes);
+    WriteFile(work + "/t3/second.txt", "old");
+    EXPECT_FALSE(zip.UnzipToFolder(work + "/damaged.zip", work + "/t3"));
+    EXPECT_EQ(zip.LastError(), CZipError::ArchiveRead);
+    EXPECT_EQ(Snapshot(work + "/t3"),
+              (QMap<QString, QByteArray>{{"first.txt", "fine"}, {"second.txt", "old"}}));
+
+    WriteFile(work + "/not-a-zip.zip", "plain text");
+    EXPECT_FALSE(zip.UnzipToFolder(work + "/not-a-zip.zip", work + "/t4"));
+    EXPECT_EQ(zip.LastError(), CZipError::ArchiveRead);
+    EXPECT_FALSE(QFileInfo::exists(work + "/t4"));
+}
+
+TEST(ZipHelper, ZipFolderFailuresKeepTheEarlierArchive) {
+    const QString work = MakeTestFolder("zip-fail");
+    MakeDataTree(work + "/data");
+    const QString archive = work + "/backup.zip";
+    WriteFile(archive, "earlier archive");
+
+    struct Case {
+        const char* label;
+        QString folder, archive;
+        CZipError error;
+    };
+    const Case cases[] = {
+        {"no folder", "", archive, CZipError::BadArgument},
+        {"no archive", work + "/data", "", CZipError::BadArgument},
+        {"missing folder", work + "/missing", archive, CZipError::BadArgument},
+        {"root folder", "/", archive, CZipError::BadArgument},
+        {"archive is a folder", work + "/data", work + "/data/张三", CZipError::ArchiveWrite},
+    };
+    for (const Case& c : cases) {
+        CZipHelper zip;
+        EXPECT_FALSE(zip.ZipFolder(c.folder, c.archive)) << c.label;
+        EXPECT_EQ(zip.LastError(), c.error) << c.label;
+    }
+
+    const QString locked = work + "/data/张三/治疗前1/头颅侧位片.pt";
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    {
+        CFilePermissionsBind bind;
+        CZipHelper zip;
+        EXPECT_FALSE(zip.ZipFolder(work + "/data", archive));
+        EXPECT_EQ(zip.LastError(), CZipError::SourceUnreadable);
+        EXPECT_EQ(zip.FailedName(), locked);
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(ReadFile(archive), "earlier archive");
+    QStringList top = QDir(work).entryList(QDir::Files);
+    EXPECT_EQ(top, QStringList{"backup.zip"}); // no temporary archive left behind
+}
+
+TEST(ZipHelper, EdgeTrees) {
+    const QString work = MakeTestFolder("edges");
+    CZipHelper zip;
+
+    // An empty folder gives an archive without entries.
+    QDir().mkpath(work + "/empty");
+    ASSERT_TRUE(zip.ZipFolder(work + "/empty", work + "/new/level/empty.zip"));
+    EXPECT_EQ(ReadFile(work + "/new/level/empty.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    EXPECT_TRUE(zip.UnzipToFolder(work + "/new/level/empty.zip", work + "/x"));
+    EXPECT_TRUE(QFileInfo(work + "/x").isDir());
+
+    // An archive written inside the folder it zips holds neither itself nor an older copy; links
+    // are left out rather than followed out of the tree.
+    WriteFile(work + "/self/a.txt", "a");
+    WriteFile(work + "/self/self.zip", "older copy");
+    QFile::link(work + "/empty", work + "/self/link");
+    ASSERT_TRUE(zip.ZipFolder(work + "/self", work + "/self/self.zip"));
+    EXPECT_EQ(ZipInfoNames(work + "/self/self.zip"), QStringList{"self/a.txt"});
+}

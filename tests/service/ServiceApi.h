@@ -1,0 +1,63 @@
+// The protocol of the local test service: account requests, patient and progress requests with
+// JSON bodies on the request port, file upload on the request port and download on the file port.
+#pragma once
+
+#include "ServiceStore.h"
+
+#include <httplib.h>
+#include <json/value.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct CServiceOptions {
+    std::string dataFolder;
+    std::string definitionsPath;
+    std::string key; // 32 bytes of the reply cipher
+    std::string iv;  // 16 bytes
+};
+
+class CServiceApi {
+public:
+    explicit CServiceApi(const CServiceOptions& options);
+
+    // Reads the analysis-definitions document; false when it isn't a JSON object.
+    bool LoadDefinitions();
+    void Handle(int port, const httplib::Request& req, httplib::Response& res, bool encipher);
+
+    // For the control endpoint.
+    void Reset();
+    void AddAccount(const Json::Value& account);
+    int SmsCode(const std::string& user);
+    std::string StateText();
+
+private:
+    Json::Value Dispatch(const std::string& method, const std::string& path, const Json::Value& body,
+                         bool encipher, std::string& rawReply);
+    Json::Value Login(const Json::Value& body);
+    Json::Value Analysis(const Json::Value& body, bool encipher, std::string& rawReply);
+    Json::Value KeepAlive(const Json::Value& body);
+    Json::Value ResetPassword(const Json::Value& body);
+    Json::Value Register(const Json::Value& body);
+    Json::Value UpdatePassword(const Json::Value& body);
+    Json::Value UpdateUser(const Json::Value& body);
+    Json::Value QueryPatients(const Json::Value& body);
+    Json::Value StorePatient(const Json::Value& body);
+    Json::Value PatientStatus(const Json::Value& body);
+    Json::Value QueryProcesses(const Json::Value& body);
+    Json::Value StoreProcess(const Json::Value& body);
+    void Upload(const std::string& target, const std::string& bytes, httplib::Response& res);
+    void Download(const std::string& target, httplib::Response& res);
+
+    // The account of the body's user: 42 when there is none, 50 when the session doesn't match.
+    int CheckSession(const Json::Value& body, Json::Value*& account);
+
+    CServiceOptions m_options;
+    CServiceStore m_store;
+    Json::Value m_definitions;
+    std::map<std::string, int> m_smsCodes;
+    std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> m_smsTimes;
+};
