@@ -186,11 +186,6 @@ void CCephEngine::DeleteSample(const QString& name) {
     std::erase_if(m_samples, [&](const sample_result_format& row) { return row.SampleName == name; });
 }
 
-void CCephEngine::ReloadCustomMethods() {
-    std::erase_if(m_methods, [](const ceph_method_def& m) { return m.MethodType == kCustomMethodType; });
-    m_db.LoadCustomMethods(&m_methods);
-}
-
 const ceph_point_def* CCephEngine::FindPointDef(const QString& key) const {
     return FindFirst(m_points, [&](const ceph_point_def& p) { return p.point_name == key; });
 }

@@ -52,7 +52,22 @@ public:
     int SaveSampleRows(const std::vector<sample_result_format>& rows);
     // Deletes the sample's rows from the database and, when that worked, from m_samples.
     void DeleteSample(const QString& name);
-    // Keeps the methods of other types and appends the custom methods stored in the database.
+
+    // --- Analysis methods --------------------------------------------------------------------
+    bool IsStandardMethodName(const QString& name) const;
+    // The first method of that name; the pointers stay valid until m_methods changes.
+    ceph_method_def* FindMethod(const QString& name);
+    CephMethodType GetMethodType(const QString& name); // kNoMethodType when unknown
+    std::vector<ceph_method_point>* GetMethodPoints(const QString& name);
+    std::vector<int>* GetMethodMeasures(const QString& name);
+    // methPoint becomes the shared landmark list (every flag 0 for the cervical method); the count.
+    int CopyMethodPointFlags(ceph_method_def* method) const;
+    // Copies the shared landmark list, then asks in both modes for every landmark a measurement
+    // of the method requires and for the members of its dependency set ("Steiner+Wits" skips
+    // Menton and T Point among the members).
+    void MarkRequiredPoints(ceph_method_def* method) const;
+    // Keeps the methods of other types and appends the custom methods stored in the database,
+    // as stored.
     void ReloadCustomMethods();
 
     // --- Catalogue lookups (linear, the first match wins) ------------------------------------

@@ -325,3 +325,87 @@ TEST(CephEngine, DeciphersServiceRepliesWithTheConfiguredPair) {
     auto profile = OpenProfile();
     profile->remove("Engine");
 }
+
+TEST(CephEngine, MethodLookupsAndTheLandmarksAMethodAsksFor) {
+    UseFreshDataFolder("methods");
+    Recorder().Clear();
+    CCephEngine engine;
+    engine.m_methodPoints = {{6, 1}, {7, 2}, {28, 1}, {40, 0}, {41, 2}, {61, 0}, {8, 3}};
+    engine.m_measures = {MeasureRow(1, "SNA"), MeasureRow(2, "MP"),
+                         MeasureRow(kTitleMeasureIndex, "Measurement")};
+    engine.m_measures[0].requiredPt = {
+        6, 7, 40, kNoPointIndex, kNoPointIndex, kNoPointIndex, kNoPointIndex, kNoPointIndex};
+    engine.m_measures[1].requiredPt = {61,
+                                       kNoPointIndex,
+                                       kNoPointIndex,
+                                       kNoPointIndex,
+                                       kNoPointIndex,
+                                       kNoPointIndex,
+                                       kNoPointIndex,
+                                       kNoPointIndex};
+    ceph_dependency_set set;
+    set.simplePtIdx = 40;
+    set.requiredPt = {41, 28, 61, 99, kNoPointIndex, kNoPointIndex}; // 99 is not in the shared list
+    engine.m_dependencySets = {set};
+
+    struct Case {
+        QString name;
+        CephMethodType type;
+        std::vector<int> measures;
+        std::vector<int> flags; // of the shared list's landmarks, in its order
+    };
+    const Case cases[] = {
+        {"Downs", 0x1, {1}, {3, 3, 3, 3, 3, 3, 3}},
+        {"Steiner+Wits", 0x4, {1}, {3, 3, 1, 3, 3, 0, 3}},    // Menton and T Point keep their flags
+        {"Steiner+Wits", 0x4, {1, 2}, {3, 3, 1, 3, 3, 3, 3}}, // unless a measurement needs them
+        {"Cervical measurement", 0x400000, {2}, {0, 0, 0, 0, 0, 3, 0}},
+        {"Mine", kCustomMethodType, {kTitleMeasureIndex, 77}, {1, 2, 1, 0, 2, 0, 3}}, // nothing required
+        {"Mine", 0x400000, {}, {0, 0, 0, 0, 0, 0, 0}}, // the type decides, not the name
+    };
+    for (const Case& c : cases) {
+        ceph_method_def method;
+        method.MethodName = c.name;
+        method.MethodType = c.type;
+        method.methMeasure = c.measures;
+        method.methPoint = {{1, 1}};
+        engine.MarkRequiredPoints(&method);
+        std::vector<int> flags, indexes;
+        for (const ceph_method_point& p : method.methPoint) {
+            flags.push_back(p.measure_type);
+            indexes.push_back(p.point_index);
+        }
+        EXPECT_EQ(indexes, (std::vector<int>{6, 7, 28, 40, 41, 61, 8})) << c.name.toStdString();
+        EXPECT_EQ(flags, c.flags) << c.name.toStdString() << " measures " << c.measures.size();
+    }
+
+    ceph_method_def downs, mine, second;
+    downs.MethodName = "Downs";
+    downs.MethodType = 1;
+    downs.methMeasure = {1, 2};
+    mine.MethodName = "Mine";
+    mine.MethodType = kCustomMethodType;
+    second.MethodName = "Downs";
+    second.MethodType = 2;
+    engine.m_methods = {downs, mine, second};
+    EXPECT_EQ(engine.FindMethod("Downs"), &engine.m_methods[0]); // the first of a name
+    EXPECT_EQ(engine.FindMethod("downs"), nullptr);
+    EXPECT_EQ(engine.GetMethodType("Mine"), kCustomMethodType);
+    EXPECT_EQ(engine.GetMethodType("Tweed"), kNoMethodType);
+    EXPECT_EQ(engine.GetMethodMeasures("Downs"), &engine.m_methods[0].methMeasure);
+    EXPECT_EQ(engine.GetMethodPoints("Mine"), &engine.m_methods[1].methPoint);
+    EXPECT_EQ(engine.GetMethodPoints("None"), nullptr);
+    EXPECT_EQ(engine.GetMethodMeasures("None"), nullptr);
+
+    for (const char* name :
+         {"Downs", "Steiner+Wits", "Ricketts(s2)", "Zevra", "Zevra2", "Cervical measurement"})
+        EXPECT_TRUE(engine.IsStandardMethodName(name)) << name;
+    for (const char* name : {"downs", "Ricketts", "Zevra ", "", "Mine"})
+        EXPECT_FALSE(engine.IsStandardMethodName(name)) << name;
+
+    // The custom methods come again from the file, after the others.
+    ASSERT_EQ(engine.SaveMethod(&mine), 0);
+    engine.m_methods.push_back(mine); // an edited copy that is dropped by the reload
+    engine.ReloadCustomMethods();
+    EXPECT_EQ(MethodNames(engine.m_methods), QStringList({"Downs", "Downs", "Mine"}));
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
