@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 using namespace pointfile;
 
@@ -41,6 +43,34 @@ constexpr renamed_point kRenamedCurvePoints[] = {
 
 bool IsFinitePoint(const AnchorPoint& p) {
     return std::isfinite(p.pt.x) && std::isfinite(p.pt.y);
+}
+
+bool IsToothPictureId(int id) {
+    for (const auto& table : kToothPictureIds)
+        for (const auto& row : table)
+            if (std::find(row.begin(), row.end(), id) != row.end())
+                return true;
+    return false;
+}
+
+// The tooth picture of a resource id. Tooth pictures are decoded once and shared afterwards (the
+// images are implicitly shared), so a file's teeth, and each layer of a superimposition, cost no
+// further decoding; any other id is looked up as it stands.
+QImage ToothPicture(int id) {
+    static std::mutex mutex;
+    static std::map<int, QImage> cache;
+    QImage image;
+    if (!IsToothPictureId(id)) {
+        theApp.LoadResourceImage(id, QStringLiteral("PNG"), image);
+        return image;
+    }
+    std::lock_guard lock(mutex);
+    const auto it = cache.find(id);
+    if (it != cache.end())
+        return it->second;
+    if (theApp.LoadResourceImage(id, QStringLiteral("PNG"), image))
+        cache.emplace(id, image);
+    return image;
 }
 
 PointFileReadStatus Damaged(point_file_content& out, const QString& why) {
@@ -119,7 +149,7 @@ PointFileReadStatus ReadContour(CByteCursor& in, int version, CurvedObject& c, p
         if (CPatientProcess::ReadToothRecord(version, &tooth, in.Take(toothSize), toothSize) == 0 ||
             !std::all_of(tooth.points.begin(), tooth.points.end(), IsFinitePoint))
             return Damaged(out, QStringLiteral("a tooth point position is not a number"));
-        theApp.LoadResourceImage(tooth.resourceId, QStringLiteral("PNG"), tooth.image);
+        tooth.image = ToothPicture(tooth.resourceId);
         if (out.toothTable < 0)
             out.toothTable = FindToothImageTable(tooth.kind, tooth.resourceId);
         c.teeth.push_back(tooth);

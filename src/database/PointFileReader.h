@@ -79,8 +79,8 @@ struct point_file_content {
 };
 
 // Decodes the bytes of a point file. The tracing gets the set record's settings, the contours
-// with their points, paths and teeth (pictures loaded), its name from the ANSI field through the
-// method-name translation and the stored MeasureMode (0 for version 1). Every count is checked
-// against the bytes that remain before anything is read or reserved; on any status but ReadOk
-// (and ManySets, which still has the header and view record) nothing else in `out` is meaningful.
+// with their points (every value as stored), paths and teeth (pictures loaded), its name from the
+// ANSI field through the method-name translation and the stored MeasureMode (0 for version 1). Every count is
+// checked against the bytes that remain before anything is read or reserved; on any status but ReadOk (and
+// ManySets, which still has the header and view record) nothing else in `out` is meaningful.
 PointFileReadStatus DecodePointFile(const uint8_t* data, size_t size, point_file_content& out);
