@@ -90,6 +90,13 @@ TEST(PointFileReader, ScriptMadeFilesOfEveryVersionReadAsWritten) {
         if (content.tracing) {
             ExpectTracingMatchesFixture(*content.tracing, e["tracing"], false);
             EXPECT_EQ(content.toothTable, e["tracing"]["toothTable"].asInt());
+            // Written again (as version 4, whatever it was read from) it reads back the same.
+            QByteArray again;
+            ASSERT_EQ(EncodePointFile({content.tracing.get()}, content.view, content.tracing->scale, again),
+                      PointFileWritten);
+            const std::unique_ptr<CurvedObjectInfo> back = DecodeOrFail(again);
+            ASSERT_TRUE(back);
+            ExpectSameTracing(*content.tracing, *back, true);
         }
 
         // Loaded for a progress without a view: the same values, the polar ones recomputed.
