@@ -46,6 +46,8 @@ void CHandlerFrame::RemoveEarlierPlacement() {
 }
 
 CZevraPoint CHandlerFrame::L(int n) {
+    if (!m_tracing->FindPointByName(K(n), 0))
+        m_missing.insert(n);
     return m_engine.GetPointByIndex(m_tracing, n);
 }
 
@@ -86,8 +88,14 @@ void CHandlerFrame::Anchor(CurvedObject& contour, int n, CZevraPoint pos) {
     Anchor(contour, n, pos, K(n));
 }
 
+// A landmark that was missing when it was read does not lend its key to the stand-in point: a
+// later read of the landmark would otherwise find the stand-in at the origin before the landmark
+// itself, once placed.
 void CHandlerFrame::Anchor(CurvedObject& contour, int n, CZevraPoint pos, const QString& name) {
-    AddCurvePointEx(contour, pos, PointAnchor, 0, 0, n, name, m_scale);
+    if (m_missing.count(n) && n != m_row->index)
+        Drive(contour, pos);
+    else
+        AddCurvePointEx(contour, pos, PointAnchor, 0, 0, n, name, m_scale);
 }
 
 void CHandlerFrame::Drive(CurvedObject& contour, CZevraPoint origin, double angle, double distance,

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <set>
 
 class CurvedObjectInfo;
 
@@ -53,7 +54,8 @@ public:
 
     // A contour of that kind and group with the record's mode and the placed landmark's index.
     CurvedObject NewContour(int kind, int groupMask) const;
-    // Appends the anchor of landmark n at pos, named by its key (or by the given name).
+    // Appends the anchor of landmark n at pos, named by its key (or by the given name); a plain
+    // driven point when landmark n was missing when read.
     void Anchor(CurvedObject& contour, int n, CZevraPoint pos);
     void Anchor(CurvedObject& contour, int n, CZevraPoint pos, const QString& name);
     // Appends a driven point at polar(origin, angle, distance).
@@ -81,4 +83,5 @@ private:
     CurvedObjectInfo* m_tracing = nullptr;
     double m_scale = 1.0;
     int m_contourLandmark = kNoPointIndex;
+    std::set<int> m_missing; // landmarks read before they were placed
 };
