@@ -47,6 +47,47 @@ bool PathPassesThrough(const QPainterPath& path, QPointF p) {
     return false;
 }
 
+// How far each reference line reaches past its first and its last landmark, as a fraction of the
+// segment between them; none when negative.
+struct line_extension {
+    double before;
+    double beyond;
+};
+const std::map<int, line_extension> kExtensions = {
+    {0, {0.2, 0.2}}, {2, {0.1, -1}},  {4, {-1, 0.1}}, {5, {-1, 0.1}},
+    {6, {0.2, 1.0}}, {7, {0.2, 1.0}}, {8, {-1, 0.1}}, {10, {-1, 0.0}},
+};
+
+void ExpectNear(CZevraPoint got, CZevraPoint want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-9) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-9) << what;
+}
+
+void ExpectLineExtensions(const CurvedObject& line) {
+    const auto found = kExtensions.find(line.lineId);
+    const line_extension ext = found != kExtensions.end() ? found->second : line_extension{-1, -1};
+    std::vector<CZevraPoint> anchors;
+    for (const AnchorPoint& p : line.points)
+        if (p.type == PointAnchor)
+            anchors.push_back(p.pt);
+    ASSERT_EQ(anchors.size(), 2u);
+    const CZevraPoint a = anchors[0], b = anchors[1];
+    const size_t expectedPoints = 2 + (ext.before >= 0) + (ext.beyond >= 0);
+    ASSERT_EQ(line.points.size(), expectedPoints);
+    if (ext.before >= 0) {
+        EXPECT_EQ(line.points.front().type, PointUnset);
+        EXPECT_EQ(line.points.front().Name(), "Drive");
+        ExpectNear(line.points.front().pt, {a.x + ext.before * (a.x - b.x), a.y + ext.before * (a.y - b.y)},
+                   "before");
+    }
+    if (ext.beyond >= 0) {
+        EXPECT_EQ(line.points.back().type, PointUnset);
+        EXPECT_EQ(line.points.back().Name(), "Drive");
+        ExpectNear(line.points.back().pt, {b.x + ext.beyond * (b.x - a.x), b.y + ext.beyond * (b.y - a.y)},
+                   "beyond");
+    }
+}
+
 class LandmarkHandlers : public testing::Test {
 protected:
     void SetUp() override {
@@ -247,6 +288,7 @@ TEST_F(LandmarkHandlers, BuildTheirContoursAndReplaceThemWhenPlacedAgain) {
                 }
                 EXPECT_EQ(anchors, want.anchors);
                 if (want.kind == ContourPolyline) {
+                    ExpectLineExtensions(got);
                     // Straight through every point in order (a zero-length step leaves no element).
                     std::vector<QPointF> expected;
                     for (const AnchorPoint& p : got.points)
@@ -451,5 +493,56 @@ TEST_F(LandmarkHandlers, PlacingAFullSetBuildsEveryContour) {
         for (const char* named : {"Basion_0", "Basion_1", "Basion_2"})
             EXPECT_NE(tracing.FindPointByName(named), nullptr) << named;
         EXPECT_TRUE(AllFinite(tracing));
+    }
+}
+
+// Where some driven points hang, by their distance and direction from the point they hang from.
+TEST_F(LandmarkHandlers, DrivenPointsHangWhereTheyBelong) {
+    struct Case {
+        int landmark;
+        size_t contour; // among the contours the handler appends
+        size_t point;
+        int from;           // landmark the point hangs from; -1 the placed point, -2 mid Sella-Nasion
+        bool ofSellaNasion; // the distance is a part of Sella-Nasion, else of `from` to the placed point
+        double part;
+        double direction; // absolute direction; NaN when not checked
+    };
+    const double any = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        // The back of the palate fans out from PNS along the way to the placed point.
+        {60, 0, 12, 42, false, 1.0 / 16, any},
+        {60, 0, 13, 42, false, 4.0 / 16, any},
+        {60, 0, 14, 42, false, 10.0 / 16, any},
+        {60, 0, 15, 42, false, 14.0 / 16, any},
+        // The sella's named points and the second curve's middle on Sella-Nasion.
+        {6, 0, 12, -1, true, 0.2, 125},
+        {6, 1, 1, -2, true, 0.0, any},
+        // The crest starts on Sella-Nasion a fifth of its length from the middle towards Nasion.
+        {66, 0, 0, -2, true, 0.2, any},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "landmark " << c.landmark << " point " << c.point);
+        CurvedObjectInfo tracing = FixtureTracing(*engine, kFullMode);
+        digital_draw_setting setting = Setting(tracing, kFullMode, "Downs");
+        const size_t before = tracing.objects.size();
+        const CZevraPoint at = FixturePosition(c.landmark);
+        ASSERT_EQ(Place(setting, c.landmark, at), 1);
+        const CurvedObject& contour =
+            *std::next(tracing.objects.begin(), static_cast<long>(before + c.contour));
+        const CZevraPoint p = contour.points.at(c.point).pt;
+        const CZevraPoint sella = FixturePosition(6), nasion = FixturePosition(7);
+        CZevraPoint origin = c.from == -1   ? at
+                             : c.from == -2 ? MidPoint(sella, nasion)
+                                            : FixturePosition(c.from);
+        const double whole = c.ofSellaNasion ? Distance(sella, nasion) : Distance(origin, at);
+        if (!std::isnan(c.part)) {
+            EXPECT_NEAR(Distance(origin, p), c.part * whole, 1e-9);
+        }
+        if (!std::isnan(c.direction)) {
+            EXPECT_NEAR(DirectionAngle(origin, p), c.direction, 1e-9);
+        }
+        if (c.landmark == 66) { // towards Nasion
+            EXPECT_LT(Distance(p, nasion), Distance(p, sella));
+        }
     }
 }
