@@ -119,6 +119,10 @@ void CHandlerFrame::Line(int lineId, const line_end& a, const line_end& b, std::
                          std::optional<double> beyondB) {
     CurvedObject contour = NewContour(ContourPolyline, GroupLines);
     contour.lineId = lineId;
+    // Dragging an anchor later rebuilds the line from these fractions; without them the end
+    // points would be overwritten by the anchors.
+    contour.extStart = beforeA.value_or(0.0);
+    contour.extEnd = beyondB.value_or(0.0);
     CZevraPoint e1, e2;
     ExtendLine(a.pt, &e1, beforeA.value_or(0.0), b.pt, &e2, beyondB.value_or(0.0));
     if (beforeA)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -72,6 +73,8 @@ void ExpectLineExtensions(const CurvedObject& line) {
             anchors.push_back(p.pt);
     ASSERT_EQ(anchors.size(), 2u);
     const CZevraPoint a = anchors[0], b = anchors[1];
+    EXPECT_EQ(line.extStart, std::max(ext.before, 0.0));
+    EXPECT_EQ(line.extEnd, std::max(ext.beyond, 0.0));
     const size_t expectedPoints = 2 + (ext.before >= 0) + (ext.beyond >= 0);
     ASSERT_EQ(line.points.size(), expectedPoints);
     if (ext.before >= 0) {
@@ -545,4 +548,28 @@ TEST_F(LandmarkHandlers, DrivenPointsHangWhereTheyBelong) {
             EXPECT_LT(Distance(p, nasion), Distance(p, sella));
         }
     }
+}
+
+// Dragging a landmark's anchor of an extended line keeps the line's end points beyond its ends.
+TEST_F(LandmarkHandlers, ExtendedLinesKeepTheirEndsWhenAnAnchorIsDragged) {
+    CurvedObjectInfo tracing = FixtureTracing(*engine, kFullMode);
+    digital_draw_setting setting = Setting(tracing, kFullMode, "Downs");
+    ASSERT_EQ(Place(setting, 29, FixturePosition(29)), 1);
+    CurvedObject& mandibular = *std::prev(tracing.objects.end(), 2); // line 7: E1, Menton, T Point, E2
+    ASSERT_EQ(mandibular.lineId, 7);
+    const CZevraPoint menton(610, 905), tPoint = FixturePosition(61);
+    mandibular.dragIndex = 1;
+    mandibular.dragType = PointAnchor;
+    mandibular.DrivePoints(&tracing, kFullMode, menton, true, 1.0, false);
+    ASSERT_EQ(mandibular.points.size(), 4u);
+    ExpectNear(mandibular.points[1].pt, menton, "Menton");
+    ExpectNear(mandibular.points[2].pt, tPoint, "T Point");
+    ExpectNear(
+        mandibular.points[0].pt,
+        {menton.x + 0.2 * std::abs(menton.x - tPoint.x), menton.y + 0.2 * std::abs(menton.y - tPoint.y)},
+        "before Menton");
+    ExpectNear(
+        mandibular.points[3].pt,
+        {tPoint.x - 1.0 * std::abs(menton.x - tPoint.x), tPoint.y - 1.0 * std::abs(menton.y - tPoint.y)},
+        "beyond T Point");
 }
