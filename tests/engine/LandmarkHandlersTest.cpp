@@ -26,7 +26,7 @@ constexpr int P = kFixturePartType;
 constexpr int kLine = GroupLines;
 
 // What one contour built by a handler must be.
-struct contour_spec {
+struct expected_contour {
     int kind;
     int group;
     int lineId;
@@ -126,7 +126,7 @@ TEST_F(LandmarkHandlers, BuildTheirContoursAndReplaceThemWhenPlacedAgain) {
         int mode;
         QString method;
         std::vector<int> before; // landmarks placed through their handlers first
-        std::vector<contour_spec> contours;
+        std::vector<expected_contour> contours;
     };
     const std::vector<int> none;
     const Case cases[] = {
@@ -265,7 +265,7 @@ TEST_F(LandmarkHandlers, BuildTheirContoursAndReplaceThemWhenPlacedAgain) {
             EXPECT_EQ(it->landmarks[0].Name(), FixtureKey(c.landmark));
             EXPECT_EQ(tracing.FindPointByName(FixtureKey(c.landmark))->pt, at);
 
-            for (const contour_spec& want : c.contours) {
+            for (const expected_contour& want : c.contours) {
                 const CurvedObject& got = *++it;
                 EXPECT_EQ(got.kind, want.kind);
                 EXPECT_EQ(got.groupMask, want.group);
