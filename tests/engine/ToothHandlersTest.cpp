@@ -89,7 +89,7 @@ TEST(ToothHandlers, FitTheTemplateOnTheThreeLandmarks) {
         ASSERT_EQ(
             engine.DispatchPointHandler(&setting, FixturePosition(c.registered), FixtureKey(c.registered)),
             1);
-        EXPECT_EQ(simple.objects.size(), count + 1);
+        EXPECT_EQ(simple.objects.size(), count); // the fixture's own one-point contour is replaced
         EXPECT_EQ(simple.objects.back().kind, ContourLandmark);
     }
 }
