@@ -171,14 +171,14 @@ TEST(CephEngine, NormSamplesAreLoadedSavedAndDeleted) {
               "VALUES('Default', 5, 'SNA', '', '82.0', '3.5'), ('Mine', 5, 'SNA', '', '84.0', '3.5');");
     Recorder().Clear();
     CCephEngine engine; // opens the file of the current data folder and reads its norm rows
-    // The built-in norms replace the stored "Default" row, name included.
-    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5//73.0 Mine/5//84.0"); // names blanked
+    // The built-in norms replace the stored "Default" rows, written anew after the others.
+    EXPECT_EQ(SampleNames(engine.m_samples), "Mine/5//84.0 Default/5//73.0"); // names blanked
     EXPECT_EQ(engine.ReloadSamples(), 134);                                   // with the other built-in rows
-    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5//73.0 Mine/5/SNA/84.0"); // kept as stored
+    EXPECT_EQ(SampleNames(engine.m_samples), "Mine/5/SNA/84.0 Default/5//73.0"); // kept as stored
     EXPECT_EQ(engine.ClearSampleNames(), 134);
     engine.m_measures = {MeasureRow(5, "SNA")};
     engine.NameSampleRows();
-    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5/SNA/73.0 Mine/5/SNA/84.0");
+    EXPECT_EQ(SampleNames(engine.m_samples), "Mine/5/SNA/84.0 Default/5/SNA/73.0");
 
     ASSERT_EQ(engine.SaveSampleRows({NormRow("Mine", 5, "SNA", "82.0", "3.5"),
                                      NormRow("Mine", 6, "SNB", "80.0", "3.0"),
@@ -189,7 +189,7 @@ TEST(CephEngine, NormSamplesAreLoadedSavedAndDeleted) {
     EXPECT_EQ(SqliteCli(dbPath, QStringLiteral("SELECT SampleName, MeasureIdx, Normal FROM MeasureSample%1 "
                                                "ORDER BY PID;")
                                     .arg(kTestRowsSql)),
-              "Default|5|73.0\nMine|5|82.0\nMine|6|80.0\nIts|5|81.0");
+              "Mine|5|82.0\nDefault|5|73.0\nMine|6|80.0\nIts|5|81.0");
 
     engine.ReloadSamples();
     engine.DeleteSample("Mine");
