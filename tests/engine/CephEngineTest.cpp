@@ -89,7 +89,7 @@ TEST(CephEngine, CatalogueLookups) {
     UseFreshDataFolder("lookups");
     Recorder().Clear();
     CCephEngine engine;
-    EXPECT_TRUE(engine.m_points.empty()); // no built-in rows yet, and nothing invented
+    EXPECT_EQ(engine.m_points.size(), 73u); // the built-in rows, replaced here by rows of the test
     engine.m_points = {PointRow(0, ""), PointRow(6, "S"), PointRow(7, ""), PointRow(8, "S")};
     engine.m_points[1].cephPtLeft = CZevraPoint(120, 80);
     engine.m_points[1].cephPtRight = CZevraPoint(320, 81);
