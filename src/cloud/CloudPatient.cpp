@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -96,6 +97,52 @@ struct CElementReader {
     }
 };
 
+// Runs a list query and appends the rows of its reply. `readRow` fills a row from one element
+// and returns the name the row is refused for, if any; refused rows are left out with a message.
+// Nothing is appended when any element is malformed.
+template <typename Row, typename ReadRow>
+int RunListQuery(const char* path, const Json::Value& body, const char* arrayKey, ReadRow readRow,
+                 std::vector<Row>& rows, int& total, QString& error) {
+    Json::Value reply;
+    if (CloudRunRequest("GET", path, body, kPatientTexts, reply, error) < 0)
+        return -1;
+    CListHead head;
+    if (!ReadListHead(reply, arrayKey, head)) {
+        error = CloudTextBadReply();
+        return -1;
+    }
+    if (head.listSize == 0) {
+        total = head.total;
+        error = NothingFound();
+        return kCloudNothingFound;
+    }
+    std::vector<Row> found;
+    std::vector<std::string> refused;
+    for (Json::ArrayIndex i = 0; i < ElementCount(head); ++i) {
+        const Json::Value& element = (*head.elements)[i];
+        if (!element.isObject()) {
+            error = CloudTextBadReply();
+            return -1;
+        }
+        CElementReader read{element};
+        Row row;
+        const std::optional<std::string> refusedName = readRow(read, row);
+        if (!read.ok) {
+            error = CloudTextBadReply();
+            return -1;
+        }
+        if (refusedName)
+            refused.push_back(*refusedName);
+        else
+            found.push_back(row);
+    }
+    total = head.total;
+    rows.insert(rows.end(), found.begin(), found.end());
+    for (const std::string& name : refused)
+        ShowRefusedName(name);
+    return 0;
+}
+
 } // namespace
 
 int CloudQueryPatients(const cloud_patient_record* filter, std::vector<cloud_patient_info>& rows, int& total,
@@ -112,30 +159,8 @@ int CloudQueryPatients(const cloud_patient_record* filter, std::vector<cloud_pat
     body["skip"] = skip;
     body["top"] = top;
 
-    Json::Value reply;
-    if (CloudRunRequest("GET", "base/patient", body, kPatientTexts, reply, error) < 0)
-        return -1;
-    CListHead head;
-    if (!ReadListHead(reply, "patient_list", head)) {
-        error = CloudTextBadReply();
-        return -1;
-    }
-    if (head.listSize == 0) {
-        total = head.total;
-        error = NothingFound();
-        return kCloudNothingFound;
-    }
-    std::vector<cloud_patient_info> found;
-    std::vector<std::string> refused;
-    for (Json::ArrayIndex i = 0; i < ElementCount(head); ++i) {
-        const Json::Value& element = (*head.elements)[i];
-        if (!element.isObject()) {
-            error = CloudTextBadReply();
-            return -1;
-        }
-        CElementReader read{element};
+    const auto readRow = [](CElementReader& read, cloud_patient_info& row) -> std::optional<std::string> {
         const std::string name = read.Bytes("name");
-        cloud_patient_info row;
         Ccommon::Utf8ToCString(name, row.name);
         row.birth = read.Ansi("birth");
         row.patient_date = read.Ansi("patient_date");
@@ -143,20 +168,11 @@ int CloudQueryPatients(const cloud_patient_record* filter, std::vector<cloud_pat
         row.doctor = read.Utf8("doctor");
         row.clinic = read.Utf8("clinic");
         row.backup_time = read.Ansi("backup_time");
-        if (!read.ok) {
-            error = CloudTextBadReply();
-            return -1;
-        }
-        if (CloudIsSafeName(name))
-            found.push_back(row);
-        else
-            refused.push_back(name);
-    }
-    total = head.total;
-    rows.insert(rows.end(), found.begin(), found.end());
-    for (const std::string& name : refused)
-        ShowRefusedName(name);
-    return 0;
+        if (!CloudIsSafeName(name))
+            return name;
+        return std::nullopt;
+    };
+    return RunListQuery("base/patient", body, "patient_list", readRow, rows, total, error);
 }
 
 int CloudUploadPatient(const cloud_patient_record& patient, QString& error) {
@@ -190,41 +206,14 @@ int CloudQueryPatientStatus(std::vector<QString> names, std::vector<cloud_patien
     }
     body["patients"] = list;
 
-    Json::Value reply;
-    if (CloudRunRequest("GET", "base/patients", body, kPatientTexts, reply, error) < 0)
-        return -1;
-    CListHead head;
-    if (!ReadListHead(reply, "patient_list", head)) {
-        error = CloudTextBadReply();
-        return -1;
-    }
-    if (head.listSize == 0) {
-        total = head.total;
-        error = NothingFound();
-        return kCloudNothingFound;
-    }
     // Rows are matched to names by position, so none is left out here: these names only label.
-    std::vector<cloud_patient_info> found;
-    for (Json::ArrayIndex i = 0; i < ElementCount(head); ++i) {
-        const Json::Value& element = (*head.elements)[i];
-        if (!element.isObject()) {
-            error = CloudTextBadReply();
-            return -1;
-        }
-        CElementReader read{element};
-        cloud_patient_info row;
+    const auto readRow = [](CElementReader& read, cloud_patient_info& row) -> std::optional<std::string> {
         row.name = read.Utf8("name");
         row.status = read.Int("status");
         row.backup_time = read.Ansi("backup_time");
-        if (!read.ok) {
-            error = CloudTextBadReply();
-            return -1;
-        }
-        found.push_back(row);
-    }
-    total = head.total;
-    rows.insert(rows.end(), found.begin(), found.end());
-    return 0;
+        return std::nullopt;
+    };
+    return RunListQuery("base/patients", body, "patient_list", readRow, rows, total, error);
 }
 
 int CloudQueryProcesses(QString patientName, std::vector<cloud_process_record>& processes, int& total,
@@ -232,29 +221,9 @@ int CloudQueryProcesses(QString patientName, std::vector<cloud_process_record>& 
     Json::Value body(Json::objectValue);
     if (!AccountBody(body, error) || !PutText(body, "patient_name", patientName, kCloudTextLimit, error))
         return -1;
-    Json::Value reply;
-    if (CloudRunRequest("GET", "base/process", body, kPatientTexts, reply, error) < 0)
-        return -1;
-    CListHead head;
-    if (!ReadListHead(reply, "process_list", head)) {
-        error = CloudTextBadReply();
-        return -1;
-    }
-    if (head.listSize == 0) {
-        total = head.total;
-        error = NothingFound();
-        return kCloudNothingFound;
-    }
-    std::vector<cloud_process_record> found;
-    std::vector<std::string> refused;
-    for (Json::ArrayIndex i = 0; i < ElementCount(head); ++i) {
-        const Json::Value& element = (*head.elements)[i];
-        if (!element.isObject()) {
-            error = CloudTextBadReply();
-            return -1;
-        }
-        CElementReader read{element};
-        cloud_process_record process;
+
+    const auto readRow = [](CElementReader& read,
+                            cloud_process_record& process) -> std::optional<std::string> {
         process.ProcessIndex = read.Int("index");
         process.ProcessType = read.Int("type");
         const std::string image = read.Bytes("image_file");
@@ -264,25 +233,16 @@ int CloudQueryProcesses(QString patientName, std::vector<cloud_process_record>& 
         Ccommon::Utf8ToCString(point, process.PtPath);
         Ccommon::Utf8ToCString(name, process.ProcessName);
         process.DoctorName = read.Utf8("doctor");
-        if (!read.ok) {
-            error = CloudTextBadReply();
-            return -1;
-        }
         // The progress name becomes a folder and the file names files inside it.
         if (!CloudIsSafeName(name))
-            refused.push_back(name);
-        else if (!image.empty() && !CloudIsSafeName(image))
-            refused.push_back(image);
-        else if (!point.empty() && !CloudIsSafeName(point))
-            refused.push_back(point);
-        else
-            found.push_back(process);
-    }
-    total = head.total;
-    processes.insert(processes.end(), found.begin(), found.end());
-    for (const std::string& name : refused)
-        ShowRefusedName(name);
-    return 0;
+            return name;
+        if (!image.empty() && !CloudIsSafeName(image))
+            return image;
+        if (!point.empty() && !CloudIsSafeName(point))
+            return point;
+        return std::nullopt;
+    };
+    return RunListQuery("base/process", body, "process_list", readRow, processes, total, error);
 }
 
 int CloudUploadProcess(const cloud_patient_record& patient, const cloud_process_record& process,

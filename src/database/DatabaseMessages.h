@@ -54,4 +54,29 @@ inline constexpr CDbMessage kSetupPatientDb{"患者数据库设置失败！", "F
 inline constexpr CDbMessage kUpdatePatientDb{"患者数据库更新失败！", "Failed to update patient data base!"};
 inline constexpr CDbMessage kSetupMeasureDb{"测量数据库设置失败！", "Failed to setup measurement data base!"};
 
+inline constexpr CDbMessage kLoadMethods{"查询全部测量方法失败！错误代码：%s",
+                                         "Search total measurement method failed! Error code: %s"};
+inline constexpr CDbMessage kSearchMethod{"查询测量方法表失败！错误代码：%s",
+                                          "Search measurement method table failed! Error code: %s"};
+inline constexpr CDbMessage kMethodStoredTwice{"查询测量方法表，%s 已存在！",
+                                               "Search measurement method table, %s has existed!"};
+inline constexpr CDbMessage kInsertMethod{"插入测量方法失败！错误代码：%s",
+                                          "Insert measurement method failed! Error code: %s"};
+inline constexpr CDbMessage kUpdateMethod{"更新测量方法表失败！错误代码：%s",
+                                          "Update measurement method table failed! Error code: %s"};
+inline constexpr CDbMessage kRenameMethod{"重命名测量方法失败！错误代码：%s",
+                                          "Rename measurement method failed! Error code: %s"};
+inline constexpr CDbMessage kDeleteMethod{"删除测量方法表失败！错误代码：%s",
+                                          "Delete measurement method table failed! Error code: %s"};
+inline constexpr CDbMessage kSearchSample{"查询测量样本表失败！错误代码：%s",
+                                          "Search measurement sample table failed! Error code: %s"};
+inline constexpr CDbMessage kSampleInvalid{"查询测量样本数目无效！",
+                                           "Search measurement sample number was invalid!"};
+inline constexpr CDbMessage kInsertSample{"插入测量样本表失败！错误代码：%s",
+                                          "Insert measurement sample table failed! Error code: %s"};
+inline constexpr CDbMessage kUpdateSample{"更新测量样本表失败！错误代码：%s",
+                                          "Update measurement sample table failed! Error code: %s"};
+inline constexpr CDbMessage kDeleteSample{"删除测量样本表失败！错误代码：%s",
+                                          "Delete measurement sample table failed! Error code: %s"};
+
 } // namespace DbMsg

@@ -13,6 +13,9 @@
 
 struct CAppConfig;
 struct CDbMessage;
+struct ceph_method_def;
+struct ceph_method_point;
+struct sample_result_format;
 
 // The schema version this program reads and writes.
 inline constexpr int kCurrentDBVersion = 5;
@@ -67,6 +70,38 @@ public:
     int CheckVersionAndUpgrade();
     // Cuts stored full paths of images and point files to file names.
     void ConvertStoredPathsToNames();
+
+    // Custom analysis methods of "measurements.db", identified by name. The load appends the
+    // methods of type 0x40 (a row named "McNamara" is never one) and returns the number of rows.
+    int LoadCustomMethods(std::vector<ceph_method_def>* methods);
+    // 0 the query failed; 2 stored with other lists; 4 stored with the same lists; 8 not stored.
+    // A name stored more than once is reported and its rows deleted (8).
+    int CompareMeasureMethod(const ceph_method_def* method);
+    // Inserts, updates the two lists, or writes nothing when they are equal; all or nothing.
+    int SaveMeasureMethod(const ceph_method_def* method);
+    int InsertMeasureMethod(const ceph_method_def* method);
+    int UpdateMeasureMethod(const ceph_method_def* method); // the lists; the type stays
+    int RenameMeasureMethod(QString oldName, QString newName);
+    int DeleteMeasureMethod(QString name);
+
+    // Norm rows, identified by sample name and MeasureIdx. The load appends every row.
+    int LoadMeasureSamples(std::vector<sample_result_format>* rows);
+    // 0 not four texts or the query failed; 1 not stored; 2 stored with other texts; 4 stored
+    // with the same four texts.
+    int CompareMeasureSample(const sample_result_format* row);
+    // Inserts the row, updates the stored row of its sample and MeasureIdx, or writes nothing
+    // when that row holds the same texts.
+    int SaveMeasureSample(const sample_result_format* row);
+    // Saves every row in one transaction: all of them or, after a failure, none.
+    int SaveMeasureSamples(const std::vector<sample_result_format>& rows);
+    int InsertMeasureSample(const sample_result_format* row);
+    int UpdateMeasureSample(const sample_result_format* row);
+    int DeleteMeasureSample(QString name);
+
+    // The stored number lists: numbers separated by "," or ";" ("12;40;" and "5,3;7,1;"). At
+    // most n items are appended (every one when n <= 0); a minus sign is passed over.
+    static void ParseIntList(const char* text, int n, std::vector<int>* values);
+    static void ParseIntPairList(const char* text, int n, std::vector<ceph_method_point>* pairs);
 
 private:
     int InsertProcessRow(const CPatientProcess& process);

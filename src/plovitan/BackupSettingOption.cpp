@@ -1,6 +1,7 @@
 // The backup dialog: widgets built in code; the settings it edits live in theApp.m_config.
 #include "plovitan/BackupSettingOption.h"
 
+#include "database/PatientDB.h"
 #include "plovitan/PlovitanApp.h"
 
 #include <QApplication>
@@ -106,6 +107,11 @@ void CBackupSettingOption::OnBackupNow() {
 }
 
 void CBackupSettingOption::OnBnClickedOk() {
+    // The whole settings record goes to the settings row; a failure is reported by the database.
+    CPatientDB db;
+    if (db.OpenPatientDB(theApp.GetPatientDbPath()) == 0)
+        db.UpdateAppConfig(&theApp.m_config);
+    db.ClosePatientDB();
     accept();
 }
 

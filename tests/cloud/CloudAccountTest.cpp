@@ -6,27 +6,7 @@
 #include "plovitan/PlovitanApp.h"
 #include "support/TestSupport.h"
 
-#include <functional>
-
 namespace {
-
-using Request = std::function<int(QString&)>;
-
-std::string Member(const char* key, const std::string& value) {
-    return std::string("   \"") + key + "\" : \"" + value + "\"";
-}
-
-std::string Member(const char* key, int value) {
-    return std::string("   \"") + key + "\" : " + std::to_string(value);
-}
-
-std::string Body(std::initializer_list<std::string> members) {
-    std::string text = "{\n";
-    size_t i = 0;
-    for (const std::string& member : members)
-        text += member + (++i < members.size() ? ",\n" : "\n");
-    return text + "}\n";
-}
 
 cloud_user_info Registration() {
     cloud_user_info record;
@@ -53,13 +33,14 @@ TEST_F(CloudAccount, RequestBodiesHoldTheirMembersInKeyOrder) {
     profile.clinic = QStringLiteral("口腔 Clinic");
     profile.sessionid = "PROFILE-SESSION";
 
-    struct Case {
-        const char* path;
-        const char* verb;
-        Request request;
-        std::string body;
+    // The reset request for an SMS code and mode.
+    const auto reset = [](const char* code, int mode) -> Request {
+        return [=](QString& e) {
+            return CloudResetPassword(QStringLiteral("13700137000"), QStringLiteral("pw"),
+                                      QString::fromLatin1(code), mode, e);
+        };
     };
-    const Case cases[] = {
+    const CBodyCase cases[] = {
         {"/base/auth/login", "POST",
          [](QString& e) { return CloudLogin(QStringLiteral("张三"), QStringLiteral("密码"), e); },
          Body({Member("mode", "force_login"), Member("user_name", "\xE5\xBC\xA0\xE4\xB8\x89"),
@@ -69,24 +50,12 @@ TEST_F(CloudAccount, RequestBodiesHoldTheirMembersInKeyOrder) {
          Body({Member("sessionid", session), Member("user_name", "13700137000")})},
         {"/base/keepalive", "GET", [](QString& e) { return CloudKeepAlive(e); },
          Body({Member("sessionid", session), Member("user_name", user)})},
-        {"/base/auth/passwd", "POST",
-         [](QString& e) {
-             return CloudResetPassword(QStringLiteral("13700137000"), QStringLiteral("pw"),
-                                       QStringLiteral("77"), 1, e);
-         },
+        {"/base/auth/passwd", "POST", reset("77", 1),
          Body({Member("mode", 1), Member("user_name", "13700137000")})},
-        {"/base/auth/passwd", "POST",
-         [](QString& e) {
-             return CloudResetPassword(QStringLiteral("13700137000"), QStringLiteral("pw"),
-                                       QStringLiteral(" 0077x"), 2, e);
-         },
+        {"/base/auth/passwd", "POST", reset(" 0077x", 2),
          Body({Member("checkid", 77), Member("mode", 2), Member("user_name", "13700137000"),
                Member("user_pwd", Md5Of(QStringLiteral("pw")))})},
-        {"/base/auth/passwd", "POST",
-         [](QString& e) {
-             return CloudResetPassword(QStringLiteral("13700137000"), QStringLiteral("pw"),
-                                       QStringLiteral("77"), 3, e);
-         },
+        {"/base/auth/passwd", "POST", reset("77", 3),
          Body({Member("mode", 3), Member("user_name", "13700137000")})},
         {"/base/auth/register", "POST",
          [&](QString& e) { return CloudRegister(record, QStringLiteral("9"), 1, e); },
@@ -105,15 +74,7 @@ TEST_F(CloudAccount, RequestBodiesHoldTheirMembersInKeyOrder) {
                Member("email", CStringToAnsi(profile.email)), Member("sessionid", "PROFILE-SESSION"),
                Member("user_name", user)})},
     };
-    for (const Case& c : cases) {
-        QString error;
-        c.request(error);
-        const Json::Value request = LastRequest(c.path);
-        ASSERT_FALSE(request.isNull()) << c.path;
-        EXPECT_EQ(request["method"].asString(), c.verb) << c.path;
-        EXPECT_EQ(BodyOf(request), c.body) << c.path;
-        EXPECT_EQ(HeaderOf(request, "Content-Type"), "<none>") << c.path;
-    }
+    ExpectBodies(cases);
 }
 
 TEST_F(CloudAccount, EveryRetCodeSelectsItsMessage) {

@@ -8,27 +8,7 @@
 
 #include <QFile>
 
-#include <functional>
-
 namespace {
-
-using Request = std::function<int(QString&)>;
-
-std::string Member(const char* key, const std::string& value) {
-    return std::string("   \"") + key + "\" : \"" + value + "\"";
-}
-
-std::string Member(const char* key, int value) {
-    return std::string("   \"") + key + "\" : " + std::to_string(value);
-}
-
-std::string Body(std::initializer_list<std::string> members) {
-    std::string text = "{\n";
-    size_t i = 0;
-    for (const std::string& member : members)
-        text += member + (++i < members.size() ? ",\n" : "\n");
-    return text + "}\n";
-}
 
 cloud_patient_record Patient(const QString& name) {
     cloud_patient_record patient;
@@ -73,13 +53,7 @@ TEST_F(CloudPatient, RequestBodiesHoldTheirMembersInKeyOrder) {
     std::vector<cloud_process_record> processes;
     int total = 0;
     const std::string zhangSan = "\xE5\xBC\xA0\xE4\xB8\x89";
-    struct Case {
-        const char* path;
-        const char* verb;
-        Request request;
-        std::string body;
-    };
-    const Case cases[] = {
+    const CBodyCase cases[] = {
         {"/base/patient", "GET",
          [&](QString& e) { return CloudQueryPatients(nullptr, rows, total, 0, 30, e); },
          Body({Member("sessionid", session), Member("skip", 0), Member("top", 30),
@@ -121,14 +95,7 @@ TEST_F(CloudPatient, RequestBodiesHoldTheirMembersInKeyOrder) {
                Member("process_name", "Initial"), Member("pt_file", "a.pt"), Member("sessionid", session),
                Member("type", 0), Member("user_name", kUser)})},
     };
-    for (const Case& c : cases) {
-        QString error;
-        c.request(error);
-        const Json::Value request = LastRequest(c.path);
-        ASSERT_FALSE(request.isNull()) << c.path;
-        EXPECT_EQ(request["method"].asString(), c.verb) << c.path;
-        EXPECT_EQ(BodyOf(request), c.body) << c.path;
-    }
+    ExpectBodies(cases);
 }
 
 TEST_F(CloudPatient, UploadedRecordsComeBackFromTheQueries) {

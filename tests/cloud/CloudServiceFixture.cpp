@@ -212,6 +212,34 @@ std::string CCloudServiceTest::Md5Of(const QString& password) {
         .toStdString();
 }
 
+std::string CCloudServiceTest::Member(const char* key, const std::string& value) {
+    return std::string("   \"") + key + "\" : \"" + value + "\"";
+}
+
+std::string CCloudServiceTest::Member(const char* key, int value) {
+    return std::string("   \"") + key + "\" : " + std::to_string(value);
+}
+
+std::string CCloudServiceTest::Body(std::initializer_list<std::string> members) {
+    std::string text = "{\n";
+    size_t i = 0;
+    for (const std::string& member : members)
+        text += member + (++i < members.size() ? ",\n" : "\n");
+    return text + "}\n";
+}
+
+void CCloudServiceTest::ExpectBodies(std::span<const CBodyCase> cases) {
+    for (const CBodyCase& c : cases) {
+        QString error;
+        c.request(error);
+        const Json::Value request = LastRequest(c.path);
+        ASSERT_FALSE(request.isNull()) << c.path;
+        EXPECT_EQ(request["method"].asString(), c.verb) << c.path;
+        EXPECT_EQ(BodyOf(request), c.body) << c.path;
+        EXPECT_EQ(HeaderOf(request, "Content-Type"), "<none>") << c.path;
+    }
+}
+
 void CCloudServiceTest::SignIn() {
     AddAccount(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
     QString error;

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 // The analysis engine as the cloud client sees it: deciphers with the service's default cipher
@@ -29,6 +32,17 @@ class CCloudServiceTest : public ::testing::Test {
 public:
     static constexpr const char* kUser = "13800138000";
     static constexpr const char* kPassword = "secret";
+
+    // A client request as the tests make it: the result, with the error text in the argument.
+    using Request = std::function<int(QString&)>;
+
+    // A request and the method and body it must go out with.
+    struct CBodyCase {
+        const char* path;
+        const char* verb;
+        Request request;
+        std::string body;
+    };
 
     static void SetUpTestSuite();
     static void TearDownTestSuite();
@@ -56,6 +70,13 @@ protected:
     static QString ServiceFolder();
     // The MD5 text a password is sent as, computed independently of the client.
     static std::string Md5Of(const QString& password);
+
+    // One member line of a body as the client styles it, and the styled body of such lines.
+    static std::string Member(const char* key, const std::string& value);
+    static std::string Member(const char* key, int value);
+    static std::string Body(std::initializer_list<std::string> members);
+    // Makes each request and checks what reached the service: method, body and no content type.
+    static void ExpectBodies(std::span<const CBodyCase> cases);
 
     // Adds the default account and signs it in; the session id then is the service's.
     void SignIn();

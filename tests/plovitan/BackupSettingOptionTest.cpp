@@ -1,6 +1,7 @@
 #include "plovitan/BackupSettingOption.h"
 
 #include "ZipTestSupport.h"
+#include "database/PatientDB.h"
 #include "platform/Folders.h"
 #include "plovitan/PlovitanApp.h"
 #include "support/TestSupport.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -111,4 +113,25 @@ TEST(BackupSettingOption, BackupNowReportsItsResult) {
     ui.now->click();
     EXPECT_EQ(Recorder().Messages(), QStringList{"Manual backup failed!"});
     EXPECT_TRUE(QFileInfo::exists(archive));
+}
+
+TEST(BackupSettingOption, OkWritesThePeriodToTheSettingsRow) {
+    const QString data = MakeTestFolder("dialog-ok");
+    QDir().mkpath(data + "/measurement");
+    theApp.m_config.PatientsDir = data + "/";
+    {
+        CPatientDB db;
+        ASSERT_TRUE(SetupPatientDataBase(db));
+    }
+    theApp.m_config.BackupPeriod = 2;
+    CBackupSettingOption dlg;
+    CDialogControls ui(dlg);
+    ui.day->click();
+    ui.buttons->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+    QProcess sqlite;
+    sqlite.start("sqlite3", {"-batch", theApp.GetPatientDbPath(), "SELECT BackupPeriod FROM AppConfigure;"});
+    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), "1");
 }

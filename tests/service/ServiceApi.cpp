@@ -91,6 +91,15 @@ bool SplitFileTarget(std::string target, char sep1, std::string names[4]) {
     return std::all_of(names, names + 4, ServiceIsSafeName);
 }
 
+// A list reply: the rows under `key`, how many there are and how many matched in all.
+Json::Value ListReply(const char* key, const Json::Value& list, const Json::Value& total) {
+    Json::Value reply = Ret(0);
+    reply["total_count"] = total;
+    reply["list_size"] = list.size();
+    reply[key] = list;
+    return reply;
+}
+
 Json::Value PatientRow(const std::string& name, const Json::Value& patient) {
     Json::Value row(Json::objectValue);
     row["name"] = name;
@@ -145,32 +154,42 @@ void CServiceApi::Handle(int port, const httplib::Request& req, httplib::Respons
 Json::Value CServiceApi::Dispatch(const std::string& method, const std::string& path, const Json::Value& body,
                                   bool encipher, std::string& rawReply) {
     std::lock_guard lock(m_store.Mutex());
-    const bool get = method == "GET", post = method == "POST";
+    const bool post = method == "POST";
     if (post && path == "/base/auth/login")
         return Login(body);
-    if (get && path == "/base/getAnalysis")
-        return Analysis(body, encipher, rawReply);
-    if (get && path == "/base/keepalive")
-        return KeepAlive(body);
     if (post && path == "/base/auth/passwd")
         return ResetPassword(body);
     if (post && path == "/base/auth/register")
         return Register(body);
-    if (post && path == "/base/user/update_pwd")
-        return UpdatePassword(body);
-    if (post && path == "/base/user/update")
-        return UpdateUser(body);
-    if (get && path == "/base/patient")
-        return QueryPatients(body);
-    if (post && path == "/base/patient")
-        return StorePatient(body);
-    if (get && path == "/base/patients")
-        return PatientStatus(body);
-    if (get && path == "/base/process")
-        return QueryProcesses(body);
-    if (post && path == "/base/process")
-        return StoreProcess(body);
-    return Json::Value();
+
+    // Every other request acts for a signed-in account.
+    using Handler = Json::Value (CServiceApi::*)(const Json::Value& body, Json::Value& account);
+    struct CRoute {
+        const char* method;
+        const char* path;
+        Handler handler;
+    };
+    static const CRoute kRoutes[] = {
+        {"GET", "/base/getAnalysis", nullptr}, // answered below: it may go out enciphered
+        {"GET", "/base/keepalive", &CServiceApi::KeepAlive},
+        {"POST", "/base/user/update_pwd", &CServiceApi::UpdatePassword},
+        {"POST", "/base/user/update", &CServiceApi::UpdateUser},
+        {"GET", "/base/patient", &CServiceApi::QueryPatients},
+        {"POST", "/base/patient", &CServiceApi::StorePatient},
+        {"GET", "/base/patients", &CServiceApi::PatientStatus},
+        {"GET", "/base/process", &CServiceApi::QueryProcesses},
+        {"POST", "/base/process", &CServiceApi::StoreProcess},
+    };
+    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                                    [&](const CRoute& r) { return method == r.method && path == r.path; });
+    if (route == std::end(kRoutes))
+        return Json::Value();
+    Json::Value* account = nullptr;
+    if (const int ret = CheckSession(body, account))
+        return Ret(ret);
+    if (!route->handler)
+        return Analysis(encipher, rawReply);
+    return (this->*route->handler)(body, *account);
 }
 
 int CServiceApi::CheckSession(const Json::Value& body, Json::Value*& account) {
@@ -202,18 +221,14 @@ Json::Value CServiceApi::Login(const Json::Value& body) {
     return reply;
 }
 
-Json::Value CServiceApi::Analysis(const Json::Value& body, bool encipher, std::string& rawReply) {
-    Json::Value* account = nullptr;
-    if (const int ret = CheckSession(body, account))
-        return Ret(ret);
+Json::Value CServiceApi::Analysis(bool encipher, std::string& rawReply) {
     if (encipher)
         rawReply = ServiceEncipher(ServiceJsonText(m_definitions), m_options.key, m_options.iv);
     return m_definitions;
 }
 
-Json::Value CServiceApi::KeepAlive(const Json::Value& body) {
-    Json::Value* account = nullptr;
-    return Ret(CheckSession(body, account));
+Json::Value CServiceApi::KeepAlive(const Json::Value&, Json::Value&) {
+    return Ret(0);
 }
 
 Json::Value CServiceApi::ResetPassword(const Json::Value& body) {
@@ -223,17 +238,26 @@ Json::Value CServiceApi::ResetPassword(const Json::Value& body) {
         return Ret(kNoUser);
     const int mode = Int(body, "mode");
     if (mode == 1) {
-        m_smsCodes[user] = 100000 + static_cast<int>(std::random_device{}() % 900000);
+        NewSmsCode(user);
         return Ret(0);
     }
     if (mode != 2)
         return Ret(kBadMode);
-    if (!m_smsCodes.count(user) || m_smsCodes[user] != Int(body, "checkid"))
+    if (!SmsCodeMatches(user, body))
         return Ret(kBadCode);
     m_smsCodes.erase(user);
     accounts[user]["user_pwd"] = Text(body, "user_pwd");
     m_store.Save();
     return Ret(0);
+}
+
+void CServiceApi::NewSmsCode(const std::string& user) {
+    m_smsCodes[user] = 100000 + static_cast<int>(std::random_device{}() % 900000);
+}
+
+bool CServiceApi::SmsCodeMatches(const std::string& user, const Json::Value& body) const {
+    const auto it = m_smsCodes.find(user);
+    return it != m_smsCodes.end() && it->second == Int(body, "checkid");
 }
 
 Json::Value CServiceApi::Register(const Json::Value& body) {
@@ -251,12 +275,12 @@ Json::Value CServiceApi::Register(const Json::Value& body) {
         if (times.size() >= kSmsPerMinute)
             return Ret(kTooManySms);
         times.push_back(now);
-        m_smsCodes[user] = 100000 + static_cast<int>(std::random_device{}() % 900000);
+        NewSmsCode(user);
         return Ret(0);
     }
     if (mode != 2)
         return Ret(kBadMode);
-    if (!m_smsCodes.count(user) || m_smsCodes[user] != Int(body, "checkid"))
+    if (!SmsCodeMatches(user, body))
         return Ret(kBadCode);
     if (accounts.isMember(user))
         return Ret(kUserExists);
@@ -272,31 +296,22 @@ Json::Value CServiceApi::Register(const Json::Value& body) {
     return Ret(0);
 }
 
-Json::Value CServiceApi::UpdatePassword(const Json::Value& body) {
-    Json::Value* account = nullptr;
-    if (const int ret = CheckSession(body, account))
-        return Ret(ret);
-    if (Text(body, "old_pwd") != (*account)["user_pwd"].asString())
+Json::Value CServiceApi::UpdatePassword(const Json::Value& body, Json::Value& account) {
+    if (Text(body, "old_pwd") != account["user_pwd"].asString())
         return Ret(kWrongOldPassword);
-    (*account)["user_pwd"] = Text(body, "new_pwd");
+    account["user_pwd"] = Text(body, "new_pwd");
     m_store.Save();
     return Ret(0);
 }
 
-Json::Value CServiceApi::UpdateUser(const Json::Value& body) {
-    Json::Value* account = nullptr;
-    if (const int ret = CheckSession(body, account))
-        return Ret(ret);
-    (*account)["email"] = Text(body, "email");
-    (*account)["clinic"] = Text(body, "clinic");
+Json::Value CServiceApi::UpdateUser(const Json::Value& body, Json::Value& account) {
+    account["email"] = Text(body, "email");
+    account["clinic"] = Text(body, "clinic");
     m_store.Save();
     return Ret(0);
 }
 
-Json::Value CServiceApi::QueryPatients(const Json::Value& body) {
-    Json::Value* account = nullptr;
-    if (const int ret = CheckSession(body, account))
-        return Ret(ret);
+Json::Value CServiceApi::QueryPatients(const Json::Value& body, Json::Value& account) {
     const std::string exact = Text(body, "patient_name");
     const std::string search = Text(body, "selectName");
     const std::string doctor = Text(body, "doctor");
@@ -304,7 +319,7 @@ Json::Value CServiceApi::QueryPatients(const Json::Value& body) {
     const int top = std::max(0, Int(body, "top"));
     Json::Value list(Json::arrayValue);
     int total = 0;
-    const Json::Value& patients = (*account)["patients"];
+    const Json::Value& patients = account["patients"];
     for (const std::string& name : patients.getMemberNames()) {
         const Json::Value& patient = patients[name];
         if ((!exact.empty() && name != exact) ||
@@ -314,21 +329,14 @@ Json::Value CServiceApi::QueryPatients(const Json::Value& body) {
         if (total++ >= skip && static_cast<int>(list.size()) < top)
             list.append(PatientRow(name, patient));
     }
-    Json::Value reply = Ret(0);
-    reply["total_count"] = total;
-    reply["list_size"] = list.size();
-    reply["patient_list"] = list;
-    return reply;
+    return ListReply("patient_list", list, total);
 }
 
-Json::Value CServiceApi::StorePatient(const Json::Value& body) {
-    Json::Value* account = nullptr;
-    if (const int ret = CheckSession(body, account))
-        return Ret(ret);
+Json::Value CServiceApi::StorePatient(const Json::Value& body, Json::Value& account) {
     const std::string name = Text(body, "patient_name");
     if (!ServiceIsSafeName(name))
         return Ret(kBadRequest);
-    Json::Value& patient = (*account)["patients"][name];
+    Json::Value& patient = account["patients"][name];
     for (const char* key : {"gender", "birth", "doctor", "clinic", "patient_date"})
         patient[key] = Text(body, key);
     patient["backup_time"] = Text(body, "lasttime");
@@ -338,11 +346,8 @@ Json::Value CServiceApi::StorePatient(const Json::Value& body) {
     return Ret(0);
 }
 
-Json::Value CServiceApi::PatientStatus(const Json::Value& body) {
-    Json::Value* account = nullptr;
-    if (const int ret = CheckSession(body, account))
-        return Ret(ret);
-    const Json::Value& patients = (*account)["patients"];
+Json::Value CServiceApi::PatientStatus(const Json::Value& body, Json::Value& account) {
+    const Json::Value& patients = account["patients"];
     Json::Value list(Json::arrayValue);
     const Json::Value& names = body["patients"];
     for (Json::ArrayIndex i = 0; names.isArray() && i < names.size(); ++i) {
@@ -353,20 +358,13 @@ Json::Value CServiceApi::PatientStatus(const Json::Value& body) {
         row["backup_time"] = patients.isMember(name) ? patients[name]["backup_time"] : Json::Value("");
         list.append(row);
     }
-    Json::Value reply = Ret(0);
-    reply["total_count"] = list.size();
-    reply["list_size"] = list.size();
-    reply["patient_list"] = list;
-    return reply;
+    return ListReply("patient_list", list, list.size());
 }
 
-Json::Value CServiceApi::QueryProcesses(const Json::Value& body) {
-    Json::Value* account = nullptr;
-    if (const int ret = CheckSession(body, account))
-        return Ret(ret);
+Json::Value CServiceApi::QueryProcesses(const Json::Value& body, Json::Value& account) {
     const std::string name = Text(body, "patient_name");
     std::vector<Json::Value> rows;
-    const Json::Value& patients = (*account)["patients"];
+    const Json::Value& patients = account["patients"];
     if (patients.isMember(name)) {
         const Json::Value& processes = patients[name]["processes"];
         for (const std::string& process : processes.getMemberNames()) {
@@ -381,20 +379,13 @@ Json::Value CServiceApi::QueryProcesses(const Json::Value& body) {
     Json::Value list(Json::arrayValue);
     for (const Json::Value& row : rows)
         list.append(row);
-    Json::Value reply = Ret(0);
-    reply["total_count"] = list.size();
-    reply["list_size"] = list.size();
-    reply["process_list"] = list;
-    return reply;
+    return ListReply("process_list", list, list.size());
 }
 
-Json::Value CServiceApi::StoreProcess(const Json::Value& body) {
-    Json::Value* account = nullptr;
-    if (const int ret = CheckSession(body, account))
-        return Ret(ret);
+Json::Value CServiceApi::StoreProcess(const Json::Value& body, Json::Value& account) {
     const std::string patientName = Text(body, "patient_name");
     const std::string name = Text(body, "process_name");
-    if (!(*account)["patients"].isMember(patientName))
+    if (!account["patients"].isMember(patientName))
         return Ret(kNoPatient);
     if (!ServiceIsSafeName(name))
         return Ret(kBadRequest);
@@ -404,7 +395,7 @@ Json::Value CServiceApi::StoreProcess(const Json::Value& body) {
     process["doctor"] = Text(body, "doctor");
     process["image_file"] = Text(body, "image_file");
     process["pt_file"] = Text(body, "pt_file");
-    (*account)["patients"][patientName]["processes"][name] = process;
+    account["patients"][patientName]["processes"][name] = process;
     m_store.Save();
     return Ret(0);
 }

@@ -38,20 +38,24 @@ private:
     Json::Value Dispatch(const std::string& method, const std::string& path, const Json::Value& body,
                          bool encipher, std::string& rawReply);
     Json::Value Login(const Json::Value& body);
-    Json::Value Analysis(const Json::Value& body, bool encipher, std::string& rawReply);
-    Json::Value KeepAlive(const Json::Value& body);
     Json::Value ResetPassword(const Json::Value& body);
     Json::Value Register(const Json::Value& body);
-    Json::Value UpdatePassword(const Json::Value& body);
-    Json::Value UpdateUser(const Json::Value& body);
-    Json::Value QueryPatients(const Json::Value& body);
-    Json::Value StorePatient(const Json::Value& body);
-    Json::Value PatientStatus(const Json::Value& body);
-    Json::Value QueryProcesses(const Json::Value& body);
-    Json::Value StoreProcess(const Json::Value& body);
+    // The requests of a signed-in account: Dispatch has checked the session and hands them its record.
+    Json::Value Analysis(bool encipher, std::string& rawReply);
+    Json::Value KeepAlive(const Json::Value& body, Json::Value& account);
+    Json::Value UpdatePassword(const Json::Value& body, Json::Value& account);
+    Json::Value UpdateUser(const Json::Value& body, Json::Value& account);
+    Json::Value QueryPatients(const Json::Value& body, Json::Value& account);
+    Json::Value StorePatient(const Json::Value& body, Json::Value& account);
+    Json::Value PatientStatus(const Json::Value& body, Json::Value& account);
+    Json::Value QueryProcesses(const Json::Value& body, Json::Value& account);
+    Json::Value StoreProcess(const Json::Value& body, Json::Value& account);
     void Upload(const std::string& target, const std::string& bytes, httplib::Response& res);
     void Download(const std::string& target, httplib::Response& res);
 
+    // A fresh SMS code for the user, and whether the body's "checkid" is the user's code.
+    void NewSmsCode(const std::string& user);
+    bool SmsCodeMatches(const std::string& user, const Json::Value& body) const;
     // The account of the body's user: 42 when there is none, 50 when the session doesn't match.
     int CheckSession(const Json::Value& body, Json::Value*& account);
 

@@ -40,6 +40,20 @@ std::unique_ptr<CompoundFile::PropertyTree> NewRoot() {
     return root;
 }
 
+// Hangs a new entry under `parent` and records it in `made`, so that a failed change can take
+// it out again.
+CompoundFile::PropertyTree* AddChild(CompoundFile::PropertyTree* parent, const QString& name,
+                                     CompoundFile::EntryType type,
+                                     std::vector<CompoundFile::PropertyTree*>& made) {
+    auto entry = std::make_unique<CompoundFile::PropertyTree>();
+    entry->m_parent = parent;
+    entry->m_entry.m_name = name;
+    entry->m_entry.m_type = type;
+    made.push_back(entry.get());
+    parent->m_children.push_back(std::move(entry));
+    return parent->m_children.back().get();
+}
+
 } // namespace
 
 CompoundFile::CompoundFile() = default;
@@ -115,13 +129,7 @@ CompoundFile::PropertyTree* CompoundFile::WalkTo(PropertyTree* from, const QStri
             result = NAME_TOO_LONG;
             return nullptr;
         }
-        auto entry = std::make_unique<PropertyTree>();
-        entry->m_parent = node;
-        entry->m_entry.m_name = part;
-        entry->m_entry.m_type = kStorage;
-        made.push_back(entry.get());
-        node->m_children.push_back(std::move(entry));
-        node = node->m_children.back().get();
+        node = AddChild(node, part, kStorage, made);
     }
     result = SUCCESS;
     return node;
@@ -170,12 +178,7 @@ int CompoundFile::MakeEntry(const QString& path, EntryType type) {
         RemoveNodes(made);
         return result;
     }
-    auto entry = std::make_unique<PropertyTree>();
-    entry->m_parent = directory;
-    entry->m_entry.m_name = lastPart;
-    entry->m_entry.m_type = type;
-    made.push_back(entry.get());
-    directory->m_children.push_back(std::move(entry));
+    AddChild(directory, lastPart, type, made);
     if (!WriteBack()) {
         RemoveNodes(made);
         CompoundImage::Build(*m_root); // entry fields back to the layout on disk

@@ -50,12 +50,16 @@ protected:
     std::vector<uint32_t> PieceStarts() const;
 };
 
-struct BOF : Record {
+// A record kind of its own code: `kCode`, and a default constructor that sets it.
+template <uint16_t Code, typename Base = Record> struct CodedRecord : Base {
+    static constexpr uint16_t kCode = Code;
+    CodedRecord() : Base(Code) {}
+};
+
+struct BOF : CodedRecord<0x0809> {
     enum Type : uint16_t { kGlobals = 0x0005, kWorksheet = 0x0010 };
-    static constexpr uint16_t kCode = 0x0809;
     static constexpr uint16_t kBiff8 = 0x0600;
 
-    BOF() : Record(kCode) {}
     uint16_t m_version = kBiff8;
     uint16_t m_type = kGlobals;
     uint16_t m_buildIdentifier = 0x19A0;
@@ -68,10 +72,7 @@ protected:
     void Encode() override;
 };
 
-struct YEOF : Record {
-    static constexpr uint16_t kCode = 0x000A;
-    YEOF() : Record(kCode) {}
-
+struct YEOF : CodedRecord<0x000A> {
 protected:
     void Encode() override { m_data.clear(); }
 };

@@ -9,7 +9,6 @@ namespace YExcel {
 
 namespace {
 
-constexpr uint8_t kWideFlag = 0x01;
 constexpr uint8_t kPhoneticFlag = 0x04;
 constexpr uint8_t kRichFlag = 0x08;
 
@@ -17,13 +16,18 @@ bool IsAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
 }
 
-void PutUnits(Bytes& out, const std::u16string& units, bool compressed) {
-    for (char16_t unit : units) {
-        if (compressed)
-            PutU8(out, uint8_t(unit));
-        else
-            PutU16(out, unit);
-    }
+// The count (a byte for a short string, else 16 bits), the flags byte and the characters, cut
+// to what the count can hold.
+void WriteCountedString(Bytes& out, const ExcelText& text, bool shortCount) {
+    std::u16string units = text.Units();
+    units.resize(std::min(units.size(), shortCount ? kMaxShortStringLength : kMaxUnicodeStringLength));
+    const bool compressed = text.WritesCompressed();
+    if (shortCount)
+        PutU8(out, uint8_t(units.size()));
+    else
+        PutU16(out, uint16_t(units.size()));
+    PutU8(out, compressed ? 0 : kWideFlag);
+    PutCharacters(out, units, 0, units.size(), compressed);
 }
 
 } // namespace
@@ -63,13 +67,17 @@ QString ExcelText::ToQString() const {
     return m_wide ? QString::fromStdU16String(m_wideText) : QString::fromStdU16String(Units());
 }
 
+void PutCharacters(Bytes& out, const std::u16string& units, size_t from, size_t count, bool compressed) {
+    for (size_t i = from; i < from + count; ++i) {
+        if (compressed)
+            PutU8(out, uint8_t(units[i]));
+        else
+            PutU16(out, units[i]);
+    }
+}
+
 void WriteShortString(Bytes& out, const ExcelText& text) {
-    std::u16string units = text.Units();
-    units.resize(std::min(units.size(), kMaxShortStringLength));
-    const bool compressed = text.WritesCompressed();
-    PutU8(out, uint8_t(units.size()));
-    PutU8(out, compressed ? 0 : kWideFlag);
-    PutUnits(out, units, compressed);
+    WriteCountedString(out, text, true);
 }
 
 bool ReadShortString(ByteReader& reader, ExcelText& text) {
@@ -117,11 +125,13 @@ bool ReadCharacters(ByteReader& reader, const std::vector<uint32_t>& boundaries,
 }
 
 bool ReadUnicodeString(ByteReader& reader, const std::vector<uint32_t>& boundaries, ExcelText& text,
-                       size_t& budget) {
+                       size_t& budget, StringExtras* extras) {
     const uint16_t count = reader.U16();
     const uint8_t flags = reader.U8();
     const uint16_t runs = (flags & kRichFlag) ? reader.U16() : 0;
     const uint32_t phonetic = (flags & kPhoneticFlag) ? reader.U32() : 0;
+    if (extras)
+        *extras = {flags, runs, phonetic};
     std::u16string units;
     bool allCompressed = true;
     if (!reader.Ok() ||
@@ -131,6 +141,10 @@ bool ReadUnicodeString(ByteReader& reader, const std::vector<uint32_t>& boundari
     reader.Skip(phonetic);
     text = ExcelText::FromFile(std::move(units), allCompressed);
     return reader.Ok();
+}
+
+void WriteUnicodeString(Bytes& out, const ExcelText& text) {
+    WriteCountedString(out, text, false);
 }
 
 } // namespace YExcel

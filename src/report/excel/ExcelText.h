@@ -33,6 +33,14 @@ struct ExcelText {
     bool operator==(const ExcelText& other) const = default;
 };
 
+// Bit of a string's flags byte: the characters that follow take 16 bits each.
+constexpr uint8_t kWideFlag = 0x01;
+// Characters that fit a string with a 16-bit count.
+constexpr size_t kMaxUnicodeStringLength = 0xFFFF;
+
+// Appends characters `from` .. `from + count` of `units`, a byte each when compressed, else two.
+void PutCharacters(Bytes& out, const std::u16string& units, size_t from, size_t count, bool compressed);
+
 // Short string (character count byte, flags byte, characters): sheet and font names.
 void WriteShortString(Bytes& out, const ExcelText& text);
 bool ReadShortString(ByteReader& reader, ExcelText& text);
@@ -45,9 +53,19 @@ constexpr size_t kMaxShortStringLength = 255;
 bool ReadCharacters(ByteReader& reader, const std::vector<uint32_t>& boundaries, uint32_t count, bool wide,
                     std::u16string& out, bool& allCompressed, size_t& budget);
 
-// String with a 16-bit count and a flags byte (cell text of a Label record); rich-text runs and
-// phonetic data, when flagged, are skipped.
+// What a string with a 16-bit count holds besides its characters, as read.
+struct StringExtras {
+    uint8_t flags = 0;
+    uint16_t richRuns = 0;
+    uint32_t phoneticSize = 0;
+};
+
+// String with a 16-bit count and a flags byte (cell text of a Label record, shared strings, format
+// and style names); rich-text runs and phonetic data, when flagged, are skipped and, when `extras`
+// is given, their sizes kept there.
 bool ReadUnicodeString(ByteReader& reader, const std::vector<uint32_t>& boundaries, ExcelText& text,
-                       size_t& budget);
+                       size_t& budget, StringExtras* extras = nullptr);
+// The same string without rich text or phonetic data, cut to its longest.
+void WriteUnicodeString(Bytes& out, const ExcelText& text);
 
 } // namespace YExcel

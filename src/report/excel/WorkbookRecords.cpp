@@ -7,28 +7,22 @@ namespace YExcel {
 
 namespace {
 
-constexpr uint8_t kWideFlag = 0x01;
-constexpr uint8_t kPhoneticFlag = 0x04;
-constexpr uint8_t kRichFlag = 0x08;
-constexpr size_t kMaxStringLength = 0xFFFF;
-
-void PutCharacters(Bytes& out, const std::u16string& units, size_t from, size_t count, bool compressed) {
-    for (size_t i = from; i < from + count; ++i) {
-        if (compressed)
-            PutU8(out, uint8_t(units[i]));
-        else
-            PutU16(out, units[i]);
-    }
-}
-
-// 16-bit count, flags, characters.
-void PutUnicodeString(Bytes& out, const ExcelText& text) {
-    std::u16string units = text.Units();
-    units.resize(std::min(units.size(), kMaxStringLength));
-    const bool compressed = text.WritesCompressed();
-    PutU16(out, uint16_t(units.size()));
-    PutU8(out, compressed ? 0 : kWideFlag);
-    PutCharacters(out, units, 0, units.size(), compressed);
+// Every record in stream order, so that sizing and writing cover the same ones.
+template <typename Visit> void ForEachRecord(Workbook& w, Visit visit) {
+    visit(w.m_bof);
+    visit(w.m_window1);
+    for (auto& r : w.m_fonts)
+        visit(r);
+    for (auto& r : w.m_formats)
+        visit(r);
+    for (auto& r : w.m_XFs)
+        visit(r);
+    for (auto& r : w.m_styles)
+        visit(r);
+    for (auto& r : w.m_boundSheets)
+        visit(r);
+    visit(w.m_sharedStringTable);
+    visit(w.m_eof);
 }
 
 } // namespace
@@ -80,14 +74,14 @@ void Workbook::Font::Encode() {
 bool Workbook::Format::Decode() {
     ByteReader r(m_data);
     m_index = r.U16();
-    size_t budget = kMaxStringLength;
+    size_t budget = kMaxUnicodeStringLength;
     return r.Ok() && ReadUnicodeString(r, m_continueIndices, m_format, budget);
 }
 
 void Workbook::Format::Encode() {
     m_data.clear();
     PutU16(m_data, m_index);
-    PutUnicodeString(m_data, m_format);
+    WriteUnicodeString(m_data, m_format);
 }
 
 bool Workbook::XF::Decode() {
@@ -125,7 +119,7 @@ bool Workbook::Style::Decode() {
         m_level = r.U8();
         return r.Ok();
     }
-    size_t budget = kMaxStringLength;
+    size_t budget = kMaxUnicodeStringLength;
     return r.Ok() && ReadUnicodeString(r, {}, m_name, budget);
 }
 
@@ -137,7 +131,7 @@ void Workbook::Style::Encode() {
         PutU8(m_data, m_level);
         return;
     }
-    PutUnicodeString(m_data, m_name);
+    WriteUnicodeString(m_data, m_name);
 }
 
 bool Workbook::BoundSheet::Decode() {
@@ -170,20 +164,12 @@ bool Workbook::SharedStringTable::Decode() {
             return false;
         --m_characterBudget; // each string counts, so empty ones cannot pile up unbounded
         LargeString s;
-        const uint16_t count = r.U16();
-        s.m_flags = r.U8();
-        s.m_richRuns = (s.m_flags & kRichFlag) ? r.U16() : 0;
-        s.m_phoneticSize = (s.m_flags & kPhoneticFlag) ? r.U32() : 0;
-        std::u16string units;
-        bool allCompressed = true;
-        if (!r.Ok() || !ReadCharacters(r, m_continueIndices, count, s.m_flags & kWideFlag, units,
-                                       allCompressed, m_characterBudget))
+        StringExtras extras;
+        if (!ReadUnicodeString(r, m_continueIndices, s.m_text, m_characterBudget, &extras))
             return false;
-        r.Skip(size_t(s.m_richRuns) * 4);
-        r.Skip(s.m_phoneticSize);
-        if (!r.Ok())
-            return false;
-        s.m_text = ExcelText::FromFile(std::move(units), allCompressed);
+        s.m_flags = extras.flags;
+        s.m_richRuns = extras.richRuns;
+        s.m_phoneticSize = extras.phoneticSize;
         m_strings.push_back(std::move(s));
     }
     return true;
@@ -197,7 +183,7 @@ void Workbook::SharedStringTable::Encode() {
     size_t limit = kMaxPayloadPiece;
     for (const LargeString& s : m_strings) {
         std::u16string units = s.m_text.Units();
-        units.resize(std::min(units.size(), kMaxStringLength));
+        units.resize(std::min(units.size(), kMaxUnicodeStringLength));
         const bool compressed = s.m_text.WritesCompressed();
         const size_t width = compressed ? 1 : 2;
         const uint8_t flags = compressed ? 0 : kWideFlag;
@@ -235,33 +221,15 @@ void Workbook::Reset() {
 }
 
 uint32_t Workbook::EncodedSize() {
-    uint32_t size = m_bof.EncodedSize() + m_window1.EncodedSize();
-    for (auto& r : m_fonts)
-        size += r.EncodedSize();
-    for (auto& r : m_formats)
-        size += r.EncodedSize();
-    for (auto& r : m_XFs)
-        size += r.EncodedSize();
-    for (auto& r : m_styles)
-        size += r.EncodedSize();
-    for (auto& r : m_boundSheets)
-        size += r.EncodedSize();
-    return size + m_sharedStringTable.EncodedSize() + m_eof.EncodedSize();
+    uint32_t size = 0;
+    ForEachRecord(*this, [&](Record& r) { size += r.EncodedSize(); });
+    return size;
 }
 
 size_t Workbook::WriteTo(Bytes& out) {
-    size_t size = m_bof.WriteTo(out) + m_window1.WriteTo(out);
-    for (auto& r : m_fonts)
-        size += r.WriteTo(out);
-    for (auto& r : m_formats)
-        size += r.WriteTo(out);
-    for (auto& r : m_XFs)
-        size += r.WriteTo(out);
-    for (auto& r : m_styles)
-        size += r.WriteTo(out);
-    for (auto& r : m_boundSheets)
-        size += r.WriteTo(out);
-    return size + m_sharedStringTable.WriteTo(out) + m_eof.WriteTo(out);
+    size_t size = 0;
+    ForEachRecord(*this, [&](Record& r) { size += r.WriteTo(out); });
+    return size;
 }
 
 } // namespace YExcel

@@ -19,9 +19,7 @@ struct LargeString {
 
 class Workbook {
 public:
-    struct Window1 : Record {
-        static constexpr uint16_t kCode = 0x003D;
-        Window1() : Record(kCode) {}
+    struct Window1 : CodedRecord<0x003D> {
         uint16_t m_horizontalPos = 120;
         uint16_t m_verticalPos = 120;
         uint16_t m_width = 15135;
@@ -37,9 +35,7 @@ public:
         void Encode() override;
     };
 
-    struct Font : Record {
-        static constexpr uint16_t kCode = 0x0031;
-        Font() : Record(kCode) {}
+    struct Font : CodedRecord<0x0031> {
         uint16_t m_height = 200;
         uint16_t m_options = 0;
         uint16_t m_colourIndex = 0x7FFF;
@@ -57,10 +53,8 @@ public:
     };
 
     // A number format of the file's own (built-in ones, numbered below 164, have no record).
-    struct Format : Record {
-        static constexpr uint16_t kCode = 0x041E;
+    struct Format : CodedRecord<0x041E> {
         static constexpr uint16_t kFirstCustom = 164;
-        Format() : Record(kCode) {}
         uint16_t m_index = 0;
         ExcelText m_format;
 
@@ -69,9 +63,7 @@ public:
         void Encode() override;
     };
 
-    struct XF : Record {
-        static constexpr uint16_t kCode = 0x00E0;
-        XF() : Record(kCode) {}
+    struct XF : CodedRecord<0x00E0> {
         uint16_t m_fontRecordIndex = 0;
         uint16_t m_formatRecordIndex = 0;
         uint16_t m_protectionType = 0xFFF5;
@@ -88,10 +80,8 @@ public:
         void Encode() override;
     };
 
-    struct Style : Record {
-        static constexpr uint16_t kCode = 0x0293;
+    struct Style : CodedRecord<0x0293> {
         static constexpr uint16_t kBuiltIn = 0x8000;
-        Style() : Record(kCode) {}
         uint16_t m_XFRecordIndex = kBuiltIn; // built-in flag and XF 0
         uint8_t m_identifier = 0;
         uint8_t m_level = 0xFF;
@@ -102,9 +92,7 @@ public:
         void Encode() override;
     };
 
-    struct BoundSheet : Record {
-        static constexpr uint16_t kCode = 0x0085;
-        BoundSheet() : Record(kCode) {}
+    struct BoundSheet : CodedRecord<0x0085> {
         uint32_t m_BOFpos = 0;
         uint8_t m_visibility = 0;
         uint8_t m_type = 0; // 0 worksheet; charts, macro sheets and modules have others
@@ -115,9 +103,7 @@ public:
         void Encode() override;
     };
 
-    struct SharedStringTable : Record {
-        static constexpr uint16_t kCode = 0x00FC;
-        SharedStringTable() : Record(kCode) {}
+    struct SharedStringTable : CodedRecord<0x00FC> {
         uint32_t m_stringsTotal = 0;
         uint32_t m_uniqueStringsTotal = 0;
         std::vector<LargeString> m_strings;
@@ -131,9 +117,7 @@ public:
         void Encode() override;
     };
 
-    struct ExtSST : Record {
-        static constexpr uint16_t kCode = 0x00FF;
-        ExtSST() : Record(kCode) {}
+    struct ExtSST : CodedRecord<0x00FF> {
         uint16_t m_stringsPerBucket = 0;
     };
 

@@ -51,6 +51,10 @@ bool WorkbookStreamReader::Visit(size_t position) {
     return true;
 }
 
+size_t WorkbookStreamReader::VisitRecord(size_t position) {
+    return Visit(position) ? RecordSize(m_data, m_length, position) : 0;
+}
+
 bool WorkbookStreamReader::Read(const uint8_t* data, size_t length) {
     m_data = data;
     m_length = length;
@@ -91,9 +95,7 @@ bool WorkbookStreamReader::ReadGlobals() {
     m_visited[0] = true;
     m_globals.m_sharedStringTable.m_characterBudget = m_characterBudget;
     while (position < m_length) {
-        if (!Visit(position))
-            return false;
-        const size_t size = RecordSize(m_data, m_length, position);
+        const size_t size = VisitRecord(position);
         if (size == 0)
             return false;
         const uint8_t* at = m_data + position;
@@ -194,9 +196,7 @@ bool WorkbookStreamReader::ReadSheet(const Workbook::BoundSheet& boundSheet) {
     const auto& strings = m_globals.m_sharedStringTable.m_strings;
     int depth = 1; // embedded charts bring their own BOF ... EOF
     while (position < m_length && depth > 0) {
-        if (!Visit(position))
-            return false;
-        const size_t size = RecordSize(m_data, m_length, position);
+        const size_t size = VisitRecord(position);
         if (size == 0)
             return false;
         const uint8_t* at = m_data + position;

@@ -47,6 +47,9 @@ private:
     bool AddCell(Sheet& sheet, uint16_t row, uint16_t col, uint16_t xf, BasicExcelCell value);
     // Marks a record start as read; false when some part of the stream read it already.
     bool Visit(size_t position);
+    // Visits the record at `position` and gives its size (header and payload); 0 when it was read
+    // already or runs past the end.
+    size_t VisitRecord(size_t position);
 
     const uint8_t* m_data = nullptr;
     size_t m_length = 0;

@@ -32,6 +32,22 @@ bool TopBits(double value, uint32_t& rk) {
     return true;
 }
 
+// Every record in stream order, so that sizing and writing cover the same ones.
+template <typename Visit> void ForEachRecord(Worksheet& w, Visit visit) {
+    visit(w.m_bof);
+    visit(w.m_index);
+    visit(w.m_dimensions);
+    for (auto& block : w.m_cellTable.m_rowBlocks) {
+        for (auto& row : block.m_rows)
+            visit(row);
+        for (auto& cell : block.m_cellBlocks)
+            visit(cell);
+        visit(block.m_dbcell);
+    }
+    visit(w.m_window2);
+    visit(w.m_eof);
+}
+
 } // namespace
 
 bool Worksheet::Index::Decode() {
@@ -287,27 +303,15 @@ Worksheet::Worksheet() {
 }
 
 uint32_t Worksheet::EncodedSize() {
-    uint32_t size = m_bof.EncodedSize() + m_index.EncodedSize() + m_dimensions.EncodedSize();
-    for (auto& block : m_cellTable.m_rowBlocks) {
-        for (auto& row : block.m_rows)
-            size += row.EncodedSize();
-        for (auto& cell : block.m_cellBlocks)
-            size += cell.EncodedSize();
-        size += block.m_dbcell.EncodedSize();
-    }
-    return size + m_window2.EncodedSize() + m_eof.EncodedSize();
+    uint32_t size = 0;
+    ForEachRecord(*this, [&](auto& r) { size += r.EncodedSize(); });
+    return size;
 }
 
 size_t Worksheet::WriteTo(Bytes& out) {
-    size_t size = m_bof.WriteTo(out) + m_index.WriteTo(out) + m_dimensions.WriteTo(out);
-    for (auto& block : m_cellTable.m_rowBlocks) {
-        for (auto& row : block.m_rows)
-            size += row.WriteTo(out);
-        for (auto& cell : block.m_cellBlocks)
-            size += cell.WriteTo(out);
-        size += block.m_dbcell.WriteTo(out);
-    }
-    return size + m_window2.WriteTo(out) + m_eof.WriteTo(out);
+    size_t size = 0;
+    ForEachRecord(*this, [&](auto& r) { size += r.WriteTo(out); });
+    return size;
 }
 
 } // namespace YExcel

@@ -12,9 +12,7 @@ namespace YExcel {
 
 class Worksheet {
 public:
-    struct Index : Record {
-        static constexpr uint16_t kCode = 0x020B;
-        Index() : Record(kCode) {}
+    struct Index : CodedRecord<0x020B> {
         uint32_t m_unused1 = 0;
         uint32_t m_firstUsedRowIndex = 0;
         uint32_t m_firstUnusedRowIndex = 0;
@@ -26,9 +24,7 @@ public:
         void Encode() override;
     };
 
-    struct Dimensions : Record {
-        static constexpr uint16_t kCode = 0x0200;
-        Dimensions() : Record(kCode) {}
+    struct Dimensions : CodedRecord<0x0200> {
         uint32_t m_firstUsedRowIndex = 0;
         uint32_t m_lastUsedRowIndexPlusOne = 0;
         uint16_t m_firstUsedColumnIndex = 0;
@@ -40,10 +36,8 @@ public:
         void Encode() override;
     };
 
-    struct Window2 : Record {
-        static constexpr uint16_t kCode = 0x023E;
+    struct Window2 : CodedRecord<0x023E> {
         static constexpr uint16_t kSelected = 0x0200;
-        Window2() : Record(kCode) {}
         uint16_t m_options = 0x06B6;
         uint16_t m_firstVisibleRowIndex = 0;
         uint16_t m_firstVisibleColumnIndex = 0;
@@ -60,9 +54,7 @@ public:
 
     struct CellTable {
         struct RowBlock {
-            struct Row : Record {
-                static constexpr uint16_t kCode = 0x0208;
-                Row() : Record(kCode) {}
+            struct Row : CodedRecord<0x0208> {
                 uint16_t m_rowIndex = 0;
                 uint16_t m_firstCellColIndex = 0;
                 uint16_t m_lastCellColIndexPlusOne = 0;
@@ -76,9 +68,7 @@ public:
                 void Encode() override;
             };
 
-            struct DBCell : Record {
-                static constexpr uint16_t kCode = 0x00D7;
-                DBCell() : Record(kCode) {}
+            struct DBCell : CodedRecord<0x00D7> {
                 uint32_t m_firstRowOffset = 0;
                 std::vector<uint16_t> m_offsets;
 
@@ -100,17 +90,12 @@ public:
                     void EncodeHead();
                 };
 
-                struct Blank : CellRecord {
-                    static constexpr uint16_t kCode = 0x0201;
-                    Blank() : CellRecord(kCode) {}
-
+                struct Blank : CodedRecord<0x0201, CellRecord> {
                 protected:
                     bool Decode() override;
                 };
 
-                struct BoolErr : CellRecord {
-                    static constexpr uint16_t kCode = 0x0205;
-                    BoolErr() : CellRecord(kCode) {}
+                struct BoolErr : CodedRecord<0x0205, CellRecord> {
                     uint8_t m_value = 0;
                     uint8_t m_error = 0;
 
@@ -118,9 +103,7 @@ public:
                     bool Decode() override;
                 };
 
-                struct LabelSST : CellRecord {
-                    static constexpr uint16_t kCode = 0x00FD;
-                    LabelSST() : CellRecord(kCode) {}
+                struct LabelSST : CodedRecord<0x00FD, CellRecord> {
                     uint32_t m_SSTRecordIndex = 0;
 
                 protected:
@@ -129,10 +112,8 @@ public:
                 };
 
                 // Text held in the cell record itself (other writers use it; plain and rich form).
-                struct Label : CellRecord {
-                    static constexpr uint16_t kCode = 0x0204;
+                struct Label : CodedRecord<0x0204, CellRecord> {
                     static constexpr uint16_t kRichCode = 0x00D6;
-                    Label() : CellRecord(kCode) {}
                     ExcelText m_text;
                     size_t m_characterBudget = 0; // set by the reader
 
@@ -140,9 +121,7 @@ public:
                     bool Decode() override;
                 };
 
-                struct MulBlank : CellRecord {
-                    static constexpr uint16_t kCode = 0x00BE;
-                    MulBlank() : CellRecord(kCode) {}
+                struct MulBlank : CodedRecord<0x00BE, CellRecord> {
                     std::vector<uint16_t> m_XFRecordIndices;
                     uint16_t m_lastColIndex = 0;
 
@@ -150,13 +129,11 @@ public:
                     bool Decode() override;
                 };
 
-                struct MulRK : CellRecord {
-                    static constexpr uint16_t kCode = 0x00BD;
+                struct MulRK : CodedRecord<0x00BD, CellRecord> {
                     struct XFRK {
                         uint16_t m_XFRecordIndex = 0;
                         uint32_t m_RKValue = 0;
                     };
-                    MulRK() : CellRecord(kCode) {}
                     std::vector<XFRK> m_XFRK; // from column m_colIndex on
                     uint16_t m_lastColIndex = 0;
 
@@ -165,9 +142,7 @@ public:
                     void Encode() override;
                 };
 
-                struct Number : CellRecord {
-                    static constexpr uint16_t kCode = 0x0203;
-                    Number() : CellRecord(kCode) {}
+                struct Number : CodedRecord<0x0203, CellRecord> {
                     double m_value = 0.0;
 
                 protected:
@@ -175,9 +150,7 @@ public:
                     void Encode() override;
                 };
 
-                struct RK : CellRecord {
-                    static constexpr uint16_t kCode = 0x027E;
-                    RK() : CellRecord(kCode) {}
+                struct RK : CodedRecord<0x027E, CellRecord> {
                     uint32_t m_value = 0;
 
                     // RK forms that give back exactly the value, or false.
@@ -195,16 +168,15 @@ public:
                 };
 
                 // Formula cell: only its position is read; the cell stays empty.
-                struct Formula : CellRecord {
-                    static constexpr uint16_t kCode = 0x0006;
-                    Formula() : CellRecord(kCode) {}
-
+                struct Formula : CodedRecord<0x0006, CellRecord> {
                 protected:
                     bool Decode() override;
                 };
 
                 uint16_t m_type = 0;
-                std::variant<RK, MulRK, Number, LabelSST> m_record;
+                // Starts as an RK, named here because a nested record's defaults can't be used
+                // before the outermost class is complete.
+                std::variant<RK, MulRK, Number, LabelSST> m_record = RK();
 
                 uint16_t RowIndex() const;
                 uint32_t EncodedSize();

@@ -1,0 +1,135 @@
+// The engine's work on a tracing: the landmark handler dispatch, landmark positions, and the
+// computation, value text and colour of measurement rows.
+#include "engine/CephEngine.h"
+
+#include "curve/CurvedObjectInfo.h"
+#include "engine/DigitalDrawSetting.h"
+#include "platform/Format.h"
+#include "plovitan/PlovitanApp.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr char kDefaultSampleName[] = "Default";
+
+// Row colours (0x00BBGGRR): above the norm range red, below it blue.
+constexpr CColorRef kWithinNorm(0x000000);
+constexpr CColorRef kAboveNorm(0x0000FF);
+constexpr CColorRef kBelowNorm(0xFF0000);
+constexpr CColorRef kOnNormOutside(0x00FF00); // d = 0 yet outside: only with a negative deviation
+constexpr double kColourTolerance = 1e-6;
+
+// The number at the start of a cell; a cell that does not start with one reads as 0.
+double CellNumber(const QString& text) {
+    double value = 0.0;
+    ParseDoubleC(text, value);
+    return value;
+}
+
+void ShowMissingPoint(const QString& key) {
+    theApp.LangMessageBoxStr(QStringLiteral("获取点'%s'失败！返回原点。"),
+                             QStringLiteral("Get point '%s' failed! Return origianl point."), key);
+}
+
+} // namespace
+
+int CCephEngine::DispatchPointHandler(digital_draw_setting* setting, CZevraPoint placed, const QString& key) {
+    if (!setting || !setting->pCurrentTracing)
+        return 0;
+    const ceph_point_def* row = FindPointDef(key);
+    if (!row)
+        return 0;
+    m_pfnPointHandler = (setting->MeasureMode & kFullMode) ? row->fullHandler : row->simpleHandler;
+    if (!m_pfnPointHandler)
+        return 0;
+    return m_pfnPointHandler(*this, setting, placed, row);
+}
+
+CZevraPoint CCephEngine::GetPointByIndex(CurvedObjectInfo* tracing, int index) {
+    if (!tracing) {
+        theApp.LangMessageBox(QStringLiteral("点数据无效！"), QStringLiteral("Point data is invalid!"));
+        return CZevraPoint();
+    }
+    const QString key = GetPointNameByIndex(index);
+    if (const AnchorPoint* point = tracing->FindPointByName(key, 0))
+        return point->pt;
+    ShowMissingPoint(key);
+    return CZevraPoint();
+}
+
+CZevraPoint CCephEngine::GetPointByName(CurvedObjectInfo* tracing, const QString& key) {
+    if (!tracing) {
+        theApp.LangMessageBoxStr(QStringLiteral("点数据无效，获取点'%s'失败！"),
+                                 QStringLiteral("Point data is invalid，get point '%s' failed!"), key);
+        return CZevraPoint();
+    }
+    if (const AnchorPoint* point = tracing->FindPointByName(key, 0))
+        return point->pt;
+    theApp.LangMessageBoxStr(QStringLiteral("获取点'%s'失败！"), QStringLiteral("Get point '%s' failed!"),
+                             key);
+    return CZevraPoint();
+}
+
+AnchorPoint* CCephEngine::FindPointEntry(CurvedObjectInfo* tracing, int index) {
+    if (!tracing)
+        return nullptr;
+    const QString key = GetPointNameByIndex(index);
+    AnchorPoint* point = tracing->FindPointByName(key, 0);
+    if (!point)
+        ShowMissingPoint(key);
+    return point;
+}
+
+void CCephEngine::ComputeMeasurements(CurvedObjectInfo* tracing, ceph_method_result* result) {
+    if (!tracing || !result)
+        return;
+    // Calculators may ask the tracing which method they compute for.
+    const QString tracingName = tracing->name;
+    for (sample_result_desc& table : result->Tables) {
+        for (sample_result_format& row : table.Rows) {
+            m_pfnCalc = nullptr;
+            if (const ceph_measure_def* measure = FindMeasureDef(row.MeasureIdx))
+                m_pfnCalc = measure->calculator;
+            row.result = measure_result();
+            if (!m_pfnCalc)
+                continue;
+            tracing->name = result->MethodName;
+            m_pfnCalc(*this, tracing, &row.result);
+            FormatMeasureValue(&row);
+        }
+    }
+    tracing->name = tracingName;
+}
+
+void CCephEngine::FormatMeasureValue(sample_result_format* row) const {
+    if (!row)
+        return;
+    if (row->cells.size() < 4)
+        row->cells.resize(4);
+    const double value = row->result.value;
+    // A degenerate tracing (a ruler of length 0, coinciding landmarks) gives no number at all:
+    // the row then shows nothing rather than "inf" or "nan", and no norm colour.
+    if (!std::isfinite(value)) {
+        row->cells[1].clear();
+        row->result.color = kWithinNorm;
+        return;
+    }
+    row->cells[1] = FormatText(QStringLiteral("%3.1f"), {Arg(value)});
+    const double d = value - CellNumber(row->cells[2]);
+    const double deviation = CellNumber(row->cells[3]);
+    if (std::fabs(d) - deviation >= kColourTolerance)
+        row->result.color = d > 0 ? kAboveNorm : (d < 0 ? kBelowNorm : kOnNormOutside);
+    else
+        row->result.color = kWithinNorm; // also for any comparison with NaN
+}
+
+sample_result_format* CCephEngine::FindSampleRow(const QString& sampleName, int measureIndex) {
+    sample_result_format* found = nullptr;
+    for (sample_result_format& row : m_samples)
+        if (row.SampleName == sampleName && row.MeasureIdx == measureIndex)
+            found = &row; // the last one wins
+    if (!found && sampleName != QLatin1String(kDefaultSampleName))
+        return FindSampleRow(QLatin1String(kDefaultSampleName), measureIndex);
+    return found;
+}

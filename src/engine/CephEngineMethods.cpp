@@ -1,0 +1,86 @@
+// The engine's analysis methods: lookups by name, the landmarks a method asks for, and the
+// custom methods of the measurement database.
+#include "engine/CephEngine.h"
+
+#include "engine/StandardMethods.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBothModes = kFullMode | kSimpleMode;
+// Members of a dependency set that "Steiner+Wits" does not ask for: Menton and T Point.
+constexpr int kSteinerSkippedPoints[] = {28, 61};
+
+void MarkPoint(std::vector<ceph_method_point>& points, int pointIndex) {
+    for (ceph_method_point& p : points)
+        if (p.point_index == pointIndex)
+            p.measure_type = kBothModes;
+}
+
+} // namespace
+
+bool CCephEngine::IsStandardMethodName(const QString& name) const {
+    const auto table = StandardMethodTable();
+    return std::any_of(table.begin(), table.end(),
+                       [&](const standard_method_name& m) { return name == QLatin1String(m.name); });
+}
+
+ceph_method_def* CCephEngine::FindMethod(const QString& name) {
+    const auto it = std::find_if(m_methods.begin(), m_methods.end(),
+                                 [&](const ceph_method_def& m) { return m.MethodName == name; });
+    return it != m_methods.end() ? &*it : nullptr;
+}
+
+CephMethodType CCephEngine::GetMethodType(const QString& name) {
+    const ceph_method_def* method = FindMethod(name);
+    return method ? method->MethodType : kNoMethodType;
+}
+
+std::vector<ceph_method_point>* CCephEngine::GetMethodPoints(const QString& name) {
+    ceph_method_def* method = FindMethod(name);
+    return method ? &method->methPoint : nullptr;
+}
+
+std::vector<int>* CCephEngine::GetMethodMeasures(const QString& name) {
+    ceph_method_def* method = FindMethod(name);
+    return method ? &method->methMeasure : nullptr;
+}
+
+int CCephEngine::CopyMethodPointFlags(ceph_method_def* method) const {
+    if (!method)
+        return 0;
+    method->methPoint = m_methodPoints;
+    // The cervical method asks only for what its own measurements need.
+    if (method->MethodType == kCervicalMethodType)
+        for (ceph_method_point& p : method->methPoint)
+            p.measure_type = 0;
+    return static_cast<int>(method->methPoint.size());
+}
+
+void CCephEngine::MarkRequiredPoints(ceph_method_def* method) const {
+    if (!method)
+        return;
+    CopyMethodPointFlags(method);
+    const bool steiner = method->MethodName == QLatin1String("Steiner+Wits");
+    for (int measureIndex : method->methMeasure) {
+        std::vector<int> required;
+        GetMeasurePoints(measureIndex, required);
+        for (int point : required) {
+            MarkPoint(method->methPoint, point);
+            std::vector<int> members;
+            GetDependencySet(point, members);
+            for (int member : members) {
+                if (steiner && std::find(std::begin(kSteinerSkippedPoints), std::end(kSteinerSkippedPoints),
+                                         member) != std::end(kSteinerSkippedPoints))
+                    continue;
+                MarkPoint(method->methPoint, member);
+            }
+        }
+    }
+}
+
+void CCephEngine::ReloadCustomMethods() {
+    std::erase_if(m_methods, [](const ceph_method_def& m) { return m.MethodType == kCustomMethodType; });
+    m_db.LoadCustomMethods(&m_methods);
+}

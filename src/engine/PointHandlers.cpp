@@ -1,0 +1,84 @@
+// The default landmark handler and the contour-building operations of the special handlers.
+#include "engine/PointHandlers.h"
+
+#include "curve/CardinalSpline.h"
+#include "curve/CurvedObject.h"
+#include "curve/CurvedObjectInfo.h"
+#include "engine/CephEngine.h"
+#include "engine/DigitalDrawSetting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+int DefaultPointHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPoint placed,
+                        const ceph_point_def* row) {
+    if (!setting || !setting->pCurrentTracing || !row)
+        return 0;
+    CurvedObjectInfo* tracing = setting->pCurrentTracing;
+    CurvedObject contour;
+    contour.kind = ContourLandmark;
+    contour.groupMask = row->part_type;
+    contour.modeMask = setting->MeasureMode;
+    contour.landmarkIndex = engine.GetPointIndexByName(row->point_name);
+    AddAnchorPoint(contour, placed, PointLandmark, row->index, row->point_name, HandlerScale(setting));
+    tracing->objects.push_back(contour);
+    return 1;
+}
+
+double HandlerScale(const digital_draw_setting* setting) {
+    const double scale = setting->pCurrentTracing->scale;
+    const double zoom = setting->Zoom;
+    return zoom != 0 && std::isfinite(zoom) ? scale / zoom : scale;
+}
+
+void AddAnchorPoint(CurvedObject& contour, CZevraPoint origin, int type, int landmarkIndex,
+                    const QString& name, double scale) {
+    AnchorPoint point;
+    point.Set(origin, type, 0.0, 0.0, landmarkIndex, name, scale);
+    contour.landmarks.push_back(point);
+}
+
+void AddCurvePoint(CurvedObject& contour, CZevraPoint origin, int type, double angle, double distance,
+                   const QString& name, double scale) {
+    AnchorPoint point;
+    point.Set(origin, type, angle, distance, 0, name, scale);
+    contour.points.push_back(point);
+}
+
+void AddCurvePointEx(CurvedObject& contour, CZevraPoint origin, int type, double angle, int distance,
+                     int landmarkIndex, const QString& name, double scale) {
+    AnchorPoint point;
+    point.Set(origin, type, angle, static_cast<double>(distance), landmarkIndex, name, scale);
+    contour.points.push_back(point);
+}
+
+void RemoveNamedContour(std::list<CurvedObject>& objects, const QString& name) {
+    for (auto contour = objects.begin(); contour != objects.end(); ++contour) {
+        auto& landmarks = contour->landmarks;
+        const auto point = std::find_if(landmarks.begin(), landmarks.end(),
+                                        [&](const AnchorPoint& p) { return p.HasName(name); });
+        if (point == landmarks.end())
+            continue;
+        if (landmarks.size() == 1)
+            objects.erase(contour);
+        else
+            landmarks.erase(point);
+        return;
+    }
+}
+
+void AddContourFromLandmarks(CurvedObjectInfo* tracing, CurvedObject& contour) {
+    AddCardinalCurve(contour.path, contour.CurvePointsF(), contour.kind == ContourClosedCurve);
+    if (tracing)
+        tracing->objects.push_back(contour);
+}
+
+void AddPolylineContour(CurvedObjectInfo* tracing, CurvedObject& contour, CZevraPoint p1, CZevraPoint p2,
+                        CZevraPoint p3, CZevraPoint p4, int count) {
+    const std::vector<QPointF> all = {p1.ToPointF(), p2.ToPointF(), p3.ToPointF(), p4.ToPointF()};
+    const std::vector<QPointF> used(all.begin(), all.begin() + std::clamp(count, 0, 4));
+    AddPolyline(contour.path, used);
+    if (tracing)
+        tracing->objects.push_back(contour);
+}

@@ -1,0 +1,47 @@
+// What every landmark handler is built from: the default handler, which adds the placed landmark
+// as a one-point contour, and the operations with which the special handlers add points to a
+// contour, remove an older placement and finish a contour into the tracing.
+#pragma once
+
+#include "curve/ZevraPoint.h"
+#include "engine/CephCatalogue.h"
+
+#include <QString>
+
+#include <list>
+
+class CurvedObject;
+class CurvedObjectInfo;
+
+// Appends the placed landmark to the record's current tracing as a one-point contour (kind 0,
+// group bits of the row, the record's mode, one landmark point of type 4). 1, or 0 without a
+// record, tracing or row.
+int DefaultPointHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPoint placed,
+                        const ceph_point_def* row);
+
+// The factor with which a handler's points take their polar records: tracing scale / view zoom
+// (the tracing's scale alone when there is no usable zoom).
+double HandlerScale(const digital_draw_setting* setting);
+
+// Appends a point at the origin to the contour's `landmarks`.
+void AddAnchorPoint(CurvedObject& contour, CZevraPoint origin, int type, int landmarkIndex,
+                    const QString& name, double scale);
+// Appends a point at PolarPoint(origin, angle, distance) to the contour's `points`, landmark
+// index 0.
+void AddCurvePoint(CurvedObject& contour, CZevraPoint origin, int type, double angle, double distance,
+                   const QString& name, double scale);
+// The same with a landmark index; the distance is a whole number of pixels.
+void AddCurvePointEx(CurvedObject& contour, CZevraPoint origin, int type, double angle, int distance,
+                     int landmarkIndex, const QString& name, double scale);
+
+// Removes the first landmark point of that name (contours in order, their `landmarks` in order):
+// the whole contour when it is its only point. Curve and tooth points are not searched.
+void RemoveNamedContour(std::list<CurvedObject>& objects, const QString& name);
+
+// Adds a cardinal spline through the contour's curve points to its path (closed for kind 3,
+// open otherwise) and appends a copy of the contour to the tracing.
+void AddContourFromLandmarks(CurvedObjectInfo* tracing, CurvedObject& contour);
+// Adds straight lines through the first `count` of p1..p4 to the contour's path and appends a
+// copy of the contour to the tracing.
+void AddPolylineContour(CurvedObjectInfo* tracing, CurvedObject& contour, CZevraPoint p1, CZevraPoint p2,
+                        CZevraPoint p3, CZevraPoint p4, int count);
