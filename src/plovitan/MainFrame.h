@@ -4,6 +4,7 @@
 // and the account code use (saving and closing views, superimposition and merge windows, sign-out).
 #pragma once
 
+#include "engine/CephEngine.h"
 #include "plovitan/AppWindow.h"
 #include "plovitan/CmdUI.h"
 
@@ -98,6 +99,9 @@ public:
     QWidget* m_pDrawToolBar = nullptr;      // owned: made by the first view, implements IDrawToolBar
     QWidget* m_pUserPanel = nullptr;        // owned: made by the Login command
     QAction* m_pLoginButton = nullptr;
+    // The one analysis engine, alive as long as this window; its measurement database is the one
+    // of the data folder when the window was made.
+    CCephEngine m_cephEngine;
     CRibbonSlider* m_pBrightnessSlider = nullptr;
     CRibbonSlider* m_pContrastSlider = nullptr;
     QMdiArea* m_mdiArea = nullptr;

@@ -96,6 +96,8 @@ int CMainFrame::OnSwitchAccount() {
     EndModalDialogs();
     if (m_pPatientPane)
         m_pPatientPane->RefreshTree();
+    m_cephEngine.ClearDefinitions();
+    m_cephEngine.InitDefinitions();
     // Signing in again sets the account, the definitions, the database and the keep-alive.
     if (FrameLinks().runSignIn)
         FrameLinks().runSignIn();
