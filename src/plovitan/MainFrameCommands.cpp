@@ -72,7 +72,7 @@ void CMainFrame::BuildRibbon() {
                     panel->AddLargeButton(command);
                     break;
                 case CRibbonElementKind::Label:
-                    panel->AddLabel(command);
+                    panel->AddLabel(command, QString::fromUtf8(element.text));
                     break;
                 case CRibbonElementKind::CheckBox:
                     panel->AddCheckBox(command);
@@ -90,6 +90,7 @@ void CMainFrame::BuildRibbon() {
         }
     }
     m_wndRibbonBar->SetActiveCategory(0);
+    m_wndRibbonBar->RecalcLayout();
 
     m_wndRibbonBar->AddTabElement(
         MakeCommand(ribbon.loginButton.id, theApp.LangText(QStringLiteral("登录"), QStringLiteral("LogIn"))));

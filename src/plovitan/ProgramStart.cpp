@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QScreen>
 
 #include <memory>
 
@@ -35,6 +36,9 @@ int RunProgram(QApplication& app) {
         return true;
     };
     hooks.showMainWindow = [&frame] {
+        // Placed on the whole screen first, for window systems that do not maximise.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            frame->setGeometry(screen->availableGeometry());
         frame->showMaximized();
         frame->update();
     };

@@ -12,9 +12,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 CMyRibbonBar::CMyRibbonBar(QWidget* parent)
     : QWidget(parent), m_tabRow(new QHBoxLayout), m_tabs(new QTabBar(this)),
@@ -147,7 +150,19 @@ void CMyRibbonBar::SetColors(const QColor& top, const QColor& bottom, const QCol
     for (int i = 0; i < GetCategoryCount(); ++i)
         for (CRibbonPanel* panel : GetPanels(i))
             panel->SetBorderColor(border);
+    RecalcLayout();
     update();
+}
+
+void CMyRibbonBar::RecalcLayout() {
+    int height = 0;
+    int scrollBar = 0;
+    for (int i = 0; i < m_pages->count(); ++i) {
+        auto* scroll = static_cast<QScrollArea*>(m_pages->widget(i));
+        height = std::max(height, scroll->widget()->sizeHint().height());
+        scrollBar = std::max(scrollBar, scroll->horizontalScrollBar()->sizeHint().height());
+    }
+    m_pages->setFixedHeight(height + scrollBar);
 }
 
 bool CMyRibbonBar::OnShowRibbonContextMenu(QWidget*, int, int, QWidget*) {

@@ -48,6 +48,9 @@ public:
     QList<QAction*> GetCommands() const { return m_commandOrder; }
 
     void SetColors(const QColor& top, const QColor& bottom, const QColor& border);
+    // Sizes the pages to their tallest panel, with room for the scroll bar that a page wider than
+    // the window shows. Called after the content or the style changed.
+    void RecalcLayout();
 
     // A right click anywhere on the ribbon shows no menu.
     bool OnShowRibbonContextMenu(QWidget* window, int x, int y, QWidget* element);

@@ -19,10 +19,12 @@ namespace {
 constexpr int kSmallRows = 3;
 constexpr int kTitleHeight = 18;
 
-// Large buttons break their text into two lines, as the ribbon shows long names.
+// Large buttons show their text on two lines, broken at the first space, so that every name
+// starts at the same height under its icon.
 QString TwoLineText(const QString& text) {
     const int space = text.indexOf(QLatin1Char(' '));
-    return space < 0 ? text : text.left(space) + QLatin1Char('\n') + text.mid(space + 1).trimmed();
+    return space < 0 ? text + QLatin1Char('\n')
+                     : text.left(space) + QLatin1Char('\n') + text.mid(space + 1).trimmed();
 }
 
 } // namespace
@@ -48,7 +50,8 @@ QToolButton* CRibbonPanel::AddLargeButton(QAction* command) {
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumWidth(44);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // As wide as its text: a ribbon too wide for the window scrolls instead of squeezing names.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     if (command->menu())
         button->setPopupMode(QToolButton::MenuButtonPopup);
     m_elements->addWidget(button);
@@ -80,8 +83,8 @@ QVBoxLayout* CRibbonPanel::SmallColumn() {
     return m_column;
 }
 
-QLabel* CRibbonPanel::AddLabel(QAction* command) {
-    auto* label = new QLabel(command->text(), this);
+QLabel* CRibbonPanel::AddLabel(QAction* command, const QString& text) {
+    auto* label = new QLabel(text, this);
     auto sync = [label, command] { label->setEnabled(command->isEnabled()); };
     connect(command, &QAction::changed, label, sync);
     sync();

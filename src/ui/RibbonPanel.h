@@ -26,7 +26,8 @@ public:
     QToolButton* AddLargeButton(QAction* command);
     void AddSeparator();
     // Small elements stack in columns of three.
-    QLabel* AddLabel(QAction* command);
+    // A label shows its own text; several labels may share one command.
+    QLabel* AddLabel(QAction* command, const QString& text);
     QCheckBox* AddCheckBox(QAction* command);
     CRibbonSlider* AddSlider(QAction* command, int width);
 
