@@ -2,6 +2,7 @@
 // menu and user panel rules, the caption, the status bar and closing.
 #include "plovitan/MainFrame.h"
 
+#include "platform/Settings.h"
 #include "plovitan/AppLook.h"
 #include "plovitan/ChildFrame.h"
 #include "plovitan/CommandIds.h"
@@ -13,8 +14,6 @@
 #include "ui/RibbonBar.h"
 #include "ui/RibbonSlider.h"
 #include "ui/SplashWnd.h"
-
-#include "platform/Settings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
