@@ -49,7 +49,6 @@ QToolButton* CRibbonPanel::AddLargeButton(QAction* command) {
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setMinimumWidth(44);
     // As wide as its text: a ribbon too wide for the window scrolls instead of squeezing names.
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     if (command->menu())
