@@ -92,8 +92,9 @@ void CMainFrame::BuildRibbon() {
     m_wndRibbonBar->SetActiveCategory(0);
     m_wndRibbonBar->RecalcLayout();
 
+    // The Login text is replaced once the account is known (SetLoginButtonText).
     m_wndRibbonBar->AddTabElement(
-        MakeCommand(ribbon.loginButton.id, theApp.LangText(QStringLiteral("登录"), QStringLiteral("LogIn"))));
+        MakeCommand(ribbon.loginButton.id, QString::fromUtf8(ribbon.loginButton.text)));
     auto* style = new QAction(QString::fromUtf8(ribbon.styleMenuText), this);
     addMenu(style, ribbon.styleMenu);
     m_wndRibbonBar->AddTabElement(style);

@@ -237,7 +237,7 @@ TEST_F(MainFrame, CommandsNeedAHandlerAndMostNeedASignIn) {
 TEST_F(MainFrame, LoginButtonShowsTheSignedInUser) {
     m_frame->SetCommandHandler(ID_BUTTON_USER_LOGIN, [] {});
     QToolButton* button = m_frame->m_wndRibbonBar->GetTabElements().front();
-    EXPECT_EQ(button->text(), "LogIn");
+    EXPECT_EQ(button->text(), "Login") << "as defined, until the account is known";
     const int shortWidth = button->sizeHint().width();
     theApp.SetLoginInfo(3, "13800138000", "Nick", 1, "a@b.c", "session-1", "Clinic");
     EXPECT_EQ(button->text(), "13800138000");
