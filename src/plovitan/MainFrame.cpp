@@ -263,6 +263,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
+QString CMainFrame::GetPatientDbPath() const {
+    return theApp.GetPatientDbPath();
+}
+
 void CMainFrame::SetPaneText(int pane, const QString& text) {
     if (pane < 0 || pane >= m_statusPanes.size())
         return;

@@ -86,6 +86,9 @@ public:
     void OpenMergeWindow(int mode);
     void EndModalDialogs();
 
+    // The patient database of the current user data folder, which the views' point commands open.
+    QString GetPatientDbPath() const;
+
     // Status bar panes 0 to 5; pane 0 shows the idle text.
     void SetPaneText(int pane, const QString& text);
     QString GetPaneText(int pane) const;
