@@ -22,6 +22,15 @@ int DefaultPointHandler(CCephEngine& engine, digital_draw_setting* setting, CZev
     contour.modeMask = setting->MeasureMode;
     contour.landmarkIndex = engine.GetPointIndexByName(row->point_name);
     AddAnchorPoint(contour, placed, PointLandmark, row->index, row->point_name, HandlerScale(setting));
+    // Placing a landmark again replaces its one-point contour in this mode, so that later reads of
+    // the landmark see the new position. Without a key known to the catalogue there is no telling
+    // which contour is its own.
+    if (!row->point_name.isEmpty() && contour.landmarkIndex != kNoPointIndex) {
+        tracing->objects.remove_if([&](const CurvedObject& c) {
+            return c.kind == ContourLandmark && c.landmarkIndex == contour.landmarkIndex &&
+                   (c.modeMask & contour.modeMask) != 0;
+        });
+    }
     tracing->objects.push_back(contour);
     return 1;
 }

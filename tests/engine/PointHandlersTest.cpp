@@ -80,10 +80,15 @@ TEST(PointHandlers, DefaultHandlerAppendsTheLandmarkAsOnePointContour) {
         setting.Zoom = c.zoom;
         ceph_point_def row = PointRow(40, c.key);
         row.part_type = c.partType;
-        for (int run = 0; run < 2; ++run)
-            EXPECT_EQ(DefaultPointHandler(engine, &setting, CZevraPoint(30, 40), &row), 1);
-
-        ASSERT_EQ(tracing.objects.size(), 3u); // nothing removed: a second placement adds a second contour
+        // Placing again replaces the earlier one-point contour; without a known key there is no
+        // telling which one is its own, so the second placement is added.
+        EXPECT_EQ(DefaultPointHandler(engine, &setting, CZevraPoint(5, 6), &row), 1);
+        EXPECT_EQ(DefaultPointHandler(engine, &setting, CZevraPoint(30, 40), &row), 1);
+        const bool known = c.landmarkIndex != kNoPointIndex;
+        ASSERT_EQ(tracing.objects.size(), known ? 2u : 3u);
+        EXPECT_EQ(tracing.objects.front().landmarks[0].Name(), "Po");
+        if (!known)
+            tracing.objects.erase(std::next(tracing.objects.begin()));
         for (auto it = std::next(tracing.objects.begin()); it != tracing.objects.end(); ++it) {
             const CurvedObject& contour = *it;
             EXPECT_EQ(contour.kind, ContourLandmark);

@@ -1,0 +1,26 @@
+// A fixture tracing for the landmark handlers: a made-up lateral face (looking to the right) with
+// every built-in landmark, and the test-only keys the handlers find them by.
+#pragma once
+
+#include "curve/CurvedObjectInfo.h"
+#include "curve/ZevraPoint.h"
+
+#include <QString>
+
+#include <vector>
+
+class CCephEngine;
+
+// The group bits the tests give every landmark row, so that curves are told apart from lines.
+inline constexpr int kFixturePartType = 4;
+
+// The position of landmark n on the fixture face.
+CZevraPoint FixturePosition(int n);
+// The test key of landmark n.
+QString FixtureKey(int n);
+// Gives every landmark row of the engine its test key and kFixturePartType.
+void KeyAllLandmarks(CCephEngine& engine);
+// A tracing in that mode holding every built-in landmark as a one-point contour of both modes.
+CurvedObjectInfo FixtureTracing(const CCephEngine& engine, int mode);
+// Every point and path element of the tracing is a finite number.
+bool AllFinite(const CurvedObjectInfo& tracing);
