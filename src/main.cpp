@@ -1,9 +1,11 @@
 // Entry of the program: hands over to its start-up.
+#include "cloud/SignInLink.h"
 #include "plovitan/ProgramStart.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    RegisterSignInDialog();
     return RunProgram(app);
 }

@@ -32,7 +32,6 @@ const QString kCueText = QStringLiteral("Phone number");
 std::function<void(QWidget*)> g_registerNew;
 std::function<void(QWidget*)> g_forgotPassword;
 std::function<int()> g_reopenMeasurementDb;
-std::function<void()> g_startKeepAlive;
 
 QRect Place(int x, int y, int w, int h) {
     // Positions given on a 283 x 182 grid, spread over the dialog's pixels.
@@ -101,10 +100,8 @@ void CLoginDlg::SetAccountDialogs(std::function<void(QWidget*)> registerNew,
     g_forgotPassword = std::move(forgotPassword);
 }
 
-void CLoginDlg::SetSignInLinks(std::function<int()> reopenMeasurementDb,
-                               std::function<void()> startKeepAlive) {
+void CLoginDlg::SetSignInLinks(std::function<int()> reopenMeasurementDb) {
     g_reopenMeasurementDb = std::move(reopenMeasurementDb);
-    g_startKeepAlive = std::move(startKeepAlive);
 }
 
 void CLoginDlg::OnInitDialog() {
@@ -176,7 +173,6 @@ void CLoginDlg::OnSignIn() {
             QApplication::restoreOverrideCursor();
     };
     hooks.reopenMeasurementDb = g_reopenMeasurementDb;
-    hooks.startKeepAlive = g_startKeepAlive;
     if (SignInAccount(input, hooks))
         accept();
 }

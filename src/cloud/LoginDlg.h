@@ -25,10 +25,8 @@ public:
     // are not looked at. Unset: the link does nothing.
     static void SetAccountDialogs(std::function<void(QWidget*)> registerNew,
                                   std::function<void(QWidget*)> forgotPassword);
-    // What the sign-in needs of the main window (its engine's measurement database and the
-    // keep-alive); set once by the program.
-    static void SetSignInLinks(std::function<int()> reopenMeasurementDb,
-                               std::function<void()> startKeepAlive);
+    // The main window's engine, which reopens its measurement database in the new user data folder.
+    static void SetSignInLinks(std::function<int()> reopenMeasurementDb);
 
     QComboBox* UserBox() const { return m_userName; }
     QLineEdit* PasswordBox() const { return m_password; }

@@ -59,7 +59,7 @@ QStringList RememberedUserNames() {
 void SignOutAccount() {
     cloud_user_info signedOut;
     signedOut.state = 2;
-    theApp.m_loginInfo = signedOut;
+    theApp.SetLoginInfo(signedOut);
 }
 
 void LoadRememberedUser(const QString& user) {
@@ -140,7 +140,6 @@ bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks) {
     config.remember = input.remember ? 1 : 0;
     config.serverAddr = server;
     theApp.WriteUserConfig(theApp.GetUserConfigPath(user));
-    if (hooks.startKeepAlive)
-        hooks.startKeepAlive();
+    theApp.StartKeepAliveTimer();
     return true;
 }

@@ -25,13 +25,12 @@ struct CSignInInput {
     bool remember = false;
 };
 
-// What signing in needs of the main window, which lives in the window library: the wait cursor
-// around the two requests, the engine's measurement database following the user data folder, and
-// the keep-alive. Unset hooks are skipped.
+// What signing in needs of the window library: the wait cursor around the two requests and the
+// main window's engine reopening its measurement database in the new user data folder. Unset hooks
+// are skipped.
 struct CSignInHooks {
     std::function<void(bool on)> waitCursor;
     std::function<int()> reopenMeasurementDb;
-    std::function<void()> startKeepAlive;
 };
 
 // The whole sign-in, in order. True when the user is signed in, the folders exist, the patient

@@ -4,7 +4,10 @@
 #include "CloudServiceFixture.h"
 
 #include "cloud/LoginDlg.h"
+#include "cloud/SignInLink.h"
 #include "cloud/SignInSteps.h"
+#include "plovitan/FrameLinks.h"
+#include "plovitan/MainFrame.h"
 #include "plovitan/PlovitanApp.h"
 #include "support/TestSupport.h"
 #include "ui/MyStatic.h"
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -29,18 +33,17 @@ protected:
         theApp.m_config = CAppConfig();
         ASSERT_TRUE(theApp.CreateConfigFolders());
         ASSERT_TRUE(theApp.InitWorkPath());
-        m_keepAliveStarts = 0;
         m_dataFolderAtReopen.clear();
-        CLoginDlg::SetSignInLinks(
-            [this] {
-                m_dataFolderAtReopen = theApp.GetUserDataFolder();
-                return 0;
-            },
-            [this] { ++m_keepAliveStarts; });
+        theApp.m_nKeepAliveIntervalMs = 3600000; // started, never ticking during a test
+        CLoginDlg::SetSignInLinks([this] {
+            m_dataFolderAtReopen = theApp.GetUserDataFolder();
+            return 0;
+        });
         Recorder().Clear();
     }
     void TearDown() override {
-        CLoginDlg::SetSignInLinks(nullptr, nullptr);
+        CLoginDlg::SetSignInLinks(nullptr);
+        theApp.StopKeepAliveTimer();
         CCloudServiceTest::TearDown();
     }
 
@@ -53,7 +56,6 @@ protected:
     static QString User() { return QString::fromLatin1(kUser); }
     static QString Password() { return QString::fromLatin1(kPassword); }
 
-    int m_keepAliveStarts = 0;
     QString m_dataFolderAtReopen;
 };
 
@@ -81,7 +83,7 @@ TEST_F(LoginDlgTest, RefusalsShowTheirMessageAndLeaveTheDialogOpen) {
         EXPECT_EQ(Recorder().Messages(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_NE(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(theApp.m_loginInfo.state, 2);
-        EXPECT_EQ(m_keepAliveStarts, 0);
+        EXPECT_FALSE(theApp.m_bKeepAliveRunning);
         EXPECT_FALSE(QFileInfo::exists(theApp.GetUserConfigPath(QString::fromUtf8(c.user).trimmed())));
     }
 }
@@ -104,9 +106,9 @@ TEST_F(LoginDlgTest, EnterSignsInAndSetsUpTheUsersFolders) {
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("measurement")).isDir());
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("patients.db")).isFile());
     EXPECT_TRUE(QFileInfo(theApp.GetLoginFolder() + QLatin1Char('/') + User()).isDir());
-    // The engine's measurement database follows the new data folder; the keep-alive starts once.
+    // The engine's measurement database follows the new data folder; the keep-alive runs.
     EXPECT_EQ(m_dataFolderAtReopen, root);
-    EXPECT_EQ(m_keepAliveStarts, 1);
+    EXPECT_TRUE(theApp.m_bKeepAliveRunning);
 
     QFile config(theApp.GetUserConfigPath(User()));
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
@@ -182,6 +184,76 @@ TEST_F(LoginDlgTest, EscapeDoesNotCloseAndExitCancels) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+// The main window signs out and shows the dialog again; signing in there restores the session,
+// Exit there ends the program by closing the main window.
+TEST_F(LoginDlgTest, SwitchAccountReturnsToTheDialog) {
+    AddAccount(User(), Password());
+    ASSERT_TRUE(theApp.InitFoldersAndConfig());
+    FrameLinks() = CFrameLinks();
+    RegisterSignInDialog();
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame());
+    theApp.m_pMainFrame = &frame;
+    theApp.m_pAppWindow = &frame;
+    frame.show();
+    Recorder().Clear();
+
+    // Answers the next sign-in dialog once it runs, recording what it found.
+    struct Seen {
+        bool shown = false;
+        int state = -1;
+        bool keepAlive = true;
+        QString loginButton;
+    };
+    auto answer = [&](Seen& seen, bool signIn) {
+        QTimer::singleShot(0, [&, signIn] {
+            auto* dlg = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            seen = {true, theApp.m_loginInfo.state, theApp.m_bKeepAliveRunning, frame.m_pLoginButton->text()};
+            if (signIn) {
+                Type(*dlg, User(), Password(), false);
+                QTest::keyClick(dlg->PasswordBox(), Qt::Key_Return);
+            }
+            if (dlg->isVisible()) // a refused sign-in leaves it up: end the test's wait
+                dlg->ExitButton()->click();
+        });
+    };
+
+    Seen first;
+    answer(first, true);
+    ASSERT_TRUE(FrameLinks().runSignIn());
+    EXPECT_TRUE(first.shown);
+    EXPECT_EQ(theApp.m_loginInfo.state, 3);
+    EXPECT_EQ(frame.m_pLoginButton->text(), User());
+    EXPECT_TRUE(theApp.m_bKeepAliveRunning);
+
+    // "Switch account" as the account panel does it: the keep-alive stops, then the window signs out.
+    Seen second;
+    answer(second, true);
+    theApp.StopKeepAliveTimer();
+    frame.OnSwitchAccount();
+    EXPECT_TRUE(second.shown);
+    EXPECT_EQ(second.state, 2);
+    EXPECT_FALSE(second.keepAlive);
+    EXPECT_EQ(second.loginButton, QStringLiteral("LogIn"));
+    EXPECT_EQ(theApp.m_loginInfo.state, 3);
+    EXPECT_TRUE(theApp.m_bKeepAliveRunning);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+
+    Seen third;
+    answer(third, false);
+    theApp.StopKeepAliveTimer();
+    frame.OnSwitchAccount();
+    EXPECT_TRUE(third.shown);
+    EXPECT_FALSE(frame.isVisible()); // Exit closed the main window
+
+    theApp.m_pMainFrame = nullptr;
+    theApp.m_pAppWindow = nullptr;
+    FrameLinks() = CFrameLinks();
 }
 
 } // namespace
