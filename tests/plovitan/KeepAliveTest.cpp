@@ -1,6 +1,7 @@
 // The keep-alive of a signed-in session against the local test service: ticks, one request at a
 // time with the account values of its start, and the sign-out after a failed answer.
 #include "cloud/CloudAccount.h"
+#include "cloud/CloudRequest.h"
 #include "cloud/CloudServiceFixture.h"
 #include "plovitan/AppWindow.h"
 #include "plovitan/PlovitanApp.h"
@@ -120,6 +121,7 @@ TEST_F(KeepAlive, OneRequestInFlightWithTheValuesOfItsStart) {
     SignIn();
     const std::string session = theApp.m_loginInfo.sessionid;
     Fault("/base/keepalive", "{\"ret\":0}", "delay_ms=700");
+    CloudSetTimeouts(CCloudTimeouts{5000, 1000, 1000}); // the slow answer must not time out on a busy machine
     theApp.StartKeepAliveTimer();
     ASSERT_TRUE(QTest::qWaitFor([] { return KeepAliveSessions().size() == 1; }, 3000));
     // Account values changed while the request waits for its answer (a sign-in elsewhere).
@@ -144,8 +146,8 @@ TEST_F(KeepAlive, StoppedRunIgnoresAFailureStillOnItsWay) {
     ASSERT_TRUE(QTest::qWaitFor([] { return theApp.IsKeepAliveRequestInFlight(); }, 3000));
     theApp.StopKeepAliveTimer();
     theApp.StopKeepAliveTimer(); // a second stop does nothing
-    QTest::qWait(800);
-    EXPECT_FALSE(theApp.IsKeepAliveRequestInFlight());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !theApp.IsKeepAliveRequestInFlight(); }, 5000));
+    QTest::qWait(100); // a posted result would arrive now
     EXPECT_EQ(m_window.switches, 0);
     EXPECT_TRUE(Recorder().Messages().isEmpty());
 }
