@@ -15,6 +15,8 @@ struct measure_result {
     CZevraPoint labelPos; // where a label for the value may be drawn; (0,0) for none
     CColorRef color;      // 0 within norm +- standard deviation, 0x0000FF above, 0xFF0000 below
     int showLabel = 0;    // the value is drawn beside the tracing only when non-zero
+    bool hasValue = true; // false when the tracing gives no value (missing or coinciding landmarks,
+                          // no ruler); value is then 0
 };
 
 // One measurement row: a stored norm row of a sample, or a computed result row of a table.

@@ -94,6 +94,9 @@ public:
     int SaveMeasureSample(const sample_result_format* row);
     // Saves every row in one transaction: all of them or, after a failure, none.
     int SaveMeasureSamples(const std::vector<sample_result_format>& rows);
+    // The sample's stored rows become exactly these rows (each of that sample), in one
+    // transaction: after a failure the file holds the rows it held before.
+    int ReplaceMeasureSample(const QString& name, const std::vector<sample_result_format>& rows);
     int InsertMeasureSample(const sample_result_format* row);
     int UpdateMeasureSample(const sample_result_format* row);
     int DeleteMeasureSample(QString name);

@@ -288,6 +288,24 @@ int CPatientDB::SaveMeasureSamples(const std::vector<sample_result_format>& rows
     return 0;
 }
 
+int CPatientDB::ReplaceMeasureSample(const QString& name, const std::vector<sample_result_format>& rows) {
+    CSqlTransaction transaction(*this);
+    if (!transaction.Begin()) {
+        ReportFailure(DbMsg::kDeleteSample);
+        return -1;
+    }
+    if (DeleteMeasureSample(name) != 0)
+        return -1; // reported; the rollback leaves the file as it was
+    for (const sample_result_format& row : rows)
+        if (InsertMeasureSample(&row) != 0)
+            return -1;
+    if (!transaction.Commit()) {
+        ReportFailure(DbMsg::kInsertSample);
+        return -1;
+    }
+    return 0;
+}
+
 int CPatientDB::InsertMeasureSample(const sample_result_format* row) {
     if (!row || row->cells.size() != 4)
         return -1;

@@ -101,8 +101,9 @@ void CCephEngine::BuildMeasureTable() {
 }
 
 void CCephEngine::StoreDefaultSample() {
-    // Brings the stored "Default" back to the built-in norms, so that the sample every lookup falls
-    // back to always exists in the open file.
+    // Rewrites the stored "Default" whole from the built-in norms, so that the sample every lookup
+    // falls back to always exists in the open file and holds nothing else: no edited, lost or
+    // stray row outlives an initialisation.
     std::vector<sample_result_format> rows;
     for (const builtin_measure_row& builtin : BuiltinMeasureTable()) {
         sample_result_format row;
@@ -113,7 +114,8 @@ void CCephEngine::StoreDefaultSample() {
         rows.push_back(row);
     }
     if (!rows.empty())
-        SaveSampleRows(rows); // a failure was reported; the catalogue stands regardless
+        m_db.ReplaceMeasureSample(QLatin1String(kDefaultSampleName), rows); // a failure was reported;
+                                                                            // the catalogue stands regardless
 }
 
 int CCephEngine::LoadSamples() {

@@ -110,7 +110,7 @@ void CCephEngine::FormatMeasureValue(sample_result_format* row) const {
     const double value = row->result.value;
     // A degenerate tracing (a ruler of length 0, coinciding landmarks) gives no number at all:
     // the row then shows nothing rather than "inf" or "nan", and no norm colour.
-    if (!std::isfinite(value)) {
+    if (!row->result.hasValue || !std::isfinite(value)) {
         row->cells[1].clear();
         row->result.color = kWithinNorm;
         return;

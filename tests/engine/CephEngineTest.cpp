@@ -28,13 +28,20 @@ QString MethodsIn(const QString& dbPath) {
     return SqliteCli(dbPath, "SELECT MethodName, methMeasure FROM MeasureMethod ORDER BY PID;");
 }
 
+// The rows the tests made, and the built-in "Default" row of MeasureIndex 5 that they meet.
+bool IsTestRow(const sample_result_format& row) {
+    return row.SampleName != "Default" || row.MeasureIdx == 5;
+}
+constexpr char kTestRowsSql[] = " WHERE NOT (SampleName = 'Default' AND MeasureIdx <> 5)";
+
 QString SampleNames(const std::vector<sample_result_format>& rows) {
     QStringList names;
     for (const sample_result_format& row : rows)
-        names << QStringLiteral("%1/%2/%3/%4")
-                     .arg(row.SampleName)
-                     .arg(row.MeasureIdx)
-                     .arg(row.cells.at(0), row.cells.at(2));
+        if (IsTestRow(row))
+            names << QStringLiteral("%1/%2/%3/%4")
+                         .arg(row.SampleName)
+                         .arg(row.MeasureIdx)
+                         .arg(row.cells.at(0), row.cells.at(2));
     return names.join(' ');
 }
 
@@ -164,13 +171,14 @@ TEST(CephEngine, NormSamplesAreLoadedSavedAndDeleted) {
               "VALUES('Default', 5, 'SNA', '', '82.0', '3.5'), ('Mine', 5, 'SNA', '', '84.0', '3.5');");
     Recorder().Clear();
     CCephEngine engine; // opens the file of the current data folder and reads its norm rows
-    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5//82.0 Mine/5//84.0"); // names blanked
-    EXPECT_EQ(engine.ReloadSamples(), 2);
-    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5/SNA/82.0 Mine/5/SNA/84.0"); // kept as stored
-    EXPECT_EQ(engine.ClearSampleNames(), 2);
+    // The built-in norms replace the stored "Default" rows, written anew after the others.
+    EXPECT_EQ(SampleNames(engine.m_samples), "Mine/5//84.0 Default/5//73.0"); // names blanked
+    EXPECT_EQ(engine.ReloadSamples(), 134);                                   // with the other built-in rows
+    EXPECT_EQ(SampleNames(engine.m_samples), "Mine/5/SNA/84.0 Default/5//73.0"); // kept as stored
+    EXPECT_EQ(engine.ClearSampleNames(), 134);
     engine.m_measures = {MeasureRow(5, "SNA")};
     engine.NameSampleRows();
-    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5/SNA/82.0 Mine/5/SNA/84.0");
+    EXPECT_EQ(SampleNames(engine.m_samples), "Mine/5/SNA/84.0 Default/5/SNA/73.0");
 
     ASSERT_EQ(engine.SaveSampleRows({NormRow("Mine", 5, "SNA", "82.0", "3.5"),
                                      NormRow("Mine", 6, "SNB", "80.0", "3.0"),
@@ -178,20 +186,25 @@ TEST(CephEngine, NormSamplesAreLoadedSavedAndDeleted) {
               0);
     const sample_result_format edited = NormRow("Its", 5, "SNA", "81.0", "3.5");
     ASSERT_EQ(engine.SaveSampleRow(&edited), 0);
-    EXPECT_EQ(SqliteCli(dbPath, "SELECT SampleName, MeasureIdx, Normal FROM MeasureSample ORDER BY PID;"),
-              "Default|5|82.0\nMine|5|82.0\nMine|6|80.0\nIts|5|81.0");
+    EXPECT_EQ(SqliteCli(dbPath, QStringLiteral("SELECT SampleName, MeasureIdx, Normal FROM MeasureSample%1 "
+                                               "ORDER BY PID;")
+                                    .arg(kTestRowsSql)),
+              "Mine|5|82.0\nDefault|5|73.0\nMine|6|80.0\nIts|5|81.0");
 
     engine.ReloadSamples();
     engine.DeleteSample("Mine");
-    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5/SNA/82.0 Its/5/SNA/81.0");
-    EXPECT_EQ(SqliteCli(dbPath, "SELECT SampleName FROM MeasureSample ORDER BY PID;"), "Default\nIts");
+    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5//73.0 Its/5/SNA/81.0");
+    EXPECT_EQ(
+        SqliteCli(dbPath,
+                  QStringLiteral("SELECT SampleName FROM MeasureSample%1 ORDER BY PID;").arg(kTestRowsSql)),
+        "Default\nIts");
     EXPECT_TRUE(Recorder().Messages().isEmpty());
 
     // A delete that fails leaves the rows in memory as in the file.
     SqliteCli(dbPath,
               "CREATE TRIGGER keep BEFORE DELETE ON MeasureSample BEGIN SELECT RAISE(ABORT, 'kept'); END;");
     engine.DeleteSample("Its");
-    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5/SNA/82.0 Its/5/SNA/81.0");
+    EXPECT_EQ(SampleNames(engine.m_samples), "Default/5//73.0 Its/5/SNA/81.0");
     EXPECT_EQ(Recorder().Messages(), QStringList{"Delete measurement sample table failed! Error code: kept"});
 }
 
@@ -234,7 +247,7 @@ TEST(CephEngine, MeasurementDatabaseFollowsTheDataFolder) {
     theApp.SetUserDataFolder(second);
     ASSERT_EQ(engine.ReopenMeasurementDb(), 0);
     EXPECT_EQ(MethodNames(engine.m_methods), QStringList({"Downs", "Second"}));
-    EXPECT_EQ(SampleNames(engine.m_samples), "SecondNorm/5/SNA/80.0");
+    EXPECT_EQ(SampleNames(engine.m_samples), "SecondNorm/5/SNA/80.0 Default/5/SNA/73.0");
     custom.MethodName = "Later";
     ASSERT_EQ(engine.SaveMethod(&custom), 0);
     EXPECT_EQ(MethodsIn(secondDb), "Second|2;\nLater|1;");
@@ -258,7 +271,7 @@ TEST(CephEngine, MeasurementDatabaseFollowsTheDataFolder) {
     engine.m_methods.clear();
     ASSERT_EQ(engine.ReopenMeasurementDb(), 0);
     EXPECT_TRUE(engine.m_methods.empty());
-    EXPECT_EQ(SampleNames(engine.m_samples), "SecondNorm/5/SNA/80.0");
+    EXPECT_EQ(SampleNames(engine.m_samples), "SecondNorm/5/SNA/80.0 Default/5/SNA/73.0");
 }
 
 TEST(CephEngine, ClearAndInitReturnToTheBuiltInState) {

@@ -1,0 +1,331 @@
+// The angular measurements, in degrees. Directions are taken as written: reversing one of the two
+// directions of an angle gives 180 minus it. Signs come from comparing rays or from which of two
+// landmarks lies higher or further forward.
+#include "engine/MeasureCalculators.h"
+
+#include "curve/Geometry.h"
+#include "engine/MeasureInput.h"
+
+#include <cmath>
+
+namespace {
+
+template <typename Formula>
+void Measure(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result, Formula formula) {
+    MeasureInput in(engine, tracing);
+    const double value = formula(in);
+    in.Write(result, value);
+}
+
+// The angle between the directions a -> b and c -> d of four landmarks.
+double Ang(MeasureInput& in, int a, int b, int c, int d) {
+    return in.Angle(in.At(a), in.At(b), in.At(c), in.At(d));
+}
+
+// The occlusal line: from the midpoint of the first molars' occlusal points (F1) to the midpoint
+// of the incisor tips (F2).
+CZevraPoint OcclusalMolar(MeasureInput& in) {
+    return MidPoint(in.At(kU6Occlusal), in.At(kL6Occlusal));
+}
+CZevraPoint OcclusalIncisor(MeasureInput& in) {
+    return MidPoint(in.At(kU1Tip), in.At(kL1Tip));
+}
+
+// The centre of the ramus: the four ramus landmarks projected on the FH perpendiculars through
+// R2 and R1, and the midpoint of the two feet.
+CZevraPoint RamusCentre(MeasureInput& in) {
+    const CZevraPoint porion = in.At(kPorion);
+    const CZevraPoint orbitale = in.At(kOrbitale);
+    const CZevraPoint r2 = in.At(kRamus2);
+    const CZevraPoint r2Foot = in.Foot(r2, porion, orbitale);
+    const CZevraPoint p = in.Foot(in.At(kSigmoidNotch), r2, r2Foot);
+    const CZevraPoint r1 = in.At(kRamus1);
+    const CZevraPoint r1Foot = in.Foot(r1, porion, orbitale);
+    const CZevraPoint q = in.Foot(in.At(kRamus4), r1, r1Foot);
+    return MidPoint(q, p);
+}
+
+// The palatal line against the FH plane, negative when PNS lies higher than ANS.
+double SignedPalatalTerm(MeasureInput& in) {
+    const double sign = in.At(kPns).y < in.At(kAns).y ? -1.0 : 1.0;
+    return sign * Ang(in, kPns, kAns, kPorion, kOrbitale);
+}
+
+} // namespace
+
+void CalcMeasure0(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kNasion, kPogonion, kOrbitale, kPorion); });
+}
+
+void CalcMeasure1(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        const CZevraPoint a = in.At(kAPoint);
+        const CZevraPoint pogonion = in.At(kPogonion);
+        // The line Pogonion - A Point carried on beyond A Point by its own length.
+        CZevraPoint beyond;
+        ExtendLine(pogonion, nullptr, 1.0, a, &beyond, 1.0);
+        const double angle = in.Angle(a, in.At(kNasion), pogonion, a);
+        return in.Side(a, in.At(kNasion), beyond) * angle;
+    });
+}
+
+void CalcMeasure2(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        const double angle = Ang(in, kNasion, kPogonion, kAPoint, kBPoint);
+        in.RequireApart(in.At(kAPoint), in.At(kPogonion));
+        return -in.Side(in.At(kAPoint), in.At(kBPoint), in.At(kPogonion)) * angle;
+    });
+}
+
+void CalcMeasure3(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kTPoint, kMenton, kPorion, kOrbitale); });
+}
+
+void CalcMeasure5(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kNasion, kSella, kNasion, kPogonion); });
+}
+
+void CalcMeasure6(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return in.Angle(OcclusalMolar(in), OcclusalIncisor(in), in.At(kPorion), in.At(kOrbitale));
+    });
+}
+
+void CalcMeasure7(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kU1Tip, kU1Root, kL1Tip, kL1Root); });
+}
+
+void CalcMeasure8(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return in.Angle(in.At(kL1Tip), in.At(kL1Root), OcclusalIncisor(in), OcclusalMolar(in));
+    });
+}
+
+void CalcMeasure9(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kL1Root, kL1Tip, kMenton, kTPoint); });
+}
+
+void CalcMeasure11(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kL1Tip, kL1Root, kOrbitale, kPorion); });
+}
+
+void CalcMeasure12(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kU1Tip, kU1Root, kPogonion, kAPoint); });
+}
+
+void CalcMeasure14(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kL1Tip, kL1Root, kAPoint, kPogonion); });
+}
+
+void CalcMeasure15(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kNasion, kSella, kNasion, kAPoint); });
+}
+
+void CalcMeasure16(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kNasion, kSella, kNasion, kBPoint); });
+}
+
+void CalcMeasure17(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return Ang(in, kNasion, kSella, kNasion, kAPoint) - Ang(in, kNasion, kSella, kNasion, kBPoint);
+    });
+}
+
+void CalcMeasure18(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return in.Angle(in.At(kSella), in.At(kNasion), OcclusalMolar(in), OcclusalIncisor(in));
+    });
+}
+
+void CalcMeasure20(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kTPoint, kMenton, kSella, kNasion); });
+}
+
+void CalcMeasure21(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return 180 - Ang(in, kU1Root, kU1Tip, kSella, kNasion); });
+}
+
+void CalcMeasure23(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kU1Tip, kU1Root, kAPoint, kNasion); });
+}
+
+void CalcMeasure25(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kL1Tip, kL1Root, kNasion, kBPoint); });
+}
+
+void CalcMeasure40(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        const CZevraPoint centre = RamusCentre(in);
+        return in.Angle(centre, in.At(kAns), centre, in.At(kPm));
+    });
+}
+
+void CalcMeasure45(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kMenton, kTPoint, kPogonion, kNasion); });
+}
+
+void CalcMeasure47(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        const CZevraPoint centre = RamusCentre(in);
+        return in.Angle(centre, in.At(kDc), in.At(kPm), centre);
+    });
+}
+
+void CalcMeasure50(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        // Negative while ANS lies higher on the image than PNS.
+        if (in.At(kAns).y < in.At(kPns).y)
+            return -Ang(in, kAns, kPns, kOrbitale, kPorion);
+        return Ang(in, kPns, kAns, kPorion, kOrbitale);
+    });
+}
+
+void CalcMeasure51(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kPns, kAns, kTPoint, kMenton); });
+}
+
+void CalcMeasure56(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        const CZevraPoint nasion = in.At(kNasion);
+        const CZevraPoint pogonion = in.At(kPogonion);
+        const CZevraPoint menton = in.At(kMenton);
+        const CZevraPoint tPoint = in.At(kTPoint);
+        in.RequireApart(nasion, pogonion);
+        in.RequireApart(menton, tPoint);
+        // Parallel lines meet nowhere.
+        const double cross =
+            (pogonion.x - nasion.x) * (tPoint.y - menton.y) - (pogonion.y - nasion.y) * (tPoint.x - menton.x);
+        if (!(std::fabs(cross) >= kGeometryFloor))
+            in.Fail();
+        const CZevraPoint crossing = LineIntersection(nasion, pogonion, menton, tPoint);
+        return in.Angle(nasion, in.At(kBasion), in.At(kPtPoint), crossing);
+    });
+}
+
+void CalcMeasure66(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        const CZevraPoint chin = in.At(kStPogonion);
+        const CZevraPoint upper = in.At(kUpperLip);
+        const CZevraPoint lower = in.At(kLowerLip);
+        // Both lips need a direction from the chin to be compared.
+        in.RequireApart(chin, upper);
+        in.RequireApart(chin, lower);
+        const CZevraPoint lip = DirectionAngle(chin, upper) > DirectionAngle(chin, lower) ? upper : lower;
+        return in.Angle(lip, chin, in.At(kOrbitale), in.At(kPorion));
+    });
+}
+
+void CalcMeasure67(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kNasion, kPogonion, kOrbitale, kPorion); });
+}
+
+void CalcMeasure68(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in) { return Ang(in, kSubnasale, kStNasion, kSubnasale, kStPogonion); });
+}
+
+void CalcMeasure69(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kSella, kNasion, kSella, kArticulare); });
+}
+
+void CalcMeasure72(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return Ang(in, kConstructedGonion, kArticulare, kConstructedGonion, kMenton);
+    });
+}
+
+void CalcMeasure74(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return Ang(in, kConstructedGonion, kArticulare, kConstructedGonion, kNasion);
+    });
+}
+
+void CalcMeasure75(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return Ang(in, kConstructedGonion, kNasion, kConstructedGonion, kMenton);
+    });
+}
+
+void CalcMeasure78(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in) { return Ang(in, kArticulare, kSella, kArticulare, kConstructedGonion); });
+}
+
+void CalcMeasure79(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return Ang(in, kSella, kNasion, kSella, kArticulare) +
+               Ang(in, kArticulare, kSella, kArticulare, kConstructedGonion) +
+               Ang(in, kConstructedGonion, kArticulare, kConstructedGonion, kMenton);
+    });
+}
+
+void CalcMeasure90(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return in.Angle(in.At(kTPoint), in.At(kMenton), OcclusalMolar(in), OcclusalIncisor(in));
+    });
+}
+
+void CalcMeasure91(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return Ang(in, kBPoint, kAPoint, kMenton, kTPoint) + SignedPalatalTerm(in);
+    });
+}
+
+void CalcMeasure92(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        // The A-B term counts against the profile angle when B Point does not lie ahead of A Point.
+        const double sign = in.At(kBPoint).x > in.At(kAPoint).x ? 1.0 : -1.0;
+        return Ang(in, kNasion, kPogonion, kOrbitale, kPorion) +
+               sign * Ang(in, kBPoint, kAPoint, kPogonion, kNasion) + SignedPalatalTerm(in);
+    });
+}
+
+void CalcMeasure94(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kSubnasale, kCm, kSubnasale, kUpperLip); });
+}
+
+void CalcMeasure98(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kOrbitale, kPorion, kNasion, kAPoint); });
+}
+
+void CalcMeasure104(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in) { return Ang(in, kStGlabella, kSubnasale, kStGlabella, kStPogonion); });
+}
+
+void CalcMeasure109(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kGonion, kAnatomicalGnathion, kSella, kNasion); });
+}
+
+void CalcMeasure114(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kL1Root, kL1Tip, kMenton, kTPoint); });
+}
+
+void CalcMeasure115(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kU1Root, kU1Tip, kAns, kPns); });
+}
+
+void CalcMeasure135(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return in.Angle(in.At(kU1Tip), in.At(kU1Root), OcclusalIncisor(in), OcclusalMolar(in));
+    });
+}
+
+void CalcMeasure136(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return 180 - Ang(in, kU1Root, kU1Tip, kPorion, kOrbitale); });
+}
+
+void CalcMeasure138(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in) { return Ang(in, kSella, kAnatomicalGnathion, kPorion, kOrbitale); });
+}
+
+void CalcMeasure142(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) {
+        return in.Angle(in.At(kPns), in.At(kAns), OcclusalMolar(in), OcclusalIncisor(in));
+    });
+}
+
+void CalcMeasure145(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in) { return Ang(in, kC2p, kC2d, kC2d, kC2a); });
+}

@@ -1,0 +1,419 @@
+// The linear measurements, in millimetres: a length in image pixels divided by the ruler scale.
+// Signed lengths take their sign from comparing the ray along the reference line with the ray to
+// the landmark; the reference lines run from their first point to their second as written.
+#include "engine/MeasureCalculators.h"
+
+#include "curve/Geometry.h"
+#include "engine/MeasureInput.h"
+
+#include <cmath>
+
+namespace {
+
+// The ruler is read before any landmark of the measurement.
+template <typename Formula>
+void Measure(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result, Formula formula) {
+    MeasureInput in(engine, tracing);
+    const double pixelsPerMm = in.PixelsPerMm();
+    const double pixels = formula(in, pixelsPerMm);
+    in.Write(result, pixels / pixelsPerMm);
+}
+
+double Dist(MeasureInput& in, int a, int b) {
+    return Distance(in.At(a), in.At(b));
+}
+
+// The distance of landmark p from the line through landmarks a and b.
+double LineDist(MeasureInput& in, int p, int a, int b) {
+    return in.LineDistance(in.At(p), in.At(a), in.At(b));
+}
+
+// The distance of p from the line a -> b, positive when the ray from a to b makes the greater
+// angle with the x axis than the ray from a to p.
+double SignedLineDist(MeasureInput& in, CZevraPoint p, CZevraPoint a, CZevraPoint b) {
+    const double length = in.LineDistance(p, a, b);
+    return in.Side(a, b, p) * length;
+}
+
+// The foot of landmark p on the FH plane.
+CZevraPoint FhFoot(MeasureInput& in, int p) {
+    return in.Foot(in.At(p), in.At(kPorion), in.At(kOrbitale));
+}
+
+// The distance of landmark p from the FH plane.
+double FhDist(MeasureInput& in, int p) {
+    return LineDist(in, p, kPorion, kOrbitale);
+}
+
+// The signed distance of landmark p from the FH perpendicular through landmark through.
+double FromFhPerpendicular(MeasureInput& in, int through, int p) {
+    return SignedLineDist(in, in.At(p), in.At(through), FhFoot(in, through));
+}
+
+// A point straight below Subnasale: with Subnasale it gives the image vertical through it.
+CZevraPoint BelowSubnasale(MeasureInput& in) {
+    const CZevraPoint sn = in.At(kSubnasale);
+    return CZevraPoint(sn.x, sn.y + 10.0);
+}
+
+// The signed distance of landmark p from the vertical through Subnasale: positive ahead of it.
+double FromSnVertical(MeasureInput& in, int p) {
+    return SignedLineDist(in, in.At(p), in.At(kSubnasale), BelowSubnasale(in));
+}
+
+// The foot of landmark p on the vertical through Subnasale.
+CZevraPoint SnVerticalFoot(MeasureInput& in, int p) {
+    return in.Foot(in.At(p), in.At(kSubnasale), BelowSubnasale(in));
+}
+
+CZevraPoint OcclusalMolar(MeasureInput& in) {
+    return MidPoint(in.At(kU6Occlusal), in.At(kL6Occlusal));
+}
+CZevraPoint OcclusalIncisor(MeasureInput& in) {
+    return MidPoint(in.At(kU1Tip), in.At(kL1Tip));
+}
+
+} // namespace
+
+void CalcMeasure10(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return SignedLineDist(in, in.At(kU1Tip), in.At(kAPoint), in.At(kPogonion));
+    });
+}
+
+void CalcMeasure13(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return SignedLineDist(in, in.At(kL1Tip), in.At(kAPoint), in.At(kPogonion));
+    });
+}
+
+void CalcMeasure19(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kPogonion, kNasion, kBPoint); });
+}
+
+void CalcMeasure22(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kU1Tip, kNasion, kAPoint); });
+}
+
+void CalcMeasure24(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kL1Tip, kNasion, kBPoint); });
+}
+
+void CalcMeasure26(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return SignedLineDist(in, in.At(kLowerLip), in.At(kTipOfNose), in.At(kStPogonion));
+    });
+}
+
+void CalcMeasure27(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return SignedLineDist(in, in.At(kUpperLip), in.At(kTipOfNose), in.At(kStPogonion));
+    });
+}
+
+void CalcMeasure29(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        const CZevraPoint f1 = OcclusalMolar(in);
+        const CZevraPoint f2 = OcclusalIncisor(in);
+        const CZevraPoint aFoot = in.Foot(in.At(kAPoint), f1, f2);
+        const CZevraPoint bFoot = in.Foot(in.At(kBPoint), f1, f2);
+        // Negative when the foot of B Point lies ahead of that of A Point.
+        const double length = Distance(aFoot, bFoot);
+        return bFoot.x > aFoot.x ? -length : length;
+    });
+}
+
+void CalcMeasure30(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kNasion, kAPoint); });
+}
+
+void CalcMeasure31(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kCondylion, kAPoint); });
+}
+
+void CalcMeasure32(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kCondylion, kAnatomicalGnathion); });
+}
+
+void CalcMeasure33(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kAns, kMenton); });
+}
+
+void CalcMeasure37(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kNasion, kPogonion); });
+}
+
+void CalcMeasure38(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return in.LineDistance(in.At(kU1Tip), in.At(kAPoint), FhFoot(in, kAPoint));
+    });
+}
+
+void CalcMeasure39(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kAPoint, kNasion, kPogonion); });
+}
+
+void CalcMeasure41(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in, double) { return Distance(FhFoot(in, kDistalU6), FhFoot(in, kPtPoint)); });
+}
+
+void CalcMeasure48(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kPtm, kAPoint); });
+}
+
+void CalcMeasure49(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Distance(FhFoot(in, kPtm), FhFoot(in, kSella)); });
+}
+
+void CalcMeasure52(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kGonion, kPogonion); });
+}
+
+void CalcMeasure53(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kGonion, kCondylion); });
+}
+
+void CalcMeasure54(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kPcdPoint, kSella); });
+}
+
+void CalcMeasure57(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FhDist(in, kNasion) + FhDist(in, kAns); });
+}
+
+void CalcMeasure58(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kSella, kConstructedGonion); });
+}
+
+void CalcMeasure62(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kU1Tip, kAns, kPns); });
+}
+
+void CalcMeasure63(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kU6Occlusal, kAns, kPns); });
+}
+
+void CalcMeasure64(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kL1Tip, kMenton, kTPoint); });
+}
+
+void CalcMeasure65(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kL6Occlusal, kMenton, kTPoint); });
+}
+
+void CalcMeasure70(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kSella, kNasion); });
+}
+
+void CalcMeasure71(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kSella, kArticulare); });
+}
+
+void CalcMeasure73(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kConstructedGonion, kMenton); });
+}
+
+void CalcMeasure76(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kArticulare, kConstructedGonion); });
+}
+
+void CalcMeasure81(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kNasion, kConstructedGonion); });
+}
+
+void CalcMeasure82(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kSella, kAnatomicalGnathion); });
+}
+
+void CalcMeasure84(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FhDist(in, kSella) + FhDist(in, kGonion); });
+}
+
+void CalcMeasure85(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kNasion, kMenton); });
+}
+
+void CalcMeasure88(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kL1Tip, kNasion, kPogonion); });
+}
+
+void CalcMeasure89(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kU1Tip, kNasion, kPogonion); });
+}
+
+void CalcMeasure93(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        const CZevraPoint porion = in.At(kPorion);
+        const CZevraPoint orbitale = in.At(kOrbitale);
+        in.RequireApart(porion, orbitale);
+        // Turn both landmarks about Porion so that the FH plane lies level, then compare heights.
+        const double tilt = LineAngleToHorizontal(porion, orbitale);
+        const auto levelled = [&](CZevraPoint p) {
+            return PolarPoint(porion, DirectionAngle(porion, p) - tilt, Distance(porion, p));
+        };
+        return std::fabs(levelled(in.At(kU1Tip)).y - levelled(in.At(kStomionSuperius)).y);
+    });
+}
+
+void CalcMeasure95(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kSubnasale, kUpperLip); });
+}
+
+void CalcMeasure96(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kSubnasale, kLowerLip); });
+}
+
+void CalcMeasure97(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in, double) { return FromFhPerpendicular(in, kSubnasale, kStPogonion); });
+}
+
+void CalcMeasure100(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return in.LineDistance(in.At(kCondylion), in.At(kSella), FhFoot(in, kSella));
+    });
+}
+
+void CalcMeasure102(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        const CZevraPoint f1 = OcclusalMolar(in);
+        const CZevraPoint f2 = OcclusalIncisor(in);
+        return Distance(in.Foot(in.At(kU1Tip), f1, f2), in.Foot(in.At(kL1Tip), f1, f2));
+    });
+}
+
+void CalcMeasure103(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        const CZevraPoint f1 = OcclusalMolar(in);
+        const CZevraPoint f2 = OcclusalIncisor(in);
+        return in.LineDistance(in.At(kU1Tip), f1, f2) + in.LineDistance(in.At(kL1Tip), f1, f2);
+    });
+}
+
+void CalcMeasure105(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return in.LineDistance(in.At(kStPogonion), in.At(kStNasion), FhFoot(in, kStNasion));
+    });
+}
+
+void CalcMeasure106(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in, double) { return FromFhPerpendicular(in, kStGlabella, kSubnasale); });
+}
+
+void CalcMeasure107(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in, double) { return FromFhPerpendicular(in, kStGlabella, kStPogonion); });
+}
+
+void CalcMeasure108(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kSubnasale, kStomionSuperius); });
+}
+
+void CalcMeasure111(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in, double) { return std::fabs(FhDist(in, kMenton) - FhDist(in, kAns)); });
+}
+
+void CalcMeasure113(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return LineDist(in, kMenton, kPns, kAns); });
+}
+
+void CalcMeasure116(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FromSnVertical(in, kUpperLip); });
+}
+
+void CalcMeasure117(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FromSnVertical(in, kLowerLip); });
+}
+
+void CalcMeasure118(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FromSnVertical(in, kStPogonion); });
+}
+
+void CalcMeasure120(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return FromSnVertical(in, kTipOfNose); });
+}
+
+void CalcMeasure121(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kStGnathion, kSubnasale); });
+}
+
+void CalcMeasure122(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kStMenton, kSubnasale); });
+}
+
+void CalcMeasure123(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kStomionSuperius, kSubnasale); });
+}
+
+void CalcMeasure124(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return Distance(SnVerticalFoot(in, kStomionInferius), SnVerticalFoot(in, kStMenton));
+    });
+}
+
+void CalcMeasure125(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return Distance(SnVerticalFoot(in, kStomionInferius), SnVerticalFoot(in, kStomionSuperius));
+    });
+}
+
+void CalcMeasure126(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kStNasion, kSubnasale); });
+}
+
+void CalcMeasure127(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        const double length = Distance(SnVerticalFoot(in, kU1Tip), SnVerticalFoot(in, kStomionSuperius));
+        // Negative when the incisor tip shows above the upper lip's lower edge.
+        return in.At(kU1Tip).y >= in.At(kStomionSuperius).y ? length : -length;
+    });
+}
+
+void CalcMeasure131(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double pixelsPerMm) {
+        // 3 mm below A Point; y grows downwards.
+        const CZevraPoint a = in.At(kAPoint);
+        return Distance(CZevraPoint(a.x, a.y + 3.0 * pixelsPerMm), in.At(kSubnasale));
+    });
+}
+
+void CalcMeasure132(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        // The front of the incisor: whichever of its tip and labial gingival border lies further ahead.
+        const CZevraPoint tip = in.At(kU1Tip);
+        const CZevraPoint border = in.At(kU1LabialGingival);
+        return Distance(tip.x >= border.x ? tip : border, in.At(kUpperLip));
+    });
+}
+
+void CalcMeasure133(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r,
+            [](MeasureInput& in, double) { return Distance(FhFoot(in, kSubnasale), FhFoot(in, kUpperLip)); });
+}
+
+void CalcMeasure134(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kPogonion, kStPogonion); });
+}
+
+void CalcMeasure137(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return SignedLineDist(in, in.At(kStPogonion), in.At(kNasion), in.At(kBPoint));
+    });
+}
+
+void CalcMeasure139(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kL1Tip, kMenton); });
+}
+
+void CalcMeasure140(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) { return Dist(in, kU1Tip, kAns); });
+}
+
+void CalcMeasure141(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
+    Measure(e, t, r, [](MeasureInput& in, double) {
+        return Dist(in, kCondylion, kAnatomicalGnathion) - Dist(in, kCondylion, kAPoint);
+    });
+}

@@ -1,0 +1,146 @@
+// The measurement calculators, one per MeasureIndex, named after it; the built-in measurement
+// table binds each to its row. Each writes one value into the result, or "no value" when the
+// tracing lacks a landmark or its landmarks give no line, direction or ruler to measure by.
+#pragma once
+
+#include "curve/MethodResult.h"
+
+class CCephEngine;
+class CurvedObjectInfo;
+
+// Angles in degrees.
+void CalcMeasure0(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure1(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure2(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure3(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure5(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure6(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure7(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure8(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure9(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure11(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure12(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure14(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure15(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure16(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure17(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure18(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure20(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure21(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure23(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure25(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure40(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure45(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure47(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure50(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure51(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure56(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure66(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure67(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure68(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure69(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure72(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure74(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure75(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure78(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure79(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure90(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure91(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure92(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure94(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure98(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure104(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure109(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure114(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure115(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure135(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure136(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure138(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure142(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure145(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+
+// Lengths in millimetres through the ruler.
+void CalcMeasure10(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure13(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure19(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure22(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure24(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure26(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure27(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure29(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure30(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure31(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure32(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure33(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure37(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure38(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure39(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure41(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure48(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure49(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure52(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure53(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure54(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure57(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure58(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure62(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure63(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure64(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure65(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure70(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure71(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure73(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure76(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure81(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure82(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure84(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure85(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure88(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure89(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure93(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure95(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure96(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure97(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure100(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure102(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure103(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure105(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure106(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure107(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure108(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure111(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure113(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure116(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure117(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure118(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure120(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure121(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure122(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure123(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure124(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure125(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure126(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure127(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure131(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure132(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure133(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure134(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure137(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure139(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure140(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure141(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+
+// Quotients of lengths: per cent or plain, and the cervical composite.
+void CalcMeasure59(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure60(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure80(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure99(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure110(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure112(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure119(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure128(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure129(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure130(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure143(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure144(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
+void CalcMeasure146(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* result);
