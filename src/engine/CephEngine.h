@@ -7,6 +7,7 @@
 #include "curve/MethodResult.h"
 #include "curve/ZevraPoint.h"
 #include "database/PatientDB.h"
+#include "database/PointFileReader.h"
 #include "engine/CephCatalogue.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ class AnchorPoint;
 class CurvedObjectInfo;
 struct digital_draw_setting;
 
-class CCephEngine : public ICloudEngine {
+class CCephEngine : public ICloudEngine, public IPointFileEngine {
 public:
     // Opens the measurement database of the current user data folder (a failed open is reported
     // there and leaves storage operations to fail one by one) and builds the built-in state.
@@ -61,7 +62,7 @@ public:
     bool IsStandardMethodName(const QString& name) const;
     // The first method of that name; the pointers stay valid until m_methods changes.
     ceph_method_def* FindMethod(const QString& name);
-    CephMethodType GetMethodType(const QString& name); // kNoMethodType when unknown
+    CephMethodType GetMethodType(const QString& name) const override; // kNoMethodType when unknown
     std::vector<ceph_method_point>* GetMethodPoints(const QString& name);
     std::vector<int>* GetMethodMeasures(const QString& name);
     // methPoint becomes the shared landmark list (every flag 0 for the cervical method); the count.
@@ -84,7 +85,7 @@ public:
 
     // --- Catalogue lookups (linear, the first match wins) ------------------------------------
     int GetPointIndexByName(const QString& key) const; // kNoPointIndex when unknown
-    QString GetPointNameByIndex(int index) const;
+    QString GetPointNameByIndex(int index) const override;
     QString GetPointDisplayName(const QString& key) const;
     QString GetPointDescription(const QString& key) const;
     QString GetPointLabel(int index) const; // key + " - " + display name

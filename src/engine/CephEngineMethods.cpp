@@ -46,9 +46,10 @@ ceph_method_def* CCephEngine::FindMethod(const QString& name) {
     return it != m_methods.end() ? &*it : nullptr;
 }
 
-CephMethodType CCephEngine::GetMethodType(const QString& name) {
-    const ceph_method_def* method = FindMethod(name);
-    return method ? method->MethodType : kNoMethodType;
+CephMethodType CCephEngine::GetMethodType(const QString& name) const {
+    const auto it = std::find_if(m_methods.begin(), m_methods.end(),
+                                 [&](const ceph_method_def& m) { return m.MethodName == name; });
+    return it != m_methods.end() ? it->MethodType : kNoMethodType;
 }
 
 std::vector<ceph_method_point>* CCephEngine::GetMethodPoints(const QString& name) {

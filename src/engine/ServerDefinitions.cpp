@@ -14,9 +14,10 @@ namespace {
 constexpr int kMaxPartType = 31;
 constexpr int kMaxModeFlags = kFullMode | kSimpleMode;
 
-// A JSON integer that fits an int; reals and texts are not integers here.
+// A JSON integer that fits an int; reals (also 0.0) and texts are not integers here.
 bool ReadInt(const Json::Value& value, int& out) {
-    if (!value.isIntegral() || !value.isInt())
+    const Json::ValueType type = value.type();
+    if ((type != Json::intValue && type != Json::uintValue) || !value.isInt())
         return false;
     out = value.asInt();
     return true;
@@ -138,13 +139,13 @@ private:
 
     bool ReadDependencySet(const Json::Value& element) {
         ceph_dependency_set set;
-        const Json::Value& slots = element["requiredPt"];
+        const Json::Value& entries = element["requiredPt"];
         if (!ReadMember(element, "simplePtIdx", set.simplePtIdx) || !FindPoint(set.simplePtIdx) ||
-            !m_setIndexes.insert(set.simplePtIdx).second || !slots.isArray() ||
-            slots.size() > set.requiredPt.size())
+            !m_setIndexes.insert(set.simplePtIdx).second || !entries.isArray() ||
+            entries.size() > set.requiredPt.size())
             return false;
-        for (Json::ArrayIndex i = 0; i < slots.size(); ++i)
-            if (!ReadSlot(slots[i], set.requiredPt[i]))
+        for (Json::ArrayIndex i = 0; i < entries.size(); ++i)
+            if (!ReadSlot(entries[i], set.requiredPt[i]))
                 return false;
         m_out.dependencySets.push_back(set);
         return true;
@@ -152,19 +153,19 @@ private:
 
     bool ReadMeasure(const Json::Value& element) {
         int measureIndex = 0;
-        const Json::Value& slots = element["requiredPt"];
+        const Json::Value& entries = element["requiredPt"];
         const Json::Value& cells = element["sample_default"];
         if (!ReadMember(element, "MeasureIndex", measureIndex) ||
-            !m_measureIndexes.insert(measureIndex).second || !slots.isArray() || !cells.isArray() ||
+            !m_measureIndexes.insert(measureIndex).second || !entries.isArray() || !cells.isArray() ||
             cells.size() != 4)
             return false;
         ceph_measure_def* row = FindMeasure(measureIndex);
-        if (!row || slots.size() > row->requiredPt.size())
+        if (!row || entries.size() > row->requiredPt.size())
             return false;
         // Slots the reply leaves out are unused, never landmark 0.
         row->requiredPt.fill(kNoPointIndex);
-        for (Json::ArrayIndex i = 0; i < slots.size(); ++i)
-            if (!ReadSlot(slots[i], row->requiredPt[i]))
+        for (Json::ArrayIndex i = 0; i < entries.size(); ++i)
+            if (!ReadSlot(entries[i], row->requiredPt[i]))
                 return false;
         for (Json::ArrayIndex i = 0; i < 4; ++i) {
             if (!cells[i].isString())
