@@ -4,7 +4,9 @@
 Tooth templates: one picture per fill style, tooth kind and tracing colour, at the pixel size of its
 kind (the template fitting divides by these sizes). The ids and sizes are read from
 src/curve/ToothPictures.h, so the tables live in one place. Sign-in pictures: the banner (578) and
-the user (581) and lock (582) icons.
+the user (581) and lock (582) icons. Main window: the ribbon's image strips of 32 x 32 icons (549 for
+"Main", 551 for "System"), the application button (550), the splash picture (349) and the patient
+pane's icons (161, 162).
 
 Standard library only; the output is deterministic, so running it again changes nothing.
 Usage: python3 res/make_pictures.py
@@ -283,6 +285,291 @@ def lock_icon():
     return size, size, compose(size, size, [(grey, ring, 1.0), (grey, fill, 1.0)])
 
 
+# --- Main window pictures -------------------------------------------------------------------
+
+INK = (45, 62, 92)
+BLUE = (36, 112, 196)
+GREEN = (38, 150, 78)
+ORANGE = (232, 140, 28)
+RED = (205, 52, 52)
+PAPER = (250, 250, 246)
+FOLDER = (246, 210, 110)
+ICON = 32
+
+
+def arc(cx, cy, r, start, end, steps=40):
+    """Points along a circle from `start` to `end` degrees (clockwise on screen, y down)."""
+    return [(cx + r * math.cos(math.radians(start + (end - start) * k / steps)),
+             cy + r * math.sin(math.radians(start + (end - start) * k / steps))) for k in range(steps + 1)]
+
+
+def arrow_head(tip, frm, size=5.0):
+    """The two barbs of an arrow at `tip` pointing away from `frm`."""
+    dx, dy = tip[0] - frm[0], tip[1] - frm[1]
+    n = math.hypot(dx, dy) or 1.0
+    ux, uy = dx / n, dy / n
+    left = (tip[0] - size * (ux + 0.6 * uy), tip[1] - size * (uy - 0.6 * ux))
+    right = (tip[0] - size * (ux - 0.6 * uy), tip[1] - size * (uy + 0.6 * ux))
+    return [left, tip, right]
+
+
+class Icon:
+    """A small line-art picture: fills and strokes in picture pixels, composed bottom first."""
+
+    def __init__(self, size=ICON):
+        self.size = size
+        self.layers = []
+
+    def fill(self, rgb, *polygons, opacity=1.0):
+        self.layers.append((rgb, fill_coverage(self.size, self.size, list(polygons)), opacity))
+        return self
+
+    def line(self, rgb, points, closed=False, width=2.2):
+        self.layers.append((rgb, stroke_alpha(self.size, self.size, [(points, closed, width / 2)]), 1.0))
+        return self
+
+    def lines(self, rgb, polylines, width=2.2):
+        self.layers.append(
+            (rgb, stroke_alpha(self.size, self.size, [(p, False, width / 2) for p in polylines]), 1.0))
+        return self
+
+    def dot(self, rgb, cx, cy, r):
+        return self.fill(rgb, circle(cx, cy, r, 32))
+
+    def pixels(self):
+        return compose(self.size, self.size, self.layers)
+
+
+def rect(x0, y0, x1, y1):
+    return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+
+
+def floppy(icon, x, y, s):
+    body = [(x, y), (x + s * 0.8, y), (x + s, y + s * 0.2), (x + s, y + s), (x, y + s)]
+    icon.fill(BLUE, body, opacity=0.85).line(INK, body, True, 1.6)
+    icon.fill(PAPER, rect(x + s * 0.22, y + s * 0.55, x + s * 0.78, y + s - 1.5))
+    icon.fill(PAPER, rect(x + s * 0.25, y + 1.2, x + s * 0.65, y + s * 0.3))
+
+
+def magnifier(sign):
+    icon = Icon().fill(PAPER, circle(13, 13, 8.5)).line(INK, circle(13, 13, 8.5), True, 2.2)
+    icon.line(INK, [(19.5, 19.5), (28, 28)], width=4.0)
+    if sign in "+-":
+        icon.line(BLUE, [(9, 13), (17, 13)], width=2.2)
+    if sign == "+":
+        icon.line(BLUE, [(13, 9), (13, 17)], width=2.2)
+    if sign == "v":
+        icon.fill(BLUE, [(22, 5), (30, 5), (26, 10)])
+    return icon
+
+
+def head_profile(dx=0.0, dy=0.0):
+    return [(x + dx, y + dy) for x, y in
+            [(21, 3), (13, 4), (8.5, 9), (7, 15), (8.5, 19), (7, 22.5), (10, 24.5), (10.5, 28.5), (20, 29)]]
+
+
+def gear(icon, cx, cy, r, rgb):
+    teeth = [[(cx + r * math.cos(a), cy + r * math.sin(a)), (cx + (r + 3.5) * math.cos(a), cy + (r + 3.5) * math.sin(a))]
+             for a in (math.pi * k / 4 for k in range(8))]
+    icon.lines(rgb, teeth, 3.2).line(rgb, circle(cx, cy, r), True, 2.4).line(rgb, circle(cx, cy, r * 0.35), True, 1.8)
+
+
+def main_icons():
+    icons = []
+    # 0 New Open: an open folder.
+    back = [(3, 8), (11, 8), (13.5, 11), (27, 11), (27, 26), (3, 26)]
+    front = [(7, 15), (31, 15), (26, 26), (3, 26)]
+    icons.append(Icon().fill(FOLDER, back).line(INK, back, True, 1.6).fill((252, 228, 150), front)
+                 .line(INK, front, True, 1.6))
+    # 1 Save, 2 Save.All.
+    one = Icon()
+    floppy(one, 4, 4, 24)
+    icons.append(one)
+    two = Icon()
+    floppy(two, 2, 2, 18)
+    floppy(two, 12, 12, 18)
+    icons.append(two)
+    # 3 Ceph: a profile with landmarks.
+    icons.append(Icon().line(INK, head_profile(), width=2.2).dot(RED, 12.5, 9.5, 2.2).dot(RED, 8.5, 17, 2.2)
+                 .dot(RED, 15, 22, 2.2).dot(RED, 22, 13, 2.2))
+    # 4 Edit: a pencil.
+    body = [(6, 22), (21, 7), (25, 11), (10, 26)]
+    icons.append(Icon().fill(ORANGE, body).line(INK, body, True, 1.6).fill(INK, [(6, 22), (10, 26), (3.5, 28.5)])
+                 .line(INK, [(18.5, 9.5), (22.5, 13.5)], width=1.6))
+    # 5 Add Point: a point and a plus.
+    icons.append(Icon().dot(RED, 12, 20, 4.5).line(GREEN, [(23, 3), (23, 15)], width=3.0)
+                 .line(GREEN, [(17, 9), (29, 9)], width=3.0))
+    # 6 Point-Line: points joined by a line.
+    pts = [(4, 25), (12, 11), (20, 20), (28, 6)]
+    icon = Icon().line(BLUE, pts, width=2.0)
+    for x, y in pts:
+        icon.dot(RED, x, y, 2.6)
+    icons.append(icon)
+    # 7 Reference Axis: two axes with arrows.
+    icons.append(Icon().lines(INK, [[(16, 29), (16, 3)], [(3, 16), (29, 16)], arrow_head((16, 3), (16, 29)),
+                                    arrow_head((29, 16), (3, 16))], 2.0).dot(RED, 16, 16, 2.6))
+    # 8 Edit Option: three sliders.
+    icon = Icon().lines(INK, [[(4, 8), (28, 8)], [(4, 16), (28, 16)], [(4, 24), (28, 24)]], 1.8)
+    for x, y in ((11, 8), (21, 16), (14, 24)):
+        icon.fill(BLUE, rect(x - 2.5, y - 4, x + 2.5, y + 4)).line(INK, rect(x - 2.5, y - 4, x + 2.5, y + 4), True, 1.2)
+    icons.append(icon)
+    # 9 Undo: a turning arrow.
+    bend = arc(16, 18, 9, 10, -200)
+    icons.append(Icon().line(BLUE, bend, width=2.8).line(BLUE, arrow_head(bend[-1], bend[-4], 6), width=2.8))
+    # 10 Drag: arrows to four sides.
+    c = (16, 16)
+    ends = [(16, 3), (16, 29), (3, 16), (29, 16)]
+    icons.append(Icon().lines(INK, [[c, e] for e in ends] + [arrow_head(e, c, 5) for e in ends], 2.2))
+    # 11 Zoom In, 12 Zoom Out, 13 Zoom.
+    icons += [magnifier("+"), magnifier("-"), magnifier("v")]
+    # 14 Picture Size: a frame holding "1:1".
+    icons.append(Icon().fill(PAPER, rect(3, 6, 29, 26)).line(INK, rect(3, 6, 29, 26), True, 1.8)
+                 .lines(BLUE, [[(10, 11), (10, 21)], [(22, 11), (22, 21)], [(8, 13), (10, 11)], [(20, 13), (22, 11)]], 2.2)
+                 .dot(BLUE, 16, 13.5, 1.4).dot(BLUE, 16, 18.5, 1.4))
+    # 15 Screen Size: a screen with arrows out to its corners.
+    icon = Icon().fill(PAPER, rect(3, 4, 29, 21)).line(INK, rect(3, 4, 29, 21), True, 1.8)
+    icon.lines(INK, [[(16, 21), (16, 26)], [(10, 27), (22, 27)]], 2.2)
+    corners = [((11, 9), (7, 7.5)), ((21, 9), (25, 7.5)), ((11, 16), (7, 17.5)), ((21, 16), (25, 17.5))]
+    icons.append(icon.lines(BLUE, [[a, b] for a, b in corners] + [arrow_head(b, a, 3.5) for a, b in corners], 1.6))
+    # 16 Report: a page with lines.
+    page = [(6, 3), (20, 3), (26, 9), (26, 29), (6, 29)]
+    icons.append(Icon().fill(PAPER, page).line(INK, page, True, 1.6).line(INK, [(20, 3), (20, 9), (26, 9)], width=1.4)
+                 .lines(BLUE, [[(10, 14), (22, 14)], [(10, 19), (22, 19)], [(10, 24), (18, 24)]], 1.8))
+    # 17 Result Comparision: pairs of bars.
+    icon = Icon().line(INK, [(3, 3), (3, 28), (29, 28)], width=1.8)
+    for x, a, b in ((7, 14, 18), (15, 8, 12), (23, 17, 10)):
+        icon.fill(BLUE, rect(x, a, x + 3.5, 27)).fill(ORANGE, rect(x + 3.5, b, x + 7, 27))
+    icons.append(icon)
+    # 18 Superimpose: two profiles laid over each other.
+    icons.append(Icon().line(BLUE, head_profile(-2, 0), width=2.0).line(ORANGE, head_profile(3, 1.5), width=2.0))
+    # 19 Customize: a list with marks.
+    icon = Icon()
+    for y in (7, 16, 25):
+        icon.line(GREEN, [(3, y), (5.5, y + 2.5), (10, y - 3)], width=2.0).line(INK, [(13, y), (29, y)], width=2.0)
+    icons.append(icon)
+    # 20 Parameter: a table.
+    icons.append(Icon().fill(PAPER, rect(3, 5, 29, 27)).fill(BLUE, rect(3, 5, 29, 11), opacity=0.6)
+                 .line(INK, rect(3, 5, 29, 27), True, 1.6)
+                 .lines(INK, [[(3, 11), (29, 11)], [(3, 16.5), (29, 16.5)], [(3, 22), (29, 22)], [(12, 5), (12, 27)],
+                              [(20.5, 5), (20.5, 27)]], 1.2))
+    # 21 Option: a gear.
+    icon = Icon()
+    gear(icon, 16, 16, 8, INK)
+    icons.append(icon)
+    # 22 Import Patient: an arrow into a tray.
+    tray = [(3, 18), (3, 28), (29, 28), (29, 18)]
+    icons.append(Icon().line(INK, tray, width=2.2).line(INK, [(9, 22), (23, 22)], width=1.6)
+                 .lines(GREEN, [[(16, 2), (16, 19)], arrow_head((16, 19), (16, 2), 6)], 3.0))
+    # 23 Rotation: an arrow round a circle.
+    turn = arc(16, 16, 10, -60, 240)
+    icons.append(Icon().line(BLUE, turn, width=2.6).line(BLUE, arrow_head(turn[-1], turn[-4], 6), width=2.6)
+                 .dot(INK, 16, 16, 2.2))
+    # 24 Merge: two pictures overlapping.
+    icons.append(Icon().fill(BLUE, circle(12, 16, 9), opacity=0.55).fill(ORANGE, circle(20, 16, 9), opacity=0.55)
+                 .line(INK, circle(12, 16, 9), True, 1.4).line(INK, circle(20, 16, 9), True, 1.4))
+    return icons
+
+
+def system_icons():
+    icons = []
+    # 0 About: "i" in a circle.
+    icons.append(Icon().fill(BLUE, circle(16, 16, 13)).dot(PAPER, 16, 9.5, 2.2)
+                 .line(PAPER, [(16, 14), (16, 24)], width=3.4))
+    # 1 Backup Setting: an archive box and a clock.
+    box = rect(3, 12, 21, 28)
+    icon = Icon().fill(FOLDER, box).line(INK, box, True, 1.6).line(INK, [(9, 17), (15, 17)], width=2.0)
+    icon.fill(PAPER, circle(23, 10, 7.5)).line(INK, circle(23, 10, 7.5), True, 1.6)
+    icons.append(icon.line(BLUE, [(23, 6), (23, 10), (26, 12)], width=1.8))
+    # 2 Cloud Patients: a cloud.
+    cloud = arc(10, 19, 6, 90, 270) + arc(16, 13, 7.5, 190, 340) + arc(23, 18, 6, 260, 450)
+    icons.append(Icon().fill((220, 235, 250), cloud).line(BLUE, cloud, True, 2.2))
+    # 3 Help: "?" in a circle.
+    hook = arc(16, 12, 5, 180, 400)
+    icons.append(Icon().fill(GREEN, circle(16, 16, 13)).line(PAPER, hook + [(16, 19)], width=3.0)
+                 .dot(PAPER, 16, 23.5, 2.0))
+    # 4 Restore: an arrow out of a box.
+    box = rect(4, 16, 28, 28)
+    icons.append(Icon().fill(FOLDER, box).line(INK, box, True, 1.6)
+                 .lines(GREEN, [[(16, 24), (16, 3)], arrow_head((16, 3), (16, 24), 6)], 3.0))
+    # 5 Update: two turning arrows.
+    upper = arc(16, 16, 10, 200, 340)
+    lower = arc(16, 16, 10, 20, 160)
+    icons.append(Icon().line(BLUE, upper, width=2.6).line(BLUE, arrow_head(upper[-1], upper[-4], 5.5), width=2.6)
+                 .line(GREEN, lower, width=2.6).line(GREEN, arrow_head(lower[-1], lower[-4], 5.5), width=2.6))
+    return icons
+
+
+def strip(icons):
+    width = ICON * len(icons)
+    out = bytearray(width * ICON * 4)
+    for k, icon in enumerate(icons):
+        data = icon.pixels()
+        for y in range(ICON):
+            row = (y * width + k * ICON) * 4
+            out[row:row + ICON * 4] = data[y * ICON * 4:(y + 1) * ICON * 4]
+    return width, ICON, out
+
+
+def application_logo():
+    size = 45
+    icon = Icon(size)
+    disc = circle(22.5, 22.5, 21)
+    icon.fill((30, 80, 160), disc).fill((70, 140, 220), circle(22.5, 17, 15), opacity=0.5)
+    tooth = to_pixels(catmull_rom(INCISOR_OUTLINE, True), 22, 30, margin=0)
+    tooth = [(x + 11.5, y + 7.5) for x, y in tooth]
+    icon.line((255, 255, 255), tooth, True, 2.4).line((20, 50, 110), disc, True, 1.5)
+    return size, size, icon.pixels()
+
+
+LETTERS = {
+    "Z": [[(0, 0), (1, 0), (0, 1), (1, 1)]],
+    "E": [[(1, 0), (0, 0), (0, 1), (1, 1)], [(0, 0.5), (0.75, 0.5)]],
+    "V": [[(0, 0), (0.5, 1), (1, 0)]],
+    "R": [[(0, 1), (0, 0), (0.72, 0), (1, 0.13), (1, 0.37), (0.72, 0.5), (0, 0.5)], [(0.45, 0.5), (1, 1)]],
+    "A": [[(0, 1), (0.5, 0), (1, 1)], [(0.22, 0.62), (0.78, 0.62)]],
+}
+
+
+def splash():
+    width, height = 686, 291
+    out = bytearray(width * height * 4)
+    for y in range(height):
+        for x in range(width):
+            f = x / (width - 1)
+            g = y / (height - 1)
+            o = (y * width + x) * 4
+            out[o:o + 4] = bytes((int(18 + 30 * f + 10 * g), int(52 + 70 * f + 20 * g), int(118 + 80 * f), 255))
+    strokes = []
+    tooth = to_pixels(catmull_rom(INCISOR_OUTLINE, True), 110, 230, margin=0)
+    strokes.append(([(x + 60, y + 30) for x, y in tooth], True, 3.0))
+    x0, top, w, h, gap = 250, 80, 56, 90, 26
+    for k, ch in enumerate("ZEVRA"):
+        for line in LETTERS[ch]:
+            strokes.append(([(x0 + k * (w + gap) + px * w, top + py * h) for px, py in line], False, 5.0))
+    strokes.append(([(250.0, 200.0), (636.0, 200.0)], False, 1.2))
+    white = stroke_alpha(width, height, strokes)
+    dots = fill_coverage(width, height, [circle(250 + 386 * k / 6, 200, 4.5, 24) for k in range(7)])
+    for i in range(width * height):
+        o = i * 4
+        a = white[i]
+        if a > 0:
+            for c in range(3):
+                out[o + c] = int(out[o + c] * (1 - a) + 255 * a + 0.5)
+        d = dots[i]
+        if d > 0:
+            for c, v in enumerate((255, 190, 90)):
+                out[o + c] = int(out[o + c] * (1 - d) + v * d + 0.5)
+    return width, height, out
+
+
+def pane_icon(rgb):
+    def make():
+        icon = Icon(16)
+        icon.fill(rgb, circle(8, 5, 3.2), [(2, 15), (2.5, 11), (5, 9), (11, 9), (13.5, 11), (14, 15)])
+        return 16, 16, icon.pixels()
+    return make
+
+
 # --- Main -----------------------------------------------------------------------------------
 
 def main():
@@ -297,7 +584,12 @@ def main():
                 pid = tables[style][kind][column]
                 write_png(OUT / f"{pid}.png", width, height, tooth_picture(style, rgb, masks, width, height))
                 written.append(pid)
-    for pid, make in ((578, banner), (581, user_icon), (582, lock_icon)):
+    pictures = (
+        (578, banner), (581, user_icon), (582, lock_icon),
+        (549, lambda: strip(main_icons())), (551, lambda: strip(system_icons())), (550, application_logo),
+        (349, splash), (161, pane_icon((120, 120, 120))), (162, pane_icon(BLUE)),
+    )
+    for pid, make in pictures:
         width, height, data = make()
         write_png(OUT / f"{pid}.png", width, height, data)
         written.append(pid)

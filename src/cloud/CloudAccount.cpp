@@ -118,15 +118,9 @@ int CloudLogin(const QString& userName, const QString& password, QString& error)
         error = CloudTextBadReply();
         return -1;
     }
-    // The same fields the application's account setter copies; the password stays as it was.
-    cloud_user_info& account = theApp.m_loginInfo;
-    account.state = 3;
-    account.user_name = userName;
-    account.nickname = AnsiToCString(nickname);
-    account.gender = 0;
-    account.email = AnsiToCString(email);
-    account.clinic = Ccommon::Utf8ToUnicode(clinic);
-    account.sessionid = session;
+    // Through the application's setter, so that the Login button shows the user.
+    theApp.SetLoginInfo(3, userName, AnsiToCString(nickname), 0, AnsiToCString(email), session,
+                        Ccommon::Utf8ToUnicode(clinic));
     return 0;
 }
 

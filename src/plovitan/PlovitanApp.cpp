@@ -41,8 +41,6 @@ template <size_t N> const CTextPair* FindStored(const CTextPair (&table)[N], con
 
 } // namespace
 
-CPlovitanApp::CPlovitanApp() = default;
-
 QString CPlovitanApp::LangText(const QString&, const QString& en) const {
     return FormatText(en);
 }

@@ -10,19 +10,28 @@
 #include <QSizeF>
 #include <QString>
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CKeepAlive;
 class CMainFrame;
+class IAppWindow;
 class QFont;
 class QImage;
+class QLockFile;
 class QObject;
+enum class CStartupStep;
+struct CStartupHooks;
 
 class CPlovitanApp {
 public:
     CPlovitanApp();
+    ~CPlovitanApp();
 
     // Texts: every message is a (Chinese, English) pair and the English one is used. All but
     // LangStr and LangConfirm run it through printf-style formatting ("%%" is a literal "%").
@@ -98,6 +107,49 @@ public:
     void DrawWatermark(QImage& image, QPointF corner) const;
     // Width and height of the bounds of the text's glyph outlines in that font.
     QSizeF MeasureWatermarkText(const QFont& font, const QString& text) const;
+
+    // --- Start-up, shut-down, signed-in state and keep-alive ---
+
+    // Start-up in its order: instance guard, profile, folders and configuration, patient database,
+    // main window, sign-in, patient browser. FALSE when a step stopped it (after its message).
+    bool InitInstance(const CStartupHooks& hooks);
+    // Shut-down: the keep-alive stops, then, unless start-up was refused by the instance guard or
+    // stopped before the configuration was read, the configuration file is written and the
+    // scheduled backup made. Returns the exit code, 0.
+    int ExitInstance();
+    // TRUE when another instance runs (after the message); this instance then holds no lock.
+    bool CheckSingleInstance();
+    CStartupStep GetStartupStep() const { return m_startupStep; }
+
+    // The signed-in account; the main window's Login button shows the user name when signed in
+    // (state 3), else "LogIn".
+    void SetLoginInfo(int state, const QString& userName, const QString& nickname, int gender,
+                      const QString& email, const std::string& sessionId, const QString& clinic);
+    void SetLoginInfo(const cloud_user_info& info);
+    // The keep-alive of the signed-in session: every m_nKeepAliveIntervalMs a request on a worker
+    // thread; a failure stops it, says so once and signs out through the main window.
+    void StartKeepAliveTimer();
+    void StopKeepAliveTimer();
+    bool IsKeepAliveRequestInFlight() const;
+
+    // Opens an image (an empty path: a document without one) in a new window of the main window.
+    bool OpenDocument(const QString& path);
+    void AddToRecentFileList(const QString& path);
+    // The About box; defined in the window library.
+    void OnAppAbout();
+
+    IAppWindow* m_pAppWindow = nullptr; // the main window, as this object reaches it
+    int m_nKeepAliveIntervalMs = 60000;
+    QStringList m_recentFiles; // most recent first, at most five
+
+private:
+    void OnKeepAliveFailed();
+
+    std::unique_ptr<CKeepAlive> m_pKeepAlive;
+    std::unique_ptr<QLockFile> m_pInstanceLock;
+    CStartupStep m_startupStep{};
+    bool m_bConfigReady = false; // the configuration was read: writing it back keeps its values
+    bool m_bRefused = false;     // another instance runs: this one writes nothing
 };
 
 extern CPlovitanApp theApp;

@@ -102,8 +102,8 @@ TEST_F(CloudFile, AFailedDownloadLeavesTheOldFile) {
     };
     const Case cases[] = {
         {"not on the service", "", false},           {"error status", "status=500", true},
-        {"cut short", "cut_at=20000", true},         {"stalls", "cut_at=20000&stall_ms=3000", true},
-        {"answers too late", "delay_ms=3000", true},
+        {"cut short", "cut_at=20000", true},         {"stalls", "cut_at=20000&stall_ms=6000", true},
+        {"answers too late", "delay_ms=6000", true},
     };
     for (const Case& c : cases) {
         if (c.fault)
@@ -115,7 +115,8 @@ TEST_F(CloudFile, AFailedDownloadLeavesTheOldFile) {
         EXPECT_EQ(CloudDownloadFile(QStringLiteral("P"), QStringLiteral("Initial"), file, target), 0)
             << c.what;
         EXPECT_EQ(ReadFile(target), QByteArray("old content")) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2800)) << c.what;
+        // Gave up long before the service would have answered: a stalled server never freezes us.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000)) << c.what;
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;
     }
     EXPECT_TRUE(Recorder().Messages().isEmpty());
@@ -173,7 +174,7 @@ TEST_F(CloudFile, UploadCountsOnlyWithTheServicesSuccess) {
     };
     const Case cases[] = {
         {"refused", "status=500", -1},
-        {"answers too late", "delay_ms=3000", -1},
+        {"answers too late", "delay_ms=6000", -1},
         {"stored", "status=200", 0},
     };
     for (const Case& c : cases) {

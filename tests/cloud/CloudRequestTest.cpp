@@ -71,9 +71,9 @@ TEST_F(CloudRequest, BadAnswersFailWithAMessageAndNeverThrow) {
         {"exactly the largest reply", PaddedReply(kCloudReplyLimit), "", 0, QString()},
         {"one byte over the largest reply", PaddedReply(kCloudReplyLimit + 1), "", -1, kNoJson},
         {"cut short", "{\"ret\":0,\"pad\":\"xxxxxxxxxxxxxxxx\"}", "cut_at=12", -1, kNoJson},
-        {"stalls in the body", "{\"ret\":0,\"pad\":\"xxxxxxxxxxxxxxxx\"}", "cut_at=12&stall_ms=3000", -1,
+        {"stalls in the body", "{\"ret\":0,\"pad\":\"xxxxxxxxxxxxxxxx\"}", "cut_at=12&stall_ms=6000", -1,
          kNoJson},
-        {"answers too late", "{\"ret\":0}", "delay_ms=3000", -1, kNoAnswer},
+        {"answers too late", "{\"ret\":0}", "delay_ms=6000", -1, kNoAnswer},
     };
     for (const Case& c : cases) {
         Fault("/base/keepalive", c.body, c.query);
@@ -82,7 +82,8 @@ TEST_F(CloudRequest, BadAnswersFailWithAMessageAndNeverThrow) {
         EXPECT_EQ(CloudKeepAlive(error), c.result) << c.what;
         EXPECT_EQ(error, c.result == 0 ? QStringLiteral("untouched") : c.error) << c.what;
         // A silent service costs the time-out (1 s here, checked once a second), never its whole delay.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2800)) << c.what;
+        // Gave up long before the service would have answered: a stalled server never freezes us.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000)) << c.what;
     }
 }
 

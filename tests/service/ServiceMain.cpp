@@ -1,5 +1,7 @@
 // The local cloud test service: the request port 8090 and the file port 8092 on 127.0.0.1,
-// accounts, patients, progresses and files kept in the folder given by --data.
+// accounts, patients, progresses and files kept in the folder given by --data. A new data folder
+// starts with one demo account, so that the program can sign in at once: user 13800000000, password
+// "demo1234".
 //
 //   zevra_test_service --data <folder> [--definitions <file.json>] [--host <address>]
 //                      [--cipher-key <64 hex digits>] [--cipher-iv <32 hex digits>]
@@ -8,11 +10,13 @@
 #include "ServiceControl.h"
 #include "ServiceHttp.h"
 
+#include <openssl/evp.h>
 #include <sys/socket.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -25,6 +29,23 @@ namespace {
 // The reply cipher's key and vector unless given on the command line.
 constexpr const char* kDefaultKey = "5a657672612d616e616c797369732d646566696e6974696f6e732d6b65792121";
 constexpr const char* kDefaultIv = "5a657672612d646566732d6976212121";
+
+constexpr const char* kDemoUser = "13800000000";
+constexpr const char* kDemoPassword = "demo1234";
+
+// The password as the client sends it: the MD5 of its bytes in upper-case hex.
+std::string Md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 15];
+    }
+    return out;
+}
 
 CServiceServer* g_servers[2] = {nullptr, nullptr};
 
@@ -70,7 +91,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const bool newFolder = !std::filesystem::exists(options.dataFolder + "/service.json");
     CServiceApi api(options);
+    if (newFolder) {
+        Json::Value demo(Json::objectValue);
+        demo["user_name"] = kDemoUser;
+        demo["user_pwd"] = Md5Hex(kDemoPassword);
+        demo["nickname"] = "Demo";
+        demo["email"] = "demo@example.com";
+        demo["clinic"] = "Demo Clinic";
+        api.AddAccount(demo);
+    }
     if (!api.LoadDefinitions()) {
         std::fprintf(stderr, "zevra_test_service: can't read the definitions document %s\n",
                      options.definitionsPath.c_str());

@@ -1,0 +1,100 @@
+// The document window: the save question on close and the hand-over of the floating windows and
+// sliders on activation.
+#include "plovitan/ChildFrame.h"
+
+#include "plovitan/IPlovitanView.h"
+#include "plovitan/MainFrame.h"
+#include "plovitan/PlovitanApp.h"
+#include "plovitan/PlovitanDoc.h"
+#include "ui/RibbonSlider.h"
+
+#include <QCloseEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultBrightness = 0;
+constexpr int kDefaultContrast = 100;
+
+} // namespace
+
+CChildFrame::CChildFrame(std::unique_ptr<CPlovitanDoc> document, QWidget* parent)
+    : QMdiSubWindow(parent), m_document(std::move(document)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+CChildFrame::~CChildFrame() {
+    // The view goes before the document it shows.
+    if (QWidget* view = widget()) {
+        if (theApp.m_pMainFrame)
+            theApp.m_pMainFrame->RemoveView(GetView());
+        setWidget(nullptr);
+        delete view;
+    }
+}
+
+void CChildFrame::SetView(QWidget* view) {
+    setWidget(view);
+}
+
+IPlovitanView* CChildFrame::GetView() const {
+    return dynamic_cast<IPlovitanView*>(widget());
+}
+
+void CChildFrame::OnClose() {
+    close();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    CMainFrame* main = theApp.m_pMainFrame;
+    IPlovitanView* view = GetView();
+    if (view && view->IsModified() &&
+        theApp.LangConfirmStr(QStringLiteral("是否保存窗口'%s'的数据？"),
+                              QStringLiteral("Save window '%s' data?"), windowTitle()) &&
+        main)
+        main->SaveView(view); // a failed save has told so itself; the window closes anyway
+    QMdiSubWindow::closeEvent(event);
+    if (!event->isAccepted() || !main)
+        return;
+    const auto& views = main->m_viewList;
+    const bool last = views.size() == 1 && std::find(views.begin(), views.end(), view) != views.end();
+    if (last && main->m_pDrawToolBar)
+        main->m_pDrawToolBar->hide();
+    // Out of the list at once: the window itself goes when its events are done.
+    main->RemoveView(view);
+}
+
+void CChildFrame::OnChildActivate() {
+    CMainFrame* main = theApp.m_pMainFrame;
+    if (!main)
+        return;
+    for (IPlovitanView* view : main->m_viewList)
+        view->ShowToolWindows(false);
+    IPlovitanView* view = main->GetActiveView();
+    if (!view)
+        return;
+    view->ShowToolWindows(true);
+    if (view->GetViewKind() == 1) {
+        // The superimposition view has no image to adjust.
+        if (main->m_pBrightnessSlider)
+            main->m_pBrightnessSlider->SetPos(kDefaultBrightness);
+        if (main->m_pContrastSlider)
+            main->m_pContrastSlider->SetPos(kDefaultContrast);
+        if (main->m_pBrightnessSlider)
+            view->SetBrightness(main->m_pBrightnessSlider->GetPos());
+        if (main->m_pContrastSlider)
+            view->SetContrast(main->m_pContrastSlider->GetPos());
+        if (main->m_pDrawToolBar)
+            main->m_pDrawToolBar->hide();
+    } else {
+        if (main->m_pDrawToolBar)
+            main->m_pDrawToolBar->hide();
+        if (main->m_pBrightnessSlider)
+            main->m_pBrightnessSlider->SetPos(view->GetBrightness());
+        if (main->m_pContrastSlider)
+            main->m_pContrastSlider->SetPos(view->GetContrast());
+    }
+    if (auto* toolBar = dynamic_cast<IDrawToolBar*>(main->m_pDrawToolBar))
+        toolBar->SetCurrentView(view);
+}

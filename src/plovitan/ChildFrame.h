@@ -1,0 +1,34 @@
+// The window of one document in the main window: it holds the image document and shows its view.
+// Closing it asks to save a modified view; activating it moves the floating tool windows, the
+// ribbon's brightness and contrast sliders and the view toolbar over to its view.
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include <memory>
+
+class CPlovitanDoc;
+class IPlovitanView;
+
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+
+public:
+    explicit CChildFrame(std::unique_ptr<CPlovitanDoc> document, QWidget* parent = nullptr);
+    ~CChildFrame() override;
+
+    CPlovitanDoc* GetDocument() const { return m_document.get(); }
+    // The view widget; it implements IPlovitanView.
+    void SetView(QWidget* view);
+    IPlovitanView* GetView() const;
+
+    // Asks to save a modified view, then closes; there is no way to cancel.
+    void OnClose();
+    void OnChildActivate();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<CPlovitanDoc> m_document;
+};

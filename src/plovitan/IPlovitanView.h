@@ -1,0 +1,65 @@
+// What the main window and the child frame need of a digitizing view. The view implements it on
+// its widget; it adds itself to the main window's list when made (CMainFrame::AddView) and
+// removes itself when destroyed (CMainFrame::RemoveView).
+#pragma once
+
+#include <QString>
+
+class CPatient;
+class CPatientProcess;
+class QWidget;
+
+class IPlovitanView {
+public:
+    virtual ~IPlovitanView() = default;
+
+    // 0 image view, 1 superimposition view (no image), 2 image view in merge mode.
+    virtual int GetViewKind() const = 0;
+    virtual bool IsModified() const = 0;
+    virtual void SetModified(bool modified) = 0;
+    // ProcessIndex of the progress it shows; its progress record, null without one.
+    virtual int GetProgressIndex() const = 0;
+    virtual CPatientProcess* GetProgress() = 0;
+    // The brightness and contrast the ribbon sliders show for it.
+    virtual int GetBrightness() const = 0;
+    virtual void SetBrightness(int value) = 0;
+    virtual int GetContrast() const = 0;
+    virtual void SetContrast(int value) = 0;
+    virtual void SetMeasureMode(int mode) = 0; // 1 Full, 2 Simple
+    virtual void SetEditMode(bool on) = 0;
+    virtual void Redraw() = 0;
+    // Shows or hides its floating tool windows (operation, superimposition and merge windows).
+    virtual void ShowToolWindows(bool show) = 0;
+
+    // Superimposition view: its rendered image and its layers' point files.
+    virtual void SaveSuperimposition() = 0;
+    // Superimposition view: frees its layers' tracings (read again when next drawn) and, when it
+    // has a superimposition dialog, rebuilds the dialog's layer list.
+    virtual void ClearLayerPointSets() = 0;
+    virtual void RefreshLayerList() = 0;
+    // Superimposition view: makes and shows its superimposition dialog for the patient, owned by
+    // `owner`; false when the dialog's window could not be made.
+    virtual bool CreateCompareDialog(const CPatient& patient, QWidget* owner) = 0;
+
+    // Head photo merge. Merge mode 0 cancelled, 1 load another picture, 2 merge.
+    virtual void SetMergeMode(int mode) = 0;
+    // Frees the head photo, resets its points and opacity and hides the merge dialog.
+    virtual void ResetMergeState() = 0;
+    virtual bool HasHeadPhoto() const = 0;
+    virtual void ReleaseHeadPhoto() = 0;
+    // Loads the photo and fits it to the view (scale and rectangle); false when it does not load.
+    virtual bool LoadHeadPhoto(const QString& path) = 0;
+    virtual bool HasMergeDialog() const = 0;
+    // Makes its merge dialog owned by `owner`; false when the window could not be made.
+    virtual bool CreateMergeDialog(QWidget* owner) = 0;
+    // Shows the merge dialog and enters merge mode: kind 2, asking for the photo's marks.
+    virtual void BeginMerge() = 0;
+};
+
+// The floating view toolbar, owned by the main window once the first view has made it.
+class IDrawToolBar {
+public:
+    virtual ~IDrawToolBar() = default;
+    // The view its buttons act on.
+    virtual void SetCurrentView(IPlovitanView* view) = 0;
+};

@@ -1,0 +1,136 @@
+// The main window: an MDI frame with the ribbon, tabbed document windows, a status bar of six
+// panes and the docking patient pane. It owns the list of open views and the floating windows
+// made for them, runs the ribbon's commands and offers the services that views, the patient pane
+// and the account code use (saving and closing views, superimposition and merge windows, sign-out).
+#pragma once
+
+#include "engine/CephEngine.h"
+#include "plovitan/AppWindow.h"
+#include "plovitan/CmdUI.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class CChildFrame;
+class CMyRibbonApplicationButton;
+class CMyRibbonBar;
+class CPatientProcess;
+class CRibbonSlider;
+class IPatientPane;
+class IPlovitanView;
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QTimer;
+
+class CMainFrame : public QMainWindow, public IAppWindow {
+    Q_OBJECT
+
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds the window's contents; false (after any message of its own) when a part is missing.
+    bool LoadFrame();
+    bool CreateDockingWindows();
+    void SetDockingWindowIcons(bool hiColor);
+
+    // The look (visual style) of the application: 205 to 219, stored in the profile.
+    void OnApplicationLook(int id);
+    void OnUpdateApplicationLook(CCmdUI& cmdUI) const;
+    int GetAppLook() const { return m_nAppLook; }
+
+    void SetLoginButtonText(const QString& text) override;
+    void SwitchAccount() override;
+    bool OpenDocumentFile(const QString& path) override;
+
+    // Commands. A ribbon command is enabled only with a handler, only when its update handler
+    // (if any) enables it, and, for most commands, only while a user is signed in.
+    using CommandHandler = std::function<void()>;
+    using UpdateHandler = std::function<void(CCmdUI&)>;
+    void SetCommandHandler(int id, CommandHandler handler, UpdateHandler update = {});
+    void OnCommand(int id);
+    void UpdateCommandUI();
+    QAction* FindCommand(int id) const;
+
+    // FALSE when the menu must not show: nobody signed in, or nothing left in it.
+    bool OnShowPopupMenu(QMenu* menu) const;
+
+    // The open views, in the order they were made.
+    void AddView(IPlovitanView* view);
+    void RemoveView(IPlovitanView* view);
+    IPlovitanView* GetActiveView() const;
+    CChildFrame* GetActiveFrame() const;
+    CChildFrame* FindFrame(const IPlovitanView* view) const;
+    void ActivateFrame(CChildFrame* frame);
+    // A new document window for the image (an empty path: no image); null when it does not load.
+    CChildFrame* CreateDocumentWindow(const QString& path);
+
+    // Services for views, the patient pane and the account code. OnClose closes the window: all
+    // views (each modified one asks), the keep-alive stops, the program ends.
+    void OnClose();
+    int OnSwitchAccount();
+    int SaveView(IPlovitanView* view);
+    void CloseAllViews();
+    void ClosePatientViews(int progressIndex);
+    void CloseSuperimpositionWindows();
+    void OpenSuperimpositionWindow();
+    void DeleteProgressSuperimposition(const CPatientProcess* process);
+    void OpenMergeWindow(int mode);
+    void EndModalDialogs();
+
+    // The patient database of the current user data folder, which the views' point commands open.
+    QString GetPatientDbPath() const;
+
+    // Status bar panes 0 to 5; pane 0 shows the idle text.
+    void SetPaneText(int pane, const QString& text);
+    QString GetPaneText(int pane) const;
+
+    CMyRibbonBar* m_wndRibbonBar = nullptr;
+    CMyRibbonApplicationButton* m_MainButton = nullptr;
+    QStatusBar* m_wndStatusBar = nullptr;
+    std::vector<IPlovitanView*> m_viewList;
+    QDockWidget* m_wndPatientView = nullptr;
+    IPatientPane* m_pPatientPane = nullptr; // the dock's content; null without a patient pane
+    QWidget* m_pDrawToolBar = nullptr;      // owned: made by the first view, implements IDrawToolBar
+    QWidget* m_pUserPanel = nullptr;        // owned: made by the Login command
+    QAction* m_pLoginButton = nullptr;
+    // The one analysis engine, alive as long as this window; its measurement database is the one
+    // of the data folder when the window was made.
+    CCephEngine m_cephEngine;
+    CRibbonSlider* m_pBrightnessSlider = nullptr;
+    CRibbonSlider* m_pContrastSlider = nullptr;
+    QMdiArea* m_mdiArea = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    struct CCommand {
+        CommandHandler handler;
+        UpdateHandler update;
+    };
+
+    bool OnCreate();
+    void BuildRibbon();
+    QAction* MakeCommand(int id, const QString& text);
+    void UpdateTitle();
+    void OnChildActivated(QMdiSubWindow* window);
+    QString PickHeadPhoto(const QString& folder);
+
+    std::map<int, CCommand> m_commands;
+    QList<QLabel*> m_statusPanes;
+    QTimer* m_updateTimer = nullptr;
+    int m_nAppLook = 0;
+    int m_nOfficeLook = 0; // the last "Office 2007" look, kept by looks without colours of their own
+};

@@ -1,0 +1,28 @@
+// The image document of a view: the loaded progress image and its path. It has no file format of
+// its own and writes nothing.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+class CPlovitanDoc {
+public:
+    CPlovitanDoc();
+    ~CPlovitanDoc();
+
+    // A document without an image (the superimposition window's).
+    bool OnNewDocument();
+    // Loads the image file (embedded colour profiles are not applied); FALSE, without an image,
+    // when the file is missing or not an image. The path is kept either way.
+    bool OnOpenDocument(const QString& path);
+    void ReleaseImage();
+
+    // The loaded image; null for a document without one.
+    const QImage* GetImage() const { return m_pImage.get(); }
+    QImage* GetImage() { return m_pImage.get(); }
+
+    std::unique_ptr<QImage> m_pImage;
+    QString m_strImagePath;
+};

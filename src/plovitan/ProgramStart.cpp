@@ -1,0 +1,60 @@
+// The run of the program: the message routing, start-up with the main window and the dialogs of
+// sign-in and the patient browser, the message loop and shut-down.
+#include "plovitan/ProgramStart.h"
+
+#include "plovitan/AppStartup.h"
+#include "plovitan/FrameLinks.h"
+#include "plovitan/MainFrame.h"
+#include "plovitan/MessageBoxSink.h"
+#include "plovitan/PlovitanApp.h"
+#include "ui/SplashWnd.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QScreen>
+
+#include <memory>
+
+int RunProgram(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("Zevra"));
+    CMessageBoxSink sink;
+    SetMessageSink(&sink);
+    theApp.m_folderPicker = [](const QString& title, const QString& startFolder) {
+        return QFileDialog::getExistingDirectory(nullptr, title, startFolder);
+    };
+    CSplashWnd::SetEnabled(true);
+
+    std::unique_ptr<CMainFrame> frame;
+    CStartupHooks hooks;
+    hooks.createMainWindow = [&frame] {
+        auto made = std::make_unique<CMainFrame>();
+        if (!made->LoadFrame())
+            return false;
+        frame = std::move(made);
+        theApp.m_pMainFrame = frame.get();
+        theApp.m_pAppWindow = frame.get();
+        return true;
+    };
+    hooks.showMainWindow = [&frame] {
+        // Placed on the whole screen first, for window systems that do not maximise.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            frame->setGeometry(screen->availableGeometry());
+        frame->showMaximized();
+        frame->update();
+    };
+    hooks.signIn = FrameLinks().runSignIn;
+    hooks.browsePatients = FrameLinks().runPatientBrowser;
+
+    int code = 0;
+    if (theApp.InitInstance(hooks)) {
+        code = app.exec();
+    } else {
+        // A refused second start and a cancelled sign-in are ordinary ends; other stops are failures.
+        const CStartupStep step = theApp.GetStartupStep();
+        code = step == CStartupStep::InstanceGuard || step == CStartupStep::SignIn ? 0 : 1;
+    }
+    frame.reset();
+    theApp.ExitInstance();
+    SetMessageSink(nullptr);
+    return code;
+}

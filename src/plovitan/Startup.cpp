@@ -1,0 +1,131 @@
+// Start-up and shut-down of the program, the single-instance guard, the recent-file list and the
+// opening of documents.
+#include "plovitan/PlovitanApp.h"
+
+#include "database/PatientDB.h"
+#include "platform/Settings.h"
+#include "plovitan/AppStartup.h"
+#include "plovitan/AppWindow.h"
+#include "plovitan/KeepAlive.h"
+
+#include <QDir>
+#include <QLockFile>
+
+namespace {
+
+constexpr int kRecentFileCount = 5;
+constexpr char kRecentFileGroup[] = "Recent File List";
+
+} // namespace
+
+CPlovitanApp::CPlovitanApp() = default;
+
+CPlovitanApp::~CPlovitanApp() = default;
+
+bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
+    m_bRefused = false;
+    m_bConfigReady = false;
+
+    m_startupStep = CStartupStep::InstanceGuard;
+    if (CheckSingleInstance()) {
+        m_bRefused = true;
+        return false;
+    }
+
+    m_startupStep = CStartupStep::Profile;
+    const auto profile = OpenProfile();
+    profile->beginGroup(QLatin1String(kRecentFileGroup));
+    m_recentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString file = profile->value(QStringLiteral("File%1").arg(i)).toString();
+        if (!file.isEmpty())
+            m_recentFiles << file;
+    }
+    profile->endGroup();
+
+    m_startupStep = CStartupStep::FoldersAndConfig;
+    if (!InitFoldersAndConfig())
+        return false;
+    m_bConfigReady = true;
+
+    m_startupStep = CStartupStep::PatientDatabase;
+    {
+        CPatientDB db;
+        if (!SetupPatientDataBase(db))
+            return false;
+    }
+
+    m_startupStep = CStartupStep::MainWindow;
+    if (!hooks.createMainWindow || !hooks.createMainWindow()) {
+        LangMessageBox(QStringLiteral("创建Zevra主窗口失败！"),
+                       QStringLiteral("Failed to create main frame of Zevra!"));
+        return false;
+    }
+    m_startupStep = CStartupStep::ShowMainWindow;
+    if (hooks.showMainWindow)
+        hooks.showMainWindow();
+
+    m_startupStep = CStartupStep::SignIn;
+    if (hooks.signIn && !hooks.signIn())
+        return false;
+    m_startupStep = CStartupStep::PatientBrowser;
+    if (hooks.browsePatients)
+        hooks.browsePatients();
+
+    m_startupStep = CStartupStep::Running;
+    return true;
+}
+
+int CPlovitanApp::ExitInstance() {
+    StopKeepAliveTimer();
+    m_pKeepAlive.reset();
+    // A refused second start owns nothing; a start-up that stopped before the configuration was
+    // read holds empty values that must not replace the file of the last good run.
+    if (!m_bRefused && m_bConfigReady) {
+        WriteUserConfig(GetNetUserIniPath());
+        BackupUserData(false);
+        const auto profile = OpenProfile();
+        profile->remove(QLatin1String(kRecentFileGroup));
+        profile->beginGroup(QLatin1String(kRecentFileGroup));
+        for (int i = 0; i < m_recentFiles.size(); ++i)
+            profile->setValue(QStringLiteral("File%1").arg(i + 1), m_recentFiles[i]);
+        profile->endGroup();
+    }
+    m_pInstanceLock.reset();
+    return 0;
+}
+
+bool CPlovitanApp::CheckSingleInstance() {
+    if (m_pInstanceLock)
+        return false;
+    QDir().mkpath(GetConfigRoot());
+    auto lock = std::make_unique<QLockFile>(GetConfigRoot() + QStringLiteral("/zevra.lock"));
+    // Only a lock whose process is gone is stale, however old it is.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_pInstanceLock = std::move(lock);
+        return false;
+    }
+    // A lock that cannot be made at all is no other instance: the folder steps report the folder.
+    if (lock->error() != QLockFile::LockFailedError)
+        return false;
+    LangMessageBox(QStringLiteral("Zevra已经在运行！"),
+                   QStringLiteral("There is already a Zevra instance running!"));
+    return true;
+}
+
+bool CPlovitanApp::OpenDocument(const QString& path) {
+    if (!m_pAppWindow)
+        return false;
+    const bool opened = m_pAppWindow->OpenDocumentFile(path);
+    if (opened && !path.isEmpty())
+        AddToRecentFileList(path);
+    return opened;
+}
+
+void CPlovitanApp::AddToRecentFileList(const QString& path) {
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    while (m_recentFiles.size() > kRecentFileCount)
+        m_recentFiles.removeLast();
+}

@@ -1,0 +1,16 @@
+// The program's picture button: flat, with a picture, a text, a tooltip and the hand cursor, set up
+// by one call.
+#pragma once
+
+#include <QToolButton>
+
+class CMyMFCButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit CMyMFCButton(QWidget* parent = nullptr);
+
+    // Text, picture (compiled-in PNG of that id; none when it is missing), tooltip, hand cursor;
+    // the picture stands left of the text, or above it when `imageOnTop`. The button then takes the
+    // size of its content.
+    void InitButton(unsigned int bitmapId, const QString& text, const QString& tooltip, bool imageOnTop);
+};

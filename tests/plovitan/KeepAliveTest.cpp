@@ -1,0 +1,153 @@
+// The keep-alive of a signed-in session against the local test service: ticks, one request at a
+// time with the account values of its start, and the sign-out after a failed answer.
+#include "cloud/CloudAccount.h"
+#include "cloud/CloudServiceFixture.h"
+#include "plovitan/AppWindow.h"
+#include "plovitan/PlovitanApp.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+namespace {
+
+const QString kDisconnected = QStringLiteral("You have been disconnected with server, please sign in again!");
+
+// The main window as the application object reaches it: records the sign-out requests and what
+// had happened by then.
+class CFakeAppWindow : public IAppWindow {
+public:
+    void SetLoginButtonText(const QString& text) override { loginText = text; }
+    void SwitchAccount() override {
+        ++switches;
+        runningAtSwitch = theApp.m_bKeepAliveRunning;
+        messagesAtSwitch = Recorder().Messages();
+    }
+    bool OpenDocumentFile(const QString&) override { return false; }
+
+    QString loginText;
+    int switches = 0;
+    bool runningAtSwitch = true;
+    QStringList messagesAtSwitch;
+};
+
+class KeepAlive : public CCloudServiceTest {
+protected:
+    void SetUp() override {
+        CCloudServiceTest::SetUp();
+        theApp.m_pAppWindow = &m_window;
+        theApp.m_nKeepAliveIntervalMs = 40;
+    }
+    void TearDown() override {
+        theApp.StopKeepAliveTimer();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !theApp.IsKeepAliveRequestInFlight(); }, 3000));
+        theApp.m_pAppWindow = nullptr;
+        theApp.m_nKeepAliveIntervalMs = 60000;
+        CCloudServiceTest::TearDown();
+    }
+
+    static std::vector<std::string> KeepAliveSessions() {
+        std::vector<std::string> sessions;
+        for (const Json::Value& request : Requests())
+            if (request["path"].asString() == "/base/keepalive") {
+                Json::Value body;
+                const std::string text = BodyOf(request);
+                Json::Reader().parse(text, body);
+                sessions.push_back(body["sessionid"].asString());
+            }
+        return sessions;
+    }
+
+    CFakeAppWindow m_window;
+};
+
+TEST_F(KeepAlive, FailedAnswerStopsTellsOnceAndSignsOut) {
+    // The service knows no such session (the fixture's record is signed in with "no-session").
+    theApp.StartKeepAliveTimer();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window.switches > 0; }, 5000));
+    QTest::qWait(300); // ticks that would follow, were the timer still running
+    EXPECT_EQ(m_window.switches, 1);
+    EXPECT_FALSE(m_window.runningAtSwitch) << "the timer stops before the sign-out";
+    EXPECT_EQ(m_window.messagesAtSwitch, QStringList{kDisconnected})
+        << "the message comes before the sign-out";
+    EXPECT_EQ(Recorder().Messages(), QStringList{kDisconnected});
+    EXPECT_FALSE(theApp.m_bKeepAliveRunning);
+    EXPECT_EQ(KeepAliveSessions().size(), 1u);
+}
+
+TEST_F(KeepAlive, FailuresOfEveryKindSignOut) {
+    struct Case {
+        const char* what;
+        const char* host;
+        std::string body;
+        std::string query;
+    };
+    const Case cases[] = {
+        {"unknown user", "127.0.0.1", "{\"ret\":42}", ""},
+        {"unknown session", "127.0.0.1", "{\"ret\":50}", ""},
+        {"server error page", "127.0.0.1", "Internal error", "status=500"},
+        {"connection cut", "127.0.0.1", "{\"ret\":0}", "cut_at=2"},
+        {"no connection", "127.0.0.2", "", ""},
+    };
+    SignIn();
+    for (const Case& c : cases) {
+        Recorder().Clear();
+        m_window.switches = 0;
+        CloudSetServerAddress(QString::fromLatin1(c.host));
+        if (!c.body.empty())
+            Fault("/base/keepalive", c.body, c.query);
+        theApp.StartKeepAliveTimer();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_window.switches > 0; }, 5000)) << c.what;
+        EXPECT_EQ(Recorder().Messages(), QStringList{kDisconnected}) << c.what;
+        EXPECT_FALSE(theApp.m_bKeepAliveRunning) << c.what;
+    }
+}
+
+TEST_F(KeepAlive, ConfirmedSessionKeepsTicking) {
+    SignIn();
+    theApp.StartKeepAliveTimer();
+    ASSERT_TRUE(QTest::qWaitFor([] { return KeepAliveSessions().size() >= 3; }, 5000));
+    EXPECT_TRUE(theApp.m_bKeepAliveRunning);
+    EXPECT_EQ(m_window.switches, 0);
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    for (const std::string& session : KeepAliveSessions())
+        EXPECT_EQ(session, theApp.m_loginInfo.sessionid);
+}
+
+TEST_F(KeepAlive, OneRequestInFlightWithTheValuesOfItsStart) {
+    SignIn();
+    const std::string session = theApp.m_loginInfo.sessionid;
+    Fault("/base/keepalive", "{\"ret\":0}", "delay_ms=700");
+    theApp.StartKeepAliveTimer();
+    ASSERT_TRUE(QTest::qWaitFor([] { return KeepAliveSessions().size() == 1; }, 3000));
+    // Account values changed while the request waits for its answer (a sign-in elsewhere).
+    theApp.m_loginInfo.sessionid = "changed-meanwhile";
+    EXPECT_TRUE(theApp.IsKeepAliveRequestInFlight());
+    QTest::qWait(350); // many ticks, but the first request still waits
+    EXPECT_EQ(KeepAliveSessions().size(), 1u);
+
+    // The next tick sends the new values, which the service refuses: one sign-out.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window.switches > 0; }, 5000));
+    const std::vector<std::string> sessions = KeepAliveSessions();
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0], session);
+    EXPECT_EQ(sessions[1], "changed-meanwhile");
+    EXPECT_EQ(m_window.switches, 1);
+}
+
+TEST_F(KeepAlive, StoppedRunIgnoresAFailureStillOnItsWay) {
+    // Signed out by hand while a failing request is on its way: nothing more is said or done.
+    Fault("/base/keepalive", "{\"ret\":50}", "delay_ms=400");
+    theApp.StartKeepAliveTimer();
+    ASSERT_TRUE(QTest::qWaitFor([] { return theApp.IsKeepAliveRequestInFlight(); }, 3000));
+    theApp.StopKeepAliveTimer();
+    theApp.StopKeepAliveTimer(); // a second stop does nothing
+    QTest::qWait(800);
+    EXPECT_FALSE(theApp.IsKeepAliveRequestInFlight());
+    EXPECT_EQ(m_window.switches, 0);
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// Start-up in its order and the shut-down after it, for every place where start-up can stop:
+// which steps ran, and whether the exit wrote the configuration file and made the backup.
+#include "plovitan/AppStartup.h"
+#include "plovitan/PlovitanApp.h"
+#include "support/TestSupport.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Points HOME and the configuration root into one test's folder.
+class CHomeGuard {
+public:
+    explicit CHomeGuard(const QString& home) : m_home(qgetenv("HOME")), m_data(qgetenv("XDG_DATA_HOME")) {
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
+    }
+    ~CHomeGuard() {
+        qputenv("HOME", m_home);
+        qputenv("XDG_DATA_HOME", m_data);
+    }
+
+private:
+    QByteArray m_home;
+    QByteArray m_data;
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A configuration file that names an existing data folder, as a good earlier run leaves it.
+QString WriteGoodConfig(const QString& home) {
+    const QString data = home + "/patients/";
+    QDir().mkpath(data + "measurement");
+    CPlovitanApp writer;
+    writer.m_config.PatientsDir = data;
+    writer.m_config.usrName = QStringLiteral("13800000000");
+    QDir().mkpath(writer.GetLoginFolder());
+    EXPECT_TRUE(writer.WriteUserConfig(writer.GetNetUserIniPath()));
+    return data;
+}
+
+TEST(Startup, StepsInOrderAndWhatTheExitWrites) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& home, const QString& data)> prepare;
+        bool makeWindow;
+        bool hasSignIn;
+        bool signIn;
+        CStartupStep reached;
+        QStringList calls;
+        bool written; // configuration file and backup at exit
+        QString message;
+    };
+    const QStringList all = {"window", "show", "sign-in", "browser"};
+    const auto none = [](const QString&, const QString&) {};
+    const Case cases[] = {
+        {"runs to the message loop", none, true, true, true, CStartupStep::Running, all, true, {}},
+        {"no sign-in dialog yet",
+         none,
+         true,
+         false,
+         true,
+         CStartupStep::Running,
+         {"window", "show", "browser"},
+         true,
+         {}},
+        {"sign-in cancelled",
+         none,
+         true,
+         true,
+         false,
+         CStartupStep::SignIn,
+         {"window", "show", "sign-in"},
+         true,
+         {}},
+        {"main window fails",
+         none,
+         false,
+         true,
+         true,
+         CStartupStep::MainWindow,
+         {"window"},
+         true,
+         "Failed to create main frame of Zevra!"},
+        {"patient database fails",
+         [](const QString&, const QString& data) { QDir().mkpath(data + "patients.db"); },
+         true,
+         true,
+         true,
+         CStartupStep::PatientDatabase,
+         {},
+         true,
+         "*"},
+        {"configuration stops: the data folder's measurement folder can't be made",
+         [](const QString&, const QString& data) {
+             QDir(data).removeRecursively();
+             QDir().mkpath(data);
+             QFile f(data + "measurement");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         true,
+         true,
+         true,
+         CStartupStep::FoldersAndConfig,
+         {},
+         false,
+         "*"},
+        {"another instance runs",
+         none,
+         true,
+         true,
+         true,
+         CStartupStep::InstanceGuard,
+         {},
+         false,
+         "There is already a Zevra instance running!"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString home = MakeTestFolder(QStringLiteral("startup-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        c.prepare(home, data);
+        const QString ini = theApp.GetNetUserIniPath();
+        const QByteArray before = ReadFile(ini);
+        CPlovitanApp first; // the instance already running, for the guard's case
+        if (c.reached == CStartupStep::InstanceGuard) {
+            ASSERT_FALSE(first.CheckSingleInstance()) << c.what;
+        }
+        Recorder().Clear();
+
+        QStringList calls;
+        CStartupHooks hooks;
+        hooks.createMainWindow = [&] { return calls << "window", c.makeWindow; };
+        hooks.showMainWindow = [&] { calls << "show"; };
+        if (c.hasSignIn)
+            hooks.signIn = [&] { return calls << "sign-in", c.signIn; };
+        hooks.browsePatients = [&] { calls << "browser"; };
+        EXPECT_EQ(theApp.InitInstance(hooks), c.reached == CStartupStep::Running) << c.what;
+        EXPECT_EQ(theApp.GetStartupStep(), c.reached) << c.what;
+        EXPECT_EQ(calls, c.calls) << c.what;
+        if (c.message == "*")
+            EXPECT_FALSE(Recorder().Messages().isEmpty()) << c.what;
+        else
+            EXPECT_EQ(Recorder().Messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
+                << c.what;
+
+        // Whatever the record holds now is what an exit would write.
+        theApp.m_config.usrName = QStringLiteral("13900000000");
+        theApp.m_config.BackupPeriod = 1;
+        EXPECT_EQ(theApp.ExitInstance(), 0);
+        const QByteArray after = ReadFile(ini);
+        EXPECT_EQ(after.contains("usrName:13900000000"), c.written) << c.what;
+        if (!c.written) {
+            EXPECT_EQ(after, before) << c.what;
+        }
+        EXPECT_EQ(QFileInfo::exists(theApp.GetBackupArchivePath(QDate::currentDate())), c.written) << c.what;
+    }
+}
+
+TEST(Startup, GuardPassesOnceTheOtherInstanceIsGone) {
+    CHomeGuard guard(MakeTestFolder(QStringLiteral("guard")));
+    Recorder().Clear();
+    {
+        CPlovitanApp first;
+        ASSERT_FALSE(first.CheckSingleInstance());
+        CPlovitanApp second;
+        EXPECT_TRUE(second.CheckSingleInstance());
+        EXPECT_FALSE(first.CheckSingleInstance()) << "the first instance keeps running";
+    }
+    CPlovitanApp next;
+    EXPECT_FALSE(next.CheckSingleInstance());
+    EXPECT_EQ(Recorder().Messages(), QStringList{"There is already a Zevra instance running!"});
+}
+
+} // namespace
