@@ -10,44 +10,15 @@
 #include "plovitan/MainFrame.h"
 #include "plovitan/PlovitanApp.h"
 
-#include <memory>
-
-namespace {
-
-// The main window's engine as the cloud client sees it. The engine keeps its built-in catalogues
-// until it can take the service's definitions itself; until then a definitions reply of the
-// right shape is taken and anything else refused.
-class CEngineCloudLink : public ICloudEngine {
-public:
-    explicit CEngineCloudLink(CCephEngine& engine) : m_engine(engine) {}
-    void DecipherBuffer(unsigned char* buffer, size_t count) override {
-        m_engine.DecipherBuffer(buffer, count);
-    }
-    int LoadServerDefinitions(Json::Value reply) override {
-        if (!reply.isObject())
-            return -1;
-        for (const char* key : {"all_ceph_points", "all_measurements", "all_default_ceph_methods"})
-            if (!reply[key].isArray())
-                return -1;
-        return reply["all_ceph_points"].empty() ? -1 : 0;
-    }
-
-private:
-    CCephEngine& m_engine;
-};
-
-} // namespace
-
 void RegisterSignInDialog() {
     FrameLinks().runSignIn = RunSignInDialog;
 }
 
 bool RunSignInDialog() {
     CMainFrame* frame = theApp.m_pMainFrame;
-    std::unique_ptr<CEngineCloudLink> engine;
     if (frame) {
-        engine = std::make_unique<CEngineCloudLink>(frame->m_cephEngine);
-        CloudSetEngine(engine.get());
+        // The engine itself deciphers and loads the definitions reply while the dialog is up.
+        CloudSetEngine(&frame->m_cephEngine);
         CLoginDlg::SetSignInLinks([frame] { return frame->m_cephEngine.ReopenMeasurementDb(); });
     } else {
         CLoginDlg::SetSignInLinks(nullptr);

@@ -10,9 +10,12 @@
 #include <list>
 
 class AnchorPoint;
+class CCephEngine;
 class CToothObj;
 class CurvedObjectInfo;
 class IPointFileView;
+struct ceph_method_def;
+struct digital_draw_setting;
 
 class CPatientProcess {
 public:
@@ -37,6 +40,21 @@ public:
     int LoadPointFile(std::list<CurvedObjectInfo*>& tracings, const QString& path, IPointFileView* view);
     // One point record or tooth record of that version from `size` bytes: the bytes it takes, or 0
     // when the point, tooth or bytes are missing or fewer than the record's size.
+    // --- Method availability and result tables (the engine's catalogues and norm rows) ---------
+    // 1 when every landmark the method's measurements require is in the tracing (in its own mode),
+    // else 0; a null tracing or an unknown method gives 0.
+    static int IsMethodAvailable(CCephEngine& engine, CurvedObjectInfo* tracing, const QString& methodName);
+    // Appends to the tracing's results one entry for the method: one table per distinct norm
+    // sample, each with the sample's norm rows of the method's measurements (rows of "Default"
+    // where the sample has none).
+    static void CollectMethodResults(CCephEngine& engine, CurvedObjectInfo* tracing,
+                                     const ceph_method_def* method);
+    // Rebuilds and computes the results of every available method on every tracing. With a
+    // digitizing record, its method must be available on its tracing: else a message, -1 and
+    // no tracing changed.
+    static int PrepareMethodResults(CCephEngine& engine, const std::list<CurvedObjectInfo*>& tracings,
+                                    const digital_draw_setting* setting);
+
     static size_t ReadPointRecord(int version, AnchorPoint* point, const uint8_t* bytes, size_t size);
     static size_t ReadToothRecord(int version, CToothObj* tooth, const uint8_t* bytes, size_t size);
 

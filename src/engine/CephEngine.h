@@ -3,9 +3,11 @@
 // user data folder, the landmark handler dispatch and the computation of measurement rows.
 #pragma once
 
+#include "cloud/CloudEngine.h"
 #include "curve/MethodResult.h"
 #include "curve/ZevraPoint.h"
 #include "database/PatientDB.h"
+#include "database/PointFileReader.h"
 #include "engine/CephCatalogue.h"
 
 #include <QString>
@@ -17,12 +19,12 @@ class AnchorPoint;
 class CurvedObjectInfo;
 struct digital_draw_setting;
 
-class CCephEngine {
+class CCephEngine : public ICloudEngine, public IPointFileEngine {
 public:
     // Opens the measurement database of the current user data folder (a failed open is reported
     // there and leaves storage operations to fail one by one) and builds the built-in state.
     CCephEngine();
-    ~CCephEngine();
+    ~CCephEngine() override;
     CCephEngine(const CCephEngine&) = delete;
     CCephEngine& operator=(const CCephEngine&) = delete;
 
@@ -54,10 +56,13 @@ public:
     void DeleteSample(const QString& name);
 
     // --- Analysis methods --------------------------------------------------------------------
+    // The standard name of a method type; for any other type (the custom one too) the name
+    // becomes empty, a message names the type and the result is false.
+    bool GetMethodNameByType(CephMethodType type, QString& name) const;
     bool IsStandardMethodName(const QString& name) const;
     // The first method of that name; the pointers stay valid until m_methods changes.
     ceph_method_def* FindMethod(const QString& name);
-    CephMethodType GetMethodType(const QString& name); // kNoMethodType when unknown
+    CephMethodType GetMethodType(const QString& name) const override; // kNoMethodType when unknown
     std::vector<ceph_method_point>* GetMethodPoints(const QString& name);
     std::vector<int>* GetMethodMeasures(const QString& name);
     // methPoint becomes the shared landmark list (every flag 0 for the cervical method); the count.
@@ -69,10 +74,18 @@ public:
     // Keeps the methods of other types and appends the custom methods stored in the database,
     // as stored.
     void ReloadCustomMethods();
+    // Appends the custom methods stored in the database, then marks every custom method against
+    // the current landmark list and dependency sets and stores it back. The database's count, or -1.
+    int LoadCustomMethods();
+
+    // --- The analysis service's definitions --------------------------------------------------
+    // Completes the catalogues from the reply of the definitions request. The whole reply is
+    // checked before anything changes: 0 when taken, -1 (catalogues untouched) when refused.
+    int LoadServerDefinitions(Json::Value reply) override;
 
     // --- Catalogue lookups (linear, the first match wins) ------------------------------------
     int GetPointIndexByName(const QString& key) const; // kNoPointIndex when unknown
-    QString GetPointNameByIndex(int index) const;
+    QString GetPointNameByIndex(int index) const override;
     QString GetPointDisplayName(const QString& key) const;
     QString GetPointDescription(const QString& key) const;
     QString GetPointLabel(int index) const; // key + " - " + display name
@@ -104,7 +117,7 @@ public:
 
     // Deciphers a received service reply in place under the reply cipher (profile settings
     // "Engine/ReplyCipherKey" and "Engine/ReplyCipherIv", hex; built-in pair by default).
-    void DecipherBuffer(unsigned char* buffer, size_t count);
+    void DecipherBuffer(unsigned char* buffer, size_t count) override;
 
     PointHandlerFn m_pfnPointHandler = nullptr; // the handler run last
     MeasureCalcFn m_pfnCalc = nullptr;          // the calculator run last

@@ -3,6 +3,7 @@
 #include "engine/CephEngine.h"
 
 #include "engine/StandardMethods.h"
+#include "plovitan/PlovitanApp.h"
 
 #include <algorithm>
 
@@ -20,6 +21,19 @@ void MarkPoint(std::vector<ceph_method_point>& points, int pointIndex) {
 
 } // namespace
 
+bool CCephEngine::GetMethodNameByType(CephMethodType type, QString& name) const {
+    for (const standard_method_name& m : StandardMethodTable())
+        if (m.type == type) {
+            name = QLatin1String(m.name);
+            return true;
+        }
+    name.clear();
+    theApp.LangMessageBoxInt(QString::fromUtf8("不支持该头影测量方法，方法类型为 0x%08x！"),
+                             QStringLiteral("The ceph method isn't supported, the method type is 0x%08x!"),
+                             type);
+    return false;
+}
+
 bool CCephEngine::IsStandardMethodName(const QString& name) const {
     const auto table = StandardMethodTable();
     return std::any_of(table.begin(), table.end(),
@@ -32,9 +46,10 @@ ceph_method_def* CCephEngine::FindMethod(const QString& name) {
     return it != m_methods.end() ? &*it : nullptr;
 }
 
-CephMethodType CCephEngine::GetMethodType(const QString& name) {
-    const ceph_method_def* method = FindMethod(name);
-    return method ? method->MethodType : kNoMethodType;
+CephMethodType CCephEngine::GetMethodType(const QString& name) const {
+    const auto it = std::find_if(m_methods.begin(), m_methods.end(),
+                                 [&](const ceph_method_def& m) { return m.MethodName == name; });
+    return it != m_methods.end() ? it->MethodType : kNoMethodType;
 }
 
 std::vector<ceph_method_point>* CCephEngine::GetMethodPoints(const QString& name) {
@@ -83,4 +98,15 @@ void CCephEngine::MarkRequiredPoints(ceph_method_def* method) const {
 void CCephEngine::ReloadCustomMethods() {
     std::erase_if(m_methods, [](const ceph_method_def& m) { return m.MethodType == kCustomMethodType; });
     m_db.LoadCustomMethods(&m_methods);
+}
+
+int CCephEngine::LoadCustomMethods() {
+    const int stored = m_db.LoadCustomMethods(&m_methods);
+    // Custom methods follow the landmark list and dependency sets of the definitions in force.
+    for (ceph_method_def& method : m_methods)
+        if (method.MethodType == kCustomMethodType) {
+            MarkRequiredPoints(&method);
+            SaveMethod(&method);
+        }
+    return stored;
 }
