@@ -37,11 +37,22 @@ httplib::Client ControlClient() {
     return client;
 }
 
-bool ServiceAnswers() {
+// The process that answers on the control port, 0 when none does.
+qint64 AnsweringPid() {
     auto client = ControlClient();
     client.set_connection_timeout(0, 100000);
     auto res = client.Get("/control/ping");
-    return res && res->status == 200;
+    if (!res || res->status != 200)
+        return 0;
+    Json::Value reply;
+    Json::Reader reader;
+    if (!reader.parse(res->body, reply) || !reply["pid"].isIntegral())
+        return 0;
+    return reply["pid"].asInt64();
+}
+
+bool ServiceAnswers() {
+    return AnsweringPid() == g_service->processId();
 }
 
 } // namespace
@@ -95,7 +106,8 @@ void CCloudServiceTest::SetUpTestSuite() {
     ASSERT_TRUE(g_service->waitForStarted(5000)) << "zevra_test_service did not start";
     for (int i = 0; i < 200 && !ServiceAnswers(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(ServiceAnswers()) << "zevra_test_service does not answer on 127.0.0.1:8090";
+    ASSERT_TRUE(ServiceAnswers()) << "zevra_test_service does not answer on 127.0.0.1:8090"
+                                  << (AnsweringPid() ? " (another service holds the port)" : "");
 }
 
 void CCloudServiceTest::TearDownTestSuite() {

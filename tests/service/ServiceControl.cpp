@@ -5,6 +5,7 @@
 #include "ServiceHttp.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +45,8 @@ void CServiceControl::Control(const httplib::Request& req, httplib::Response& re
     Json::Value reply(Json::objectValue);
     reply["ok"] = true;
     if (path == "/control/ping") {
+        // Tells a test which process answers, so that a stray service on the port is noticed.
+        reply["pid"] = static_cast<Json::Int64>(::getpid());
     } else if (path == "/control/reset") {
         m_api.Reset();
         std::lock_guard lock(m_mutex);
