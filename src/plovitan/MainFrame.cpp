@@ -2,6 +2,7 @@
 // menu and user panel rules, the caption, the status bar and closing.
 #include "plovitan/MainFrame.h"
 
+#include "database/PointFileReader.h"
 #include "platform/Settings.h"
 #include "plovitan/AppLook.h"
 #include "plovitan/ChildFrame.h"
@@ -44,10 +45,14 @@ CMainFrame::CMainFrame()
     setObjectName(QStringLiteral("MainFrame"));
     m_nAppLook = ReadAppLook();
     m_nOfficeLook = ID_VIEW_APPLOOK_OFF_2007_BLUE;
+    // Point files read while this window stands name their points and methods through its engine.
+    PointFileSetEngine(&m_cephEngine);
 }
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    if (PointFileGetEngine() == &m_cephEngine)
+        PointFileSetEngine(nullptr);
     // The windows made for the views and the user panel are this window's; the document windows
     // go first, so that their views leave the list while this window still stands.
     if (m_mdiArea)

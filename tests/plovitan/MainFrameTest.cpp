@@ -2,6 +2,7 @@
 // button, the looks, popup menus and the user panel, and a clean shut-down after start-up.
 #include "FrameFakes.h"
 
+#include "database/PointFileReader.h"
 #include "platform/Settings.h"
 #include "plovitan/AppStartup.h"
 #include "plovitan/ChildFrame.h"
@@ -378,3 +379,12 @@ TEST_F(MainFrame, StartUpThenCleanShutDownWritesTheConfiguration) {
 }
 
 } // namespace
+
+TEST(MainFrameEngine, PointFilesNameThroughTheWindowsEngineWhileItStands) {
+    ASSERT_EQ(PointFileGetEngine(), nullptr);
+    {
+        CMainFrame frame;
+        EXPECT_EQ(PointFileGetEngine(), &frame.m_cephEngine);
+    }
+    EXPECT_EQ(PointFileGetEngine(), nullptr);
+}
