@@ -88,6 +88,25 @@ void Load(CCephEngine& engine) {
     ASSERT_EQ(engine.LoadServerDefinitions(Parse(DocumentText())), 0);
 }
 
+// The fixture face with its vertebrae drawn as plausible bodies: C3 and C4 with concave lower
+// borders, so that the cervical quotients have a denominator.
+CurvedObjectInfo CompleteFace(const CCephEngine& engine) {
+    const std::map<int, CZevraPoint> vertebrae{
+        {67, {322, 398}}, {68, {300, 404}}, {69, {344, 402}}, {74, {300, 412}}, {75, {344, 410}},
+        {70, {302, 446}}, {71, {346, 444}}, {76, {300, 452}}, {77, {344, 450}}, {72, {302, 486}},
+        {73, {346, 484}}, {78, {324, 480}}, {79, {300, 470}},
+    };
+    CurvedObjectInfo tracing;
+    tracing.measureMode = kFullMode;
+    for (const ceph_point_def& row : engine.m_points) {
+        const auto moved = vertebrae.find(row.index);
+        tracing.AddLandmark(moved != vertebrae.end() ? moved->second : FixturePosition(row.index), row.index,
+                            row.point_name, row.part_type);
+        tracing.objects.back().modeMask = 3;
+    }
+    return tracing;
+}
+
 } // namespace
 
 TEST(AnalysisDefinitions, EveryRowIsDefinedPlainAndEnciphered) {
@@ -142,7 +161,7 @@ TEST(AnalysisDefinitions, EveryMethodComputesOnTheCompleteFace) {
     UseFreshDataFolder("defs-complete");
     CCephEngine engine;
     Load(engine);
-    CurvedObjectInfo face = FixtureTracing(engine, kFullMode);
+    CurvedObjectInfo face = CompleteFace(engine);
     const std::list<CurvedObjectInfo*> tracings{&face};
     Recorder().Clear();
     ASSERT_EQ(CPatientProcess::PrepareMethodResults(engine, tracings, nullptr), 0);
@@ -196,7 +215,7 @@ TEST(AnalysisDefinitions, AMissingLandmarkTakesAwayExactlyTheMethodsThatNeedIt) 
                 << m.MethodName.toStdString() << " " << p.point_index;
     }
     for (const ceph_point_def& removed : engine.m_points) {
-        CurvedObjectInfo face = FixtureTracing(engine, kFullMode);
+        CurvedObjectInfo face = CompleteFace(engine);
         std::erase_if(face.objects, [&](const CurvedObject& c) { return c.landmarkIndex == removed.index; });
         for (const ceph_method_def& m : engine.m_methods) {
             if (m.MethodType == kCustomMethodType)
