@@ -1,5 +1,7 @@
 #include "engine/Aes.h"
 
+#include "support/TestSupport.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -40,27 +42,6 @@ QByteArray RandomBytes(QRandomGenerator& rng, int size) {
     for (char& c : data)
         c = static_cast<char>(rng.bounded(256));
     return data;
-}
-
-// The openssl command line as the reference implementation: raw AES-256-CBC without padding.
-QByteArray OpenSsl(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input) {
-    QStringList args{"enc",
-                     "-aes-256-cbc",
-                     "-nopad",
-                     "-K",
-                     QString::fromLatin1(key.toHex()),
-                     "-iv",
-                     QString::fromLatin1(iv.toHex())};
-    if (decrypt)
-        args << "-d";
-    QProcess process;
-    process.start("openssl", args);
-    EXPECT_TRUE(process.waitForStarted()) << "openssl is not available";
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
 }
 
 } // namespace
@@ -123,9 +104,9 @@ TEST(Aes, AgreesWithOpenSslOnRandomData) {
         const QByteArray key = RandomBytes(rng, 32), iv = RandomBytes(rng, 16);
         const QByteArray plain = RandomBytes(rng, size);
         const QByteArray cipher = Encrypt(key, iv, plain);
-        EXPECT_EQ(cipher, OpenSsl(false, key, iv, plain)) << size;
+        EXPECT_EQ(cipher, OpenSslAesCbc(false, key, iv, plain)) << size;
         EXPECT_EQ(Decrypt(key, iv, cipher), plain) << size;
-        EXPECT_EQ(OpenSsl(true, key, iv, cipher), plain) << size;
+        EXPECT_EQ(OpenSslAesCbc(true, key, iv, cipher), plain) << size;
     }
 }
 
@@ -137,7 +118,7 @@ TEST(Aes, DecipherBufferTakesAPartialLastBlockAsZeroFilled) {
         // The reference: the same bytes filled up with zeros to whole blocks, deciphered by openssl.
         QByteArray padded = received;
         padded.append(QByteArray((16 - length % 16) % 16, '\0'));
-        const QByteArray expected = length ? OpenSsl(true, key, iv, padded).left(length) : QByteArray();
+        const QByteArray expected = length ? OpenSslAesCbc(true, key, iv, padded).left(length) : QByteArray();
 
         // Sentinel bytes after the buffer must stay as they were.
         QByteArray buffer = received + QByteArray(16, '\x5a');

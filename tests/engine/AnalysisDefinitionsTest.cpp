@@ -47,14 +47,8 @@ Json::Value Parse(const QByteArray& text) {
 // through the reply path.
 Json::Value EncipheredReply(CCephEngine& engine, QByteArray plain) {
     plain.append(QByteArray((16 - plain.size() % 16) % 16, ' '));
-    QProcess process;
-    process.start("openssl", {"enc", "-aes-256-cbc", "-nopad", "-K",
-                              QString::fromLatin1(QByteArray("Zevra-analysis-definitions-key!!").toHex()),
-                              "-iv", QString::fromLatin1(QByteArray("Zevra-defs-iv!!!").toHex())});
-    process.write(plain);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(10000));
-    const QByteArray cipher = process.readAllStandardOutput();
+    const QByteArray cipher = OpenSslAesCbc(false, QByteArray("Zevra-analysis-definitions-key!!"),
+                                            QByteArray("Zevra-defs-iv!!!"), plain);
     CCloudReply received;
     received.bytes.assign(cipher.begin(), cipher.end());
     Json::Value reply;

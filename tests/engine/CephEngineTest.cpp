@@ -52,26 +52,6 @@ QStringList MethodNames(const std::vector<ceph_method_def>& methods) {
     return names;
 }
 
-// AES-256-CBC without padding by the openssl program, the independent judge of the reply cipher.
-QByteArray OpenSslCbc(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input) {
-    QStringList args{"enc",
-                     "-aes-256-cbc",
-                     "-nopad",
-                     "-K",
-                     QString::fromLatin1(key.toHex()),
-                     "-iv",
-                     QString::fromLatin1(iv.toHex())};
-    if (decrypt)
-        args << "-d";
-    QProcess process;
-    process.start("openssl", args);
-    EXPECT_TRUE(process.waitForStarted());
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished();
-    return process.readAllStandardOutput();
-}
-
 // What a reply of `plain` enciphered under the pair deciphers to: the whole blocks give the plain
 // text back; a tail that is not a whole block goes through one zero-filled block of the chain.
 QByteArray ExpectedDeciphered(const QByteArray& key, const QByteArray& iv, const QByteArray& received) {
@@ -80,7 +60,7 @@ QByteArray ExpectedDeciphered(const QByteArray& key, const QByteArray& iv, const
     if (received.size() > whole)
         padded =
             received.left(whole) + received.mid(whole) + QByteArray(16 - (received.size() - whole), '\0');
-    return OpenSslCbc(true, key, iv, padded).left(received.size());
+    return OpenSslAesCbc(true, key, iv, padded).left(received.size());
 }
 
 } // namespace
@@ -323,7 +303,7 @@ TEST(CephEngine, DeciphersServiceRepliesWithTheConfiguredPair) {
             profile->setValue("Engine/ReplyCipherKey", c.keySetting);
             profile->setValue("Engine/ReplyCipherIv", c.ivSetting);
         }
-        const QByteArray cipher = OpenSslCbc(false, c.key, c.iv, plain);
+        const QByteArray cipher = OpenSslAesCbc(false, c.key, c.iv, plain);
         ASSERT_EQ(cipher.size(), plain.size());
         QByteArray received = cipher.left(c.length) + QByteArray("guard");
         engine.DecipherBuffer(reinterpret_cast<unsigned char*>(received.data()),

@@ -20,7 +20,8 @@
 #include <stdexcept>
 #include <type_traits>
 
-static_assert(std::is_base_of_v<ICloudEngine, CCephEngine> && std::is_base_of_v<IPointFileEngine, CCephEngine>);
+static_assert(std::is_base_of_v<ICloudEngine, CCephEngine> &&
+              std::is_base_of_v<IPointFileEngine, CCephEngine>);
 
 namespace {
 
@@ -112,16 +113,6 @@ const ceph_point_def& Point(const CCephEngine& e, int index) {
         if (p.index == index)
             return p;
     throw std::out_of_range("landmark");
-}
-
-QByteArray OpenSslEncipher(const QByteArray& key, const QByteArray& iv, const QByteArray& input) {
-    QProcess process;
-    process.start("openssl", {"enc", "-aes-256-cbc", "-nopad", "-K", QString::fromLatin1(key.toHex()), "-iv",
-                              QString::fromLatin1(iv.toHex())});
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(10000));
-    return process.readAllStandardOutput();
 }
 
 } // namespace
@@ -282,7 +273,8 @@ TEST(ServerDefinitions, EncipheredRepliesReadAsPlainOnes) {
     QByteArray plain(kReply);
     plain.append(QByteArray((16 - plain.size() % 16) % 16, ' '));
     CCloudReply received;
-    const QByteArray cipher = OpenSslEncipher("Zevra-analysis-definitions-key!!", "Zevra-defs-iv!!!", plain);
+    const QByteArray cipher =
+        OpenSslAesCbc(false, "Zevra-analysis-definitions-key!!", "Zevra-defs-iv!!!", plain);
     received.bytes.assign(cipher.begin(), cipher.end());
     Json::Value reply;
     ASSERT_EQ(CloudReadJsonReply(received, reply, true), 0);

@@ -2,7 +2,10 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -77,4 +80,21 @@ void PrepareTestEnvironment(int, char**) {
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     SetMessageSink(&g_recorder);
+}
+
+QByteArray OpenSslAesCbc(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input) {
+    QStringList args{
+        QStringLiteral("enc"),          QStringLiteral("-aes-256-cbc"),   QStringLiteral("-nopad"),
+        QStringLiteral("-K"),           QString::fromLatin1(key.toHex()), QStringLiteral("-iv"),
+        QString::fromLatin1(iv.toHex())};
+    if (decrypt)
+        args << QStringLiteral("-d");
+    QProcess process;
+    process.start(QStringLiteral("openssl"), args);
+    EXPECT_TRUE(process.waitForStarted()) << "openssl is not available";
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
 }

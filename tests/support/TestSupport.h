@@ -3,6 +3,7 @@
 
 #include "platform/Messages.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -38,3 +39,7 @@ QString TestHome();
 
 // Sets up the environment before Qt starts. Returns false for a listing run (no folders made).
 void PrepareTestEnvironment(int argc, char** argv);
+
+// AES-256-CBC without padding by the openssl program: the independent judge of our cipher.
+// `input` must be whole 16-byte blocks. A failure to run fails the current test.
+QByteArray OpenSslAesCbc(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input);
