@@ -2,6 +2,8 @@
 // handlers and the enabling rule.
 #include "plovitan/MainFrame.h"
 
+#include "plovitan/BackupSettingOption.h"
+
 #include "plovitan/CommandIds.h"
 #include "plovitan/PlovitanApp.h"
 #include "plovitan/RibbonDefinition.h"
@@ -103,6 +105,13 @@ void CMainFrame::BuildRibbon() {
         SetCommandHandler(
             item.id, [this, id = item.id] { OnApplicationLook(id); },
             [this](CCmdUI& cmdUI) { OnUpdateApplicationLook(cmdUI); });
+
+    // Commands whose dialogs exist; the others get their handlers with the parts they drive.
+    SetCommandHandler(ID_BUTTON_SYS_BACKUP_SET, [this] {
+        CBackupSettingOption dlg(this);
+        dlg.exec();
+    });
+    SetCommandHandler(ID_BUTTON_SYS_ABOUT, [] { theApp.OnAppAbout(); });
 }
 
 void CMainFrame::SetCommandHandler(int id, CommandHandler handler, UpdateHandler update) {

@@ -200,14 +200,17 @@ TEST_F(MainFrame, RibbonMatchesItsDefinition) {
 TEST_F(MainFrame, CommandsNeedAHandlerAndMostNeedASignIn) {
     const std::vector<int> ids = RibbonCommandIds();
     auto enabled = [this](int id) { return m_frame->FindCommand(id)->isEnabled(); };
-    // Nothing serves the commands yet but the window's own styles.
+    // Served so far: the window's own styles, "Backup Setting" and "About".
+    auto served = [](int id) {
+        return (id >= 215 && id <= 219) || id == ID_BUTTON_SYS_BACKUP_SET || id == ID_BUTTON_SYS_ABOUT;
+    };
     m_frame->UpdateCommandUI();
     for (int id : ids)
-        EXPECT_EQ(enabled(id), id >= 215 && id <= 219) << id;
+        EXPECT_EQ(enabled(id), served(id)) << id;
 
     int runs = 0;
     for (int id : ids)
-        if (id < 215 || id > 219)
+        if (!served(id))
             m_frame->SetCommandHandler(id, [&runs] { ++runs; });
     for (int state : {0, 2}) {
         theApp.m_loginInfo.state = state;
