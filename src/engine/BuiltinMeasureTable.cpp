@@ -138,7 +138,7 @@ constexpr std::array<builtin_measure_row, 133> kRows{{
     {143, {"", "", "0.0", "0.0"}, CalcMeasure143},   // plain ratio
     {144, {"", "", "0.0", "0.0"}, CalcMeasure144},   // plain ratio
     {145, {"", "", "0.0", "0.0"}, CalcMeasure145},   // degrees
-    {146, {"", "", "0.0", "0.0"}, CalcMeasure146},   // formula
+    {146, {"", "", "0.0", "0.0"}, CalcMeasure146, {143, 144, 145}}, // formula
     {136, {"", "", "110.0", "5.0"}, CalcMeasure136}, // degrees
     {kTitleMeasureIndex, {"Measurement", "Value", "Norm", "Std Dev"}, nullptr},
     {kBlankMeasureIndex, {"", "", "", ""}, nullptr},

@@ -67,6 +67,7 @@ struct ceph_measure_def {
                                   kNoPointIndex, kNoPointIndex, kNoPointIndex, kNoPointIndex};
     std::array<QString, 4> cells; // name, value, norm, standard deviation
     MeasureCalcFn calculator = nullptr;
+    std::array<int, 3> parts{}; // measurements whose landmarks a composite also reads; 0 ends
 };
 
 // One landmark of a method with the modes in which it is asked for (kFullMode, kSimpleMode bits).

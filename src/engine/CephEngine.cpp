@@ -95,6 +95,7 @@ void CCephEngine::BuildMeasureTable() {
         for (size_t i = 0; i < measure.cells.size(); ++i)
             measure.cells[i] = QString::fromUtf8(row.cells[i]);
         measure.calculator = row.calculator;
+        measure.parts = row.parts;
         m_measures.push_back(measure);
     }
     StoreDefaultSample();
@@ -250,7 +251,21 @@ bool CCephEngine::GetMeasureIndexByName(const QString& name, int& measureIndex) 
 
 bool CCephEngine::GetMeasureRequiredPoints(int measureIndex, std::vector<int>& points) const {
     const ceph_measure_def* measure = FindMeasureDef(measureIndex);
-    return measure && AppendUsedSlots(measure->requiredPt, points);
+    if (!measure)
+        return false;
+    const auto first = static_cast<std::ptrdiff_t>(points.size());
+    AppendUsedSlots(measure->requiredPt, points);
+    // A composite needs every landmark its parts need; eight slots cannot hold them all, and a
+    // method that lists the composite alone must still ask for them and check them.
+    for (int part : measure->parts) {
+        if (part == 0 || part == measureIndex)
+            break;
+        if (const ceph_measure_def* p = FindMeasureDef(part))
+            for (int slot : p->requiredPt)
+                if (slot != kNoPointIndex && std::find(points.begin() + first, points.end(), slot) == points.end())
+                    points.push_back(slot);
+    }
+    return true;
 }
 
 bool CCephEngine::GetMeasurePoints(int measureIndex, std::vector<int>& points) const {

@@ -1,6 +1,7 @@
 // The canonical analysis definitions document of the test service, read by the engine: every
 // landmark keyed, every measurement named with its landmarks, the standard methods in place, and
 // every standard method computable on a complete face.
+#include "engine/BuiltinMeasureTable.h"
 #include "engine/CephEngine.h"
 #include "engine/StandardMethods.h"
 
@@ -58,14 +59,18 @@ Json::Value EncipheredReply(CCephEngine& engine, QByteArray plain) {
     return reply;
 }
 
-// The landmarks each measurement of the document reads: its landmarksOf, and the members of the
-// dependency sets of its landmarksOf.
+// The landmarks each measurement of the document needs: its slots, and for a composite the
+// slots of its parts too.
 std::map<int, std::set<int>> LandmarksOf(const Json::Value& doc) {
     std::map<int, std::set<int>> out;
     for (const Json::Value& m : doc["all_measurements"])
         for (const Json::Value& p : m["requiredPt"])
             if (p.asInt() != kNoPointIndex)
                 out[m["MeasureIndex"].asInt()].insert(p.asInt());
+    for (const builtin_measure_row& row : BuiltinMeasureTable())
+        for (int part : row.parts)
+            if (part)
+                out[row.MeasureIndex].insert(out[part].begin(), out[part].end());
     return out;
 }
 
@@ -75,6 +80,17 @@ std::map<int, std::set<int>> SetsOf(const Json::Value& doc) {
         for (const Json::Value& p : s["requiredPt"])
             if (p.asInt() != kNoPointIndex)
                 out[s["simplePtIdx"].asInt()].insert(p.asInt());
+    return out;
+}
+
+CZevraPoint PointOf(const Json::Value& v) {
+    return CZevraPoint(v["x"].asInt(), v["y"].asInt());
+}
+
+template <size_t N> std::array<int, N> IntArray(const Json::Value& v) {
+    std::array<int, N> out{};
+    for (Json::ArrayIndex i = 0; i < N; ++i)
+        out[i] = v[i].asInt();
     return out;
 }
 
@@ -109,45 +125,93 @@ TEST(AnalysisDefinitions, EveryRowIsDefinedPlainAndEnciphered) {
     for (bool enciphered : {false, true}) {
         UseFreshDataFolder(enciphered ? "defs-enciphered" : "defs-plain");
         CCephEngine engine;
+        // A custom method stored before sign-in follows the standard ones.
+        ceph_method_def mine;
+        mine.MethodName = "Mine";
+        mine.MethodType = kCustomMethodType;
+        mine.methMeasure = {kTitleMeasureIndex, 146, kBlankMeasureIndex};
+        ASSERT_EQ(engine.SaveMethod(&mine), 0);
         const Json::Value reply = enciphered ? EncipheredReply(engine, DocumentText()) : doc;
+        Recorder().Clear();
         ASSERT_EQ(engine.LoadServerDefinitions(reply), 0) << enciphered;
+        EXPECT_TRUE(Recorder().Messages().isEmpty());
 
-        std::map<int, QString> keys;
-        for (const Json::Value& p : doc["all_ceph_points"])
-            keys[p["ptMainIndex"].asInt()] = QString::fromStdString(p["point_name"].asString());
-        std::set<QString> seen;
-        ASSERT_EQ(engine.m_points.size(), 73u);
-        for (const ceph_point_def& p : engine.m_points) {
-            EXPECT_FALSE(p.point_name.isEmpty()) << p.index;
-            EXPECT_EQ(p.point_name, keys[p.index]) << p.index;
-            EXPECT_TRUE(seen.insert(p.point_name).second) << p.point_name.toStdString();
-            EXPECT_TRUE(p.part_type > 0 && p.part_type <= 31) << p.index;
+        ASSERT_EQ(engine.m_points.size(), doc["all_ceph_points"].size());
+        std::set<QString> keys;
+        for (const Json::Value& p : doc["all_ceph_points"]) {
+            const int index = p["ptMainIndex"].asInt();
+            const auto row = std::find_if(engine.m_points.begin(), engine.m_points.end(),
+                                          [&](const ceph_point_def& r) { return r.index == index; });
+            ASSERT_NE(row, engine.m_points.end()) << index;
+            EXPECT_EQ(row->point_name, QString::fromStdString(p["point_name"].asString())) << index;
+            EXPECT_EQ(row->cephPtLeft, PointOf(p["cephPtLeft"])) << index;
+            EXPECT_EQ(row->cephPtRight, PointOf(p["cephPtRight"])) << index;
+            EXPECT_EQ(row->part_type, p["part_type"].asInt()) << index;
+            EXPECT_TRUE(row->part_type > 0 && row->part_type <= 31) << index;
+            EXPECT_TRUE(keys.insert(row->point_name).second) << index; // keys are unique
+            EXPECT_EQ(engine.GetPointIndexByName(row->point_name), index);
         }
 
-        int calculated = 0;
-        for (const ceph_measure_def& m : engine.m_measures) {
-            if (!m.calculator)
-                continue;
-            ++calculated;
-            EXPECT_FALSE(m.cells[0].isEmpty()) << m.MeasureIndex;
+        std::set<QString> names;
+        for (const Json::Value& m : doc["all_measurements"]) {
+            const int index = m["MeasureIndex"].asInt();
+            const auto row = std::find_if(engine.m_measures.begin(), engine.m_measures.end(),
+                                          [&](const ceph_measure_def& r) { return r.MeasureIndex == index; });
+            ASSERT_NE(row, engine.m_measures.end()) << index;
+            EXPECT_EQ(row->requiredPt, IntArray<8>(m["requiredPt"])) << index;
+            for (Json::ArrayIndex c = 0; c < 4; ++c)
+                EXPECT_EQ(row->cells[c], QString::fromStdString(m["sample_default"][c].asString())) << index;
+            EXPECT_FALSE(row->cells[0].isEmpty()) << index;
+            EXPECT_TRUE(names.insert(row->cells[0]).second) << row->cells[0].toStdString();
+            int found = -1;
+            EXPECT_TRUE(engine.GetMeasureIndexByName(row->cells[0], found));
+            EXPECT_EQ(found, index);
             std::vector<int> required;
-            ASSERT_TRUE(engine.GetMeasureRequiredPoints(m.MeasureIndex, required)) << m.MeasureIndex;
-            EXPECT_EQ(std::set<int>(required.begin(), required.end()), landmarksOf.at(m.MeasureIndex))
-                << m.MeasureIndex;
+            ASSERT_TRUE(engine.GetMeasureRequiredPoints(index, required)) << index;
+            EXPECT_EQ(std::set<int>(required.begin(), required.end()), landmarksOf.at(index)) << index;
         }
-        EXPECT_EQ(calculated, 131);
+        EXPECT_EQ(names.size(), 131u); // every measurement with a calculator
 
-        std::set<QString> methods;
-        for (const ceph_method_def& m : engine.m_methods)
-            if (m.MethodType != kCustomMethodType) {
-                EXPECT_FALSE(m.methMeasure.empty()) << m.MethodName.toStdString();
-                methods.insert(m.MethodName);
-            }
+        ASSERT_EQ(engine.m_dependencySets.size(), doc["simple_ceph_points"].size());
+        for (Json::ArrayIndex i = 0; i < doc["simple_ceph_points"].size(); ++i) {
+            const Json::Value& s = doc["simple_ceph_points"][i];
+            EXPECT_EQ(engine.m_dependencySets[i].simplePtIdx, s["simplePtIdx"].asInt());
+            EXPECT_EQ(engine.m_dependencySets[i].requiredPt, IntArray<6>(s["requiredPt"]));
+        }
+        ASSERT_EQ(engine.m_methodPoints.size(), doc["ceph_meth_points_full"].size());
+        for (Json::ArrayIndex i = 0; i < doc["ceph_meth_points_full"].size(); ++i) {
+            const Json::Value& p = doc["ceph_meth_points_full"][i];
+            EXPECT_EQ(engine.m_methodPoints[i],
+                      (ceph_method_point{p["point_index"].asInt(), p["measure_type"].asInt()}));
+        }
+
+        // The 22 standard methods in the document's order, with the standard names, then the custom one.
+        const Json::Value& methods = doc["all_default_ceph_methods"];
+        ASSERT_EQ(methods.size(), 22u);
+        ASSERT_EQ(engine.m_methods.size(), 23u);
         std::set<QString> standard;
         for (const standard_method_name& s : StandardMethodTable())
             standard.insert(QString::fromUtf8(s.name));
-        EXPECT_EQ(methods, standard);
-        EXPECT_EQ(methods.size(), 22u);
+        for (Json::ArrayIndex i = 0; i < methods.size(); ++i) {
+            const ceph_method_def& m = engine.m_methods[i];
+            EXPECT_EQ(m.MethodType, methods[i]["MethodType"].asInt());
+            EXPECT_TRUE(standard.erase(m.MethodName)) << m.MethodName.toStdString();
+            std::vector<int> listed;
+            for (const Json::Value& v : methods[i]["MeasureIdx"])
+                listed.push_back(v.asInt());
+            EXPECT_EQ(m.methMeasure, listed) << m.MethodName.toStdString();
+            // Framed like a method the editor stores: the column titles first, a blank row last.
+            ASSERT_GE(listed.size(), 3u);
+            EXPECT_EQ(listed.front(), kTitleMeasureIndex);
+            EXPECT_EQ(listed.back(), kBlankMeasureIndex);
+        }
+        EXPECT_TRUE(standard.empty());
+        const ceph_method_def& custom = engine.m_methods.back();
+        EXPECT_EQ(custom.MethodName, "Mine");
+        // The composite alone asks for every vertebra landmark it is computed from.
+        for (const ceph_method_point& p : custom.methPoint)
+            EXPECT_EQ(p.measure_type, landmarksOf.at(146).count(p.point_index) || p.point_index <= 1 ? 3 : 0)
+                << p.point_index;
     }
 }
 
@@ -197,12 +261,19 @@ TEST(AnalysisDefinitions, AMissingLandmarkTakesAwayExactlyTheMethodsThatNeedIt) 
         if (m.MethodType == kCustomMethodType)
             continue;
         // The method's landmark list asks for every landmark of its measurements and their sets.
+        // The ruler is asked for by every method but the cervical one, which measures no length;
+        // Steiner+Wits draws its mandibular plane without Menton and T Point.
         std::set<int> needed;
+        if (m.MethodType != 0x400000)
+            needed = {0, 1};
+        const bool steiner = m.MethodName == "Steiner+Wits";
         for (int measure : m.methMeasure)
-            for (int p : landmarksOf.at(measure)) {
+            for (int p : landmarksOf.count(measure) ? landmarksOf.at(measure) : std::set<int>{}) {
                 needed.insert(p);
                 if (sets.count(p))
-                    needed.insert(sets.at(p).begin(), sets.at(p).end());
+                    for (int member : sets.at(p))
+                        if (!steiner || (member != 28 && member != 61))
+                            needed.insert(member);
             }
         for (const ceph_method_point& p : m.methPoint)
             EXPECT_EQ(p.measure_type != 0, needed.count(p.point_index) == 1)
@@ -215,10 +286,52 @@ TEST(AnalysisDefinitions, AMissingLandmarkTakesAwayExactlyTheMethodsThatNeedIt) 
             if (m.MethodType == kCustomMethodType)
                 continue;
             const bool needs = std::any_of(m.methMeasure.begin(), m.methMeasure.end(), [&](int measure) {
-                return landmarksOf.at(measure).count(removed.index);
+                return landmarksOf.count(measure) && landmarksOf.at(measure).count(removed.index);
             });
             EXPECT_EQ(CPatientProcess::IsMethodAvailable(engine, &face, m.MethodName), needs ? 0 : 1)
                 << m.MethodName.toStdString() << " without " << removed.index;
         }
     }
+}
+
+TEST(AnalysisDefinitions, ACompositeNeedsTheLandmarksOfItsParts) {
+    UseFreshDataFolder("defs-composite");
+    CCephEngine engine;
+    ceph_method_def score;
+    score.MethodName = "Score";
+    score.MethodType = kCustomMethodType;
+    score.methMeasure = {146};
+    ASSERT_EQ(engine.SaveMethod(&score), 0);
+    Load(engine);
+
+    // 69 C2p and 75 C3up are in no slot of the score's row, only in its parts' rows.
+    const auto row = std::find_if(engine.m_measures.begin(), engine.m_measures.end(),
+                                  [](const ceph_measure_def& m) { return m.MeasureIndex == 146; });
+    ASSERT_NE(row, engine.m_measures.end());
+    for (int p : {69, 75}) {
+        EXPECT_EQ(std::count(row->requiredPt.begin(), row->requiredPt.end(), p), 0) << p;
+        CurvedObjectInfo face = CompleteFace(engine);
+        std::erase_if(face.objects, [&](const CurvedObject& c) { return c.landmarkIndex == p; });
+        EXPECT_EQ(CPatientProcess::IsMethodAvailable(engine, &face, "Score"), 0) << p;
+    }
+    CurvedObjectInfo face = CompleteFace(engine);
+    ASSERT_EQ(CPatientProcess::IsMethodAvailable(engine, &face, "Score"), 1);
+    ASSERT_EQ(CPatientProcess::PrepareMethodResults(engine, {&face}, nullptr), 0);
+    const std::vector<sample_result_desc>* tables = face.FindMethodResults("Score");
+    ASSERT_TRUE(tables && !tables->empty());
+    ASSERT_EQ(tables->front().Rows.size(), 1u);
+    EXPECT_TRUE(tables->front().Rows.front().result.hasValue);
+}
+
+// The committed document is what the generator writes from today's tables.
+TEST(AnalysisDefinitions, TheDocumentFollowsTheEngineTables) {
+    const QString out = MakeTestFolder("defs-generated") + "/analysis_definitions.json";
+    QProcess generator;
+    generator.start("/usr/bin/python3", {QStringLiteral(ZEVRA_DEFINITIONS_GENERATOR), out});
+    ASSERT_TRUE(generator.waitForFinished(60000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == DocumentText())
+        << "rerun tests/fixtures/make_definitions.py and commit its output";
 }
