@@ -21,17 +21,6 @@ QByteArray Pattern(int size) {
     return bytes;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 using CloudFile = CCloudServiceTest;
@@ -53,7 +42,7 @@ TEST_F(CloudFile, UploadsAndDownloadsRoundTripEveryName) {
     for (const Case& c : cases) {
         const QByteArray bytes = Pattern(c.size);
         const QString source = folder + QStringLiteral("/source");
-        WriteFile(source, bytes);
+        WriteFileBytes(source, bytes);
         ASSERT_EQ(CloudUploadFile(c.patient, c.process, c.file, source), 0) << c.file.toStdString();
         const Json::Value upload =
             LastRequest("/base/file/" + std::string(kUser) + "-" + c.patient.toStdString() + "|" +
@@ -63,15 +52,15 @@ TEST_F(CloudFile, UploadsAndDownloadsRoundTripEveryName) {
         EXPECT_EQ(HeaderOf(upload, "Content-Length"), std::to_string(c.size));
         EXPECT_EQ(HeaderOf(upload, "Content-Type"), "<none>");
         EXPECT_EQ(HeaderOf(upload, "User-Agent"), "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1)");
-        EXPECT_EQ(ReadFile(ServiceFolder() + QStringLiteral("/files/") + QString::fromLatin1(kUser) +
+        EXPECT_EQ(ReadFileBytes(ServiceFolder() + QStringLiteral("/files/") + QString::fromLatin1(kUser) +
                            QLatin1Char('/') + c.patient + QLatin1Char('/') + c.process + QLatin1Char('/') +
                            c.file),
                   bytes);
 
         const QString target = folder + QStringLiteral("/target");
-        WriteFile(target, "old content");
+        WriteFileBytes(target, "old content");
         ASSERT_EQ(CloudDownloadFile(c.patient, c.process, c.file, target), 1) << c.file.toStdString();
-        EXPECT_EQ(ReadFile(target), bytes);
+        EXPECT_EQ(ReadFileBytes(target), bytes);
         const Json::Value download = LastRequest("/" + std::string(kUser) + "-" + c.patient.toStdString() +
                                                  "/" + c.process.toStdString() + "|" + c.file.toStdString());
         ASSERT_FALSE(download.isNull());
@@ -90,7 +79,7 @@ TEST_F(CloudFile, AFailedDownloadLeavesTheOldFile) {
     SignIn();
     const QString folder = MakeTestFolder(QStringLiteral("failed"));
     const QString source = folder + QStringLiteral("/source");
-    WriteFile(source, Pattern(50000));
+    WriteFileBytes(source, Pattern(50000));
     ASSERT_EQ(
         CloudUploadFile(QStringLiteral("P"), QStringLiteral("Initial"), QStringLiteral("a.jpg"), source), 0);
     const std::string path = "/13800138000-P/Initial|a.jpg";
@@ -109,12 +98,12 @@ TEST_F(CloudFile, AFailedDownloadLeavesTheOldFile) {
         if (c.fault)
             Fault(path, body, c.query, 8092);
         const QString target = folder + QStringLiteral("/target.jpg");
-        WriteFile(target, "old content");
+        WriteFileBytes(target, "old content");
         const auto start = std::chrono::steady_clock::now();
         const QString file = c.fault ? QStringLiteral("a.jpg") : QStringLiteral("b.jpg");
         EXPECT_EQ(CloudDownloadFile(QStringLiteral("P"), QStringLiteral("Initial"), file, target), 0)
             << c.what;
-        EXPECT_EQ(ReadFile(target), QByteArray("old content")) << c.what;
+        EXPECT_EQ(ReadFileBytes(target), QByteArray("old content")) << c.what;
         // Gave up long before the service would have answered: a stalled server never freezes us.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000)) << c.what;
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.what;
@@ -165,7 +154,7 @@ TEST_F(CloudFile, UploadCountsOnlyWithTheServicesSuccess) {
     SignIn();
     const QString folder = MakeTestFolder(QStringLiteral("upload"));
     const QString source = folder + QStringLiteral("/source");
-    WriteFile(source, Pattern(5000));
+    WriteFileBytes(source, Pattern(5000));
     const std::string path = "/base/file/13800138000-P|Initial|a.jpg";
     struct Case {
         const char* what;
@@ -193,12 +182,12 @@ TEST_F(CloudFile, UploadCountsOnlyWithTheServicesSuccess) {
 TEST_F(CloudFile, NoConnectionIsShownAndGivesMinusOne) {
     const QString folder = MakeTestFolder(QStringLiteral("offline"));
     const QString source = folder + QStringLiteral("/source");
-    WriteFile(source, "bytes");
+    WriteFileBytes(source, "bytes");
     CloudSetServerAddress(QStringLiteral("127.0.0.2"));
     EXPECT_EQ(CloudUploadFile(QStringLiteral("P"), QStringLiteral("I"), QStringLiteral("a.jpg"), source), -1);
     EXPECT_EQ(CloudDownloadFile(QStringLiteral("P"), QStringLiteral("I"), QStringLiteral("a.jpg"), source),
               -1);
-    EXPECT_EQ(ReadFile(source), QByteArray("bytes"));
+    EXPECT_EQ(ReadFileBytes(source), QByteArray("bytes"));
     EXPECT_EQ(Recorder().Messages(), (QStringList{QStringLiteral("Connect internet failed!"),
                                                   QStringLiteral("Connect internet failed!")}));
 }

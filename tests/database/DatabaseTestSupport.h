@@ -2,6 +2,8 @@
 // files our code writes, and byte snapshots of files.
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -34,8 +36,6 @@ QString SqliteCli(const QString& dbPath, const QString& sql);
 // Column names of a table in order, joined by ",".
 QString ColumnNames(const QString& dbPath, const QString& table);
 
-QByteArray ReadFileBytes(const QString& path);
-void WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // The file names in a folder, sorted and joined by ",".
 QString FolderEntries(const QString& folder);

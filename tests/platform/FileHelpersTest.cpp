@@ -10,12 +10,6 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 } // namespace
 
 TEST(FileHelpers, CreateFolderMakesOnlyTheLastLevel) {
@@ -33,8 +27,8 @@ TEST(FileHelpers, DeleteFolderStaysInsideItsRoot) {
     const QString root = MakeTestFolder("delete");
     const QString outside = MakeTestFolder("delete-outside");
     QDir().mkpath(root + "/p/sub");
-    WriteFile(root + "/p/sub/f.txt", "x");
-    WriteFile(outside + "/keep.txt", "x");
+    WriteFileBytes(root + "/p/sub/f.txt", "x");
+    WriteFileBytes(outside + "/keep.txt", "x");
     QFile::link(outside, root + "/p/link"); // a link out of the tree is removed, not followed
 
     EXPECT_FALSE(DeleteFolder(root, root));
@@ -52,11 +46,11 @@ TEST(FileHelpers, DeleteFolderStaysInsideItsRoot) {
 TEST(FileHelpers, CopyFolderAndFind) {
     const QString root = MakeTestFolder("copy");
     QDir().mkpath(root + "/src/a");
-    WriteFile(root + "/src/a/one.jpg", "1");
-    WriteFile(root + "/src/two.pt", "2");
+    WriteFileBytes(root + "/src/a/one.jpg", "1");
+    WriteFileBytes(root + "/src/two.pt", "2");
     QDir().mkpath(root + "/dst");
-    WriteFile(root + "/dst/two.pt", "old");
-    WriteFile(root + "/dst/other", "stays");
+    WriteFileBytes(root + "/dst/two.pt", "old");
+    WriteFileBytes(root + "/dst/other", "stays");
 
     EXPECT_TRUE(CopyFolder(root + "/src", root + "/dst"));
     QFile f(root + "/dst/two.pt");

@@ -95,7 +95,7 @@ TEST(BackupSettingOption, ClicksEditThePeriodInPlace) {
 
 TEST(BackupSettingOption, BackupNowReportsItsResult) {
     const QString data = MakeTestFolder("dialog") + "/LocalUser";
-    WriteFile(data + "/patients.db", "patients");
+    WriteFileBytes(data + "/patients.db", "patients");
     theApp.m_config.PatientsDir = data + "/";
     theApp.m_config.BackupPeriod = 0x1002;
     const QString archive = theApp.GetBackupArchivePath(QDate::currentDate());

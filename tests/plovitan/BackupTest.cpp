@@ -19,8 +19,8 @@ const QDate kFriday(2018, 3, 9);
 // A data folder named LocalUser with both databases, set as theApp's user data folder.
 QString SetUpDataFolder(const QString& test) {
     const QString data = MakeTestFolder(test) + "/LocalUser";
-    WriteFile(data + "/patients.db", "patients v1");
-    WriteFile(data + "/measurement/measurements.db", "measurements");
+    WriteFileBytes(data + "/patients.db", "patients v1");
+    WriteFileBytes(data + "/measurement/measurements.db", "measurements");
     theApp.m_config.PatientsDir = data + "/";
     return data;
 }
@@ -35,7 +35,7 @@ QByteArray BackedUpFile(const QString& archive, const QString& entry) {
     const QString out = MakeTestFolder("backup-extract");
     CZipHelper zip;
     EXPECT_TRUE(zip.UnzipToFolder(archive, out));
-    return ReadFile(out + "/" + entry);
+    return ReadFileBytes(out + "/" + entry);
 }
 
 } // namespace
@@ -80,7 +80,7 @@ TEST(Backup, OnceADayUnlessForced) {
     EXPECT_EQ(names, (QStringList{"LocalUser/measurement/", "LocalUser/measurement/measurements.db",
                                   "LocalUser/patients.db"}));
 
-    WriteFile(data + "/patients.db", "patients v2");
+    WriteFileBytes(data + "/patients.db", "patients v2");
     ASSERT_TRUE(theApp.BackupUserData(false, kThursday)); // the day's archive exists: none made
     EXPECT_EQ(BackedUpFile(archive, "LocalUser/patients.db"), "patients v1");
     ASSERT_TRUE(theApp.BackupUserData(true, kThursday)); // "Backup now" replaces it
@@ -96,7 +96,7 @@ TEST(Backup, FailureIsReportedAndKeepsTheEarlierArchive) {
     theApp.m_config.BackupPeriod = 1;
     const QString archive = theApp.GetBackupArchivePath(kFriday);
     ASSERT_TRUE(theApp.BackupUserData(false, kFriday));
-    const QByteArray earlier = ReadFile(archive);
+    const QByteArray earlier = ReadFileBytes(archive);
 
     const QString locked = data + "/measurement/measurements.db";
     QFile::setPermissions(locked, QFileDevice::Permissions());
@@ -107,7 +107,7 @@ TEST(Backup, FailureIsReportedAndKeepsTheEarlierArchive) {
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(Recorder().Messages(), QStringList{"Backup failed, '" + locked + "' could not be read!"});
-    EXPECT_EQ(ReadFile(archive), earlier);
+    EXPECT_EQ(ReadFileBytes(archive), earlier);
     EXPECT_EQ(QDir(ConfigRootFolder()).entryList(QDir::Files), QStringList{"2018-03-09.zip"});
 
     // No data folder (start-up stopped early): nothing to back up, nothing shown.
@@ -115,5 +115,5 @@ TEST(Backup, FailureIsReportedAndKeepsTheEarlierArchive) {
     theApp.m_config.PatientsDir = data + "/missing/";
     EXPECT_FALSE(theApp.BackupUserData(true, kFriday));
     EXPECT_TRUE(Recorder().Messages().isEmpty());
-    EXPECT_EQ(ReadFile(archive), earlier);
+    EXPECT_EQ(ReadFileBytes(archive), earlier);
 }

@@ -32,11 +32,6 @@ private:
     QByteArray m_data;
 };
 
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // A configuration file that names an existing data folder, as a good earlier run leaves it.
 QString WriteGoodConfig(const QString& home) {
     const QString data = home + "/patients/";
@@ -132,7 +127,7 @@ TEST(Startup, StepsInOrderAndWhatTheExitWrites) {
         const QString data = WriteGoodConfig(home);
         c.prepare(home, data);
         const QString ini = theApp.GetNetUserIniPath();
-        const QByteArray before = ReadFile(ini);
+        const QByteArray before = ReadFileBytes(ini);
         CPlovitanApp first; // the instance already running, for the guard's case
         if (c.reached == CStartupStep::InstanceGuard) {
             ASSERT_FALSE(first.CheckSingleInstance()) << c.what;
@@ -159,7 +154,7 @@ TEST(Startup, StepsInOrderAndWhatTheExitWrites) {
         theApp.m_config.usrName = QStringLiteral("13900000000");
         theApp.m_config.BackupPeriod = 1;
         EXPECT_EQ(theApp.ExitInstance(), 0);
-        const QByteArray after = ReadFile(ini);
+        const QByteArray after = ReadFileBytes(ini);
         EXPECT_EQ(after.contains("usrName:13900000000"), c.written) << c.what;
         if (!c.written) {
             EXPECT_EQ(after, before) << c.what;

@@ -16,17 +16,6 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 unsigned FileMode(const QString& path) {
     struct stat st {};
     if (stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -107,7 +96,7 @@ TEST(UserConfig, WrittenFileReadsBack) {
         if (c.remember)
             expected += "remember\n";
         if (!QByteArray::fromStdString(cipher).contains('\n')) {
-            EXPECT_EQ(ReadFile(ini), expected);
+            EXPECT_EQ(ReadFileBytes(ini), expected);
         }
 
         CPlovitanApp reader;
@@ -152,7 +141,7 @@ TEST(UserConfig, BadFilesReadAsStoredAndStayOnDisk) {
     const QString dirA = MakeTestFolder("badfiles/A");
     const QString dirB = MakeTestFolder("badfiles/B");
     const QString aFile = folder + "/plain.txt";
-    WriteFile(aFile, "x");
+    WriteFileBytes(aFile, "x");
     const QByteArray cipher = QByteArray::fromStdString(EncryptConfigValue("secret", 6));
     const QByteArray a = dirA.toUtf8(), b = dirB.toUtf8();
     const QString invalid = "Zevra work path '" + aFile + "' is invalid! Please configure it again.";
@@ -245,7 +234,7 @@ TEST(UserConfig, BadFilesReadAsStoredAndStayOnDisk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString ini = folder + "/NetUser.ini";
-        WriteFile(ini, c.content);
+        WriteFileBytes(ini, c.content);
         CPlovitanApp app;
         app.m_config.PatientsDir = "/old/";
         app.m_config.usePwd = "old";
@@ -258,7 +247,7 @@ TEST(UserConfig, BadFilesReadAsStoredAndStayOnDisk) {
         EXPECT_EQ(app.m_config.serverAddr, c.server);
         EXPECT_EQ(app.m_config.remember, c.remember);
         EXPECT_EQ(Recorder().Messages(), c.messages);
-        EXPECT_EQ(ReadFile(ini), c.content);
+        EXPECT_EQ(ReadFileBytes(ini), c.content);
     }
 
     CPlovitanApp app;
@@ -277,7 +266,7 @@ TEST(UserConfig, FailedWriteKeepsTheOldFile) {
     app.m_config.PatientsDir = folder + "/";
     app.m_config.usrName = "first";
     ASSERT_TRUE(app.WriteUserConfig(ini));
-    const QByteArray old = ReadFile(ini);
+    const QByteArray old = ReadFileBytes(ini);
 
     // A file size limit makes the write itself fail, whatever rights the test runs with.
     app.m_config.usrName = "second, a longer name that no longer fits";
@@ -292,7 +281,7 @@ TEST(UserConfig, FailedWriteKeepsTheOldFile) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(ReadFile(ini), old);
+    EXPECT_EQ(ReadFileBytes(ini), old);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"NetUser.ini"});
     EXPECT_FALSE(app.WriteUserConfig(folder + "/missing/config.ini"));
 
@@ -352,7 +341,7 @@ TEST(StartupFolders, WorkPathFallsBackToThePickerThenToHome) {
         CHomeGuard guard(home);
         QDir().mkpath(home + "/picked");
         if (c.blocked)
-            WriteFile(home + "/Zevra", "not a folder");
+            WriteFileBytes(home + "/Zevra", "not a folder");
         CPlovitanApp app;
         QStringList asked;
         if (c.hasPicker)
@@ -426,7 +415,7 @@ TEST(StartupFolders, DataFolderChoiceInTheWorkPath) {
         for (const QString& f : c.folders)
             QDir().mkpath(work + "/" + f);
         for (const QString& f : c.files)
-            WriteFile(work + "/" + f, "x");
+            WriteFileBytes(work + "/" + f, "x");
         CPlovitanApp app;
         app.SetWorkPath(work);
         Recorder().Clear();
@@ -458,7 +447,7 @@ TEST(StartupFolders, StartUpMakesFoldersAndFindsTheDataFolder) {
     // The configuration file names a data folder: it is used and gets its measurement folder.
     const QString data = home + "/elsewhere";
     QDir().mkpath(data);
-    WriteFile(fresh.GetNetUserIniPath(), "PatientsDir:" + data.toUtf8() + "\nusrName:u\n");
+    WriteFileBytes(fresh.GetNetUserIniPath(), "PatientsDir:" + data.toUtf8() + "\nusrName:u\n");
     CPlovitanApp configured;
     ASSERT_TRUE(configured.InitFoldersAndConfig());
     EXPECT_EQ(configured.GetUserDataFolder(), data + "/");
@@ -488,7 +477,7 @@ TEST(StartupFolders, ConfigurationFolderFailuresStopStartUp) {
         CHomeGuard guard(home);
         const QString blocked = home + "/data/" + c.blocked;
         QDir().mkpath(QFileInfo(blocked).path());
-        WriteFile(blocked, "x");
+        WriteFileBytes(blocked, "x");
         CPlovitanApp app;
         Recorder().Clear();
         EXPECT_FALSE(app.InitFoldersAndConfig());

@@ -18,14 +18,14 @@ namespace {
 // A small data folder with what backups meet: CJK names, empty folders, a hidden file, an empty
 // file, pictures (stored) and data files (deflated).
 void MakeDataTree(const QString& root) {
-    WriteFile(root + "/patients.db", QByteArray("SQLite format 3\0", 16) + QByteArray(20000, 'r'));
-    WriteFile(root + "/measurement/measurements.db", QByteArray(5000, 'm'));
-    WriteFile(root + "/张三/治疗前1/头颅侧位片.jpg", JpegLikeBytes(300000, 1));
-    WriteFile(root + "/张三/治疗前1/头颅侧位片.pt", QByteArray(4096, '\x07'));
-    WriteFile(root + "/张三/Superimposition/叠加.png",
+    WriteFileBytes(root + "/patients.db", QByteArray("SQLite format 3\0", 16) + QByteArray(20000, 'r'));
+    WriteFileBytes(root + "/measurement/measurements.db", QByteArray(5000, 'm'));
+    WriteFileBytes(root + "/张三/治疗前1/头颅侧位片.jpg", JpegLikeBytes(300000, 1));
+    WriteFileBytes(root + "/张三/治疗前1/头颅侧位片.pt", QByteArray(4096, '\x07'));
+    WriteFileBytes(root + "/张三/Superimposition/叠加.png",
               QByteArray("\x89PNG\r\n\x1a\n", 8) + JpegLikeBytes(5000, 2));
-    WriteFile(root + "/李 四/.hidden", "hidden");
-    WriteFile(root + "/李 四/empty.txt", QByteArray());
+    WriteFileBytes(root + "/李 四/.hidden", "hidden");
+    WriteFileBytes(root + "/李 四/empty.txt", QByteArray());
     QDir().mkpath(root + "/李 四/空文件夹");
     QDir().mkpath(root + "/ResultCompare");
 }
@@ -96,7 +96,7 @@ TEST(ZipHelper, RoundTripKeepsTheTreeAndTheToolsAcceptIt) {
     EXPECT_EQ(Snapshot(work + "/by-us/deeper").size(), Snapshot(source).size() + 1);
 
     // Extracting again replaces the files in place.
-    WriteFile(work + "/by-us/deeper/病人数据/patients.db", "changed");
+    WriteFileBytes(work + "/by-us/deeper/病人数据/patients.db", "changed");
     ASSERT_TRUE(zip.UnzipToFolder(archive, work + "/by-us/deeper"));
     EXPECT_EQ(Snapshot(work + "/by-us/deeper/病人数据"), Snapshot(source));
 }
@@ -166,7 +166,7 @@ TEST(ZipHelper, RefusesZipBombsAndDamagedEntries) {
 
     // An entry whose data holds more than it declares never lands.
     WriteTestArchive(work + "/liar.zip", {{"first.txt", "fine"}, {"liar.bin", QByteArray(1 << 20, '\0')}});
-    QByteArray bytes = ReadFile(work + "/liar.zip");
+    QByteArray bytes = ReadFileBytes(work + "/liar.zip");
     for (const auto& [signature, sizeAt] :
          {std::pair{QByteArray("PK\x03\x04", 4), 22}, {QByteArray("PK\x01\x02", 4), 24}}) {
         const qsizetype header = bytes.lastIndexOf(signature);
@@ -174,8 +174,8 @@ TEST(ZipHelper, RefusesZipBombsAndDamagedEntries) {
         bytes[header + sizeAt] = 100;
         bytes[header + sizeAt + 1] = bytes[header + sizeAt + 2] = bytes[header + sizeAt + 3] = 0;
     }
-    WriteFile(work + "/liar.zip", bytes);
-    WriteFile(work + "/t2/liar.bin", "old");
+    WriteFileBytes(work + "/liar.zip", bytes);
+    WriteFileBytes(work + "/t2/liar.bin", "old");
     EXPECT_FALSE(zip.UnzipToFolder(work + "/liar.zip", work + "/t2"));
     EXPECT_EQ(zip.LastError(), CZipError::ArchiveRead);
     EXPECT_EQ(Snapshot(work + "/t2"),
@@ -184,16 +184,16 @@ TEST(ZipHelper, RefusesZipBombsAndDamagedEntries) {
     // Damaged data (CRC mismatch) leaves the old file in place.
     WriteTestArchive(work + "/damaged.zip",
                      {{"first.txt", "fine"}, {"second.txt", "stored new text", false, false}});
-    bytes = ReadFile(work + "/damaged.zip");
+    bytes = ReadFileBytes(work + "/damaged.zip");
     bytes.replace("stored new text", "stored NEW text");
-    WriteFile(work + "/damaged.zip", bytes);
-    WriteFile(work + "/t3/second.txt", "old");
+    WriteFileBytes(work + "/damaged.zip", bytes);
+    WriteFileBytes(work + "/t3/second.txt", "old");
     EXPECT_FALSE(zip.UnzipToFolder(work + "/damaged.zip", work + "/t3"));
     EXPECT_EQ(zip.LastError(), CZipError::ArchiveRead);
     EXPECT_EQ(Snapshot(work + "/t3"),
               (QMap<QString, QByteArray>{{"first.txt", "fine"}, {"second.txt", "old"}}));
 
-    WriteFile(work + "/not-a-zip.zip", "plain text");
+    WriteFileBytes(work + "/not-a-zip.zip", "plain text");
     EXPECT_FALSE(zip.UnzipToFolder(work + "/not-a-zip.zip", work + "/t4"));
     EXPECT_EQ(zip.LastError(), CZipError::ArchiveRead);
     EXPECT_FALSE(QFileInfo::exists(work + "/t4"));
@@ -203,7 +203,7 @@ TEST(ZipHelper, ZipFolderFailuresKeepTheEarlierArchive) {
     const QString work = MakeTestFolder("zip-fail");
     MakeDataTree(work + "/data");
     const QString archive = work + "/backup.zip";
-    WriteFile(archive, "earlier archive");
+    WriteFileBytes(archive, "earlier archive");
 
     struct Case {
         const char* label;
@@ -233,7 +233,7 @@ TEST(ZipHelper, ZipFolderFailuresKeepTheEarlierArchive) {
         EXPECT_EQ(zip.FailedName(), locked);
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(ReadFile(archive), "earlier archive");
+    EXPECT_EQ(ReadFileBytes(archive), "earlier archive");
     QStringList top = QDir(work).entryList(QDir::Files);
     EXPECT_EQ(top, QStringList{"backup.zip"}); // no temporary archive left behind
 }
@@ -245,14 +245,14 @@ TEST(ZipHelper, EdgeTrees) {
     // An empty folder gives an archive without entries.
     QDir().mkpath(work + "/empty");
     ASSERT_TRUE(zip.ZipFolder(work + "/empty", work + "/new/level/empty.zip"));
-    EXPECT_EQ(ReadFile(work + "/new/level/empty.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    EXPECT_EQ(ReadFileBytes(work + "/new/level/empty.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_TRUE(zip.UnzipToFolder(work + "/new/level/empty.zip", work + "/x"));
     EXPECT_TRUE(QFileInfo(work + "/x").isDir());
 
     // An archive written inside the folder it zips holds neither itself nor an older copy; links
     // are left out rather than followed out of the tree.
-    WriteFile(work + "/self/a.txt", "a");
-    WriteFile(work + "/self/self.zip", "older copy");
+    WriteFileBytes(work + "/self/a.txt", "a");
+    WriteFileBytes(work + "/self/self.zip", "older copy");
     QFile::link(work + "/empty", work + "/self/link");
     ASSERT_TRUE(zip.ZipFolder(work + "/self", work + "/self/self.zip"));
     EXPECT_EQ(ZipInfoNames(work + "/self/self.zip"), QStringList{"self/a.txt"});

@@ -15,18 +15,6 @@
 
 #include <random>
 
-void WriteFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(data), data.size());
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray JpegLikeBytes(int size, unsigned seed) {
     std::mt19937 random(seed);
     QByteArray bytes(size, '\0');
@@ -48,7 +36,7 @@ QMap<QString, QByteArray> Snapshot(const QString& root) {
         if (info.isDir())
             tree.insert(relative + QLatin1Char('/'), QByteArray());
         else
-            tree.insert(relative, ReadFile(info.filePath()));
+            tree.insert(relative, ReadFileBytes(info.filePath()));
     }
     return tree;
 }

@@ -2,15 +2,14 @@
 // entry by entry, the command-line tools that judge our archives, and unreadable files for root.
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <linux/capability.h>
-
-void WriteFile(const QString& path, const QByteArray& data);
-QByteArray ReadFile(const QString& path);
 
 // Bytes that start like a JPEG (stored, not deflated, by the zip helper) and never repeat.
 QByteArray JpegLikeBytes(int size, unsigned seed);

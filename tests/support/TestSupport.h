@@ -40,6 +40,13 @@ QString TestHome();
 // Sets up the environment before Qt starts. Returns false for a listing run (no folders made).
 void PrepareTestEnvironment(int argc, char** argv);
 
+// The bytes of a file, or "<missing>" when it cannot be read, so a missing file never equals an
+// empty one.
+QByteArray ReadFileBytes(const QString& path);
+
+// Writes a whole file, making its folder first; a failure fails the current test.
+void WriteFileBytes(const QString& path, const QByteArray& bytes);
+
 // AES-256-CBC without padding by the openssl program: the independent judge of our cipher.
 // `input` must be whole 16-byte blocks. A failure to run fails the current test.
 QByteArray OpenSslAesCbc(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input);

@@ -39,17 +39,6 @@ QByteArray Encode(const std::list<CurvedObjectInfo*>& tracings, const PointFileV
     return out;
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 CurvedObjectInfo TracingWithCurvePoints(int count) {
     CurvedObjectInfo t;
     CurvedObject c;
@@ -225,9 +214,9 @@ TEST(PointFileWriter, SavingTwiceGivesTheSameBytes) {
     const PointFileViewRecord view{1, 3.5, 1700000000, 1};
     ASSERT_EQ(SavePointFile({&t}, folder + "/a.pt", view, 1.5), PointFileWritten);
     ASSERT_EQ(SavePointFile({&t}, folder + "/b.pt", view, 1.5), PointFileWritten);
-    const QByteArray a = ReadBytes(folder + "/a.pt");
+    const QByteArray a = ReadFileBytes(folder + "/a.pt");
     EXPECT_FALSE(a.isEmpty());
-    EXPECT_EQ(a, ReadBytes(folder + "/b.pt"));
+    EXPECT_EQ(a, ReadFileBytes(folder + "/b.pt"));
     EXPECT_EQ(a, Encode({&t}, view, 1.5));
 }
 
@@ -268,11 +257,11 @@ TEST(PointFileWriter, FailuresKeepTheOldFileAndSaySo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(path, old);
+        WriteFileBytes(path, old);
         Recorder().Clear();
         EXPECT_EQ(SavePointFile(c.tracings, c.path, {}, 1.0), c.status);
         EXPECT_EQ(Recorder().Messages(), QStringList{c.message});
-        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(ReadFileBytes(path), old);
         EXPECT_FALSE(QFileInfo::exists(folder + "/missing"));
     }
     EXPECT_TRUE(QFileInfo(folder + "/taken.pt").isDir());
