@@ -3,8 +3,28 @@
 
 #include <cmath>
 
-double ReverseAngle(double angle) {
+namespace {
+
+// |a| less its whole turns, cut toward zero.
+double WithinOneTurn(double angle) {
     const double a = std::fabs(angle);
-    const double r = a - 360.0 * std::trunc(a / 360.0);
+    return a - 360.0 * std::trunc(a / 360.0);
+}
+
+} // namespace
+
+double ReverseAngle(double angle) {
+    const double r = WithinOneTurn(angle);
     return angle >= 0 ? 360.0 - r : -r;
+}
+
+double NormalizeAngle360(double angle) {
+    const double r = WithinOneTurn(angle);
+    return angle >= 0 ? r : 360.0 - r;
+}
+
+double VectorAngle(CZevraPoint from, CZevraPoint to) {
+    constexpr double kPi = 3.141592653589793;
+    // from.y - to.y rather than -(to.y - from.y): a level leftward vector gives +180, never -180.
+    return std::atan2(from.y - to.y, to.x - from.x) * 360.0 / 2.0 / kPi;
 }
