@@ -124,7 +124,7 @@ int CReportCtrl::AddColumn(int column, const QString& heading, Qt::Alignment for
         topLevelItem(row)->setData(column, kImageRole, QVariant());
     }
     head->setText(column, heading);
-    headerItem()->setTextAlignment(column, format | Qt::AlignVCenter);
+    head->setTextAlignment(column, format | Qt::AlignVCenter);
     m_columnFormats.insert(m_columnFormats.begin() + column, format & Qt::AlignHorizontal_Mask);
     if (width >= 0)
         setColumnWidth(column, width);

@@ -3,8 +3,10 @@
 
 #include "ui/NamedColors.h"
 
+#include <QAbstractItemView>
 #include <QImage>
 #include <QPainter>
+#include <QStyleOptionViewItem>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +110,7 @@ TEST(ColorPickerCB, DrawsSwatchAndNameOnTheRightBackground) {
     EXPECT_FALSE(ContainsColour(empty, textArea, pal.color(QPalette::Text)));
 }
 
-TEST(ColorPickerCB, ClosedListShowsTheSelectedSwatch) {
+TEST(ColorPickerCB, ClosedListAndPopupShowSwatches) {
     CColorPickerCB combo;
     combo.resize(160, 26);
     combo.SelectColorValue(CColorRef(0x00FF00));
@@ -118,4 +120,15 @@ TEST(ColorPickerCB, ClosedListShowsTheSelectedSwatch) {
     const QImage blue = combo.grab().toImage();
     EXPECT_TRUE(ContainsColour(blue, blue.rect(), QColor(0, 0, 255)));
     EXPECT_FALSE(ContainsColour(blue, blue.rect(), QColor(0, 255, 0)));
+
+    // The popup's items go through the same drawing.
+    QImage item(QSize(120, 20), QImage::Format_ARGB32);
+    item.fill(Qt::magenta);
+    QPainter painter(&item);
+    QStyleOptionViewItem option;
+    option.rect = item.rect();
+    option.state = QStyle::State_Enabled;
+    combo.view()->itemDelegate()->paint(&painter, option, combo.model()->index(6, 0));
+    painter.end();
+    EXPECT_EQ(item.pixelColor(10, 10), QColor(255, 102, 0)); // Orange
 }
