@@ -1,0 +1,19 @@
+// The named colour table.
+#include "ui/NamedColors.h"
+
+const std::array<NamedColor, 9> NamedColors = {{
+    {CColorRef::FromRgb(0, 0, 0), "Black"},
+    {CColorRef::FromRgb(0, 0, 255), "Blue"},
+    {CColorRef::FromRgb(128, 0, 128), "Purple"},
+    {CColorRef::FromRgb(255, 0, 0), "Red"},
+    {CColorRef::FromRgb(0, 255, 0), "Green"},
+    {CColorRef::FromRgb(255, 255, 255), "White"},
+    {CColorRef::FromRgb(255, 102, 0), "Orange"},
+    {CColorRef::FromRgb(255, 201, 14), "Gold"},
+    {CColorRef::FromRgb(112, 146, 190), "BlueGray"},
+}};
+
+const NamedColor& NamedColorRow(int index) {
+    const int size = static_cast<int>(NamedColors.size());
+    return NamedColors[static_cast<size_t>(((index % size) + size) % size)];
+}

@@ -1,0 +1,19 @@
+// The nine named colours offered by the colour combo box, in the order of its items. Progress
+// stages take their default layer colour from this table as well.
+#pragma once
+
+#include "platform/ColorRef.h"
+
+#include <QString>
+
+#include <array>
+
+struct NamedColor {
+    CColorRef color;
+    const char* name; // shown as it stands
+};
+
+extern const std::array<NamedColor, 9> NamedColors;
+
+// Row (index modulo the table size) of NamedColors; a negative index counts back from the end.
+const NamedColor& NamedColorRow(int index);
