@@ -1,9 +1,11 @@
 #include "view/PlovitanView.h"
 
 #include "curve/CurvedObjectInfo.h"
+#include "database/Patient.h"
 #include "database/PatientProcess.h"
 #include "plovitan/ChildFrame.h"
 #include "plovitan/FrameLinks.h"
+#include "plovitan/IPatientPane.h"
 #include "plovitan/MainFrame.h"
 #include "plovitan/PlovitanApp.h"
 #include "plovitan/PlovitanDoc.h"
@@ -69,6 +71,23 @@ AnchorPoint Point(const char* name, int type, double x, double y, int landmark =
     return p;
 }
 
+// A patient pane that saves by clearing the view's mark, and records what it saved.
+class CRecordingPane : public QWidget, public IPatientPane {
+public:
+    explicit CRecordingPane(QWidget* parent) : QWidget(parent) {}
+    CPatient& GetPatient() override { return patient; }
+    bool HasOpenPatient() const override { return true; }
+    int SaveImageView(IPlovitanView* view) override {
+        saved.push_back(view);
+        view->SetModified(false);
+        return 1;
+    }
+    void RefreshTree() override {}
+
+    CPatient patient;
+    std::vector<IPlovitanView*> saved;
+};
+
 } // namespace
 
 // A main window as the program makes it, whose document windows show digitizing views.
@@ -80,6 +99,10 @@ protected:
         Recorder().Clear();
         FrameLinks() = CFrameLinks();
         RegisterDigitizingView();
+        FrameLinks().createPatientPane = [this](QWidget* parent) {
+            m_pane = new CRecordingPane(parent);
+            return m_pane;
+        };
         m_frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(m_frame->LoadFrame());
         theApp.m_pMainFrame = m_frame.get();
@@ -107,9 +130,13 @@ protected:
     }
 
     std::unique_ptr<CMainFrame> m_frame;
+    CRecordingPane* m_pane = nullptr;
 };
 
 TEST_F(PlovitanViewTest, DocumentDecidesKindAndBackground) {
+    auto* toolBar = new QWidget(nullptr, Qt::Tool); // the main window deletes it
+    m_frame->m_pDrawToolBar = toolBar;
+    toolBar->show();
     CPlovitanView* image = Open(MakeImage("kind.png", 300, 200, Qt::black));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetViewKind(), 0);
@@ -117,6 +144,8 @@ TEST_F(PlovitanViewTest, DocumentDecidesKindAndBackground) {
     EXPECT_EQ(image->GetScrollSize(), QSize(300, 200));
     EXPECT_EQ(image->m_pEngine, &m_frame->m_cephEngine);
     EXPECT_EQ(image->m_pPatientPane, m_frame->m_pPatientPane);
+    EXPECT_FALSE(toolBar->isVisible());
+    toolBar->show();
 
     CPlovitanView* layers = Open(QString());
     ASSERT_NE(layers, nullptr);
@@ -124,6 +153,7 @@ TEST_F(PlovitanViewTest, DocumentDecidesKindAndBackground) {
     EXPECT_EQ(layers->m_bkColor, CColorRef(0xFAFAFA));
     const QImage out = Render(*layers);
     EXPECT_EQ(CountColour(out, 0xfffafafa), out.width() * out.height());
+    EXPECT_FALSE(toolBar->isVisible());
 
     ASSERT_EQ(m_frame->m_viewList.size(), 2u);
     m_frame->CloseAllViews();
@@ -281,6 +311,29 @@ TEST_F(PlovitanViewTest, ModifiedViewMarksItsCaptionOnce) {
         Render(*view);
         EXPECT_EQ(view->GetFrameCaption(), QString::fromUtf8(c.after));
     }
+}
+
+TEST_F(PlovitanViewTest, ImagelessViewSavesModifiedProgressesFirst) {
+    CPlovitanView* edited = Open(MakeImage("edited.png", 60, 60, Qt::black));
+    CPlovitanView* untouched = Open(MakeImage("untouched.png", 60, 60, Qt::black));
+    CPlovitanView* layers = Open(QString());
+    ASSERT_TRUE(edited && untouched && layers);
+    ASSERT_NE(m_pane, nullptr);
+    CPatientProcess editedProgress, untouchedProgress;
+    editedProgress.SetModified();
+    edited->m_pProgress = &editedProgress;
+    edited->SetModified(true);
+    untouched->m_pProgress = &untouchedProgress;
+
+    Render(*layers);
+    ASSERT_EQ(m_pane->saved.size(), 1u);
+    EXPECT_EQ(m_pane->saved[0], edited);
+    EXPECT_FALSE(editedProgress.IsModified());
+    EXPECT_FALSE(edited->IsModified());
+    Render(*layers); // nothing left to save
+    EXPECT_EQ(m_pane->saved.size(), 1u);
+    edited->m_pProgress = nullptr;
+    untouched->m_pProgress = nullptr;
 }
 
 TEST_F(PlovitanViewTest, PointFileShowsItsTracing) {
@@ -486,4 +539,48 @@ TEST_F(PlovitanViewDrawTest, AxisAndRotationMarkersOnlyWithATracingInEditMode) {
     EXPECT_TRUE(near(editing.pixel(150, 60), yellow)); // Subnasale
     EXPECT_FALSE(near(notEditing.pixel(100, 75), yellow));
     EXPECT_FALSE(near(withoutTracing.pixel(100, 75), yellow));
+}
+
+TEST_F(PlovitanViewDrawTest, TransformHandlesNeedBothHandles) {
+    const QRgb red = 0xffff0000;
+    for (bool withRotation : {false, true}) {
+        CurvedObjectInfo tracing;
+        tracing.AddLandmark(CZevraPoint(50, 50), 70, QStringLiteral("T"), GroupSkull);
+        tracing.objects.back().landmarks[0].type = PointTranslation;
+        if (withRotation) {
+            tracing.AddLandmark(CZevraPoint(150, 50), 71, QStringLiteral("R"), GroupSkull);
+            tracing.objects.back().landmarks[0].type = PointRotation;
+        }
+        QImage out(200, 100, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::black);
+        QPainter g(&out);
+        m_view->DrawTransformHandles(g, tracing);
+        g.end();
+        EXPECT_EQ(CountColour(out, red, QRect(48, 48, 5, 5)) > 4, withRotation);
+        EXPECT_EQ(CountColour(out, red, QRect(148, 48, 5, 5)) > 4, withRotation);
+    }
+}
+
+TEST_F(PlovitanViewDrawTest, PaneGridByRowCount) {
+    const QRgb red = 0xffff0000, blue = 0xff0000ff;
+    struct Case {
+        int rows;
+        bool ricketts5;
+        QPoint onRed;
+        bool blueLines;
+    } cases[] = {{1, false, {100, 50}, false}, {2, false, {100, 20}, false}, {1, true, {100, 50}, true}};
+    for (const Case& c : cases) {
+        m_view->m_paneRows = c.rows;
+        m_view->m_ricketts5 = c.ricketts5;
+        QImage out(201, 201, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::black);
+        QPainter g(&out);
+        m_view->DrawPaneGrid(g, QRect(0, 0, 200, 200));
+        g.end();
+        EXPECT_EQ(out.pixel(c.onRed), red) << c.rows;
+        if (!c.ricketts5) { // the row's bottom line, which the blue frame covers otherwise
+            EXPECT_EQ(out.pixel(100, 200 / c.rows), red) << c.rows;
+        }
+        EXPECT_EQ(out.pixel(20, 150) == blue, c.blueLines) << c.rows;
+    }
 }
