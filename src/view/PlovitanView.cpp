@@ -52,8 +52,8 @@ struct cursor_slot {
 constexpr cursor_slot kCursorSlots[] = {{0, 450}, {1, 561}, {2, 451}, {4, 458}, {3, 452},
                                         {5, 453}, {6, 454}, {7, 455}, {8, 456}, {9, 457}};
 
-// Drops every pointer that points into the tracing's contours.
-template <typename Pointer> bool PointsInto(const CurvedObjectInfo& tracing, Pointer object) {
+// Whether the contour pointer points into the tracing's contours.
+bool PointsInto(const CurvedObjectInfo& tracing, const CurvedObject* object) {
     return std::any_of(tracing.objects.begin(), tracing.objects.end(),
                        [object](const CurvedObject& c) { return &c == object; });
 }
