@@ -1,11 +1,13 @@
 // Entry of the program: hands over to its start-up.
 #include "cloud/SignInLink.h"
 #include "plovitan/ProgramStart.h"
+#include "view/PlovitanView.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RegisterSignInDialog();
+    RegisterDigitizingView();
     return RunProgram(app);
 }

@@ -1,0 +1,370 @@
+// The digitizing view's state and life: construction and destruction, the update from its
+// document, the tracing list, sample norms, cursors, scrolling and what the main window and the
+// point-file reader ask of it.
+#include "view/PlovitanView.h"
+
+#include "curve/CurvedObjectInfo.h"
+#include "curve/MethodResult.h"
+#include "database/PatientProcess.h"
+#include "engine/CephEngine.h"
+#include "plovitan/FrameLinks.h"
+#include "plovitan/MainFrame.h"
+#include "plovitan/PlovitanApp.h"
+#include "plovitan/PlovitanDoc.h"
+
+#include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kNoCursorSlot = 255;
+constexpr CColorRef kImageViewBackground(0x969696);
+constexpr CColorRef kLayerViewBackground(0xFAFAFA);
+
+// The view's cursors by resource id, as standard shapes of the window system.
+struct cursor_resource {
+    int id;
+    Qt::CursorShape shape;
+};
+constexpr cursor_resource kCursorResources[] = {
+    {450, Qt::CrossCursor},        // digitizing cross
+    {561, Qt::ArrowCursor},        // arrow
+    {451, Qt::SizeAllCursor},      // moving a contour or point
+    {452, Qt::SizeBDiagCursor},    // rotating a tracing
+    {458, Qt::PointingHandCursor}, // inserting a point
+    {453, Qt::ClosedHandCursor},   // hand while dragging
+    {454, Qt::OpenHandCursor},     // hand ready to drag
+    {455, Qt::SizeHorCursor},      // over the vertical axis line
+    {456, Qt::SizeVerCursor},      // over the horizontal axis line
+    {457, Qt::SizeAllCursor},      // over an axis handle
+};
+
+// Slot and resource, in the order the view loads them.
+struct cursor_slot {
+    int slot;
+    int id;
+};
+constexpr cursor_slot kCursorSlots[] = {{0, 450}, {1, 561}, {2, 451}, {4, 458}, {3, 452},
+                                        {5, 453}, {6, 454}, {7, 455}, {8, 456}, {9, 457}};
+
+// Whether the contour pointer points into the tracing's contours.
+bool PointsInto(const CurvedObjectInfo& tracing, const CurvedObject* object) {
+    return std::any_of(tracing.objects.begin(), tracing.objects.end(),
+                       [object](const CurvedObject& c) { return &c == object; });
+}
+
+} // namespace
+
+CPlovitanView::CPlovitanView(CPlovitanDoc* document, QWidget* parent)
+    : QAbstractScrollArea(parent), m_pDocument(document) {
+    if (CMainFrame* main = theApp.m_pMainFrame) {
+        main->AddView(this);
+        m_pEngine = &main->m_cephEngine;
+    }
+    m_setting.RulerLength = 20.0;
+    m_setting.pCurrentTracing = nullptr;
+    m_pointSets.clear();
+    for (const cursor_slot& c : kCursorSlots)
+        SetCursorSlot(c.slot, c.id);
+    SetCursorSlot(kNoCursorSlot, 0);
+    m_axisHandles = {CZevraPoint(20, 20), CZevraPoint(200, 200)};
+    m_draggedAxisHandle = 0;
+    // The X-ray is painted whole by the view; nothing of the window system's own needs erasing.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+}
+
+CPlovitanView::~CPlovitanView() {
+    m_selectedObjects.clear();
+    FreePointSets(m_pointSets);
+    FreeSuperimposeLayers();
+    if (CMainFrame* main = theApp.m_pMainFrame)
+        main->RemoveView(this);
+    delete m_pDigitalDrawDlg;
+    m_pDigitalDrawDlg = nullptr;
+    delete m_pCompareDlg;
+    m_pCompareDlg = nullptr;
+    delete m_pMergeDlg;
+    m_pMergeDlg = nullptr;
+    m_pHeadPhoto.reset();
+}
+
+void CPlovitanView::OnUpdate(CPlovitanView*, int) {
+    CMainFrame* main = theApp.m_pMainFrame;
+    m_pDocImage = m_pDocument ? m_pDocument->GetImage() : nullptr;
+    if (m_pDocImage) {
+        m_nViewKind = 0;
+        m_bkColor = kImageViewBackground;
+    } else {
+        m_nViewKind = 1;
+        m_bkColor = kLayerViewBackground;
+    }
+    m_xrayCache.Clear();
+    if (main && main->m_pDrawToolBar)
+        main->m_pDrawToolBar->hide();
+    m_pPatientPane = main ? main->m_pPatientPane : nullptr;
+    if (m_pDocImage)
+        SetScrollSizes(ZoomedImageSize(m_pDocImage->size(), m_zoom));
+    viewport()->update();
+}
+
+// --- Tracings and norms ---------------------------------------------------------------------
+
+void CPlovitanView::AttachPointSet(CurvedObjectInfo* tracing) {
+    if (!m_pEngine || !tracing)
+        return;
+    m_setting.MethodName = tracing->name;
+    m_setting.ResultMethodName = tracing->name;
+    m_setting.SampleName = QStringLiteral("Default");
+    // An unknown method keeps the landmark list of the last one.
+    if (const std::vector<ceph_method_point>* points = m_pEngine->GetMethodPoints(tracing->name)) {
+        m_setting.PointCount = static_cast<int>(points->size());
+        m_setting.methPoint = *points;
+    }
+    m_setting.RulerLength = tracing->rulerLength;
+    m_setting.NextPointIndex = 0;
+    m_setting.pCurrentTracing = tracing;
+    m_setting.MethodAccepted = 0;
+}
+
+void CPlovitanView::FreePointSets(std::list<CurvedObjectInfo*>& tracings) {
+    for (CurvedObjectInfo* tracing : tracings) {
+        if (!tracing)
+            continue;
+        // Whatever the view still holds of the tracing goes with it.
+        if (m_pHoverTracing == tracing || PointsInto(*tracing, m_pHoverObject)) {
+            m_pHoverTracing = nullptr;
+            m_pHoverObject = nullptr;
+        }
+        if (PointsInto(*tracing, m_pHandleObject))
+            m_pHandleObject = nullptr;
+        std::erase_if(m_selectedObjects, [tracing](CurvedObject* c) { return PointsInto(*tracing, c); });
+        tracing->Clear();
+        if (m_setting.pCurrentTracing == tracing)
+            m_setting.pCurrentTracing = nullptr;
+        if (m_pProgress && m_pProgress->LoadedTracing == tracing)
+            m_pProgress->LoadedTracing = nullptr;
+        delete tracing;
+    }
+    tracings.clear();
+}
+
+void CPlovitanView::UpdateMeasurementNorm(const QString& sampleName, const sample_result_format& row) {
+    if (m_setting.pCurrentTracing)
+        ApplyNormRow(*m_setting.pCurrentTracing, sampleName, row);
+}
+
+void CPlovitanView::ApplySampleNorms(const std::vector<sample_result_desc>& samples) {
+    for (const sample_result_desc& table : samples)
+        for (const sample_result_format& row : table.Rows)
+            UpdateMeasurementNorm(table.Name, row);
+}
+
+void CPlovitanView::FreeSuperimposeLayers() {
+    for (superimpose_layer_def& layer : m_layers)
+        FreePointSets(layer.pointSets);
+}
+
+void CPlovitanView::ClearLayerPointSets() {
+    FreeSuperimposeLayers();
+}
+
+// --- Coordinates and cursors ----------------------------------------------------------------
+
+QPoint CPlovitanView::ClientToLogical(QPoint point) const {
+    return point + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+int_rect CPlovitanView::ScaleRect(const int_rect& rect, double factor) {
+    return ScaleRectBy(rect, factor);
+}
+
+bool CPlovitanView::SetCursorSlot(int slot, int cursorId) {
+    if (slot < 0 || slot > kNoCursorSlot)
+        return false;
+    m_cursors[slot].reset();
+    if (slot == kNoCursorSlot || cursorId == 0)
+        return false;
+    for (const cursor_resource& r : kCursorResources) {
+        if (r.id == cursorId) {
+            m_cursors[slot] = QCursor(r.shape);
+            return true;
+        }
+    }
+    return false;
+}
+
+const QCursor* CPlovitanView::CursorInSlot(int slot) const {
+    if (slot < 0 || slot > kNoCursorSlot || !m_cursors[slot])
+        return nullptr;
+    return &*m_cursors[slot];
+}
+
+bool CPlovitanView::HitTestAxis(QCursor* cursor, QPoint logical) {
+    m_currentCursorSlot = kNoCursorSlot;
+    const axis_hit hit = HitTestAxisAt(m_axisX, m_axisY, m_axisHandles[0], m_axisHandles[1], logical);
+    if (hit.slot == 0)
+        return false;
+    if (hit.slot == 9)
+        m_draggedAxisHandle = hit.handle;
+    m_currentCursorSlot = hit.slot;
+    if (const QCursor* shape = CursorInSlot(hit.slot)) {
+        viewport()->setCursor(*shape);
+        if (cursor)
+            *cursor = *shape;
+    }
+    return true;
+}
+
+// --- Scrolling --------------------------------------------------------------------------------
+
+void CPlovitanView::SetScrollSizes(QSize size) {
+    m_scrollSize = size.expandedTo(QSize(0, 0));
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void CPlovitanView::UpdateScrollBars() {
+    const QSize page = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, m_scrollSize.width() - page.width()));
+    horizontalScrollBar()->setPageStep(std::max(1, page.width()));
+    horizontalScrollBar()->setSingleStep(std::max(1, page.width() / 10));
+    verticalScrollBar()->setRange(0, std::max(0, m_scrollSize.height() - page.height()));
+    verticalScrollBar()->setPageStep(std::max(1, page.height()));
+    verticalScrollBar()->setSingleStep(std::max(1, page.height() / 10));
+}
+
+void CPlovitanView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void CPlovitanView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.setClipRect(event->rect());
+    painter.setBackground(m_bkColor.ToQColor());
+    const QPoint scroll = ClientToLogical(QPoint(0, 0));
+    painter.translate(-scroll.x(), -scroll.y());
+    OnDraw(&painter);
+}
+
+// --- Zoom -------------------------------------------------------------------------------------
+
+void CPlovitanView::ApplyZoomToPointSets() {
+    for (CurvedObjectInfo* tracing : m_pointSets) {
+        if (!tracing || tracing->scale == 0)
+            continue;
+        const double ratio = m_zoom / tracing->scale;
+        if (std::fabs(ratio - m_relativeZoom) > 1e-6) {
+            m_relativeZoom = ratio;
+            tracing->Zoom(m_zoom);
+        }
+    }
+}
+
+void CPlovitanView::UpdateDrivenPoints(std::list<CurvedObjectInfo*>& tracings) {
+    for (CurvedObjectInfo* tracing : tracings)
+        if (tracing)
+            tracing->UpdateDrive();
+}
+
+// --- Main window and tool windows -------------------------------------------------------------
+
+void CPlovitanView::Redraw() {
+    viewport()->update();
+}
+
+void CPlovitanView::Redraw(bool) {
+    viewport()->update();
+}
+
+void CPlovitanView::ShowToolWindows(bool show) {
+    for (QWidget* window : {m_pDigitalDrawDlg, m_pCompareDlg, m_pMergeDlg})
+        if (window)
+            window->setVisible(show);
+}
+
+bool CPlovitanView::CreateCompareDialog(const CPatient&, QWidget*) {
+    return false;
+}
+
+bool CPlovitanView::LoadHeadPhoto(const QString&) {
+    return false;
+}
+
+bool CPlovitanView::CreateMergeDialog(QWidget*) {
+    return false;
+}
+
+void CPlovitanView::ResetMergeState() {
+    m_pHeadPhoto.reset();
+    m_mergeEditing = 0;
+    m_photoAngle = 0.0;
+    m_mergePrompt.clear();
+    m_glabellaMark = CZevraPoint(-100, -100);
+    m_mentonMark = CZevraPoint(-100, -100);
+    m_nViewKind = 0;
+    m_photoOpacity = 0.5;
+    m_xrayOpacity = 1.0;
+    if (m_pMergeDlg)
+        m_pMergeDlg->hide();
+}
+
+// --- Point file ---------------------------------------------------------------------------------
+
+PointFileViewRecord CPlovitanView::GetViewRecord() const {
+    PointFileViewRecord record;
+    record.rotationMode = m_rotationMode;
+    record.rotationAngle = m_rotationAngle;
+    record.saveTime = m_saveTime;
+    record.measureMode = m_setting.MeasureMode;
+    return record;
+}
+
+void CPlovitanView::SetViewRecord(const PointFileViewRecord& record) {
+    m_rotationMode = record.rotationMode;
+    m_rotationAngle = record.rotationAngle;
+    m_saveTime = record.saveTime;
+    m_setting.MeasureMode = record.measureMode;
+}
+
+QMdiSubWindow* CPlovitanView::Frame() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+            return frame;
+    return nullptr;
+}
+
+QString CPlovitanView::GetFrameCaption() const {
+    if (QMdiSubWindow* frame = Frame())
+        return frame->windowTitle();
+    return window()->windowTitle();
+}
+
+void CPlovitanView::SetFrameCaption(const QString& caption) {
+    if (QMdiSubWindow* frame = Frame())
+        frame->setWindowTitle(caption);
+    else
+        window()->setWindowTitle(caption);
+}
+
+void CPlovitanView::CloseFrame() {
+    if (QMdiSubWindow* frame = Frame())
+        frame->close();
+    else
+        window()->close();
+}
+
+void RegisterDigitizingView() {
+    FrameLinks().createView = [](CPlovitanDoc* document, QWidget* parent) -> QWidget* {
+        auto* view = new CPlovitanView(document, parent);
+        view->OnUpdate();
+        return view;
+    };
+}

@@ -1,0 +1,239 @@
+// The digitizing view of one image document: the X-ray with its tracing (image view, merge view)
+// or the tracings of several progresses (superimposition view, no image). It holds everything the
+// digitizing works on: tracings, the digitizing record the landmark handlers receive, display
+// modes, zoom and rotation, image adjustment, merge and superimposition state and its cursors.
+#pragma once
+
+#include "curve/ZevraPoint.h"
+#include "database/PointFileReader.h"
+#include "engine/DigitalDrawSetting.h"
+#include "platform/ColorRef.h"
+#include "plovitan/IPlovitanView.h"
+#include "view/SuperimposeLayer.h"
+#include "view/ViewGeometry.h"
+#include "view/XrayImageCache.h"
+
+#include <QAbstractScrollArea>
+#include <QCursor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CCephEngine;
+class CPlovitanDoc;
+class CurvedObject;
+class CurvedObjectInfo;
+class IPatientPane;
+class QMdiSubWindow;
+class QPainter;
+struct sample_result_desc;
+struct sample_result_format;
+
+class CPlovitanView : public QAbstractScrollArea, public IPlovitanView, public IPointFileView {
+    Q_OBJECT
+
+public:
+    // Joins the main window's list of open views and takes its engine (none without a main window).
+    explicit CPlovitanView(CPlovitanDoc* document, QWidget* parent = nullptr);
+    ~CPlovitanView() override;
+
+    CPlovitanDoc* GetDocument() const { return m_pDocument; }
+    // Kind, background and patient pane from the document and the main window; hides the view
+    // toolbar; redraws.
+    void OnUpdate(CPlovitanView* sender = nullptr, int hint = 0);
+
+    // --- Tracings and norms -------------------------------------------------------------------
+    void AttachPointSet(CurvedObjectInfo* tracing) override;
+    void FreePointSets(std::list<CurvedObjectInfo*>& tracings);
+    void UpdateMeasurementNorm(const QString& sampleName, const sample_result_format& row);
+    void ApplySampleNorms(const std::vector<sample_result_desc>& samples);
+
+    // --- Coordinates and cursors --------------------------------------------------------------
+    // Client point to logical point: the scroll position added.
+    QPoint ClientToLogical(QPoint point) const;
+    static int_rect ScaleRect(const int_rect& rect, double factor);
+    // Loads the cursor of resource `cursorId` into the slot (0 to 254); any other call, or an id
+    // without a cursor, empties the slot. True when a cursor was loaded.
+    bool SetCursorSlot(int slot, int cursorId);
+    const QCursor* CursorInSlot(int slot) const;
+    // True when the logical point is on the reference axis; the axis cursor is then set and, when
+    // `cursor` is given, stored there.
+    bool HitTestAxis(QCursor* cursor, QPoint logical);
+
+    // --- Drawing ------------------------------------------------------------------------------
+    // Paints the view onto a painter whose transform maps logical to device coordinates for the
+    // present scroll position.
+    void OnDraw(QPainter* dc);
+    void FillBackground(QPainter& dc, CColorRef colour);
+    void DrawImageAndTracing(QPainter& dc, const QImage& image);
+    void DrawAxes(QPainter& g);
+    void DrawRotationMarkers(QPainter& g, CurvedObjectInfo& tracing);
+    void DrawMergePrompt(QPainter& dc);
+    void DrawHoverTip(QPainter& dc);
+    void DrawCursorTip(QPainter& g, const QString& text);
+    void DrawTransformHandles(QPainter& g, CurvedObjectInfo& tracing);
+    void DrawProgressLegend(QPainter& g, const CurvedObjectInfo& tracing, int textSize, int& rowCount);
+    void DrawPaneGrid(QPainter& g, const QRect& rect);
+    // The head photo of a merge and the tracing of one superimposition layer; nothing while those
+    // tools are not part of the program.
+    void DrawHeadPhoto(QPainter& dc);
+    void DrawLayerTracing(QPainter& dc, std::list<CurvedObjectInfo*>& tracings, int groupMask);
+    void FreeSuperimposeLayers();
+
+    // --- Zoom (what reading a point file needs of it) -----------------------------------------
+    void ApplyZoomToPointSets() override;
+    void UpdateDrivenPoints(std::list<CurvedObjectInfo*>& tracings) override;
+    // Sets the scroll area to the logical size (the zoomed image of an image view).
+    void SetScrollSizes(QSize size);
+    QSize GetScrollSize() const { return m_scrollSize; }
+
+    // --- IPlovitanView ------------------------------------------------------------------------
+    int GetViewKind() const override { return m_nViewKind; }
+    bool IsModified() const override { return m_modified != 0; }
+    void SetModified(bool modified) override { m_modified = modified ? 1 : 0; }
+    int GetProgressIndex() const override { return m_progressIndex; }
+    CPatientProcess* GetProgress() override { return m_pProgress; }
+    int GetBrightness() const override { return m_brightness; }
+    void SetBrightness(int value) override { m_brightness = value; }
+    int GetContrast() const override { return m_contrast; }
+    void SetContrast(int value) override { m_contrast = value; }
+    void SetMeasureMode(int mode) override { m_setting.MeasureMode = mode; }
+    void SetEditMode(bool on) override { m_editMode = on ? 1 : 0; }
+    void Redraw() override;
+    // The operation, superimposition and merge windows the view owns, when it has them.
+    void ShowToolWindows(bool show) override;
+    // The superimposition export, layers and dialog, and the head photo merge are not part of the
+    // program yet: these keep the view's state and report that nothing was made.
+    void SaveSuperimposition() override {}
+    void ClearLayerPointSets() override;
+    void RefreshLayerList() override {}
+    bool CreateCompareDialog(const CPatient& patient, QWidget* owner) override;
+    void SetMergeMode(int mode) override { m_mergeCommand = mode; }
+    void ResetMergeState() override;
+    bool HasHeadPhoto() const override { return m_pHeadPhoto != nullptr; }
+    void ReleaseHeadPhoto() override { m_pHeadPhoto.reset(); }
+    bool LoadHeadPhoto(const QString& path) override;
+    bool HasMergeDialog() const override { return m_pMergeDlg != nullptr; }
+    bool CreateMergeDialog(QWidget* owner) override;
+    void BeginMerge() override {}
+
+    // --- IPointFileView -----------------------------------------------------------------------
+    PointFileViewRecord GetViewRecord() const override;
+    void SetViewRecord(const PointFileViewRecord& record) override;
+    void SetLineToothColor(CColorRef colour) override { m_lineToothColor = colour; }
+    void SetToothFillMode(int mode) override { m_toothFillMode = mode; }
+    void SetMethodMask(int methodType) override { m_methodMask = methodType; }
+    // Turning the tracing onto the FH plane comes with the view's rotation tools; until then the
+    // restored angle turns the image and the tracing stays as stored.
+    void AlignToFHPlane() override {}
+    QString GetFrameCaption() const override;
+    void SetFrameCaption(const QString& caption) override;
+    void Redraw(bool eraseBackground) override;
+    void CloseFrame() override;
+
+    // --- State (read and written by the view's tools) ----------------------------------------
+    CurvedObject* m_pHoverObject = nullptr; // not owned
+    QPoint m_panAnchor;
+    QPoint m_lastMousePoint; // device point
+    QPoint m_lastLogicalPoint;
+    std::array<std::optional<QCursor>, 256> m_cursors; // slot 255 stays empty
+    CCephEngine* m_pEngine = nullptr;                  // not owned
+    QWidget* m_pDigitalDrawDlg = nullptr;              // owned: the operation window
+    QWidget* m_pCompareDlg = nullptr;                  // owned: the superimposition dialog
+    IPatientPane* m_pPatientPane = nullptr;            // not owned
+    std::vector<CurvedObject*> m_selectedObjects;
+    CurvedObject* m_pHandleObject = nullptr;
+    int m_nViewKind = 0; // 0 image view, 1 superimposition view, 2 merge view
+    CColorRef m_bkColor;
+    int m_defaultCursorSlot = 1; // 1 arrow, 0 cross
+    int m_editMode = 0;
+    int m_measureDisplay = 0;
+    int m_editButtonState = 0;
+    int m_dragButtonState = 0;
+    int m_handMode = 0;
+    int m_panning = 0;
+    double m_zoom = 1.0;
+    int m_zoomPreset = 0;
+    double m_relativeZoom = 0.0;
+    int m_showContours = 1;
+    int m_showAssistantPoints = 1;
+    int m_addPointMode = 0;
+    CZevraPoint m_lastClickPoint;
+    const QImage* m_pDocImage = nullptr; // the document's, not owned
+    std::unique_ptr<QImage> m_pSourceBitmap;
+    std::unique_ptr<QImage> m_pDisplayBitmap; // the adjusted picture shown instead of the X-ray
+    int m_adjustMode = 0;                     // 0 none, 1 brightness, 2 contrast, 3 inverted
+    int m_brightness = 0;
+    int m_contrast = 100;
+    QRect m_imageRect;
+    QRect m_clientRect;
+    QRect m_layoutRect;
+    int m_modified = 0;
+    // Head photo merge.
+    QWidget* m_pMergeDlg = nullptr; // owned
+    int m_mergeEditing = 0;
+    int m_showTracingLines = 1;
+    int m_mergeCommand = 0;
+    std::unique_ptr<QImage> m_pHeadPhoto;
+    QRect m_photoRect;
+    double m_photoScale = 1.0;
+    double m_photoAngle = 0.0;
+    QString m_mergePrompt;
+    double m_xrayOpacity = 1.0;
+    double m_photoOpacity = 0.5;
+    CZevraPoint m_glabellaMark{-100, -100};
+    CZevraPoint m_mentonMark{-100, -100};
+    int m_draggedMark = 0;
+    int m_progressIndex = 0;
+    CPatientProcess* m_pProgress = nullptr; // not owned
+    CColorRef m_lineToothColor;
+    int m_toothFillMode = 0; // tooth picture table; -1 after a point file without teeth
+    digital_draw_setting m_setting;
+    QString m_nextPointPrompt;
+    int m_shownGroups = 15;
+    int m_methodMask = 0x7FFFFF;
+    int64_t m_saveTime = 0;
+    int m_rotationMode = 0; // 0 none, 1 FH plane, 2 free angle
+    CZevraPoint m_rotationCenter;
+    CZevraPoint m_rotationRefPoint;
+    CZevraPoint m_rotationThirdPoint;
+    double m_rotationAngle = 0.0; // degrees
+    CurvedObjectInfo* m_pHoverTracing = nullptr;
+    std::list<CurvedObjectInfo*> m_pointSets; // owned
+    std::vector<superimpose_layer_def> m_layers;
+    bool m_ricketts5 = false;
+    int m_paneRows = 1;
+    bool m_zoomWhileRotating = true;
+    bool m_axisShown = false;
+    int m_axisX = 10;
+    int m_axisY = 10;
+    std::array<CZevraPoint, 2> m_axisHandles{CZevraPoint(20, 20), CZevraPoint(200, 200)};
+    int m_draggedAxisHandle = 0;
+    int m_currentCursorSlot = 255;
+
+    // The X-ray at the present zoom, made once per zoom or picture.
+    CXrayImageCache m_xrayCache;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void UpdateScrollBars();
+    QMdiSubWindow* Frame() const;
+    // The image-less view's drawing: saves the modified image views first, then the layers.
+    void DrawSuperimposition(QPainter& dc);
+
+    CPlovitanDoc* m_pDocument = nullptr; // not owned: the frame keeps it
+    QSize m_scrollSize;
+};
+
+// Puts the view into the program: every document window the main window opens shows one.
+void RegisterDigitizingView();

@@ -1,0 +1,294 @@
+// Painting of the digitizing view: background, caption mark, the X-ray with its tracings, point
+// markers, reference axis and rotation markers, the texts beside the cursor, and the helpers the
+// superimposition drawing and the image export share with it.
+#include "view/PlovitanView.h"
+
+#include "curve/CurvedObjectInfo.h"
+#include "curve/QBufferDC.h"
+#include "curve/TracingPainter.h"
+#include "database/Patient.h"
+#include "database/PatientProcess.h"
+#include "engine/CephEngine.h"
+#include "plovitan/IPatientPane.h"
+#include "plovitan/MainFrame.h"
+#include "plovitan/PlovitanApp.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kAxisLine(200, 180, 0, 225);
+const QColor kAxisHandle(200, 130, 0, 225);
+const QColor kRotationMarker(255, 255, 0, 225);
+const QColor kCursorTipText(255, 255, 50, 255);
+const QColor kHandleRed(255, 0, 0, 255);
+const QColor kRicketts5Blue(0, 0, 255, 255);
+
+constexpr int kSubnasale = 13;
+
+// A filled circle in the square from (x - r, y - r) of side 2r.
+void FillCircle(QPainter& g, const QColor& colour, double x, double y, double r) {
+    g.save();
+    g.setPen(Qt::NoPen);
+    g.setBrush(colour);
+    g.drawEllipse(QRectF(x - r, y - r, 2 * r, 2 * r));
+    g.restore();
+}
+
+} // namespace
+
+void CPlovitanView::OnDraw(QPainter* dc) {
+    QBufferDC buffer(dc);
+    QPainter* g = buffer.Painter();
+    if (!g)
+        return;
+    const QImage* image = m_adjustMode != 0 && m_pDisplayBitmap ? m_pDisplayBitmap.get() : m_pDocImage;
+    FillBackground(*g, m_bkColor);
+    if (m_modified) {
+        const QString caption = GetFrameCaption();
+        const QString marked = MarkModifiedCaption(caption);
+        if (marked != caption)
+            SetFrameCaption(marked);
+    }
+    if (image) {
+        DrawImageAndTracing(*g, *image);
+        if (m_mergeCommand != 0)
+            DrawMergePrompt(*g);
+        else
+            DrawHoverTip(*g);
+    } else {
+        DrawSuperimposition(*g);
+    }
+}
+
+void CPlovitanView::FillBackground(QPainter& dc, CColorRef colour) {
+    // The document's own size counts even while an adjusted picture is shown.
+    const QSize area = BackgroundExtent(viewport()->size(), m_pDocImage, m_zoom);
+    dc.fillRect(QRect(QPoint(0, 0), area), colour.ToQColor());
+}
+
+void CPlovitanView::DrawImageAndTracing(QPainter& dc, const QImage& image) {
+    const QSize size = ZoomedImageSize(image.size(), m_zoom);
+    m_imageRect = QRect(QPoint(0, 0), size);
+    const QImage& xray = m_xrayCache.Get(image, m_zoom);
+
+    dc.save();
+    if (m_rotationMode != 0) {
+        const QPointF centre = m_rotationCenter.ToPointF();
+        dc.translate(centre);
+        dc.rotate(m_rotationAngle);
+        dc.translate(-centre);
+        dc.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    dc.setOpacity(m_xrayOpacity);
+    // The picture already has the target's size: a plain copy of the exposed part.
+    if (!xray.isNull())
+        dc.drawImage(m_imageRect, xray);
+    dc.restore();
+
+    DrawHeadPhoto(dc);
+    if (m_showTracingLines == 0)
+        return;
+    tracing_draw_options options;
+    options.measureMode = m_setting.MeasureMode;
+    options.shownGroups = m_shownGroups;
+    options.methodType = m_methodMask;
+    options.showContours = m_showContours == 1;
+    options.editMode = m_editMode == 1;
+    options.showAssistantPoints = m_showAssistantPoints != 0;
+    for (CurvedObjectInfo* tracing : m_pointSets) {
+        if (!tracing)
+            continue;
+        DrawTracing(dc, *tracing, options);
+        if (m_editMode == 1 && m_axisShown)
+            DrawAxes(dc);
+        if (m_editMode == 1 && m_rotationMode == 2)
+            DrawRotationMarkers(dc, *tracing);
+    }
+}
+
+void CPlovitanView::DrawHeadPhoto(QPainter&) {
+    // The photo of a merge is drawn once the merge is part of the view.
+}
+
+void CPlovitanView::DrawAxes(QPainter& g) {
+    // The lines run across the visible part of the picture, wherever it is scrolled.
+    const QRect visible(ClientToLogical(QPoint(0, 0)), viewport()->size());
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    QPen pen(kAxisLine, 3, Qt::DashDotLine);
+    g.setPen(pen);
+    g.drawLine(QPointF(m_axisX, visible.top()), QPointF(m_axisX, visible.top() + visible.height()));
+    g.drawLine(QPointF(visible.left(), m_axisY), QPointF(visible.left() + visible.width(), m_axisY));
+    for (const CZevraPoint& handle : m_axisHandles)
+        FillCircle(g, kAxisHandle, int(handle.x), int(handle.y), 4);
+    g.setPen(pen);
+    g.drawLine(QPointF(int(m_axisHandles[0].x), int(m_axisHandles[0].y)),
+               QPointF(int(m_axisHandles[1].x), int(m_axisHandles[1].y)));
+    g.restore();
+}
+
+void CPlovitanView::DrawRotationMarkers(QPainter& g, CurvedObjectInfo& tracing) {
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    FillCircle(g, kRotationMarker, m_imageRect.width() / 2, m_imageRect.height() / 2, 8);
+    if (const AnchorPoint* subnasale = tracing.FindPointByIndex(kSubnasale, 0)) {
+        const int x = static_cast<int>(subnasale->pt.x);
+        const int y = static_cast<int>(subnasale->pt.y);
+        const QRect visible(ClientToLogical(QPoint(0, 0)), viewport()->size());
+        g.setPen(QPen(kRotationMarker, 1, Qt::DashDotLine));
+        g.drawLine(QPointF(x, visible.top()), QPointF(x, visible.top() + visible.height()));
+        FillCircle(g, kRotationMarker, x, y, 4);
+    }
+    g.restore();
+}
+
+void CPlovitanView::DrawMergePrompt(QPainter& dc) {
+    if (!m_mergePrompt.isEmpty())
+        DrawCursorTip(dc, m_mergePrompt);
+}
+
+void CPlovitanView::DrawHoverTip(QPainter& dc) {
+    if (m_pHoverObject) {
+        QString text;
+        switch (m_pHoverObject->dragType) {
+        case 4:
+        case 128:
+        case 256:
+        case 512:
+            if (m_pEngine)
+                text = m_pEngine->GetPointLabel(m_pHoverObject->hitLandmark);
+            break;
+        case 32:
+        case 64:
+            text = m_pHoverObject->hitName;
+            break;
+        default:
+            break;
+        }
+        DrawCursorTip(dc, text);
+    } else if (m_pDigitalDrawDlg && (m_currentCursorSlot == 0 || m_currentCursorSlot == 1)) {
+        DrawCursorTip(dc, m_nextPointPrompt);
+    }
+}
+
+void CPlovitanView::DrawCursorTip(QPainter& g, const QString& text) {
+    const QSize client = viewport()->size();
+    m_lastMousePoint = PlaceCursorTip(m_lastMousePoint, client.width());
+    const QRectF layout = CursorTipRect(m_lastMousePoint, client);
+    g.save();
+    // The mouse point is a client point: draw beside the cursor wherever the picture is scrolled.
+    const QPoint scroll = ClientToLogical(QPoint(0, 0));
+    g.translate(scroll.x(), scroll.y());
+    g.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(kCursorTipSize);
+    g.setFont(font);
+    g.setPen(kCursorTipText);
+    g.drawText(layout, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    g.restore();
+}
+
+void CPlovitanView::DrawTransformHandles(QPainter& g, CurvedObjectInfo& tracing) {
+    const AnchorPoint* translation = tracing.FindFirstType16Point();
+    const AnchorPoint* rotation = tracing.FindFirstType8Point();
+    if (!translation || !rotation)
+        return;
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    for (const AnchorPoint* handle : {translation, rotation})
+        FillCircle(g, kHandleRed, handle->pt.x, handle->pt.y, 4);
+    QPen pen(kHandleRed, 1);
+    pen.setDashPattern({0.3, 3.0});
+    g.setPen(pen);
+    g.setBrush(Qt::NoBrush);
+    for (const AnchorPoint* handle : {translation, rotation})
+        g.drawRect(QRectF(handle->pt.x - 6, handle->pt.y - 6, 12, 12));
+    g.drawLine(translation->pt.ToPointF(), rotation->pt.ToPointF());
+    g.restore();
+}
+
+void CPlovitanView::DrawProgressLegend(QPainter& g, const CurvedObjectInfo& tracing, int textSize,
+                                       int& rowCount) {
+    QString name;
+    if (m_pPatientPane) {
+        for (const CPatientProcess& process : m_pPatientPane->GetPatient().Processes) {
+            if (process.ProcessIndex == tracing.progressIndex) {
+                name = process.ProcessName;
+                break;
+            }
+        }
+    }
+    QColor colour;
+    int width = 0;
+    tracing.GetColorSetting(SlotLines, colour, width);
+    const int top = rowCount * textSize + 20;
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(colour, width));
+    g.drawLine(QPointF(10, top + textSize / 2), QPointF(50, top + textSize / 2));
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(std::max(1, textSize));
+    g.setFont(font);
+    g.setPen(colour);
+    g.drawText(QRectF(60, top, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, name);
+    g.restore();
+    ++rowCount;
+}
+
+void CPlovitanView::DrawPaneGrid(QPainter& g, const QRect& rect) {
+    const int w = rect.width();
+    const int h = rect.height();
+    const int r = std::max(1, m_paneRows);
+    g.save();
+    g.setPen(QPen(kHandleRed, 1));
+    g.drawLine(w / 2, 0, w / 2, h / r);
+    g.drawLine(w / 2, h / (2 * r), w, h / (2 * r));
+    g.drawLine(0, h / r, w, h / r);
+    if (m_ricketts5) {
+        g.setPen(QPen(kRicketts5Blue, 1));
+        g.drawLine(0, 3 * h / 4, 2 * w / 3, 3 * h / 4);
+        g.drawLine(w / 3, h / 2, w / 3, h);
+        g.drawLine(2 * w / 3, h / 2, 2 * w / 3, h);
+        g.drawLine(0, h, w, h);
+    }
+    g.restore();
+}
+
+void CPlovitanView::DrawLayerTracing(QPainter&, std::list<CurvedObjectInfo*>&, int) {
+    // A layer's tracing is drawn once the superimposition is part of the view.
+}
+
+void CPlovitanView::DrawSuperimposition(QPainter& dc) {
+    CMainFrame* main = theApp.m_pMainFrame;
+    bool saved = false;
+    if (main) {
+        // Saving may change the list; walk a copy.
+        const std::vector<IPlovitanView*> views = main->m_viewList;
+        for (IPlovitanView* view : views) {
+            if (view->GetViewKind() == 1)
+                continue;
+            CPatientProcess* progress = view->GetProgress();
+            if (!progress || !progress->IsModified())
+                continue;
+            if (m_pPatientPane)
+                m_pPatientPane->SaveImageView(view);
+            main->DeleteProgressSuperimposition(progress);
+            progress->ClearModified();
+            saved = true;
+        }
+    }
+    if (saved) {
+        ClearLayerPointSets();
+        if (m_pCompareDlg)
+            RefreshLayerList();
+    }
+    for (superimpose_layer_def& layer : m_layers)
+        if (layer.visible)
+            DrawLayerTracing(dc, layer.pointSets, layer.groupMask);
+}

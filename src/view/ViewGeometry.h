@@ -1,0 +1,59 @@
+// The small computations behind the digitizing view's painting and state: rectangles, the place of
+// the text beside the cursor, the caption's modified mark, the reference-axis hit test and the
+// copying of a sample's norms into a tracing's result tables. No widgets here.
+#pragma once
+
+#include "curve/ZevraPoint.h"
+
+#include <QPoint>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class CurvedObjectInfo;
+class QImage;
+struct sample_result_format;
+
+// An integer rectangle with exclusive right and bottom edges.
+struct int_rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool operator==(const int_rect&) const = default;
+};
+
+// The rectangle scaled about the origin by `factor`, keeping its proportions; each edge truncated.
+int_rect ScaleRectBy(const int_rect& rect, double factor);
+
+// Size of the picture area to fill: the client size, grown to the zoomed image when that is larger.
+QSize BackgroundExtent(QSize client, const QImage* image, double zoom);
+
+// The image drawn at that zoom: (trunc(width x zoom), trunc(height x zoom)).
+QSize ZoomedImageSize(QSize image, double zoom);
+
+// The caption with " *" appended, or unchanged when it already holds a "*".
+QString MarkModifiedCaption(const QString& caption);
+
+// Text size of the tip beside the cursor.
+inline constexpr int kCursorTipSize = 16;
+// The mouse point moved so that the tip fits: never closer than 2 tip sizes to the right edge,
+// never above half a tip size.
+QPoint PlaceCursorTip(QPoint mouse, int clientWidth);
+// The layout rectangle of the tip's text for the (placed) mouse point.
+QRectF CursorTipRect(QPoint mouse, QSize client);
+
+// What the cursor is over on the reference axis: slot 7 the vertical line, 8 the horizontal line,
+// 9 a handle (handle 0 or 1); slot 0 when nothing is hit.
+struct axis_hit {
+    int slot = 0;
+    int handle = 0;
+};
+axis_hit HitTestAxisAt(int axisX, int axisY, CZevraPoint first, CZevraPoint second, QPoint q);
+
+// Copies the norm and standard deviation of `row` into the first row of the same MeasureIdx of
+// every table named `sample` in the tracing's results; true when a cell changed.
+bool ApplyNormRow(CurvedObjectInfo& tracing, const QString& sample, const sample_result_format& row);
