@@ -8,7 +8,6 @@
 #include <QMoveEvent>
 
 CItemEdit::CItemEdit(QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(32767); // the number limits are ours; the widget's own limit must not cut first
     setAcceptDrops(false);
     connect(this, &QLineEdit::textEdited, this, &CItemEdit::OnTextEdited);
 }
@@ -57,9 +56,12 @@ void CItemEdit::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Taken here, so the key ends only the edit and never reaches a dialog's default button.
+        event->accept();
         emit commitRequested();
         return;
     case Qt::Key_Escape:
+        event->accept();
         emit cancelRequested();
         return;
     case Qt::Key_Delete:

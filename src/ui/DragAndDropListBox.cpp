@@ -198,7 +198,7 @@ void CDragAndDropListBox::DropItem() {
     if (m_nDragSource < 0 || m_nDragSource >= n)
         return;
     const int source = m_nDragSource;
-    const int target = m_nDropTarget;
+    const int target = m_nDropTarget < n ? m_nDropTarget : -1; // a target past the end appends
     const int top = GetTopIndex();
     setUpdatesEnabled(false);
     // The item keeps its text and data as it moves; source before target lands just above the target.

@@ -6,10 +6,12 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -259,4 +261,40 @@ TEST(EditListCtrl, TextStartsSixPixelsInAndLongTextEndsInEllipsis) {
                          elided);
     }
     EXPECT_EQ(image.copy(cell), expected);
+}
+
+TEST(EditListCtrl, EnterAndEscapeEndOnlyTheEditInADialog) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* list = new CEditListCtrl;
+        auto* ok = new QPushButton(QStringLiteral("OK"));
+        layout->addWidget(list);
+        layout->addWidget(ok);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        for (int c = 0; c < 5; ++c)
+            list->InsertColumn(c, QString::number(c), 60);
+        list->InsertItem(0, QStringLiteral("a"));
+        list->SetItemText(0, 3, QStringLiteral("1"));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+        list->EditLabel(0); // no cell selected yet: nothing opens
+        EXPECT_FALSE(list->IsEditing());
+        const QPoint at = list->visualRect(list->model()->index(0, 3)).center();
+        for (int i = 0; i < 2; ++i) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at),
+                              list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &press);
+        }
+        ASSERT_TRUE(list->IsEditing());
+        QTest::keyClick(list->GetEditor(), key);
+        EXPECT_FALSE(list->IsEditing());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), 0);
+    }
 }
