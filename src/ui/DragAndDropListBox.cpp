@@ -70,19 +70,13 @@ void CDragAndDropListBox::mouseMoveEvent(QMouseEvent* event) {
 
     const QPoint point = event->position().toPoint();
     const QRect client = viewport()->rect();
-    const bool inClient = client.contains(point);
-    const QModelIndex index = indexAt(point);
-    int item = index.row();
-    if (!index.isValid() || !inClient) {
-        if (!inClient) {
-            AutoScroll(point, client);
-            return;
-        }
-        StopScrollTimers();
-        item = -1; // below the last item
-    } else {
-        StopScrollTimers();
+    if (!client.contains(point)) {
+        AutoScroll(point, client); // the marker stays where it is
+        return;
     }
+    StopScrollTimers();
+    const QModelIndex index = indexAt(point);
+    const int item = index.isValid() ? index.row() : -1; // -1: below the last item
     if (item != m_nDropTarget || !m_bMarkerShown)
         DrawDropMarker(item);
 }
