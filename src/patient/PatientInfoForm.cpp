@@ -1,0 +1,344 @@
+// The patient and progress form's logic. Folder and file names come from what the user typed, so
+// a name that would leave its parent folder ("/", "." or "..") is refused before anything is made.
+#include "patient/PatientInfoForm.h"
+
+#include "database/DatabaseMessages.h"
+#include "database/PatientDB.h"
+#include "database/SqlTransaction.h"
+#include "platform/FileHelpers.h"
+#include "plovitan/PlovitanApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString kProgressCue = QStringLiteral("Progress name");
+const QString kDoctorCue = QStringLiteral("Doctor name");
+const QString kClinicCue = QStringLiteral("Organization");
+
+// A name used as one level of a path: no separator and no dot level.
+bool IsPlainFolderName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+bool PathExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString CleanAbsolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+void ShowFolderFailed(const QString& folder) {
+    theApp.LangMessageBoxStr(QString::fromUtf8("文件夹 '%s' 创建失败！"),
+                             QString::fromUtf8("Folder '%s' was created failed！"), folder);
+}
+
+void ShowPatientExists(const QString& folder) {
+    theApp.LangMessageBoxStr(
+        QString::fromUtf8("患者 %s 已经存在，请输入其他患者姓名！"),
+        QStringLiteral("Patient %s has already been existed, please input another patient name!"), folder);
+}
+
+void ShowRenameFailed(const QString& folder) {
+    theApp.LangMessageBoxStr(QString::fromUtf8("重命名患者路径 %s 失败！"),
+                             QStringLiteral("Rename patient update path %s failed!"), folder);
+}
+
+void ShowDoctorEmpty() {
+    theApp.LangMessageBox(QString::fromUtf8("医生姓名不能为空"),
+                          QStringLiteral("Patient doctor name can't be null"));
+}
+
+// Copies through a temporary file beside the target and renames it into place, so the target is
+// either the old file or the whole new one.
+bool CopyImageInto(const QString& source, const QString& target) {
+    if (source.isEmpty() || target.isEmpty())
+        return false;
+    if (CleanAbsolute(source) == CleanAbsolute(target))
+        return true;
+    if (!QFileInfo(source).isFile())
+        return false;
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(source, part)) {
+        QFile::remove(part);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CPatientInfoForm::CPatientInfoForm(CPatient* patient, int mode)
+    : m_pPatient(patient), m_nMode(mode), m_strOldName(patient->PatientName),
+      m_strOldDir(patient->GetPatientDir()), m_original(*patient) {}
+
+const QStringList& CPatientInfoForm::StageNames() {
+    static const QStringList names = {QStringLiteral("Initial"),     QStringLiteral("Progress I"),
+                                      QStringLiteral("Progress II"), QStringLiteral("Progress III"),
+                                      QStringLiteral("Final"),       QStringLiteral("Retention")};
+    return names;
+}
+
+QDate CPatientInfoForm::InitialBirthday(const QString& stored) {
+    const QDate fallback(1993, 3, 19);
+    if (stored.size() != 10)
+        return fallback;
+    bool okYear = false, okMonth = false, okDay = false;
+    const QDate date(stored.mid(0, 4).toInt(&okYear), stored.mid(5, 2).toInt(&okMonth),
+                     stored.mid(8, 2).toInt(&okDay));
+    // The picker covers 1970 to 3000; anything else shows the fallback.
+    if (!okYear || !okMonth || !okDay || !date.isValid() || date.year() < 1970 || date.year() > 3000)
+        return fallback;
+    return date;
+}
+
+QString CPatientInfoForm::DateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void CPatientInfoForm::CollectSuggestions(QStringList* progresses, QStringList* doctors,
+                                          QStringList* clinics) const {
+    const auto addOnce = [](QStringList* list, const QString& text) {
+        if (!text.isEmpty() && !list->contains(text))
+            list->append(text);
+    };
+    CPatientDB db;
+    if (db.OpenPatientDB(theApp.GetPatientDbPath()) == 0) {
+        std::vector<CPatient> patients;
+        db.SearchPatients(QString(), QString(), QString(), QString(), &patients);
+        db.ClosePatientDB();
+        for (const CPatient& patient : patients) {
+            addOnce(doctors, patient.PatientDoctor);
+            addOnce(clinics, patient.PatientClinic);
+        }
+    }
+    for (const CPatientProcess& process : m_pPatient->Processes) {
+        addOnce(progresses, process.ProcessName);
+        addOnce(doctors, process.DoctorName);
+    }
+}
+
+void CPatientInfoForm::SetName(const QString& text) {
+    m_pPatient->PatientName = text.trimmed();
+}
+
+void CPatientInfoForm::SetGender(const QString& code) {
+    m_pPatient->PatientGender = code;
+}
+
+bool CPatientInfoForm::Accept(const patient_form_input& input, IPatientFormWindows* windows) {
+    m_createdFolders.clear();
+    m_strCopiedImage.clear();
+    m_bRenamed = false;
+    CPatient& patient = *m_pPatient;
+
+    patient.PatientName = input.name.trimmed();
+    if (patient.PatientName.isEmpty()) {
+        theApp.LangMessageBox(QString::fromUtf8("患者姓名不能为空！"),
+                              QStringLiteral("Patient name can't be null!"));
+        return false;
+    }
+    const QString newDir = patient.GetPatientDir();
+    if (m_nMode == kNewPatient) {
+        if (PathExists(newDir)) {
+            ShowPatientExists(newDir);
+            return false;
+        }
+        if (!IsPlainFolderName(patient.PatientName)) {
+            ShowFolderFailed(newDir);
+            return false;
+        }
+    }
+    if (m_nMode == kUpdatePatient && newDir != m_strOldDir && !RenamePatientFolder(newDir, windows))
+        return false;
+
+    patient.PatientBirthday = DateText(input.birthday);
+    patient.PatientAge = input.age;
+    patient.PatientDate = DateText(input.date);
+    if (m_nMode == kNewPatient) {
+        patient.PatientDoctor = input.doctorName;
+        if (input.doctorName == kDoctorCue) {
+            ShowDoctorEmpty();
+            return false;
+        }
+        patient.PatientClinic = input.clinic == kClinicCue ? QString() : input.clinic;
+    }
+    if (m_nMode == kUpdatePatient)
+        return true;
+    return AddProgress(input);
+}
+
+bool CPatientInfoForm::RenamePatientFolder(const QString& newDir, IPatientFormWindows* windows) {
+    if (PathExists(newDir)) {
+        ShowPatientExists(newDir);
+        return false;
+    }
+    if (!IsPlainFolderName(m_pPatient->PatientName)) {
+        ShowRenameFailed(newDir);
+        return false;
+    }
+    if (!windows || !windows->HasMainWindow())
+        return false;
+    if (windows->HasOpenViews()) {
+        theApp.LangMessageBox(
+            QString::fromUtf8("更新患者信息需要先关闭所有患者视图！"),
+            QStringLiteral("Update patient information need close all patient view firstly!"));
+        windows->CloseAllViews();
+    }
+    if (!QDir().rename(m_strOldDir, newDir)) {
+        ShowRenameFailed(newDir);
+        return false;
+    }
+    m_bRenamed = true;
+    for (CPatientProcess& process : m_pPatient->Processes)
+        process.PatientName = m_pPatient->PatientName;
+    return true;
+}
+
+bool CPatientInfoForm::AddProgress(const patient_form_input& input) {
+    CPatient& patient = *m_pPatient;
+    CPatientProcess process;
+    process.PatientID = patient.PatientID;
+    process.ProcessType = 0;
+    process.ProcessName = input.processName;
+    process.DoctorName = input.doctorName;
+    process.PatientName = patient.PatientName;
+    if (process.ProcessName.isEmpty() || process.ProcessName == kProgressCue) {
+        theApp.LangMessageBox(QString::fromUtf8("时间点名称不能为空"),
+                              QStringLiteral("Patient timepoint name can't be null"));
+        return false;
+    }
+    if (process.DoctorName.isEmpty() || process.DoctorName == kDoctorCue) {
+        ShowDoctorEmpty();
+        return false;
+    }
+    if (m_nMode == kAddProgress) {
+        const auto same = [&](const CPatientProcess& p) { return p.ProcessName == process.ProcessName; };
+        if (std::any_of(patient.Processes.begin(), patient.Processes.end(), same)) {
+            theApp.LangMessageBoxStr(
+                QString::fromUtf8("患者进度 '%s' 已经存在，请输入其他进度名称！"),
+                QStringLiteral(
+                    "Patient procee '%s' had already been existed, please input another process name!"),
+                process.ProcessName);
+            return false;
+        }
+    }
+    if (!input.imagePath.isEmpty()) {
+        const QString progressDir = process.GetProcessDir();
+        if (!IsPlainFolderName(process.ProcessName)) {
+            ShowFolderFailed(progressDir);
+            return false;
+        }
+        if (!CreateFolderOnce(patient.GetPatientDir()) || !CreateFolderOnce(progressDir) ||
+            !CreateFolderOnce(patient.GetSuperimposeDir())) {
+            RemoveCreated();
+            return false;
+        }
+        const QString fileName = QFileInfo(input.imagePath).fileName();
+        const QString target = progressDir + QLatin1Char('/') + fileName;
+        const bool targetExisted = PathExists(target);
+        if (!CopyImageInto(input.imagePath, target)) {
+            RemoveCreated();
+            theApp.LangMessageBoxStr(QString::fromUtf8("复制文件 %s 失败！请更改导入路径！"),
+                                     QStringLiteral("Copy file %s failed! Please change import path!"),
+                                     input.imagePath);
+            return false;
+        }
+        if (!targetExisted)
+            m_strCopiedImage = target;
+        process.ImagePath = fileName;
+    }
+    if (process.ImagePath.isEmpty()) {
+        theApp.LangMessageBox(
+            QString::fromUtf8("此进度的患者图像为空，请先导入患者图像！"),
+            QStringLiteral("Patient image in this process is null, please import patient image firstly!"));
+        return false;
+    }
+    patient.Processes.push_back(process);
+    return true;
+}
+
+bool CPatientInfoForm::CreateFolderOnce(const QString& folder) {
+    const bool existed = QFileInfo(folder).isDir();
+    if (!CreateFolder(folder))
+        return false;
+    if (!existed)
+        m_createdFolders.push_back(folder);
+    return true;
+}
+
+void CPatientInfoForm::RemoveCreated() {
+    if (!m_strCopiedImage.isEmpty())
+        QFile::remove(m_strCopiedImage);
+    m_strCopiedImage.clear();
+    const QString root = theApp.GetUserDataFolder();
+    for (auto it = m_createdFolders.rbegin(); it != m_createdFolders.rend(); ++it)
+        DeleteFolder(*it, root);
+    m_createdFolders.clear();
+}
+
+void CPatientInfoForm::Cancel() {
+    *m_pPatient = m_original;
+}
+
+int CPatientInfoForm::Store(CPatientDB& db) {
+    CPatient& patient = *m_pPatient;
+    bool stored = false;
+    if (m_nMode == kNewPatient) {
+        stored = db.InsertPatient(&patient) == 0;
+    } else if (m_nMode == kAddProgress) {
+        stored =
+            !patient.Processes.empty() && db.InsertProcess(patient.PatientID, &patient.Processes.back()) == 0;
+    } else {
+        // The patient row and its progress rows change together or not at all.
+        CSqlTransaction transaction(db);
+        if (!transaction.Begin()) {
+            theApp.LangMessageBoxStr(QString::fromUtf8(DbMsg::kUpdatePatient.zh),
+                                     QString::fromUtf8(DbMsg::kUpdatePatient.en),
+                                     QString::fromUtf8(db.GetErrorText()));
+        } else {
+            stored = db.UpdatePatient(&patient) == 1;
+            for (const CPatientProcess& process : patient.Processes)
+                stored = stored && db.UpdateProcess(&process) == 1;
+            if (stored && !transaction.Commit()) {
+                theApp.LangMessageBoxStr(QString::fromUtf8(DbMsg::kUpdatePatient.zh),
+                                         QString::fromUtf8(DbMsg::kUpdatePatient.en),
+                                         QString::fromUtf8(db.GetErrorText()));
+                stored = false;
+            }
+        }
+    }
+    if (!stored) {
+        RestoreAfterFailedStore();
+        return -1;
+    }
+    m_createdFolders.clear();
+    m_strCopiedImage.clear();
+    m_bRenamed = false;
+    m_original = patient;
+    m_strOldName = patient.PatientName;
+    m_strOldDir = patient.GetPatientDir();
+    return 0;
+}
+
+void CPatientInfoForm::RestoreAfterFailedStore() {
+    RemoveCreated();
+    // The rows still name the old folder: give it its name back.
+    if (m_bRenamed)
+        QDir().rename(m_pPatient->GetPatientDir(), m_strOldDir);
+    m_bRenamed = false;
+    *m_pPatient = m_original;
+}
