@@ -4,7 +4,6 @@
 
 #include "database/DatabaseMessages.h"
 #include "database/PatientDB.h"
-#include "database/SqlTransaction.h"
 #include "patient/PackageConfig.h"
 #include "patient/PackageMessages.h"
 #include "patient/PackagePlacement.h"
@@ -18,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -121,6 +122,32 @@ import_confirm_answer Ask(const ImportConfirmStep& confirm, int kind, const CPat
     return confirm ? confirm(kind, record, takenName) : import_confirm_answer{};
 }
 
+// The import's own transaction. A failed import ends it with a plain ROLLBACK, which leaves the
+// database file byte for byte as it was; releasing a rolled-back savepoint would still count a
+// change in the file header. The database class's own savepoints nest inside it.
+class CImportTransaction {
+public:
+    explicit CImportTransaction(CPatientDB& db) : m_db(db) {}
+    ~CImportTransaction() {
+        if (m_open && m_db.GetConnection())
+            sqlite3_exec(m_db.GetConnection(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    CImportTransaction(const CImportTransaction&) = delete;
+    CImportTransaction& operator=(const CImportTransaction&) = delete;
+
+    bool Begin() { return m_open = m_db.Exec("BEGIN IMMEDIATE"); }
+    bool Commit() {
+        if (!m_open || !m_db.Exec("COMMIT"))
+            return false; // still open: the destructor rolls it back
+        m_open = false;
+        return true;
+    }
+
+private:
+    CPatientDB& m_db;
+    bool m_open = false;
+};
+
 } // namespace
 
 QString ImportRenameSuffix(const QDateTime& when) {
@@ -208,7 +235,7 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
     CPatientDB db;
     if (db.OpenPatientDB(openPatient.DbPath) != 0)
         return false;
-    CSqlTransaction transaction(db);
+    CImportTransaction transaction(db);
     if (!transaction.Begin()) {
         ShowDbFailure(DbMsg::kInsertProcess, db);
         return false;
@@ -296,7 +323,7 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         return false;
     bool done = false;
     {
-        CSqlTransaction transaction(db);
+        CImportTransaction transaction(db);
         CPackagePlacement placement(ReplacedFolder());
         bool ok = transaction.Begin();
         if (!ok)
