@@ -148,6 +148,33 @@ private:
     bool m_open = false;
 };
 
+// A folder made for an import; removed again, when still empty, unless the import keeps it.
+class CMadeFolder {
+public:
+    CMadeFolder() = default;
+    ~CMadeFolder() {
+        if (m_made)
+            QDir().rmdir(m_folder);
+    }
+    CMadeFolder(const CMadeFolder&) = delete;
+    CMadeFolder& operator=(const CMadeFolder&) = delete;
+
+    // CreateFolder's result (and message).
+    bool Make(const QString& folder) {
+        m_folder = folder;
+        m_made = !QFileInfo(folder).isDir();
+        if (CreateFolder(folder))
+            return true;
+        m_made = false;
+        return false;
+    }
+    void Keep() { m_made = false; }
+
+private:
+    QString m_folder;
+    bool m_made = false;
+};
+
 } // namespace
 
 QString ImportRenameSuffix(const QDateTime& when) {
@@ -229,7 +256,8 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         return false;
     }
     const QString patientDir = openPatient.GetPatientDir();
-    if (!CreateFolder(patientDir))
+    CMadeFolder madeFolder;
+    if (!madeFolder.Make(patientDir))
         return false;
 
     CPatientDB db;
@@ -250,6 +278,7 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         return false;
     }
     placement.Commit();
+    madeFolder.Keep();
     process.PatientName = openPatient.PatientName;
     openPatient.Processes.push_back(process);
     return true;
@@ -315,44 +344,37 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
     }
 
     const QString target = theApp.GetUserDataFolder() + record.PatientName;
-    const bool targetExisted = QFileInfo(target).isDir();
-    if (!CreateFolder(target))
+    CMadeFolder madeFolder;
+    if (!madeFolder.Make(target))
         return false;
     CPatientDB db;
     if (db.OpenPatientDB(dbPath) != 0)
         return false;
-    bool done = false;
-    {
-        CImportTransaction transaction(db);
-        CPackagePlacement placement(ReplacedFolder());
-        bool ok = transaction.Begin();
-        if (!ok)
-            ShowDbFailure(DbMsg::kInsertPatient, db);
-        if (ok && suffix.isEmpty())
-            ok = db.InsertPatient(&record) == 0;
-        for (size_t i = storedCount; ok && !suffix.isEmpty() && i < record.Processes.size(); ++i)
-            ok = db.InsertProcess(record.PatientID, &record.Processes[i]) == 0;
-        for (const QFileInfo& entry : Entries(packageFolder)) {
-            if (!ok)
-                break;
-            if (entry.fileName() == QLatin1String(kPackageConfigName))
-                continue;
-            const QString name = targetNames.value(entry.fileName(), entry.fileName());
-            ok = MoveOrReport(placement, entry.filePath(), target + QLatin1Char('/') + name);
-        }
-        if (ok && !transaction.Commit()) {
-            ShowDbFailure(DbMsg::kInsertPatient, db);
-            ok = false;
-        }
-        if (ok)
-            placement.Commit();
-        done = ok;
-    }
-    if (!done) {
-        if (!targetExisted)
-            QDir().rmdir(target);
+    CImportTransaction transaction(db);
+    if (!transaction.Begin()) {
+        ShowDbFailure(DbMsg::kInsertPatient, db);
         return false;
     }
+    if (suffix.isEmpty() && db.InsertPatient(&record) != 0)
+        return false;
+    for (size_t i = storedCount; !suffix.isEmpty() && i < record.Processes.size(); ++i) {
+        if (db.InsertProcess(record.PatientID, &record.Processes[i]) != 0)
+            return false;
+    }
+    CPackagePlacement placement(ReplacedFolder());
+    for (const QFileInfo& entry : Entries(packageFolder)) {
+        if (entry.fileName() == QLatin1String(kPackageConfigName))
+            continue;
+        const QString name = targetNames.value(entry.fileName(), entry.fileName());
+        if (!MoveOrReport(placement, entry.filePath(), target + QLatin1Char('/') + name))
+            return false;
+    }
+    if (!transaction.Commit()) {
+        ShowDbFailure(DbMsg::kInsertPatient, db);
+        return false;
+    }
+    placement.Commit();
+    madeFolder.Keep();
     record.DbPath = dbPath;
     imported = record;
     return true;

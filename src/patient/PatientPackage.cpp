@@ -71,6 +71,10 @@ void ShowPackageMessage(const CPackageMessage& message) {
 // something of an earlier use could not be removed.
 bool ResetWorkFolder(const QString& work) {
     const QString data = theApp.GetUserDataFolder();
+    if (data.isEmpty()) {
+        ShowPackageMessage(PackageMsg::kExportFailed);
+        return false;
+    }
     DeleteFolder(work, data);
     if (QFileInfo::exists(work) && !QFileInfo(work).isDir())
         DeleteFileChecked(work);
