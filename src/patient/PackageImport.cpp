@@ -1,0 +1,381 @@
+// Package import: unpack and check in the work folder, settle name clashes, then insert the rows
+// and move the files inside one database transaction, undoing the moves when the commit fails.
+#include "patient/PackageImport.h"
+
+#include "database/DatabaseMessages.h"
+#include "database/PatientDB.h"
+#include "patient/PackageConfig.h"
+#include "patient/PackageMessages.h"
+#include "patient/PackagePlacement.h"
+#include "patient/PatientPackage.h"
+#include "platform/FileHelpers.h"
+#include "platform/Messages.h"
+#include "plovitan/PlovitanApp.h"
+#include "plovitan/ZipHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace {
+
+// Inside the work folder, beside the unpacked package: files replaced by an import wait here.
+constexpr char kReplacedFolder[] = "replaced";
+
+void Show(const CPackageMessage& message) {
+    theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
+}
+
+void ShowWith(const CPackageMessage& message, const QString& arg) {
+    theApp.LangMessageBoxStr(QString::fromUtf8(message.zh), QString::fromUtf8(message.en), arg);
+}
+
+void ShowDbFailure(const CDbMessage& message, const CPatientDB& db) {
+    ShowWith({message.zh, message.en}, QString::fromUtf8(db.GetErrorText() ? db.GetErrorText() : ""));
+}
+
+bool IsFolder(const QFileInfo& info) {
+    return info.isDir() && !info.isSymLink();
+}
+
+QFileInfoList Entries(const QString& folder) {
+    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+}
+
+// Unpacks the package into a fresh work folder and reads its configuration file. The package
+// must hold one top folder "temp" (any case) with "config.conf" directly in it; `packageFolder`
+// receives that folder. False after the message.
+bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray& config) {
+    const QString data = theApp.GetUserDataFolder();
+    const QString work = PackageWorkFolder();
+    if (data.isEmpty()) {
+        Show(PackageMsg::kImportFileError);
+        return false;
+    }
+    DeleteFolder(work, data);
+    if (QFileInfo(work).isSymLink() || QFileInfo(work).isFile())
+        DeleteFileChecked(work);
+    if (!CreateFolder(work))
+        return false;
+    if (!QDir(work).isEmpty()) {
+        ShowWith(PackageMsg::kPlaceFilesFailed, work);
+        return false;
+    }
+    CZipHelper zip;
+    if (!zip.UnzipToFolder(packagePath, work)) {
+        Show(PackageMsg::kImportFileError);
+        return false;
+    }
+    QString top;
+    for (const QFileInfo& entry : Entries(work)) {
+        const bool isTop = IsFolder(entry) && entry.fileName().compare(QLatin1String(kPackageTopFolder),
+                                                                       Qt::CaseInsensitive) == 0;
+        if (!isTop || !top.isEmpty()) {
+            Show(PackageMsg::kImportFileError); // something outside the package's one top folder
+            return false;
+        }
+        top = entry.filePath();
+    }
+    const QFileInfo configInfo(top + QLatin1Char('/') + QLatin1String(kPackageConfigName));
+    if (top.isEmpty() || !configInfo.isFile() || configInfo.isSymLink()) {
+        Show(PackageMsg::kNoConfigFile);
+        return false;
+    }
+    QFile file(configInfo.filePath());
+    if (configInfo.size() > kMaxPackageConfigBytes || !file.open(QIODevice::ReadOnly)) {
+        Show(PackageMsg::kImportFileError);
+        return false;
+    }
+    config = file.readAll();
+    packageFolder = top;
+    return true;
+}
+
+bool CheckParsed(CPackageConfigError error) {
+    if (error == CPackageConfigError::NotJson)
+        Show(PackageMsg::kImportFileError);
+    else if (error == CPackageConfigError::BadContent)
+        Show(PackageMsg::kConfigError);
+    return error == CPackageConfigError::None;
+}
+
+QString ReplacedFolder() {
+    return PackageWorkFolder() + QLatin1Char('/') + QLatin1String(kReplacedFolder);
+}
+
+bool MoveOrReport(CPackagePlacement& placement, const QString& source, const QString& target) {
+    if (placement.Move(source, target))
+        return true;
+    ShowWith(PackageMsg::kPlaceFilesFailed, placement.FailedPath());
+    return false;
+}
+
+// Without a way to ask, a clash is given up.
+import_confirm_answer Ask(const ImportConfirmStep& confirm, int kind, const CPatient& record,
+                          const QString& takenName) {
+    return confirm ? confirm(kind, record, takenName) : import_confirm_answer{};
+}
+
+// The import's own transaction. A failed import ends it with a plain ROLLBACK, which leaves the
+// database file byte for byte as it was; releasing a rolled-back savepoint would still count a
+// change in the file header. The database class's own savepoints nest inside it.
+class CImportTransaction {
+public:
+    explicit CImportTransaction(CPatientDB& db) : m_db(db) {}
+    ~CImportTransaction() {
+        if (m_open && m_db.GetConnection())
+            sqlite3_exec(m_db.GetConnection(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    CImportTransaction(const CImportTransaction&) = delete;
+    CImportTransaction& operator=(const CImportTransaction&) = delete;
+
+    bool Begin() { return m_open = m_db.Exec("BEGIN IMMEDIATE"); }
+    bool Commit() {
+        if (!m_open || !m_db.Exec("COMMIT"))
+            return false; // still open: the destructor rolls it back
+        m_open = false;
+        return true;
+    }
+
+private:
+    CPatientDB& m_db;
+    bool m_open = false;
+};
+
+// A folder made for an import; removed again, when still empty, unless the import keeps it.
+class CMadeFolder {
+public:
+    CMadeFolder() = default;
+    ~CMadeFolder() {
+        if (m_made)
+            QDir().rmdir(m_folder);
+    }
+    CMadeFolder(const CMadeFolder&) = delete;
+    CMadeFolder& operator=(const CMadeFolder&) = delete;
+
+    // CreateFolder's result (and message).
+    bool Make(const QString& folder) {
+        m_folder = folder;
+        m_made = !QFileInfo(folder).isDir();
+        if (CreateFolder(folder))
+            return true;
+        m_made = false;
+        return false;
+    }
+    void Keep() { m_made = false; }
+
+private:
+    QString m_folder;
+    bool m_made = false;
+};
+
+} // namespace
+
+QString ImportRenameSuffix(const QDateTime& when) {
+    return when.toString(QStringLiteral("-yyyy-MM-dd-HHmmss"));
+}
+
+bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenName, int choice,
+                         const QString& typedName, const QDateTime& now, import_confirm_answer& answer) {
+    answer = import_confirm_answer{};
+    answer.choice = choice;
+    if (choice == kImportAutoRename) {
+        const QString suffix = ImportRenameSuffix(now);
+        answer.newName = kind == kImportKindProgress ? takenName + suffix : suffix;
+    } else if (choice == kImportRename) {
+        answer.newName = typedName;
+        const bool usable =
+            kind == kImportKindProgress ? IsSafeFolderName(typedName) : IsSafePatientName(typedName);
+        if (!usable) {
+            Show(PackageMsg::kInputName);
+            return false;
+        }
+    } else {
+        return true;
+    }
+    if (kind == kImportKindProgress) {
+        for (const CPatientProcess& process : record.Processes) {
+            if (process.ProcessName == answer.newName) {
+                Show(PackageMsg::kProcessExists);
+                return false;
+            }
+        }
+        return true;
+    }
+    CPatientDB db;
+    std::vector<CPatient> found;
+    if (db.OpenPatientDB(theApp.GetPatientDbPath()) != 0 || db.FindPatientsByName(answer.newName, &found) < 0)
+        return false; // reported by the database class
+    if (!found.empty()) {
+        ShowWith(PackageMsg::kPatientExists, takenName);
+        return false;
+    }
+    return true;
+}
+
+bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
+                           const ImportConfirmStep& confirm) {
+    QString packageFolder;
+    QByteArray configBytes;
+    if (!OpenPackage(packagePath, packageFolder, configBytes))
+        return false;
+    CPatientProcess process;
+    QString exportedFrom; // the progress always goes to the open patient
+    if (!CheckParsed(ParseProgressPackageConfig(configBytes, process, exportedFrom)))
+        return false;
+    const QString source = packageFolder + QLatin1Char('/') + process.ProcessName;
+
+    for (const CPatientProcess& existing : openPatient.Processes) {
+        if (existing.ProcessName != process.ProcessName)
+            continue;
+        const import_confirm_answer answer =
+            Ask(confirm, kImportKindProgress, openPatient, process.ProcessName);
+        if (answer.choice == kImportCover)
+            continue;
+        if (answer.choice != kImportAutoRename && answer.choice != kImportRename)
+            return false;
+        if (!IsSafeFolderName(answer.newName)) {
+            Show(PackageMsg::kInputName);
+            return false;
+        }
+        ShowMessage(answer.newName);
+        process.ProcessName = answer.newName;
+        break;
+    }
+
+    // A progress without files may travel without its folder.
+    const QFileInfo sourceInfo(source);
+    if (!IsFolder(sourceInfo) && (sourceInfo.exists() || !QDir().mkpath(source))) {
+        Show(PackageMsg::kImportFileError);
+        return false;
+    }
+    const QString patientDir = openPatient.GetPatientDir();
+    CMadeFolder madeFolder;
+    if (!madeFolder.Make(patientDir))
+        return false;
+
+    CPatientDB db;
+    if (db.OpenPatientDB(openPatient.DbPath) != 0)
+        return false;
+    CImportTransaction transaction(db);
+    if (!transaction.Begin()) {
+        ShowDbFailure(DbMsg::kInsertProcess, db);
+        return false;
+    }
+    if (db.InsertProcess(openPatient.PatientID, &process) != 0)
+        return false;
+    CPackagePlacement placement(ReplacedFolder());
+    if (!MoveOrReport(placement, source, patientDir + QLatin1Char('/') + process.ProcessName))
+        return false;
+    if (!transaction.Commit()) {
+        ShowDbFailure(DbMsg::kInsertProcess, db);
+        return false;
+    }
+    placement.Commit();
+    madeFolder.Keep();
+    process.PatientName = openPatient.PatientName;
+    openPatient.Processes.push_back(process);
+    return true;
+}
+
+bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm, CPatient& imported) {
+    QString packageFolder;
+    QByteArray configBytes;
+    if (!OpenPackage(packagePath, packageFolder, configBytes))
+        return false;
+    CPatient record;
+    if (!CheckParsed(ParsePatientPackageConfig(configBytes, record)))
+        return false;
+    record.PatientAge = CPatient::GetAgeFromBirthday(record.PatientBirthday);
+    record.PatientDir.clear();
+    record.LastTime.clear();
+
+    const QString dbPath = theApp.GetPatientDbPath();
+    std::vector<CPatient> stored;
+    std::vector<CPatientProcess> storedProcesses;
+    {
+        CPatientDB db;
+        if (db.OpenPatientDB(dbPath) != 0 || db.FindPatientsByName(record.PatientName, &stored) < 0)
+            return false;
+        if (!stored.empty() && db.GetProcesses(stored.front().PatientID, &storedProcesses) < 0)
+            return false;
+    }
+
+    // With a suffix the package's progresses join the stored patient of that name, each renamed.
+    QString suffix;
+    if (!stored.empty()) {
+        const import_confirm_answer answer = Ask(confirm, kImportKindPatient, record, record.PatientName);
+        if (answer.choice == kImportAutoRename) {
+            suffix = answer.newName;
+        } else if (answer.choice == kImportRename) {
+            if (!IsSafePatientName(answer.newName)) {
+                Show(PackageMsg::kInputName);
+                return false;
+            }
+            record.PatientName = answer.newName;
+        } else if (answer.choice != kImportCover) {
+            return false;
+        }
+    }
+    // Folder names inside the package, and where each lands in the patient folder.
+    QHash<QString, QString> targetNames;
+    for (CPatientProcess& process : record.Processes) {
+        const QString packaged = process.ProcessName;
+        process.ProcessName += suffix;
+        process.PatientName = record.PatientName;
+        if (!IsSafeFolderName(process.ProcessName)) {
+            Show(PackageMsg::kConfigError);
+            return false;
+        }
+        targetNames.insert(packaged, process.ProcessName);
+    }
+    const size_t storedCount = suffix.isEmpty() ? 0 : storedProcesses.size();
+    if (!suffix.isEmpty()) {
+        record.PatientID = stored.front().PatientID;
+        for (CPatientProcess& process : storedProcesses)
+            process.PatientName = record.PatientName;
+        record.Processes.insert(record.Processes.begin(), storedProcesses.begin(), storedProcesses.end());
+    }
+
+    const QString target = theApp.GetUserDataFolder() + record.PatientName;
+    CMadeFolder madeFolder;
+    if (!madeFolder.Make(target))
+        return false;
+    CPatientDB db;
+    if (db.OpenPatientDB(dbPath) != 0)
+        return false;
+    CImportTransaction transaction(db);
+    if (!transaction.Begin()) {
+        ShowDbFailure(DbMsg::kInsertPatient, db);
+        return false;
+    }
+    if (suffix.isEmpty() && db.InsertPatient(&record) != 0)
+        return false;
+    for (size_t i = storedCount; !suffix.isEmpty() && i < record.Processes.size(); ++i) {
+        if (db.InsertProcess(record.PatientID, &record.Processes[i]) != 0)
+            return false;
+    }
+    CPackagePlacement placement(ReplacedFolder());
+    for (const QFileInfo& entry : Entries(packageFolder)) {
+        if (entry.fileName() == QLatin1String(kPackageConfigName))
+            continue;
+        const QString name = targetNames.value(entry.fileName(), entry.fileName());
+        if (!MoveOrReport(placement, entry.filePath(), target + QLatin1Char('/') + name))
+            return false;
+    }
+    if (!transaction.Commit()) {
+        ShowDbFailure(DbMsg::kInsertPatient, db);
+        return false;
+    }
+    placement.Commit();
+    madeFolder.Keep();
+    record.DbPath = dbPath;
+    imported = record;
+    return true;
+}

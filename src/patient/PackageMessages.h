@@ -1,0 +1,27 @@
+// The messages of the package export and import, each a (Chinese, English) pair.
+#pragma once
+
+struct CPackageMessage {
+    const char* zh;
+    const char* en;
+};
+
+namespace PackageMsg {
+
+inline constexpr CPackageMessage kExportSuccess{"导出成功", "Export success"};
+inline constexpr CPackageMessage kExportFailed{"导出失败", "Export failed"};
+inline constexpr CPackageMessage kTextTooLong{"'%s' 太长，导出失败", "'%s' is too long, export failed"};
+inline constexpr CPackageMessage kNoConfigFile{"找不到配置文件，导入失败",
+                                               "Can't find configuration file, import failed"};
+inline constexpr CPackageMessage kImportFileError{"导入文件错误，导入失败",
+                                                  "Import file error, import failed"};
+inline constexpr CPackageMessage kConfigError{"配置文件错误，导入失败",
+                                              "Configuration file error, import failed"};
+inline constexpr CPackageMessage kPlaceFilesFailed{"'%s' 写入失败，导入失败",
+                                                   "Failed to write '%s', import failed"};
+inline constexpr CPackageMessage kInputName{"请输入名称", "Please input name"};
+inline constexpr CPackageMessage kProcessExists{"进度已存在", "Process already exist"};
+inline constexpr CPackageMessage kPatientExists{"患者已存在：%s", "Patient already exist: %s"};
+inline constexpr CPackageMessage kProcessExistsLabel{"进度已存在：%s", "Process already exist: %s"};
+
+} // namespace PackageMsg

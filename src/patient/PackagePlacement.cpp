@@ -1,0 +1,112 @@
+// Moves with an undo journal: every rename is recorded, and undone in reverse order.
+#include "patient/PackagePlacement.h"
+
+#include "platform/FileHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+bool IsFolder(const QFileInfo& info) {
+    return info.isDir() && !info.isSymLink();
+}
+
+bool Exists(const QFileInfo& info) {
+    return info.exists() || info.isSymLink();
+}
+
+// rename(2): atomic on one file system, replaces a file at the target.
+bool Rename(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QFileInfoList Entries(const QString& folder) {
+    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+}
+
+} // namespace
+
+CPackagePlacement::CPackagePlacement(QString spareFolder) : m_spareFolder(std::move(spareFolder)) {}
+
+CPackagePlacement::~CPackagePlacement() {
+    Undo();
+}
+
+bool CPackagePlacement::Fail(const QString& path) {
+    m_failedPath = path;
+    return false;
+}
+
+bool CPackagePlacement::Move(const QString& source, const QString& target) {
+    m_failedPath.clear();
+    return Check(source, target) && MoveEntry(source, target);
+}
+
+bool CPackagePlacement::Check(const QString& source, const QString& target) {
+    const QFileInfo from(source);
+    const QFileInfo to(target);
+    if (!Exists(from))
+        return Fail(source);
+    if (!Exists(to))
+        return true;
+    if (IsFolder(from) != IsFolder(to))
+        return Fail(target);
+    if (!IsFolder(from))
+        return true;
+    for (const QFileInfo& entry : Entries(source)) {
+        if (!Check(entry.filePath(), target + QLatin1Char('/') + entry.fileName()))
+            return false;
+    }
+    return true;
+}
+
+bool CPackagePlacement::MoveEntry(const QString& source, const QString& target) {
+    const QFileInfo to(target);
+    if (!Exists(to)) {
+        if (!Rename(source, target))
+            return Fail(target);
+        m_steps.push_back({source, target, QString()});
+        return true;
+    }
+    if (IsFolder(to)) {
+        for (const QFileInfo& entry : Entries(source)) {
+            if (!MoveEntry(entry.filePath(), target + QLatin1Char('/') + entry.fileName()))
+                return false;
+        }
+        return true;
+    }
+    if (!QFileInfo(m_spareFolder).isDir() && !QDir().mkpath(m_spareFolder))
+        return Fail(m_spareFolder);
+    const QString spare = m_spareFolder + QLatin1Char('/') + QString::number(m_spareCount++);
+    if (!Rename(target, spare))
+        return Fail(target);
+    if (!Rename(source, target)) {
+        Rename(spare, target);
+        return Fail(target);
+    }
+    m_steps.push_back({source, target, spare});
+    return true;
+}
+
+void CPackagePlacement::Undo() {
+    while (!m_steps.empty()) {
+        const CStep step = m_steps.back();
+        m_steps.pop_back();
+        Rename(step.target, step.source);
+        if (!step.replaced.isEmpty())
+            Rename(step.replaced, step.target);
+    }
+}
+
+void CPackagePlacement::Commit() {
+    m_steps.clear();
+    if (QFileInfo(m_spareFolder).isDir())
+        DeleteFolder(m_spareFolder, QFileInfo(m_spareFolder).path());
+    m_spareCount = 0;
+}

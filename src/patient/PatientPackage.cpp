@@ -1,0 +1,219 @@
+// Export of patient and progress packages: "config.conf" and a copy of the folder are put together
+// in the work folder, which is then zipped into the chosen file.
+#include "patient/PatientPackage.h"
+
+#include "database/Patient.h"
+#include "patient/PackageMessages.h"
+#include "platform/FileHelpers.h"
+#include "plovitan/PlovitanApp.h"
+#include "plovitan/ZipHelper.h"
+
+#include <json/writer.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// Buffer sizes of the texts, terminating zero included.
+struct CTextWidth {
+    const char* key;
+    int bytes;
+};
+constexpr CTextWidth kPatientWidths[] = {
+    {"PatientName", 64}, {"PatientBirthday", 64}, {"PatientAge", 64},    {"PatientGender", 4},
+    {"PatientDate", 32}, {"PatientDoctor", 32},   {"PatientClinic", 32},
+};
+constexpr CTextWidth kProcessWidths[] = {
+    {"ProcessName", 32},
+    {"ImagePath", 128},
+    {"PtPath", 128},
+    {"DoctorName", 32},
+};
+
+Json::Value Text(const QString& text) {
+    return Json::Value(text.toStdString());
+}
+
+// The record's path of a file relative to the patient folder; the format keeps Windows
+// separators inside the JSON.
+Json::Value RelativeFile(const CPatientProcess& process, const QString& fileName) {
+    return Text(process.ProcessName + QLatin1Char('\\') + fileName);
+}
+
+QString FindOverlong(const Json::Value& object, const CTextWidth* widths, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const Json::Value* value = object.find(widths[i].key, widths[i].key + std::strlen(widths[i].key));
+        if (value && value->isString() && value->asString().size() + 1 > static_cast<size_t>(widths[i].bytes))
+            return QString::fromStdString(value->asString());
+    }
+    return {};
+}
+
+bool WriteConfigFile(const QString& path, const Json::Value& config) {
+    QSaveFile file(path);
+    const QByteArray bytes = WritePackageConfig(config);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+void ShowPackageMessage(const CPackageMessage& message) {
+    theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
+}
+
+// Deletes and recreates the work folder; false after CreateFolder's message, or after ours when
+// something of an earlier use could not be removed.
+bool ResetWorkFolder(const QString& work) {
+    const QString data = theApp.GetUserDataFolder();
+    if (data.isEmpty()) {
+        ShowPackageMessage(PackageMsg::kExportFailed);
+        return false;
+    }
+    DeleteFolder(work, data);
+    if (QFileInfo::exists(work) && !QFileInfo(work).isDir())
+        DeleteFileChecked(work);
+    if (!CreateFolder(work))
+        return false;
+    if (!QDir(work).isEmpty()) {
+        ShowPackageMessage(PackageMsg::kExportFailed);
+        return false;
+    }
+    return true;
+}
+
+bool ZipWorkFolder(const QString& work, const QString& packagePath) {
+    CZipHelper zip;
+    if (zip.ZipFolder(work, packagePath))
+        return true;
+    ShowPackageMessage(PackageMsg::kExportFailed);
+    return false;
+}
+
+bool RefuseOverlong(const Json::Value& config) {
+    const QString text = FindOverlongPackageText(config);
+    if (text.isEmpty())
+        return false;
+    theApp.LangMessageBoxStr(QString::fromUtf8(PackageMsg::kTextTooLong.zh),
+                             QString::fromUtf8(PackageMsg::kTextTooLong.en), text);
+    return true;
+}
+
+} // namespace
+
+QString PackageWorkFolder() {
+    return theApp.GetUserDataFolder() + QLatin1String(kPackageTopFolder);
+}
+
+Json::Value BuildPatientPackageConfig(const CPatient& patient, int currentYear) {
+    Json::Value config(Json::objectValue);
+    config["type"] = kPackageTypePatient;
+    config["PatientName"] = Text(patient.PatientName);
+    config["PatientBirthday"] = Text(patient.PatientBirthday);
+    config["PatientAge"] = Text(CPatient::GetAgeFromBirthday(patient.PatientBirthday, currentYear));
+    config["PatientGender"] = Text(patient.PatientGender);
+    config["PatientDate"] = Text(patient.PatientDate);
+    config["PatientDoctor"] = Text(patient.PatientDoctor);
+    config["PatientClinic"] = Text(patient.PatientClinic);
+    for (const CPatientProcess& process : patient.Processes) {
+        Json::Value item(Json::objectValue);
+        item["ProcessName"] = Text(process.ProcessName);
+        item["ImagePath"] = RelativeFile(process, process.ImagePath);
+        item["PtPath"] = RelativeFile(process, process.PtPath);
+        item["DoctorName"] = Text(process.DoctorName);
+        item["ProcessType"] = process.ProcessType;
+        config["process"].append(item);
+    }
+    return config;
+}
+
+Json::Value BuildProgressPackageConfig(const QString& patientName, const CPatientProcess& process) {
+    Json::Value config(Json::objectValue);
+    config["type"] = kPackageTypeProgress;
+    config["PatientName"] = Text(patientName);
+    config["ProcessName"] = Text(process.ProcessName);
+    config["ImagePath"] = Text(process.ImagePath);
+    config["PtPath"] = Text(process.PtPath);
+    config["DoctorName"] = Text(process.DoctorName);
+    config["ProcessType"] = process.ProcessType;
+    return config;
+}
+
+QByteArray WritePackageConfig(const Json::Value& config) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    std::ostringstream out;
+    const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+    writer->write(config, &out);
+    return QByteArray::fromStdString(out.str()) + "\r\n";
+}
+
+QString FindOverlongPackageText(const Json::Value& config) {
+    if (!config.isObject())
+        return {};
+    if (config["type"] != kPackageTypePatient) {
+        const QString text = FindOverlong(config, kPatientWidths, 1); // "PatientName"
+        return text.isEmpty() ? FindOverlong(config, kProcessWidths, std::size(kProcessWidths)) : text;
+    }
+    QString text = FindOverlong(config, kPatientWidths, std::size(kPatientWidths));
+    for (const Json::Value& item : config["process"]) {
+        if (!text.isEmpty())
+            break;
+        text = FindOverlong(item, kProcessWidths, std::size(kProcessWidths));
+    }
+    return text;
+}
+
+bool ExportPatientPackage(const CPatient& patient, const QString& packagePath) {
+    const Json::Value config = BuildPatientPackageConfig(patient, QDate::currentDate().year());
+    if (RefuseOverlong(config))
+        return false;
+    const QString work = PackageWorkFolder();
+    if (!ResetWorkFolder(work))
+        return false;
+    // The copy comes first, so that a stray "config.conf" in the patient folder cannot replace ours.
+    const QString patientDir = patient.GetPatientDir();
+    if ((QFileInfo(patientDir).isDir() && !CopyFolder(patientDir, work)) ||
+        !WriteConfigFile(work + QLatin1Char('/') + QLatin1String(kPackageConfigName), config)) {
+        ShowPackageMessage(PackageMsg::kExportFailed);
+        return false;
+    }
+    if (!ZipWorkFolder(work, packagePath))
+        return false;
+    ShowPackageMessage(PackageMsg::kExportSuccess);
+    return true;
+}
+
+bool ExportProgressPackage(const CPatient& patient, const QString& progressName, const QString& packagePath) {
+    const CPatientProcess* process = nullptr;
+    for (const CPatientProcess& candidate : patient.Processes) {
+        if (candidate.ProcessName == progressName) {
+            process = &candidate;
+            break;
+        }
+    }
+    if (!process)
+        return false;
+    const Json::Value config = BuildProgressPackageConfig(patient.PatientName, *process);
+    if (RefuseOverlong(config))
+        return false;
+    const QString work = PackageWorkFolder();
+    if (!ResetWorkFolder(work))
+        return false;
+    // Every record sharing the progress name travels with its files: the whole folder is copied.
+    const QString progressDir = patient.GetPatientDir() + QLatin1Char('/') + progressName;
+    const QString copyDir = work + QLatin1Char('/') + progressName;
+    const bool copied =
+        QFileInfo(progressDir).isDir() ? CopyFolder(progressDir, copyDir) : CreateFolder(copyDir);
+    if (!copied || !WriteConfigFile(work + QLatin1Char('/') + QLatin1String(kPackageConfigName), config)) {
+        ShowPackageMessage(PackageMsg::kExportFailed);
+        return false;
+    }
+    return ZipWorkFolder(work, packagePath);
+}

@@ -1,0 +1,43 @@
+// Patient packages ("*.qmv") and progress packages ("*.qmr"): zip archives of a one-line JSON file
+// "config.conf" beside a copy of the patient's or the progress's folder, all below the top folder
+// "temp". This file holds the format's names and widths, the building of "config.conf" and the
+// two exports; the import is in PackageImport.h.
+#pragma once
+
+#include <json/value.h>
+
+#include <QString>
+
+class CPatient;
+class CPatientProcess;
+
+// The package's top folder and configuration file.
+inline constexpr char kPackageTopFolder[] = "temp";
+inline constexpr char kPackageConfigName[] = "config.conf";
+// "type" of the two kinds.
+inline constexpr int kPackageTypeProgress = 0;
+inline constexpr int kPackageTypePatient = 1;
+
+// The work folder of exports and imports: the user data folder followed by "temp".
+QString PackageWorkFolder();
+
+// The "config.conf" object of a patient package; "PatientAge" is computed from the birthday for
+// `currentYear`, whatever age is stored.
+Json::Value BuildPatientPackageConfig(const CPatient& patient, int currentYear);
+// The "config.conf" object of a progress package.
+Json::Value BuildProgressPackageConfig(const QString& patientName, const CPatientProcess& process);
+// The file's bytes: the compact one-line JSON, UTF-8 unescaped, followed by CR LF.
+QByteArray WritePackageConfig(const Json::Value& config);
+// Installations read each text into a buffer of fixed size: the first value (in key order, then
+// the progresses in order) that does not fit its width as UTF-8 with its terminating zero, or
+// an empty text when every value fits.
+QString FindOverlongPackageText(const Json::Value& config);
+
+// Writes a package of the patient (its record and the whole content of its folder) to
+// `packagePath`, through the work folder. Shows "Export success" and returns true when the
+// package was written; otherwise shows why and keeps an earlier file at that path.
+bool ExportPatientPackage(const CPatient& patient, const QString& packagePath);
+// Writes a package of the patient's first progress named `progressName` with the whole content of
+// that progress folder. False without a message when the patient has no such progress; shows why
+// on any other failure; no message on success.
+bool ExportProgressPackage(const CPatient& patient, const QString& progressName, const QString& packagePath);

@@ -1,0 +1,312 @@
+// Import of packages: the name-clash choices, refused packages that leave everything as it was,
+// archives written with Windows separators, and an import that fails half-way.
+#include "PackageTestSupport.h"
+
+#include "../database/DatabaseTestSupport.h"
+#include "../plovitan/ZipTestSupport.h"
+#include "patient/PackageImport.h"
+#include "patient/PatientPackage.h"
+#include "plovitan/PlovitanApp.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSuffix = QStringLiteral("-2018-11-13-101500");
+
+// A package made in a data folder of its own, so that importing it meets only what a test puts
+// in the target data folder.
+QString MakePatientPackage(const QString& name, const QStringList& progresses, unsigned seed) {
+    UseNewDataFolder(QStringLiteral("pkg-source-") + QString::number(seed));
+    const CPatient patient = StorePatient(name, progresses, seed);
+    const QString archive = MakeTestFolder(QStringLiteral("pkg-out-") + QString::number(seed)) + "/p.qmv";
+    EXPECT_TRUE(ExportPatientPackage(patient, archive));
+    return archive;
+}
+
+QString MakeProgressPackage(const QString& progress, unsigned seed) {
+    UseNewDataFolder(QStringLiteral("pkg-source-") + QString::number(seed));
+    const CPatient patient = StorePatient(QStringLiteral("Source"), {progress}, seed);
+    const QString archive = MakeTestFolder(QStringLiteral("pkg-out-") + QString::number(seed)) + "/p.qmr";
+    EXPECT_TRUE(ExportProgressPackage(patient, progress, archive));
+    return archive;
+}
+
+QString Age2000() {
+    return QString::number(QDate::currentDate().year() - 2000);
+}
+
+QByteArray PackageBytes(const QList<CTestEntry>& entries) {
+    const QString path = MakeTestFolder(QStringLiteral("pkg-built")) + "/built.zip";
+    WriteTestArchive(path, entries);
+    return ReadFileBytes(path);
+}
+
+QByteArray Config(const char* json) {
+    return QByteArray(json);
+}
+
+constexpr char kGoodPatient[] =
+    R"({"type":1,"PatientName":"Eve","PatientBirthday":"2000-01-01","PatientAge":"1",)"
+    R"("PatientGender":"0","PatientDate":"","PatientDoctor":"")";
+
+} // namespace
+
+TEST(PackageImport, ProgressNameClashChoices) {
+    const QString archive = MakeProgressPackage(QStringLiteral("Initial"), 10);
+    const QMap<QString, QByteArray> packaged = Snapshot(theApp.GetUserDataFolder() + "Source/Initial");
+    struct Case {
+        int choice;
+        QString newName;
+        bool imported;
+        QString landedIn;  // folder that holds the package's files afterwards
+        QStringList shown; // messages
+        QString names;     // progress names stored afterwards
+    } cases[] = {
+        {kImportGiveUp, "", false, "", {}, "Initial"},
+        {kImportAutoRename,
+         "Initial" + kSuffix,
+         true,
+         "Initial" + kSuffix,
+         {"Initial" + kSuffix},
+         "Initial\nInitial" + kSuffix},
+        {kImportRename, "Second", true, "Second", {"Second"}, "Initial\nSecond"},
+        {kImportCover, "", true, "Initial", {}, "Initial\nInitial"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const QString data = UseNewDataFolder(QStringLiteral("clash-progress"));
+        CPatient open = StorePatient(QStringLiteral("Bob"), {QStringLiteral("Initial")}, 20);
+        WriteFileBytes(data + "Bob/Initial/own.txt", "kept"); // a file the package does not have
+        const CDataState before = CaptureDataState();
+        CScriptedAnswer answer{{c.choice, c.newName}, {}};
+        Recorder().Clear();
+        EXPECT_EQ(ImportPatientProgress(open, archive, answer.Step()), c.imported);
+        EXPECT_EQ(answer.questions, QStringList{"1:Initial"});
+        EXPECT_EQ(Recorder().Messages(), c.shown);
+        EXPECT_EQ(
+            SqliteCli(data + "patients.db", "SELECT ProcessName FROM PatientProcess ORDER BY ProcessIndex;"),
+            c.names);
+        if (!c.imported) {
+            EXPECT_TRUE(CaptureDataState() == before);
+            EXPECT_EQ(open.Processes.size(), 1u);
+            continue;
+        }
+        QMap<QString, QByteArray> landed = Snapshot(data + "Bob/" + c.landedIn);
+        if (c.choice == kImportCover)
+            EXPECT_EQ(landed.take("own.txt"), "kept");
+        else
+            EXPECT_EQ(ReadFileBytes(data + "Bob/Initial/ceph_0.jpg"), JpegLikeBytes(3000, 20));
+        EXPECT_EQ(landed, packaged);
+        ASSERT_EQ(open.Processes.size(), 2u);
+        EXPECT_EQ(open.Processes[1].ProcessName, c.landedIn);
+        EXPECT_EQ(open.Processes[1].PatientName, "Bob");
+    }
+}
+
+TEST(PackageImport, PatientNameClashChoices) {
+    const QString archive =
+        MakePatientPackage(QStringLiteral("张三"), {QStringLiteral("Initial"), QStringLiteral("Final")}, 30);
+    const QString source = theApp.GetUserDataFolder();
+    struct Case {
+        int choice;
+        QString newName;
+        bool imported;
+        QString patients;  // PatientID|PatientName|PatientAge rows afterwards
+        QString processes; // PatientID|ProcessName rows afterwards
+    } cases[] = {
+        {kImportGiveUp, "", false, "0|张三|3", "0|Initial"},
+        {kImportAutoRename, kSuffix, true, "0|张三|3",
+         "0|Initial\n0|Initial" + kSuffix + "\n0|Final" + kSuffix},
+        {kImportRename, "王五", true, "0|张三|3\n1|王五|" + Age2000(), "0|Initial\n1|Initial\n1|Final"},
+        {kImportCover, "", true, "0|张三|3\n1|张三|" + Age2000(), "0|Initial\n1|Initial\n1|Final"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const QString data = UseNewDataFolder(QStringLiteral("clash-patient"));
+        StorePatient(QStringLiteral("张三"), {QStringLiteral("Initial")}, 40);
+        const CDataState before = CaptureDataState();
+        CScriptedAnswer answer{{c.choice, c.newName}, {}};
+        Recorder().Clear();
+        CPatient imported;
+        EXPECT_EQ(ImportPatient(archive, answer.Step(), imported), c.imported);
+        EXPECT_EQ(answer.questions, QStringList{"2:张三"});
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+        EXPECT_EQ(
+            SqliteCli(data + "patients.db", "SELECT PatientID, PatientName, PatientAge FROM PatientName;"),
+            c.patients);
+        EXPECT_EQ(SqliteCli(data + "patients.db",
+                            "SELECT PatientID, ProcessName FROM PatientProcess ORDER BY ProcessIndex;"),
+                  c.processes);
+        if (!c.imported) {
+            EXPECT_TRUE(CaptureDataState() == before);
+            continue;
+        }
+        const QString folder = data + (c.choice == kImportRename ? c.newName : QStringLiteral("张三")) + "/";
+        const QString renamed = c.choice == kImportAutoRename ? kSuffix : QString();
+        EXPECT_EQ(Snapshot(folder + "Final" + renamed), Snapshot(source + "张三/Final"));
+        EXPECT_EQ(ReadFileBytes(folder + "notes.txt"), "notes 30");
+        EXPECT_FALSE(QFileInfo::exists(folder + "config.conf"));
+        if (c.choice == kImportAutoRename) {
+            EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"),
+                      JpegLikeBytes(3000, 40)); // the stored one
+            EXPECT_EQ(imported.PatientID, 0);
+            ASSERT_EQ(imported.Processes.size(), 3u);
+            EXPECT_EQ(imported.Processes[0].ProcessName, "Initial");
+            EXPECT_EQ(imported.Processes[2].ProcessName, "Final" + kSuffix);
+        } else {
+            EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"), JpegLikeBytes(3000, 30)); // the package's
+            EXPECT_EQ(imported.PatientID, 1);
+            EXPECT_EQ(imported.Processes.size(), 2u);
+        }
+    }
+    EXPECT_EQ(ImportRenameSuffix(QDateTime(QDate(2018, 11, 13), QTime(10, 15, 0))), kSuffix);
+}
+
+TEST(PackageImport, BadPackagesAreRefusedAndChangeNothing) {
+    const QString good = MakePatientPackage(QStringLiteral("Good"), {QStringLiteral("Initial")}, 50);
+    const QByteArray goodBytes = ReadFileBytes(good);
+    const QString progress = MakeProgressPackage(QStringLiteral("Initial"), 51);
+    const QString noConfig = QStringLiteral("Can't find configuration file, import failed");
+    const QString fileError = QStringLiteral("Import file error, import failed");
+    const QString configError = QStringLiteral("Configuration file error, import failed");
+    const QByteArray jpeg = JpegLikeBytes(100, 1);
+    auto withConfig = [](const QByteArray& config) {
+        return PackageBytes({{"temp/config.conf", config}, {"temp/Initial/ceph_0.jpg", "jpeg"}});
+    };
+    struct Case {
+        const char* what;
+        QByteArray package;
+        bool asProgress;
+        QString message;
+    } cases[] = {
+        {"not a zip", "this is no archive", false, fileError},
+        {"truncated", goodBytes.left(goodBytes.size() / 2), false, fileError},
+        {"no config.conf", PackageBytes({{"temp/Initial/ceph_0.jpg", jpeg}}), false, noConfig},
+        {"config.conf below a progress", PackageBytes({{"temp/Initial/config.conf", kGoodPatient}}), false,
+         noConfig},
+        {"entry outside temp",
+         PackageBytes({{"temp/config.conf", Config(kGoodPatient) + "}"}, {"Eve/x", "x"}}), false, fileError},
+        {"entry climbing out",
+         PackageBytes({{"temp/config.conf", Config(kGoodPatient) + "}"}, {"temp/../../x", "x"}}), false,
+         fileError},
+        {"not JSON", withConfig("{\"type\":1,"), false, fileError},
+        {"not an object", withConfig("[1,2]"), false, configError},
+        {"birthday missing",
+         withConfig(
+             R"({"PatientName":"Eve","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"name null",
+         withConfig(
+             R"({"PatientName":null,"PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"name a number",
+         withConfig(
+             R"({"PatientName":5,"PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"name ..",
+         withConfig(
+             R"({"PatientName":"..","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"name with /",
+         withConfig(
+             R"({"PatientName":"a/b","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"name of the work folder",
+         withConfig(
+             R"({"PatientName":"Temp","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"name too long",
+         withConfig(
+             Config(
+                 R"({"PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":"","PatientName":")") +
+             QByteArray(300, 'n') + "\"}"),
+         false, configError},
+        {"process not an array",
+         withConfig(Config(kGoodPatient) + R"(,"process":{"ProcessName":"Initial"}})"), false, configError},
+        {"progress name climbing out",
+         withConfig(Config(kGoodPatient) + R"(,"process":[{"ProcessName":"../Initial"}]})"), false,
+         configError},
+        {"progress type a text",
+         withConfig(Config(kGoodPatient) + R"(,"process":[{"ProcessName":"Initial","ProcessType":"1"}]})"),
+         false, configError},
+        {"progress type out of range",
+         withConfig(Config(kGoodPatient) + R"(,"process":[{"ProcessName":"Initial","ProcessType":9}]})"),
+         false, configError},
+        {"file name ..",
+         withConfig(Config(kGoodPatient) +
+                    R"(,"process":[{"ProcessName":"Initial","ImagePath":"Initial\\.."}]})"),
+         false, configError},
+        {"progress package as patient", ReadFileBytes(progress), false, configError},
+        {"patient package as progress", goodBytes, true, configError},
+        {"progress name empty",
+         withConfig(
+             R"({"PatientName":"x","ProcessName":"","ImagePath":"","PtPath":"","DoctorName":"","ProcessType":0})"),
+         true, configError},
+        {"progress type a float",
+         withConfig(
+             R"({"PatientName":"x","ProcessName":"P","ImagePath":"","PtPath":"","DoctorName":"","ProcessType":1.5})"),
+         true, configError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString data = UseNewDataFolder(QStringLiteral("bad"));
+        CPatient open = StorePatient(QStringLiteral("Eve"), {QStringLiteral("Initial")}, 60);
+        const QString path = MakeTestFolder(QStringLiteral("bad-pkg")) + "/bad.qmv";
+        WriteFileBytes(path, c.package);
+        const CDataState before = CaptureDataState();
+        CScriptedAnswer answer{{kImportCover, ""}, {}};
+        Recorder().Clear();
+        CPatient imported;
+        const bool ok = c.asProgress ? ImportPatientProgress(open, path, answer.Step())
+                                     : ImportPatient(path, answer.Step(), imported);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(Recorder().Messages(), QStringList{c.message});
+        EXPECT_TRUE(answer.questions.isEmpty());
+        EXPECT_TRUE(CaptureDataState() == before);
+        EXPECT_EQ(open.Processes.size(), 1u);
+        EXPECT_FALSE(QFileInfo::exists(data + "x"));
+    }
+}
+
+TEST(PackageImport, WindowsSeparatorsImport) {
+    const QString data = UseNewDataFolder(QStringLiteral("windows"));
+    const QByteArray config =
+        Config(kGoodPatient) +
+        R"(,"PatientClinic":"C","process":[{"ProcessName":"Initial","ImagePath":"Initial\\a.jpg","PtPath":"Initial\\a.pt","DoctorName":"D","ProcessType":2}]})"
+        "\r\n";
+    const QString path = MakeTestFolder(QStringLiteral("windows-pkg")) + "/w.qmv";
+    WriteTestArchive(path, {{"temp\\", ""},
+                            {"temp\\config.conf", config},
+                            {"temp\\Initial\\", ""},
+                            {"temp\\Initial\\a.jpg", "image"},
+                            {"temp\\Initial\\a.pt", "points"}});
+    CPatient imported;
+    Recorder().Clear();
+    ASSERT_TRUE(ImportPatient(path, nullptr, imported));
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    EXPECT_EQ(ProcessRows(data + "patients.db"), "0|2|0|Initial|a.jpg|a.pt|D");
+    EXPECT_EQ(ReadFileBytes(data + "Eve/Initial/a.jpg"), "image");
+    EXPECT_EQ(ReadFileBytes(data + "Eve/Initial/a.pt"), "points");
+}
+
+TEST(PackageImport, FailureWhilePlacingFilesLeavesDataAsItWas) {
+    const QString archive =
+        MakePatientPackage(QStringLiteral("Kim"), {QStringLiteral("Initial"), QStringLiteral("Final")}, 70);
+    const QString data = UseNewDataFolder(QStringLiteral("half-way"));
+    StorePatient(QStringLiteral("Kim"), {QStringLiteral("Final")}, 80);
+    // The package's "Initial" folder meets a file of that name: found only after "Final" would
+    // already have replaced files, were the moves not checked first and undone after a failure.
+    WriteFileBytes(data + "Kim/Initial", "a file, not a folder");
+    const CDataState before = CaptureDataState();
+    CScriptedAnswer answer{{kImportCover, ""}, {}};
+    Recorder().Clear();
+    CPatient imported;
+    EXPECT_FALSE(ImportPatient(archive, answer.Step(), imported));
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Failed to write '" + data + "Kim/Initial', import failed"});
+    EXPECT_TRUE(CaptureDataState() == before);
+}

@@ -1,0 +1,40 @@
+// Helpers of the package tests: data folders with a patient database, stored patients with files,
+// snapshots of everything an import may change, and scripted answers to the name-clash question.
+#pragma once
+
+#include "database/Patient.h"
+#include "patient/PackageImport.h"
+#include "support/TestSupport.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Makes a fresh data folder (with an empty "patients.db") under the test's own folder and makes
+// it the user data folder. Returns it with its trailing "/".
+QString UseNewDataFolder(const QString& name);
+
+// Stores a patient with one progress per name in the current data folder and database, each
+// with an image and a point file whose bytes depend on `seed`, plus "Superimposition",
+// "ResultCompare" and a loose file in the patient folder.
+CPatient StorePatient(const QString& name, const QStringList& progressNames, unsigned seed);
+
+// The database file's bytes and every file and folder of the data folder except the work folder.
+struct CDataState {
+    QByteArray database;
+    QMap<QString, QByteArray> tree;
+    bool operator==(const CDataState& other) const = default;
+};
+CDataState CaptureDataState();
+
+// A confirmation that records each question and gives the same answer every time.
+struct CScriptedAnswer {
+    import_confirm_answer answer;
+    QStringList questions; // "<kind>:<taken name>"
+    ImportConfirmStep Step();
+};
+
+// Rows as the sqlite3 program prints them.
+QString PatientRows(const QString& dbPath);
+QString ProcessRows(const QString& dbPath);

@@ -1,0 +1,188 @@
+// Export of patient and progress packages, judged by the unzip and sqlite3 programs, and the
+// round trip through our own import into another data folder.
+#include "PackageTestSupport.h"
+
+#include "../database/DatabaseTestSupport.h"
+#include "../plovitan/ZipTestSupport.h"
+#include "patient/PackageImport.h"
+#include "patient/PatientPackage.h"
+#include "plovitan/PlovitanApp.h"
+
+#include <json/reader.h>
+
+#include <QDate>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The bytes of one entry, as `unzip -p` prints them.
+QByteArray UnzipEntry(const QString& archive, const QString& entry) {
+    QString out;
+    EXPECT_EQ(RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry}, QString(), &out), 0);
+    return out.toUtf8();
+}
+
+QStringList UnzipListing(const QString& archive) {
+    QString out;
+    EXPECT_EQ(RunTool(QStringLiteral("unzip"), {QStringLiteral("-l"), archive}, QString(), &out), 0)
+        << out.toStdString();
+    QStringList names;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        // "  length  date  time   name": the name is the fourth column on.
+        const QStringList cells = line.simplified().split(QLatin1Char(' '));
+        if (cells.size() >= 4 && cells[3].startsWith(QLatin1String("temp")))
+            names << cells.mid(3).join(QLatin1Char(' '));
+    }
+    names.sort();
+    return names;
+}
+
+Json::Value ParseConfig(const QByteArray& bytes) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    EXPECT_TRUE(reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &value, nullptr));
+    return value;
+}
+
+QString Age2000() {
+    return QString::number(QDate::currentDate().year() - 2000);
+}
+
+} // namespace
+
+TEST(PatientPackage, PatientExportHoldsConfigAndFolderAndImportsIntoAnotherDataFolder) {
+    const QString source = UseNewDataFolder(QStringLiteral("export-source"));
+    const CPatient patient =
+        StorePatient(QStringLiteral("张三"), {QStringLiteral("Initial"), QStringLiteral("Progress I")}, 1);
+    const QString archive = MakeTestFolder(QStringLiteral("export-out")) + QStringLiteral("/张三.qmv");
+    Recorder().Clear();
+    ASSERT_TRUE(ExportPatientPackage(patient, archive));
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Export success"});
+
+    EXPECT_EQ(UnzipListing(archive),
+              (QStringList{"temp/Initial/", "temp/Initial/ceph_0.jpg", "temp/Initial/ceph_0.pt",
+                           "temp/Progress I/", "temp/Progress I/ceph_1.jpg", "temp/Progress I/ceph_1.pt",
+                           "temp/ResultCompare/", "temp/ResultCompare/result_compare.xls",
+                           "temp/Superimposition/", "temp/Superimposition/Initial_0_ceph_0/",
+                           "temp/Superimposition/Initial_0_ceph_0/ceph_0_left.pt", "temp/config.conf",
+                           "temp/notes.txt"}));
+    const QByteArray configBytes = UnzipEntry(archive, QStringLiteral("temp/config.conf"));
+    EXPECT_TRUE(configBytes.endsWith("}\r\n"));
+    EXPECT_EQ(configBytes.count('\n'), 1);
+    const Json::Value config = ParseConfig(configBytes);
+    EXPECT_EQ(config["type"], 1);
+    EXPECT_EQ(config["PatientName"].asString(), "张三");
+    EXPECT_EQ(config["PatientBirthday"].asString(), "2000-05-06");
+    EXPECT_EQ(config["PatientAge"].asString(), Age2000().toStdString());
+    EXPECT_EQ(config["PatientGender"].asString(), "1");
+    EXPECT_EQ(config["PatientDate"].asString(), "2018-11-13");
+    EXPECT_EQ(config["PatientDoctor"].asString(), "Dr. Wu");
+    EXPECT_EQ(config["PatientClinic"].asString(), "North clinic");
+    ASSERT_EQ(config["process"].size(), 2u);
+    const Json::Value& second = config["process"][1];
+    EXPECT_EQ(second["ProcessName"].asString(), "Progress I");
+    EXPECT_EQ(second["ImagePath"].asString(), "Progress I\\ceph_1.jpg");
+    EXPECT_EQ(second["PtPath"].asString(), "Progress I\\ceph_1.pt");
+    EXPECT_EQ(second["DoctorName"].asString(), "Dr. Li");
+    EXPECT_TRUE(second["ProcessType"].isInt());
+    EXPECT_EQ(second["ProcessType"], 1);
+    EXPECT_FALSE(config.isMember("PatientID") || config.isMember("LastTime"));
+
+    const QString target = UseNewDataFolder(QStringLiteral("export-target"));
+    CPatient imported;
+    ASSERT_TRUE(ImportPatient(archive, nullptr, imported));
+    EXPECT_EQ(PatientRows(target + "patients.db"),
+              "0|张三|2000-05-06|" + Age2000() + "|1||2018-11-13|Dr. Wu|North clinic|");
+    EXPECT_EQ(ProcessRows(target + "patients.db"),
+              "0|0|0|Initial|ceph_0.jpg|ceph_0.pt|Dr. Li\n0|1|1|Progress I|ceph_1.jpg|ceph_1.pt|Dr. Li");
+    EXPECT_EQ(Snapshot(target + "张三"), Snapshot(source + "张三"));
+    EXPECT_EQ(imported.DbPath, target + "patients.db");
+    ASSERT_EQ(imported.Processes.size(), 2u);
+    EXPECT_EQ(imported.Processes[1].GetImageFilePath(), target + "张三/Progress I/ceph_1.jpg");
+}
+
+TEST(PatientPackage, PatientWithoutProgressesHasNoProcessKey) {
+    UseNewDataFolder(QStringLiteral("export-empty"));
+    const CPatient patient = StorePatient(QStringLiteral("Ann"), {}, 2);
+    const QString archive = MakeTestFolder(QStringLiteral("export-empty-out")) + QStringLiteral("/ann.qmv");
+    ASSERT_TRUE(ExportPatientPackage(patient, archive));
+    EXPECT_FALSE(ParseConfig(UnzipEntry(archive, QStringLiteral("temp/config.conf"))).isMember("process"));
+    EXPECT_TRUE(UnzipListing(archive).contains("temp/notes.txt"));
+}
+
+TEST(PatientPackage, ProgressExportRoundTripsIntoAnotherPatient) {
+    const QString source = UseNewDataFolder(QStringLiteral("progress-source"));
+    CPatient patient =
+        StorePatient(QStringLiteral("张三"), {QStringLiteral("初诊"), QStringLiteral("Final")}, 3);
+    // A second record of the same name: its files travel too, the configuration names the first.
+    WriteFileBytes(source + "张三/初诊/second.jpg", JpegLikeBytes(500, 9));
+    CPatientProcess second = patient.Processes[0];
+    second.ImagePath = QStringLiteral("second.jpg");
+    patient.Processes.push_back(second);
+    const QString archive = MakeTestFolder(QStringLiteral("progress-out")) + QStringLiteral("/p.qmr");
+    Recorder().Clear();
+    ASSERT_TRUE(ExportProgressPackage(patient, QStringLiteral("初诊"), archive));
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    EXPECT_FALSE(ExportProgressPackage(patient, QStringLiteral("Missing"), archive));
+
+    EXPECT_EQ(UnzipListing(archive), (QStringList{"temp/config.conf", "temp/初诊/", "temp/初诊/ceph_0.jpg",
+                                                  "temp/初诊/ceph_0.pt", "temp/初诊/second.jpg"}));
+    const QByteArray configBytes = UnzipEntry(archive, QStringLiteral("temp/config.conf"));
+    EXPECT_TRUE(configBytes.contains("\"ProcessName\":\"初诊\""))
+        << configBytes.toStdString(); // UTF-8, unescaped
+    const Json::Value config = ParseConfig(configBytes);
+    EXPECT_EQ(config["type"], 0);
+    EXPECT_EQ(config["PatientName"].asString(), "张三");
+    EXPECT_EQ(config["ImagePath"].asString(), "ceph_0.jpg");
+    EXPECT_EQ(config["PtPath"].asString(), "ceph_0.pt");
+    EXPECT_EQ(config["DoctorName"].asString(), "Dr. Li");
+    EXPECT_EQ(config["ProcessType"], 0);
+
+    const QString target = UseNewDataFolder(QStringLiteral("progress-target"));
+    CPatient open = StorePatient(QStringLiteral("Bob"), {QStringLiteral("Initial")}, 4);
+    ASSERT_TRUE(ImportPatientProgress(open, archive, nullptr));
+    EXPECT_EQ(ProcessRows(target + "patients.db"),
+              "0|0|0|Initial|ceph_0.jpg|ceph_0.pt|Dr. Li\n0|0|1|初诊|ceph_0.jpg|ceph_0.pt|Dr. Li");
+    EXPECT_EQ(Snapshot(target + "Bob/初诊"), Snapshot(source + "张三/初诊"));
+    EXPECT_FALSE(QFileInfo::exists(target + "Bob/config.conf"));
+    ASSERT_EQ(open.Processes.size(), 2u);
+    EXPECT_EQ(open.Processes[1].ProcessIndex, 1);
+    EXPECT_EQ(open.Processes[1].GetImageFilePath(), target + "Bob/初诊/ceph_0.jpg");
+}
+
+TEST(PatientPackage, TextWiderThanTheFormatRefusesTheExport) {
+    UseNewDataFolder(QStringLiteral("export-wide"));
+    const QString longName(32, QLatin1Char('P')); // 32 bytes and the zero do not fit 32
+    CPatient patient = StorePatient(QStringLiteral("Wide"), {longName}, 5);
+    const QString archive = MakeTestFolder(QStringLiteral("export-wide-out")) + QStringLiteral("/w.qmv");
+    Recorder().Clear();
+    EXPECT_FALSE(ExportPatientPackage(patient, archive));
+    EXPECT_FALSE(ExportProgressPackage(patient, longName, archive));
+    EXPECT_EQ(Recorder().Messages(), (QStringList{"'" + longName + "' is too long, export failed",
+                                                  "'" + longName + "' is too long, export failed"}));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+
+    // 31 bytes fit; a two-byte character at the edge does not.
+    EXPECT_TRUE(FindOverlongPackageText(BuildProgressPackageConfig("x",
+                                                                   [] {
+                                                                       CPatientProcess p;
+                                                                       p.ProcessName =
+                                                                           QString(31, QLatin1Char('a'));
+                                                                       return p;
+                                                                   }()))
+                    .isEmpty());
+    EXPECT_EQ(FindOverlongPackageText(BuildProgressPackageConfig("x",
+                                                                 [] {
+                                                                     CPatientProcess p;
+                                                                     p.ProcessName =
+                                                                         QString(30, QLatin1Char('a')) +
+                                                                         QStringLiteral("é");
+                                                                     return p;
+                                                                 }())),
+              QString(30, QLatin1Char('a')) + QStringLiteral("é"));
+}
