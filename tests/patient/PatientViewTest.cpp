@@ -398,4 +398,49 @@ TEST_F(PatientViewTest, DeletingAnImageAndAProgressRemovesRowsFilesAndViews) {
     EXPECT_TRUE(QFileInfo(m_data + "Ann/Initial").isDir());
 }
 
+TEST_F(PatientViewTest, ImportingAnImageAddsARecordAndOpensIt) {
+    const QString chosen = MakeSourceImage(QStringLiteral("lateral.jpg"), 0x202020);
+    QString startFolder;
+    m_pane->m_imagePicker = [&](const QString& folder) {
+        startFolder = folder;
+        return chosen;
+    };
+    m_pane->GetTree()->setCurrentItem(PatientNode()->child(1));
+    m_pane->OnImportImage();
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("|").toStdString();
+    EXPECT_EQ(startFolder, m_data + "Ann");
+    EXPECT_EQ(ReadFileBytes(m_data + "Ann/Progress I/lateral.jpg"), ReadFileBytes(chosen));
+    EXPECT_EQ(
+        SqliteCli(Db(),
+                  "SELECT ProcessIndex, ProcessName, ImagePath FROM PatientProcess WHERE ProcessIndex=2;"),
+        "2|Progress I|lateral.jpg");
+    EXPECT_EQ(Children(PatientNode()->child(1)), (QStringList{"second.jpg", "lateral.jpg"}));
+    EXPECT_EQ(m_frame->GetActiveFrame()->windowTitle(), "Progress I-lateral.jpg");
+    IPlovitanView* view = m_frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetProgressIndex(), 2);
+    EXPECT_EQ(view->GetProgress(), m_pane->FindProgressById(2));
+
+    // The same image again: its view comes forward, no second record.
+    Recorder().Clear();
+    m_pane->GetTree()->setCurrentItem(PatientNode()->child(1));
+    m_pane->OnImportImage();
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Patient's image has beed opened!"});
+    EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientProcess;"), "3");
+    EXPECT_EQ(m_frame->m_viewList.size(), 1u);
+}
+
+TEST_F(PatientViewTest, OpenPatientRunsTheBrowserOnlyWhenSignedIn) {
+    int runs = 0;
+    FrameLinks().runPatientBrowser = [&] { ++runs; };
+    m_frame->OnCommand(32871); // the main window's "New Open"
+    EXPECT_EQ(runs, 1);
+    m_pane->GetTree()->setCurrentItem(m_pane->GetRootNode());
+    emit m_pane->GetTree()->itemDoubleClicked(m_pane->GetRootNode(), 0);
+    EXPECT_EQ(runs, 2);
+    theApp.m_loginInfo.state = 2;
+    m_pane->OnOpenPatient();
+    EXPECT_EQ(runs, 2);
+}
+
 } // namespace
