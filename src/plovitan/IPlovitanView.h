@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class CPatient;
 class CPatientProcess;
 class QWidget;
@@ -54,6 +56,21 @@ public:
     virtual bool CreateMergeDialog(QWidget* owner) = 0;
     // Shows the merge dialog and enters merge mode: kind 2, asking for the photo's marks.
     virtual void BeginMerge() = 0;
+
+    // What the patient pane needs to open and save a progress image. A view without these
+    // abilities keeps the defaults: nothing bound, nothing read or written.
+    // Binds the view to a progress record of the open patient (null: none).
+    virtual void BindProgress(int /*progressIndex*/, CPatientProcess* /*progress*/) {}
+    // The analysis method chosen for digitizing; the save time its point file carried (0: none).
+    virtual QString GetMethodName() const { return QString(); }
+    virtual int64_t GetSaveTime() const { return 0; }
+    // Reads the point file into the view's tracings and brings them to its zoom; 1 when read.
+    virtual int LoadProgressPointFile(CPatientProcess& /*progress*/, const QString& /*path*/) { return 0; }
+    // Writes the tracings as a point file with that save time; false after its own message.
+    virtual bool SavePointFile(const QString& /*path*/, int64_t /*saveTime*/) { return false; }
+    // Writes the picture as shown (image and tracing) in the format of the MIME type; the file is
+    // replaced only once complete. False after its own message.
+    virtual bool SaveRenderedImage(const QString& /*path*/, const QString& /*mimeType*/) { return false; }
 };
 
 // The floating view toolbar, owned by the main window once the first view has made it.

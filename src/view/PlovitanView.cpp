@@ -11,10 +11,13 @@
 #include "plovitan/MainFrame.h"
 #include "plovitan/PlovitanApp.h"
 #include "plovitan/PlovitanDoc.h"
+#include "view/PointFileWriter.h"
 
+#include <QImageWriter>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -359,6 +362,57 @@ void CPlovitanView::CloseFrame() {
         frame->close();
     else
         window()->close();
+}
+
+void CPlovitanView::BindProgress(int progressIndex, CPatientProcess* progress) {
+    m_progressIndex = progressIndex;
+    m_pProgress = progress;
+}
+
+int CPlovitanView::LoadProgressPointFile(CPatientProcess& progress, const QString& path) {
+    const int result = progress.LoadPointFile(m_pointSets, path, this);
+    ApplyZoomToPointSets();
+    viewport()->update();
+    return result;
+}
+
+bool CPlovitanView::SavePointFile(const QString& path, int64_t saveTime) {
+    PointFileViewRecord record = GetViewRecord();
+    record.saveTime = saveTime;
+    if (::SavePointFile(m_pointSets, path, record, m_zoom) != PointFileWritten)
+        return false;
+    m_saveTime = saveTime;
+    return true;
+}
+
+bool CPlovitanView::SaveRenderedImage(const QString& path, const QString& mimeType) {
+    const QImage* source = m_pDocImage;
+    bool saved = false;
+    if (source && !source->isNull()) {
+        // The tracing lives in zoomed coordinates: draw at the zoom, then back to the image's size.
+        QImage picture(ZoomedImageSize(source->size(), m_zoom), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            DrawImageAndTracing(painter, *source);
+        }
+        if (picture.size() != source->size())
+            picture = picture.scaled(source->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        theApp.DrawWatermark(picture, QPointF(picture.width(), picture.height()));
+        const QByteArray format = mimeType == QStringLiteral("image/png")   ? QByteArray("png")
+                                  : mimeType == QStringLiteral("image/bmp") ? QByteArray("bmp")
+                                                                            : QByteArray("jpg");
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            QImageWriter writer(&file, format);
+            saved = writer.write(picture.convertToFormat(QImage::Format_RGB32)) && file.commit();
+        }
+    }
+    if (!saved)
+        theApp.LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"),
+                                 QStringLiteral("Failed to save image in '%s' file!"), path);
+    return saved;
 }
 
 void RegisterDigitizingView() {

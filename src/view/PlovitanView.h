@@ -123,6 +123,13 @@ public:
     bool HasMergeDialog() const override { return m_pMergeDlg != nullptr; }
     bool CreateMergeDialog(QWidget* owner) override;
     void BeginMerge() override {}
+    void BindProgress(int progressIndex, CPatientProcess* progress) override;
+    QString GetMethodName() const override { return m_setting.MethodName; }
+    int64_t GetSaveTime() const override { return m_saveTime; }
+    int LoadProgressPointFile(CPatientProcess& progress, const QString& path) override;
+    bool SavePointFile(const QString& path, int64_t saveTime) override;
+    // The current picture (X-ray at the original size with the tracing) and the watermark.
+    bool SaveRenderedImage(const QString& path, const QString& mimeType) override;
 
     // --- IPointFileView -----------------------------------------------------------------------
     PointFileViewRecord GetViewRecord() const override;

@@ -1,0 +1,446 @@
+#include "patient/PatientView.h"
+
+#include "../database/DatabaseTestSupport.h"
+#include "PatientTestSupport.h"
+#include "curve/CurvedObjectInfo.h"
+#include "database/PatientDB.h"
+#include "patient/PatientInfoForm.h"
+#include "patient/PatientSaveDlg.h"
+#include "plovitan/ChildFrame.h"
+#include "plovitan/FrameLinks.h"
+#include "plovitan/MainFrame.h"
+#include "plovitan/PlovitanApp.h"
+#include "support/TestSupport.h"
+#include "view/PlovitanView.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString Fixture(const char* name) {
+    return QStringLiteral(ZEVRA_FIXTURES_DIR "/") + QLatin1String(name);
+}
+
+QStringList Children(const QTreeWidgetItem* item) {
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+// Makes a folder refuse new files, also for root (immutable flag); false when it cannot be done.
+bool LockFolder(const QString& folder, bool lock) {
+    QFile::setPermissions(folder, lock ? QFile::ReadOwner | QFile::ExeOwner
+                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (QProcess::execute(QStringLiteral("chattr"),
+                          {lock ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) != 0)
+        return !lock;
+    return true;
+}
+
+class PatientViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(theApp.InitFoldersAndConfig()); }
+
+    void SetUp() override {
+        Recorder().Clear();
+        m_data = UseFreshDataFolder();
+        theApp.m_loginInfo = cloud_user_info();
+        theApp.m_loginInfo.state = 3;
+        FrameLinks() = CFrameLinks();
+        RegisterDigitizingView();
+        RegisterPatientPane();
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+        theApp.m_pMainFrame = m_frame.get();
+        theApp.m_pAppWindow = m_frame.get();
+        m_frame->resize(1200, 800);
+        m_frame->show();
+        m_pane = dynamic_cast<CPatientView*>(m_frame->m_pPatientPane);
+        ASSERT_NE(m_pane, nullptr);
+        m_pane->GetPatient() = StoredPatient();
+        m_pane->FillPatientTree();
+        Recorder().Clear();
+    }
+
+    void TearDown() override {
+        m_frame.reset();
+        theApp.m_pMainFrame = nullptr;
+        theApp.m_pAppWindow = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FrameLinks() = CFrameLinks();
+        theApp.m_loginInfo = cloud_user_info();
+        Recorder().Clear();
+    }
+
+    patient_form_input Input(const QString& progress, const QString& image) const {
+        patient_form_input input;
+        input.name = QStringLiteral("Ann");
+        input.birthday = QDate(2001, 5, 6);
+        input.age = QStringLiteral("25");
+        input.date = QDate(2026, 1, 2);
+        input.processName = progress;
+        input.doctorName = QStringLiteral("Dr Lin");
+        input.clinic = QStringLiteral("North Clinic");
+        input.imagePath = image;
+        return input;
+    }
+
+    // "Ann" with "Initial" (ceph.jpg, with the fixture point file) and "Progress I" (second.jpg),
+    // stored, and read back as the patient browser reads a patient.
+    CPatient StoredPatient() {
+        CPatient patient;
+        patient.PatientBirthday = QStringLiteral("1993-03-19");
+        patient.PatientGender = QStringLiteral("0");
+        CPatientDB db;
+        EXPECT_EQ(db.OpenPatientDB(Db()), 0);
+        {
+            CPatientInfoForm form(&patient, CPatientInfoForm::kNewPatient);
+            EXPECT_TRUE(form.Accept(
+                Input(QStringLiteral("Initial"), MakeSourceImage(QStringLiteral("ceph.jpg"), 0x808080)),
+                nullptr));
+            EXPECT_EQ(form.Store(db), 0);
+        }
+        {
+            CPatientInfoForm form(&patient, CPatientInfoForm::kAddProgress);
+            EXPECT_TRUE(form.Accept(
+                Input(QStringLiteral("Progress I"), MakeSourceImage(QStringLiteral("second.jpg"), 0x404040)),
+                nullptr));
+            EXPECT_EQ(form.Store(db), 0);
+        }
+        EXPECT_TRUE(QFile::copy(Fixture("pt_v4_full.pt"), m_data + "Ann/Initial/ceph.pt"));
+        EXPECT_EQ(SqliteCli(Db(), "UPDATE PatientProcess SET PtPath='ceph.pt' WHERE ProcessIndex=0;"), "");
+        std::vector<CPatient> found;
+        EXPECT_EQ(db.SearchPatients(QStringLiteral("Ann"), {}, {}, {}, &found), 1);
+        CPatient stored = found.at(0);
+        db.GetProcesses(stored.PatientID, &stored.Processes);
+        db.ClosePatientDB();
+        stored.DbPath = Db();
+        for (CPatientProcess& process : stored.Processes)
+            process.PatientName = stored.PatientName;
+        return stored;
+    }
+
+    QString Db() const { return theApp.GetPatientDbPath(); }
+
+    QTreeWidgetItem* PatientNode() const { return m_pane->GetRootNode()->child(0); }
+    QTreeWidgetItem* ImageNode(int progress, int image = 0) const {
+        return PatientNode()->child(progress)->child(image);
+    }
+
+    CPlovitanView* OpenFirstImage() {
+        m_pane->GetTree()->setCurrentItem(ImageNode(0));
+        m_pane->OnOpenImage();
+        return dynamic_cast<CPlovitanView*>(m_frame->GetActiveView());
+    }
+
+    // Answers the save dialog with a save name and a shot date, or cancels it.
+    void AnswerSave(const QString& name, QDate date, bool ok = true) {
+        m_pane->m_runSaveDialog = [=](CPatientSaveDlg& dlg) {
+            dlg.SaveNameEdit()->setText(name);
+            dlg.ShotDatePicker()->setDate(date);
+            if (ok)
+                dlg.OnBnClickedOk();
+            else
+                dlg.reject();
+            return dlg.result();
+        };
+    }
+
+    QString m_data;
+    std::unique_ptr<CMainFrame> m_frame;
+    CPatientView* m_pane = nullptr;
+};
+
+TEST_F(PatientViewTest, TreeShowsPatientProgressesAndImages) {
+    QTreeWidgetItem* root = m_pane->GetRootNode();
+    EXPECT_EQ(root->text(0), "Patient");
+    EXPECT_TRUE(root->font(0).bold());
+    EXPECT_TRUE(m_pane->HasOpenPatient());
+    EXPECT_EQ(Children(root), QStringList{"Ann"});
+    EXPECT_EQ(Children(PatientNode()), (QStringList{"Initial", "Progress I"}));
+    EXPECT_EQ(Children(PatientNode()->child(0)), QStringList{"ceph.jpg"});
+    EXPECT_EQ(Children(PatientNode()->child(1)), QStringList{"second.jpg"});
+    EXPECT_EQ(ImageNode(1)->data(0, Qt::UserRole).toInt(), 1);
+    EXPECT_EQ(CPatientView::NodeDepth(ImageNode(1)), 3);
+
+    // A second record of a name shares its node; a record without an image file adds no image,
+    // one without a folder no progress, and names that leave the patient folder are dropped.
+    CPatient& patient = m_pane->GetPatient();
+    CPatientProcess more = patient.Processes.at(0);
+    more.ProcessIndex = 7;
+    more.ImagePath = QStringLiteral("other.jpg");
+    QFile::copy(m_data + "Ann/Initial/ceph.jpg", m_data + "Ann/Initial/other.jpg");
+    patient.Processes.push_back(more);
+    more.ProcessIndex = 8;
+    more.ImagePath = QStringLiteral("missing.jpg");
+    patient.Processes.push_back(more);
+    more.ProcessName = QStringLiteral("Final");
+    patient.Processes.push_back(more);
+    more.ProcessName = QStringLiteral("..");
+    more.ImagePath = QStringLiteral("Ann/Initial/ceph.jpg");
+    patient.Processes.push_back(more);
+    m_pane->FillPatientTree();
+    EXPECT_EQ(Children(PatientNode()), (QStringList{"Initial", "Progress I"}));
+    EXPECT_EQ(Children(PatientNode()->child(0)), (QStringList{"ceph.jpg", "other.jpg"}));
+
+    m_pane->OnClosePatient();
+    EXPECT_FALSE(m_pane->HasOpenPatient());
+    EXPECT_EQ(m_pane->GetPatient().PatientName, "Ann"); // only the tree is emptied
+}
+
+TEST_F(PatientViewTest, ContextMenusFollowTheNodeDepth) {
+    struct Case {
+        int depth;
+        QStringList items;
+    } cases[] = {
+        {0, {"Open Patient", "Close Patient", "Import Patient"}},
+        {1,
+         {"Add Patient Progress", "Clear Superimposition Data", "", "Update Patient Infomation",
+          "Open Patient Folder", "", "Export Patient Infomation", "Import Patient Progress"}},
+        {2, {"Import Image", "", "Export Patient Progress", "Delete Patient Progress"}},
+        {3, {"Open", "Save", "Delete", "Open Image Folder", "", "Import Point", "Clear Point"}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMenu> menu(m_pane->MakeContextMenu(c.depth));
+        ASSERT_TRUE(menu);
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        EXPECT_EQ(texts, c.items);
+    }
+    EXPECT_EQ(m_pane->MakeContextMenu(4), nullptr);
+    // Clearing superimposition data is offered only when there is a folder to clear.
+    QDir(m_pane->GetPatient().GetSuperimposeDir()).removeRecursively();
+    std::unique_ptr<QMenu> menu(m_pane->MakeContextMenu(1));
+    EXPECT_FALSE(menu->actions().at(1)->isEnabled());
+    QDir().mkpath(m_pane->GetPatient().GetSuperimposeDir());
+    menu.reset(m_pane->MakeContextMenu(1));
+    EXPECT_TRUE(menu->actions().at(1)->isEnabled());
+}
+
+TEST_F(PatientViewTest, OpeningAnImageLoadsItsPointFileOnce) {
+    CPlovitanView* view = OpenFirstImage();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("|").toStdString();
+    // The point file's method follows the name.
+    EXPECT_TRUE(m_frame->GetActiveFrame()->windowTitle().startsWith("Initial-ceph.jpg"));
+    EXPECT_EQ(view->GetProgressIndex(), 0);
+    EXPECT_EQ(view->GetProgress(), m_pane->FindProgressById(0));
+    ASSERT_EQ(view->m_pointSets.size(), 1u);
+    EXPECT_FALSE(view->m_pointSets.front()->objects.empty());
+
+    // Opening it again brings the same view forward.
+    m_pane->OnOpenImage();
+    EXPECT_EQ(m_frame->m_viewList.size(), 1u);
+
+    // A progress without a point file opens with no tracing.
+    m_pane->GetTree()->setCurrentItem(ImageNode(1));
+    m_pane->OnOpenImage();
+    auto* second = dynamic_cast<CPlovitanView*>(m_frame->GetActiveView());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, view);
+    EXPECT_TRUE(second->m_pointSets.empty());
+    EXPECT_EQ(m_frame->m_viewList.size(), 2u);
+}
+
+TEST_F(PatientViewTest, SavingWritesFilesRowsAndClearsTheMark) {
+    CPlovitanView* view = OpenFirstImage();
+    ASSERT_NE(view, nullptr);
+    view->SetModified(true);
+    m_frame->GetActiveFrame()->setWindowTitle(QStringLiteral("Initial-ceph.jpg *"));
+    AnswerSave(QStringLiteral("copy"), QDate(2018, 11, 13));
+    const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+
+    m_pane->GetTree()->setCurrentItem(ImageNode(0));
+    m_pane->OnSaveImage();
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Save successful!"});
+
+    const QString folder = m_data + "Ann/Initial/";
+    QImageReader rendered(folder + "ceph_copy_2018_11_13.jpg");
+    EXPECT_EQ(rendered.format(), "jpeg");
+    EXPECT_EQ(rendered.size(), QSize(16, 12));
+    // The written point file reads back into one tracing with the same contours.
+    CPatientProcess reader;
+    std::list<CurvedObjectInfo*> tracings;
+    ASSERT_EQ(reader.LoadPointFile(tracings, folder + "ceph_copy_2018_11_13.pt", nullptr), 1);
+    ASSERT_EQ(tracings.size(), 1u);
+    EXPECT_EQ(tracings.front()->objects.size(), view->m_pointSets.front()->objects.size());
+    delete tracings.front();
+    EXPECT_EQ(ReadFileBytes(folder + "ceph.jpg"), ReadFileBytes(MakeSourceImage("ceph.jpg", 0x808080)));
+
+    EXPECT_EQ(SqliteCli(Db(), "SELECT ImagePath, PtPath FROM PatientProcess WHERE ProcessIndex=0;"),
+              "ceph.jpg|ceph_copy_2018_11_13.pt");
+    const QString lastTime = SqliteCli(Db(), "SELECT LastTime FROM PatientName;");
+    EXPECT_GE(lastTime, before);
+    EXPECT_EQ(lastTime, m_pane->GetPatient().LastTime);
+    EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, "ceph_copy_2018_11_13.pt");
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(m_frame->GetActiveFrame()->windowTitle(), "Initial-ceph.jpg "); // the blank stays
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(view->GetSaveTime()).date(), QDate(2018, 11, 13));
+}
+
+TEST_F(PatientViewTest, FailedOrCancelledSaveKeepsOldFilesAndMark) {
+    CPlovitanView* view = OpenFirstImage();
+    ASSERT_NE(view, nullptr);
+    AnswerSave(QString(), QDate(2020, 2, 3));
+    view->SetModified(true);
+    ASSERT_EQ(m_pane->SaveImageView(view), 1);
+    const QString folder = m_data + "Ann/Initial/";
+    const QByteArray oldImage = ReadFileBytes(folder + "ceph_2020_02_03.jpg");
+    const QByteArray oldPoints = ReadFileBytes(folder + "ceph_2020_02_03.pt");
+    SqliteCli(Db(), "UPDATE PatientName SET LastTime='old';");
+
+    // Cancel: nothing written, the mark stays.
+    view->SetModified(true);
+    m_frame->GetActiveFrame()->setWindowTitle(QStringLiteral("Initial-ceph.jpg *"));
+    AnswerSave(QStringLiteral("other"), QDate(2020, 2, 3), false);
+    EXPECT_EQ(m_pane->SaveImageView(view), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + "ceph_other_2020_02_03.pt"));
+
+    // A save name that climbs out of the patient folder is refused.
+    AnswerSave(QStringLiteral("/../../../escaped"), QDate(2020, 2, 3));
+    EXPECT_EQ(m_pane->SaveImageView(view), -1);
+    EXPECT_EQ(Recorder().Messages().size(), 1);
+    EXPECT_TRUE(TreeOf(m_data).filter("escaped").isEmpty());
+
+    // A folder that takes no files: the failure is shown, nothing is replaced or stored.
+    Recorder().Clear();
+    AnswerSave(QString(), QDate(2020, 2, 3));
+    if (!LockFolder(folder, true))
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    const int result = m_pane->SaveImageView(view);
+    LockFolder(folder, false);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{"Failed to save image in '" + folder + "ceph_2020_02_03.jpg' file!"});
+    EXPECT_EQ(ReadFileBytes(folder + "ceph_2020_02_03.jpg"), oldImage);
+    EXPECT_EQ(ReadFileBytes(folder + "ceph_2020_02_03.pt"), oldPoints);
+    EXPECT_EQ(SqliteCli(Db(), "SELECT LastTime FROM PatientName;"), "old");
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(m_frame->GetActiveFrame()->windowTitle(), "Initial-ceph.jpg *");
+
+    // The pane's Save reports no success after a failure.
+    Recorder().Clear();
+    m_pane->GetTree()->setCurrentItem(ImageNode(0));
+    ASSERT_TRUE(LockFolder(folder, true));
+    m_pane->OnSaveImage();
+    LockFolder(folder, false);
+    EXPECT_FALSE(Recorder().Messages().contains("Save successful!"));
+}
+
+TEST_F(PatientViewTest, SaveDialogBuildsPathsFromItsChoices) {
+    const QString folder = QStringLiteral("/d/Ann/Initial");
+    const int64_t shot = QDateTime(QDate(2018, 11, 13), QTime(9, 30)).toSecsSinceEpoch();
+    CPatientSaveDlg dlg(folder, folder + "/ceph.jpg", shot, QStringLiteral("copy"));
+    EXPECT_EQ(dlg.ImageSavePathEdit()->text(), folder + "/ceph_copy_2018_11_13.jpg");
+    EXPECT_EQ(dlg.PointSavePathEdit()->text(), folder + "/ceph_copy_2018_11_13.pt");
+    EXPECT_FALSE(dlg.ImageSavePathEdit()->isEnabled());
+    EXPECT_TRUE(dlg.SaveNameEdit()->isEnabled());
+
+    // Name and date changes rebuild both paths at once; the time of day is kept.
+    dlg.SaveNameEdit()->setText(QString());
+    dlg.ShotDatePicker()->setDate(QDate(2019, 1, 5));
+    EXPECT_EQ(dlg.ImageSavePathEdit()->text(), folder + "/ceph_2019_01_05.jpg");
+    EXPECT_EQ(dlg.PointSavePathEdit()->text(), folder + "/ceph_2019_01_05.pt");
+    dlg.OnBnClickedOk();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_strPointSavePath, folder + "/ceph_2019_01_05.pt");
+    EXPECT_EQ(dlg.m_shotTime, QDateTime(QDate(2019, 1, 5), QTime(9, 30)).toSecsSinceEpoch());
+
+    // No shot time: today.
+    CPatientSaveDlg today(folder, folder + "/ceph.jpg", 0, QString());
+    EXPECT_EQ(today.ShotDatePicker()->date(), QDate::currentDate());
+    EXPECT_EQ(today.PointSavePathEdit()->text(),
+              folder + "/ceph_" + QDate::currentDate().toString("yyyy_MM_dd") + ".pt");
+}
+
+TEST_F(PatientViewTest, DeletingAnImageAndAProgressRemovesRowsFilesAndViews) {
+    ASSERT_NE(OpenFirstImage(), nullptr);
+    // Deleting the image: its view closes, row and files go, its progress node stays.
+    Recorder().QueueAnswer(true);
+    m_pane->GetTree()->setCurrentItem(ImageNode(0));
+    m_pane->OnDeleteImage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_frame->m_viewList.empty());
+    EXPECT_EQ(SqliteCli(Db(), "SELECT ProcessIndex FROM PatientProcess;"), "1");
+    EXPECT_EQ(TreeOf(m_data + "Ann/Initial"), QStringList{});
+    EXPECT_EQ(Children(PatientNode()), (QStringList{"Initial", "Progress I"}));
+    EXPECT_EQ(m_pane->FindProgressById(0), nullptr);
+
+    // Deleting a progress: No keeps everything, Yes removes its rows and folder.
+    m_pane->GetTree()->setCurrentItem(PatientNode()->child(1));
+    m_pane->OnDeletePatientProgress();
+    EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientProcess;"), "1");
+    Recorder().QueueAnswer(true);
+    m_pane->GetTree()->setCurrentItem(PatientNode()->child(1));
+    m_pane->OnDeletePatientProgress();
+    EXPECT_EQ(Recorder().Questions().last(), "Are you sure delete patient progress Progress I?");
+    EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientProcess;"), "0");
+    EXPECT_FALSE(QFileInfo::exists(m_data + "Ann/Progress I"));
+    EXPECT_TRUE(m_pane->GetPatient().Processes.empty());
+    // Progress nodes come from records: "Initial" has none left, although its folder stays.
+    EXPECT_EQ(Children(PatientNode()), QStringList{});
+    EXPECT_TRUE(QFileInfo(m_data + "Ann/Initial").isDir());
+}
+
+TEST_F(PatientViewTest, ImportingAnImageAddsARecordAndOpensIt) {
+    const QString chosen = MakeSourceImage(QStringLiteral("lateral.jpg"), 0x202020);
+    QString startFolder;
+    m_pane->m_imagePicker = [&](const QString& folder) {
+        startFolder = folder;
+        return chosen;
+    };
+    m_pane->GetTree()->setCurrentItem(PatientNode()->child(1));
+    m_pane->OnImportImage();
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("|").toStdString();
+    EXPECT_EQ(startFolder, m_data + "Ann");
+    EXPECT_EQ(ReadFileBytes(m_data + "Ann/Progress I/lateral.jpg"), ReadFileBytes(chosen));
+    EXPECT_EQ(
+        SqliteCli(Db(),
+                  "SELECT ProcessIndex, ProcessName, ImagePath FROM PatientProcess WHERE ProcessIndex=2;"),
+        "2|Progress I|lateral.jpg");
+    EXPECT_EQ(Children(PatientNode()->child(1)), (QStringList{"second.jpg", "lateral.jpg"}));
+    EXPECT_EQ(m_frame->GetActiveFrame()->windowTitle(), "Progress I-lateral.jpg");
+    IPlovitanView* view = m_frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetProgressIndex(), 2);
+    EXPECT_EQ(view->GetProgress(), m_pane->FindProgressById(2));
+
+    // The same image again: its view comes forward, no second record.
+    Recorder().Clear();
+    m_pane->GetTree()->setCurrentItem(PatientNode()->child(1));
+    m_pane->OnImportImage();
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Patient's image has beed opened!"});
+    EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientProcess;"), "3");
+    EXPECT_EQ(m_frame->m_viewList.size(), 1u);
+}
+
+TEST_F(PatientViewTest, OpenPatientRunsTheBrowserOnlyWhenSignedIn) {
+    int runs = 0;
+    FrameLinks().runPatientBrowser = [&] { ++runs; };
+    m_frame->OnCommand(32871); // the main window's "New Open"
+    EXPECT_EQ(runs, 1);
+    m_pane->GetTree()->setCurrentItem(m_pane->GetRootNode());
+    emit m_pane->GetTree()->itemDoubleClicked(m_pane->GetRootNode(), 0);
+    EXPECT_EQ(runs, 2);
+    theApp.m_loginInfo.state = 2;
+    m_pane->OnOpenPatient();
+    EXPECT_EQ(runs, 2);
+}
+
+} // namespace
