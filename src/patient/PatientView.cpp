@@ -35,6 +35,7 @@ namespace {
 constexpr int kTreeId = 4;
 constexpr int kOpenPatientButton = 135;
 constexpr int kCommandNewOpen = 32871;
+constexpr int kCommandImportPatient = 32925;
 
 // Tree images: root, patient, progress, image.
 enum { kImageRoot = 0, kImagePatient = 1, kImageProgress = 2, kImageImage = 3 };
@@ -197,7 +198,7 @@ QMenu* CPatientView::MakeContextMenu(int depth) {
     case 0:
         return build({{u"打开病人", u"Open Patient", &CPatientView::OnOpenPatient},
                       {u"关闭病人", u"Close Patient", &CPatientView::OnClosePatient},
-                      {u"导入病人", u"Import Patient", nullptr}});
+                      {u"导入病人", u"Import Patient", &CPatientView::OnImportPatient}});
     case 1: {
         QMenu* menu = build(
             {{u"添加病人进程", u"Add Patient Progress", &CPatientView::OnAddPatientProgress},
@@ -206,15 +207,15 @@ QMenu* CPatientView::MakeContextMenu(int depth) {
              {u"更新病人信息", u"Update Patient Infomation", &CPatientView::OnUpdatePatientInfo},
              {u"打开病人目录", u"Open Patient Folder", &CPatientView::OnOpenPatientFolder},
              separator,
-             {u"导出病人信息", u"Export Patient Infomation", nullptr},
-             {u"导入病人进程", u"Import Patient Progress", nullptr}});
+             {u"导出病人信息", u"Export Patient Infomation", &CPatientView::OnExportPatient},
+             {u"导入病人进程", u"Import Patient Progress", &CPatientView::OnImportPatientProgress}});
         menu->actions().at(1)->setEnabled(QFileInfo(m_patient.GetSuperimposeDir()).isDir());
         return menu;
     }
     case 2:
         return build({{u"导入图像", u"Import Image", &CPatientView::OnImportImage},
                       separator,
-                      {u"导出病人进程", u"Export Patient Progress", nullptr},
+                      {u"导出病人进程", u"Export Patient Progress", &CPatientView::OnExportPatientProgress},
                       {u"删除病人进程", u"Delete Patient Progress", &CPatientView::OnDeletePatientProgress}});
     case 3: {
         // Showing the image menu brings that image's view to the front.
@@ -555,6 +556,7 @@ void RegisterPatientPane() {
         for (QWidget* w = parent; w; w = w->parentWidget())
             if (auto* main = qobject_cast<CMainFrame*>(w)) {
                 main->SetCommandHandler(kCommandNewOpen, [pane] { pane->OnOpenPatient(); });
+                main->SetCommandHandler(kCommandImportPatient, [pane] { pane->OnImportPatient(); });
                 break;
             }
         return pane;

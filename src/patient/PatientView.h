@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database/Patient.h"
+#include "patient/PackageImport.h"
 #include "plovitan/IPatientPane.h"
 
 #include <QWidget>
@@ -53,6 +54,10 @@ public:
     std::function<void(const QString& folder)> m_folderOpener;
     std::function<int(CPatientSaveDlg&)> m_runSaveDialog;
     std::function<int(CPatientInfoDlg&)> m_runInfoDialog;
+    // The package file dialog: `save` for an export; `extension` "qmv" (patient) or "qmr"
+    // (progress); empty when cancelled. The name-clash question of the imports.
+    std::function<QString(bool save, const QString& extension)> m_packagePicker;
+    ImportConfirmStep m_importConfirm;
 
 public slots:
     void OnOpenPatient();
@@ -67,6 +72,10 @@ public slots:
     void OnDeleteImage();
     void OnOpenImageFolder();
     void OnClearSuperimpositionData();
+    void OnExportPatient();
+    void OnExportPatientProgress();
+    void OnImportPatientProgress();
+    void OnImportPatient();
 
 private:
     void OnContextMenu(const QPoint& pos);
@@ -78,6 +87,7 @@ private:
     void OpenFolder(const QString& folder);
     QTreeWidgetItem* SelectedNode() const;
     static CMainFrame* MainFrame();
+    QString PickPackage(bool save, const QString& extension);
 
     QTreeWidget* m_wndTree = nullptr;
     QToolBar* m_wndToolBar = nullptr;

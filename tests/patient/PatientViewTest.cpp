@@ -444,3 +444,44 @@ TEST_F(PatientViewTest, OpenPatientRunsTheBrowserOnlyWhenSignedIn) {
 }
 
 } // namespace
+
+TEST_F(PatientViewTest, PackageCommandsExportAndImportThroughThePane) {
+    const QString folder = MakeTestFolder("pane-packages");
+    m_pane->m_packagePicker = [&](bool save, const QString& extension) {
+        return folder + (save ? "/out." : "/out.") + extension;
+    };
+    int asked = 0;
+    m_pane->m_importConfirm = [&](int, const CPatient&, const QString&) {
+        ++asked;
+        import_confirm_answer answer;
+        answer.choice = kImportRename;
+        answer.newName = QStringLiteral("Ann copy");
+        return answer;
+    };
+
+    // The progress package of "Progress I", imported back under a new name.
+    m_pane->GetTree()->setCurrentItem(PatientNode()->child(1));
+    m_pane->OnExportPatientProgress();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/out.qmr"));
+    m_pane->OnExportPatient();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/out.qmv"));
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Export success"});
+
+    m_pane->OnImportPatientProgress();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Children(PatientNode()), (QStringList{"Initial", "Progress I", "Ann copy"}));
+    EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientProcess WHERE ProcessName='Ann copy';"), "1");
+
+    // The patient package: "Ann" is taken, so it is stored as "Ann copy" and becomes the open patient.
+    m_pane->OnImportPatient();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(m_pane->GetPatient().PatientName, "Ann copy");
+    EXPECT_EQ(Children(m_pane->GetRootNode()), QStringList{"Ann copy"});
+    EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientName;"), "2");
+    EXPECT_TRUE(QFileInfo::exists(m_data + "Ann copy/Initial/ceph.jpg"));
+
+    // A cancelled file dialog imports nothing.
+    m_pane->m_packagePicker = [](bool, const QString&) { return QString(); };
+    m_pane->OnImportPatient();
+    EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientName;"), "2");
+}

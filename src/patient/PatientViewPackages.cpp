@@ -1,0 +1,67 @@
+// The pane's package commands: a patient or a progress exported to a package file, and packages
+// imported into the open patient or as a new open patient.
+#include "patient/PatientView.h"
+
+#include "patient/ImportConfirmDlg.h"
+#include "patient/PatientPackage.h"
+#include "plovitan/PlovitanApp.h"
+
+#include <QFileDialog>
+#include <QTreeWidget>
+
+QString CPatientView::PickPackage(bool save, const QString& extension) {
+    if (m_packagePicker)
+        return m_packagePicker(save, extension);
+    QFileDialog dialog(this, save ? QStringLiteral("Export") : QStringLiteral("Import"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Zevra(*.%1)").arg(extension));
+    dialog.setDefaultSuffix(extension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void CPatientView::OnExportPatient() {
+    if (!HasOpenPatient())
+        return;
+    const QString path = PickPackage(true, QStringLiteral("qmv"));
+    if (!path.isEmpty())
+        ExportPatientPackage(m_patient, path);
+}
+
+void CPatientView::OnExportPatientProgress() {
+    QTreeWidgetItem* node = m_wndTree->currentItem();
+    if (!node || NodeDepth(node) != 2)
+        return;
+    const QString path = PickPackage(true, QStringLiteral("qmr"));
+    if (!path.isEmpty())
+        ExportProgressPackage(m_patient, node->text(0), path);
+}
+
+void CPatientView::OnImportPatientProgress() {
+    if (!HasOpenPatient())
+        return;
+    const QString path = PickPackage(false, QStringLiteral("qmr"));
+    if (path.isEmpty())
+        return;
+    if (ImportPatientProgress(m_patient, path,
+                              m_importConfirm ? m_importConfirm : MakeImportConfirmStep(this))) {
+        RebindViews();
+        FillPatientTree();
+    }
+}
+
+void CPatientView::OnImportPatient() {
+    // The tree is emptied at once and stays so when the import ends early.
+    RefreshTree();
+    const QString path = PickPackage(false, QStringLiteral("qmv"));
+    if (path.isEmpty())
+        return;
+    CPatient imported;
+    if (!ImportPatient(path, m_importConfirm ? m_importConfirm : MakeImportConfirmStep(this), imported))
+        return;
+    m_patient = imported;
+    RebindViews();
+    FillPatientTree();
+}
