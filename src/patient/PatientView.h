@@ -34,7 +34,7 @@ public:
     int SaveImageView(IPlovitanView* view) override;
     void RefreshTree() override;
 
-    void FillPatientTree();
+    void FillPatientTree() override;
     void InsertRootNode();
     CPatientProcess* FindProgressById(int processIndex);
     void OpenImageNode(CPatientProcess* process);

@@ -17,4 +17,6 @@ public:
     virtual int SaveImageView(IPlovitanView* view) = 0;
     // Empties the tree down to its root node.
     virtual void RefreshTree() = 0;
+    // Builds the tree from the open patient record (after a caller replaced it).
+    virtual void FillPatientTree() = 0;
 };

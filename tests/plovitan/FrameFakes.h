@@ -72,11 +72,13 @@ public:
     bool HasOpenPatient() const override { return !patient.PatientName.isEmpty(); }
     int SaveImageView(IPlovitanView* view) override;
     void RefreshTree() override { ++refreshes; }
+    void FillPatientTree() override { ++fills; }
 
     CPatient patient;
     int saveResult = 1;
     QList<IPlovitanView*> saved;
     int refreshes = 0;
+    int fills = 0;
 };
 
 class CFakeToolBar : public QWidget, public IDrawToolBar {

@@ -83,6 +83,7 @@ public:
         return 1;
     }
     void RefreshTree() override {}
+    void FillPatientTree() override {}
 
     CPatient patient;
     std::vector<IPlovitanView*> saved;

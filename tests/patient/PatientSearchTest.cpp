@@ -1,0 +1,303 @@
+#include "patient/PatientSearch.h"
+
+#include "../database/DatabaseTestSupport.h"
+#include "BrowserTestSupport.h"
+#include "PatientTestSupport.h"
+#include "plovitan/PlovitanApp.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PatientSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_data = UseFreshDataFolder();
+        Recorder().Clear();
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        db.ClosePatientDB();
+    }
+    void TearDown() override { Recorder().Clear(); }
+
+    // A search on the application's database whose status request records the names and answers
+    // nothing (a failure) unless told otherwise.
+    std::unique_ptr<CPatientSearch> OpenSearch() {
+        auto search = std::make_unique<CPatientSearch>();
+        search->SetStatusQuery(
+            [this](const std::vector<QString>& names, std::vector<cloud_patient_info>& rows) {
+                m_asked.push_back(names);
+                rows = m_replies;
+                return m_statusResult;
+            });
+        EXPECT_TRUE(search->Open());
+        EXPECT_TRUE(search->IsOpen());
+        return search;
+    }
+    static QStringList Names(const patient_page& page) {
+        QStringList names;
+        for (const QStringList& row : page.rows)
+            names << row[1];
+        return names;
+    }
+
+    QString m_data;
+    std::vector<std::vector<QString>> m_asked;
+    std::vector<cloud_patient_info> m_replies;
+    int m_statusResult = -1;
+};
+
+} // namespace
+
+TEST_F(PatientSearchTest, PagingWalksPagesOfTenAndSetsTheButtons) {
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        AddPatients(db, 25);
+    }
+    auto search = OpenSearch();
+    const patient_page first = search->FillPage(search->AllPatients(), search->GetPage());
+    ASSERT_TRUE(first.shown);
+    EXPECT_EQ(first.rows.size(), 10u);
+    EXPECT_EQ(first.rows[0][0], "1"); // the stored id 0 shows as 1
+    EXPECT_EQ(first.pageText, "Total patients: 25, Page 1/3");
+
+    using Move = CPatientSearch::PageMove;
+    struct Step {
+        Move move;
+        int page;
+        const char* firstName; // nullptr: nothing shown
+        size_t rows;
+        int firstPrevious; // -1 unchanged
+        bool nextLast;
+        const char* pageText;
+    };
+    const Step steps[] = {
+        {Move::Next, 2, "P11", 10, 1, true, "Total patients: 25, Page 2/3"},
+        {Move::Next, 3, "P21", 5, 1, false, "Total patients: 25, Page 3/3"},
+        {Move::Next, 4, nullptr, 0, 1, false, nullptr}, // past the end: nothing shown
+        {Move::Previous, 3, "P21", 5, -1, true, "Total patients: 25, Page 3/3"},
+        {Move::First, 1, "P01", 10, 0, true, "Total patients: 25, Page 1/3"},
+        {Move::Previous, 1, "P01", 10, 0, true, "Total patients: 25, Page 1/3"},
+        {Move::Last, 3, "P21", 5, 1, false, "Total patients: 25, Page 3/3"},
+    };
+    for (const Step& s : steps) {
+        paging_buttons buttons;
+        const patient_page page = search->MovePage(s.move, &buttons);
+        SCOPED_TRACE(s.page);
+        EXPECT_EQ(search->GetPage(), s.page);
+        EXPECT_EQ(page.shown, s.firstName != nullptr);
+        ASSERT_EQ(page.rows.size(), s.rows);
+        if (s.firstName) {
+            EXPECT_EQ(page.rows[0][1], s.firstName);
+        }
+        if (s.pageText) {
+            EXPECT_EQ(page.pageText, s.pageText);
+        }
+        EXPECT_EQ(buttons.firstPrevious.has_value(), s.firstPrevious >= 0);
+        if (buttons.firstPrevious) {
+            EXPECT_EQ(*buttons.firstPrevious, s.firstPrevious == 1);
+        }
+        EXPECT_EQ(buttons.nextLast, s.nextLast);
+    }
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+TEST_F(PatientSearchTest, PageEdgesOfEmptyTenAndElevenPatients) {
+    using Move = CPatientSearch::PageMove;
+    struct Case {
+        int patients;
+        std::vector<Move> moves;
+        int page;
+        bool shown;
+        size_t rows;
+        const char* pageText;
+    };
+    const Case cases[] = {
+        {0, {Move::Last}, 0, false, 0, ""},
+        {0, {Move::Last, Move::Next}, 1, false, 0, ""},
+        {10, {Move::Next}, 2, true, 0, "Total patients: 10, Page 2/1"},
+        {11, {Move::Next}, 2, true, 1, "Total patients: 11, Page 2/2"},
+        {5, {Move::Next}, 2, false, 0, ""},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.patients);
+        {
+            CPatientDB db;
+            ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+            ASSERT_TRUE(db.Exec("DELETE FROM PatientName"));
+            AddPatients(db, c.patients);
+            made += c.patients;
+        }
+        auto search = OpenSearch();
+        patient_page page;
+        for (Move move : c.moves)
+            page = search->MovePage(move, nullptr);
+        EXPECT_EQ(search->GetPage(), c.page);
+        EXPECT_EQ(page.shown, c.shown);
+        EXPECT_EQ(page.rows.size(), c.rows);
+        EXPECT_EQ(page.pageText, c.pageText);
+    }
+    // Ten patients on page 2 still ask for the status of no names.
+    EXPECT_FALSE(m_asked.empty());
+    EXPECT_TRUE(std::any_of(m_asked.begin(), m_asked.end(), [](const auto& names) { return names.empty(); }));
+}
+
+TEST_F(PatientSearchTest, SearchMatchesSubstringsCaseSensitivelyWithAllFilters) {
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        AddPatients(db, 30);
+    }
+    auto search = OpenSearch();
+    struct Case {
+        const char* name;
+        const char* birthday;
+        const char* doctor;
+        const char* clinic;
+        QStringList names;
+        const char* pageText;
+    };
+    const Case cases[] = {
+        {"P1",
+         "",
+         "",
+         "",
+         {"P10", "P11", "P12", "P13", "P14", "P15", "P16", "P17", "P18", "P19"},
+         "Total patients: 10, Page 1/1"},
+        {"p1", "", "", "", {}, nullptr},
+        {"", "1953", "", "", {"P03"}, "Total patients: 1, Page 1/1"},
+        {"P2", "", "Dr B", "North", {"P24"}, "Total patients: 1, Page 1/1"},
+        {"", "", "r A", "Nor", {"P03", "P09", "P15", "P21", "P27"}, "Total patients: 5, Page 1/1"},
+        {"zzz", "", "", "", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const patient_page page = search->Search(c.name, c.birthday, c.doctor, c.clinic);
+        EXPECT_EQ(search->GetPage(), 1);
+        EXPECT_EQ(page.shown, c.pageText != nullptr);
+        EXPECT_EQ(Names(page), c.names);
+        if (c.pageText) {
+            EXPECT_EQ(page.pageText, c.pageText);
+        }
+    }
+    // Paging after a filtered search lists every patient again.
+    const patient_page all = search->MovePage(CPatientSearch::PageMove::Last, nullptr);
+    EXPECT_EQ(all.pageText, "Total patients: 30, Page 3/3");
+
+    QStringList doctors, clinics;
+    CPatientSearch::CollectFilterNames(search->AllPatients(), &doctors, &clinics);
+    EXPECT_EQ(doctors, QStringList({"Dr A", "Dr B"}));
+    EXPECT_EQ(clinics, QStringList({"South", "North"}));
+}
+
+TEST_F(PatientSearchTest, CloudStatusGoesToRowsByPosition) {
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        AddPatients(db, 5);
+        ASSERT_TRUE(db.Exec("UPDATE PatientName SET LastTime='2020-5-6 07:08:09' WHERE PatientID<3"));
+    }
+    auto search = OpenSearch();
+    const auto reply = [](int status, const char* time) {
+        cloud_patient_info row;
+        row.status = status;
+        row.backup_time = QString::fromUtf8(time);
+        return row;
+    };
+    // Four entries for five names: the fifth row stays empty.
+    m_replies = {reply(0, "2020-5-6 07:08:09"), reply(1, "2020-5-6 07:08:10"),
+                 reply(1, "2020-05-06 07:08:09"), reply(1, "2018-10-1 10:00:00")};
+    m_statusResult = 0;
+    patient_page page = search->Search("", "", "", "");
+    ASSERT_EQ(page.rows.size(), 5u);
+    QStringList status;
+    for (const QStringList& row : page.rows)
+        status << row[9];
+    EXPECT_EQ(status, QStringList({"Don't exist", "Newer", "Sync", "Sync", ""}));
+    ASSERT_FALSE(m_asked.empty());
+    EXPECT_EQ(m_asked.back(), std::vector<QString>({"P01", "P02", "P03", "P04", "P05"}));
+
+    m_statusResult = -1; // a failed request: no status and no message
+    page = search->Search("", "", "", "");
+    for (const QStringList& row : page.rows)
+        EXPECT_EQ(row[9], "");
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+TEST_F(PatientSearchTest, BackupTimesCompareToTheSecond) {
+    struct Case {
+        const char* local;
+        const char* server;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"2020-01-02 03:04:05", "2020-1-2 3:4:6", "Newer"},
+        {"2020-01-02 03:04:05", "2020/1/2 3:4:5", "Sync"},
+        {"2020-01-02 03:04:05", "2019-12-31 23:59:59", "Older"},
+        {"", "2018-10-1 10:00:00", "Sync"},
+        {"", "", "Sync"},
+        {"2019-01-01 00:00:00", "", "Older"},
+        {"yesterday", "2019-01-01 00:00:00", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPatientSearch::CompareBackupTimes(c.local, c.server), c.result)
+            << c.local << " / " << c.server;
+}
+
+TEST_F(PatientSearchTest, RowTextsTurnBackIntoTheRecord) {
+    CPatient patient;
+    patient.PatientID = 41;
+    patient.PatientName = "Li";
+    patient.PatientBirthday = "2000-03-04";
+    patient.PatientAge = "7"; // stored age is not shown
+    patient.PatientGender = "1";
+    patient.PatientDate = "2021-01-01";
+    patient.PatientDoctor = "Dr";
+    patient.PatientClinic = "Org";
+    patient.LastTime = "2021-01-01 01:01:01";
+    const QStringList row = CPatientSearch::RowOf(patient);
+    EXPECT_EQ(row, QStringList({"42", "Li", "2000-03-04", CPatient::GetAgeFromBirthday("2000-03-04"),
+                                "Female", "2021-01-01", "Dr", "Org", "2021-01-01 01:01:01", ""}));
+    const CPatient back = CPatientSearch::PatientFromRow(row, "/x/patients.db");
+    EXPECT_EQ(back.DbPath, "/x/patients.db");
+    EXPECT_EQ(back.PatientID, 41);
+    EXPECT_EQ(back.PatientAge, CPatient::GetAgeFromBirthday("2000-03-04"));
+    EXPECT_EQ(back.PatientGender, "1");
+    EXPECT_EQ(back.LastTime, patient.LastTime);
+    EXPECT_TRUE(back.PatientDir.isEmpty());
+}
+
+TEST_F(PatientSearchTest, DeleteRemovesRowsAndFolderOfThatPatientOnly) {
+    CPatient keep, gone;
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        keep = AddPatientOnDisk(db, "Keep", {{"Initial"}});
+        gone = AddPatientOnDisk(db, "Gone", {{"Initial"}, {"Final"}});
+    }
+    WriteFileBytes(m_data + "Gone/Superimposition/a.dat", "x");
+    auto search = OpenSearch();
+    const CPatient fromRow = CPatientSearch::PatientFromRow(CPatientSearch::RowOf(gone), search->GetDbPath());
+    EXPECT_TRUE(search->DeletePatient(fromRow));
+
+    const QString db = theApp.GetPatientDbPath();
+    EXPECT_EQ(SqliteCli(db, "SELECT PatientName FROM PatientName;"), "Keep");
+    EXPECT_EQ(SqliteCli(db, "SELECT PatientID, ProcessName FROM PatientProcess ORDER BY ProcessIndex;"),
+              QString("%1|Initial").arg(keep.PatientID));
+    EXPECT_FALSE(QFileInfo::exists(m_data + "Gone"));
+    EXPECT_TRUE(QFileInfo::exists(m_data + "Keep/Initial/head.png"));
+    EXPECT_TRUE(QFileInfo::exists(db));
+
+    // A record without a name never reaches the data folder itself.
+    CPatient nameless;
+    nameless.PatientID = 99;
+    EXPECT_TRUE(search->DeletePatient(nameless));
+    EXPECT_TRUE(QFileInfo::exists(m_data + "Keep/Initial/head.png"));
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
