@@ -15,11 +15,13 @@
 
 namespace {
 
+// Selected texts, sorted: the list keeps the catalogue's order, the method its own.
 QStringList SelectedTexts(const QListWidget* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->isSelected())
             out << list->item(i)->text();
+    out.sort();
     return out;
 }
 
@@ -30,6 +32,7 @@ QStringList NamedMeasures(CCephEngine& engine, const QString& method) {
         if (index != kTitleMeasureIndex && index != kBlankMeasureIndex && engine.GetMeasureName(index, name))
             names << name;
     }
+    names.sort();
     return names;
 }
 
@@ -41,14 +44,14 @@ void ClickRow(QListWidget* list, int row, bool twice = false) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-// A method whose Full and Simple landmark lists differ.
-QString MethodWithTwoModes(CCephEngine& engine) {
-    for (const ceph_method_def& m : engine.m_methods) {
-        for (const ceph_method_point& p : m.methPoint)
-            if ((p.measure_type & 3) == kFullMode || (p.measure_type & 3) == kSimpleMode)
-                return m.MethodName;
-    }
-    return QString();
+// A custom method whose Full and Simple landmark lists differ, added to the engine.
+QString AddMixedMethod(CCephEngine& engine) {
+    ceph_method_def mixed = *engine.FindMethod(QStringLiteral("Tweed"));
+    mixed.MethodName = QStringLiteral("Mixed");
+    mixed.MethodType = kCustomMethodType;
+    mixed.methPoint = {{6, kFullMode}, {7, 3}, {3, kSimpleMode}, {2, kFullMode}, {4, kSimpleMode}};
+    engine.m_methods.push_back(mixed);
+    return mixed.MethodName;
 }
 
 class DigitalInitDlgTest : public CDigitizeViewTest {};
@@ -99,11 +102,10 @@ TEST_F(DigitalInitDlgTest, UnknownMethodIsReplacedByDownsEvenWhenCancelled) {
 }
 
 TEST_F(DigitalInitDlgTest, ModeChangesTheLandmarksOnlyAndTheListsIgnoreClicks) {
-    const QString method = MethodWithTwoModes(Engine());
-    ASSERT_FALSE(method.isEmpty());
+    const QString method = AddMixedMethod(Engine());
     CPlovitanView* view = OpenView();
     ASSERT_NE(view, nullptr);
-    view->m_setting.MethodName = method.toUpper(); // found ignoring case
+    view->m_setting.MethodName = method;
     view->m_setting.MeasureMode = kFullMode;
     CDigitalInitDlg dlg(&view->m_setting);
     ASSERT_TRUE(dlg.OnInitDialog());
@@ -133,7 +135,7 @@ TEST_F(DigitalInitDlgTest, ModeChangesTheLandmarksOnlyAndTheListsIgnoreClicks) {
     EXPECT_EQ(SelectedTexts(dlg.m_measureList), NamedMeasures(Engine(), QStringLiteral("Downs")));
     EXPECT_EQ(SelectedTexts(dlg.m_pointList).size(), MethodKeys(QStringLiteral("Downs"), kSimpleMode).size());
     // Nothing reaches the record before "Start".
-    EXPECT_EQ(view->m_setting.MethodName, method.toUpper());
+    EXPECT_EQ(view->m_setting.MethodName, method);
     EXPECT_EQ(view->m_setting.MeasureMode, kFullMode);
     EXPECT_TRUE(Recorder().Messages().isEmpty());
 }

@@ -86,7 +86,17 @@ TEST_F(DigitizeListsTest, EveryMethodSelectsItsLandmarksOfTheModeAndAllItsMeasur
         setting.MeasureMode = kFullMode;
         EXPECT_EQ(DigitizeListKeys(*engine, setting), full);
     }
-    EXPECT_TRUE(modesDiffer);
+    // The standard methods ask for the same landmarks in both modes; a custom one may not.
+    ceph_method_def mixed;
+    mixed.MethodName = QStringLiteral("Mixed");
+    mixed.methPoint = {{6, kFullMode}, {7, 3}, {3, kSimpleMode}, {2, 0}};
+    engine->m_methods.push_back(mixed);
+    const setup_list_selection full = SelectMethodLandmarks(*engine, mixed.MethodName, kFullMode, points);
+    const setup_list_selection simple = SelectMethodLandmarks(*engine, mixed.MethodName, kSimpleMode, points);
+    engine->m_methods.pop_back();
+    EXPECT_EQ(Texts(points, full.rows), (QStringList{QStringLiteral("S"), QStringLiteral("N")}));
+    EXPECT_EQ(Texts(points, simple.rows), (QStringList{QStringLiteral("N"), QStringLiteral("Or")}));
+    EXPECT_FALSE(modesDiffer);
     EXPECT_FALSE(
         SelectMethodLandmarks(*engine, QStringLiteral("No Such Method"), kFullMode, points).hasMethod);
 }
