@@ -75,6 +75,9 @@ CDigitalInitDlg::CDigitalInitDlg(digital_draw_setting* setting, QWidget* parent)
     m_pointList = MakeList(QAbstractItemView::MultiSelection, "PointList");
     m_measureList->viewport()->installEventFilter(this);
     m_pointList->viewport()->installEventFilter(this);
+    // Nor can the keyboard move their selection.
+    m_measureList->setFocusPolicy(Qt::NoFocus);
+    m_pointList->setFocusPolicy(Qt::NoFocus);
 
     m_rulerEdit = new QLineEdit;
     m_rulerEdit->setObjectName(QStringLiteral("RulerEdit"));

@@ -94,7 +94,8 @@ TEST_F(DigitalInitDlgTest, UnknownMethodIsReplacedByDownsEvenWhenCancelled) {
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
     }
     EXPECT_EQ(Recorder().Messages(),
-              QStringList{QStringLiteral("The Ceph method 'Deleted Method' isn't supported, using 'Downs' defaultly!")});
+              QStringList{QStringLiteral(
+                  "The Ceph method 'Deleted Method' isn't supported, using 'Downs' defaultly!")});
     EXPECT_EQ(view->m_setting.MethodName, QStringLiteral("Downs"));
     EXPECT_EQ(view->m_setting.MeasureMode, 1);
     EXPECT_DOUBLE_EQ(view->m_setting.RulerLength, 35.0);
@@ -170,7 +171,8 @@ TEST_F(DigitalInitDlgTest, StartStoresTheChoicesAndMarksOnlyRealChanges) {
         CDigitalInitDlg dlg(&view->m_setting);
         ASSERT_TRUE(dlg.OnInitDialog());
         if (!c.method.isEmpty())
-            dlg.m_analysisList->setCurrentItem(dlg.m_analysisList->findItems(c.method, Qt::MatchExactly).front());
+            dlg.m_analysisList->setCurrentItem(
+                dlg.m_analysisList->findItems(c.method, Qt::MatchExactly).front());
         if (!c.ruler.isEmpty())
             dlg.m_rulerEdit->setText(c.ruler);
         if (c.mode == kSimpleMode)
