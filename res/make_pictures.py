@@ -6,7 +6,9 @@ kind (the template fitting divides by these sizes). The ids and sizes are read f
 src/curve/ToothPictures.h, so the tables live in one place. Sign-in pictures: the banner (578) and
 the user (581) and lock (582) icons. Main window: the ribbon's image strips of 32 x 32 icons (549 for
 "Main", 551 for "System"), the application button (550), the splash picture (349) and the patient
-pane's icons (161, 162).
+pane's icons (161, 162). Landmark window: the two reference skulls (381 facing right, 465 facing
+left) drawn through the landmark positions of the fixture skull, so that the markers of the analysis
+definitions fall on them, and the buttons' pictures (413, 414).
 
 Standard library only; the output is deterministic, so running it again changes nothing.
 Usage: python3 res/make_pictures.py
@@ -570,6 +572,109 @@ def pane_icon(rgb):
     return make
 
 
+# --- Reference skulls of the landmark window ---------------------------------------------------
+
+DEFINITIONS = ROOT / "tests" / "fixtures"
+SKULL_PICTURES = ((381, 803, 728, False), (465, 661, 657, True))
+BONE = (40, 44, 52)
+SOFT = (92, 110, 140)
+TOOTH = (70, 74, 84)
+DOT = (120, 130, 150)
+
+# Contours in the units of the fixture skull (x towards the face, y down): a number is the
+# landmark of that index, a pair a point of the outline between landmarks.
+SKULL_OUTLINES = [
+    # soft-tissue profile, forehead to throat
+    (SOFT, False, [(690, 200), 9, 10, 11, 12, 64, 13, 14, 15, 16]),
+    (SOFT, False, [17, 18, 19, 20, 21, 22, (590, 955), 23, (470, 945)]),
+    # cranial vault and occiput, frontal and nasal bones
+    (BONE, False, [(655, 212), (560, 202), (430, 198), (320, 206), (235, 232), (188, 285), (172, 350),
+                   (170, 420), (185, 490), (215, 545), 8, (285, 575)]),
+    (BONE, False, [(655, 212), (648, 260), 7, (665, 340), (695, 385)]),
+    # anterior cranial base and sella
+    (BONE, False, [(600, 296), (480, 302), (362, 316), (352, 338), (332, 350), (310, 343), (303, 318)]),
+    (BONE, False, [(303, 318), (285, 360), (272, 430), 8]),
+    # orbit, pterygomaxillary fissure, key ridge
+    (BONE, True, [(520, 345), (585, 335), (612, 378), 3, (535, 412), (512, 380)]),
+    (BONE, True, [(402, 385), 4, (412, 475), 5, (433, 470), (436, 420), (422, 388)]),
+    (BONE, False, [(505, 495), 66, (528, 558)]),
+    # maxilla and palate
+    (BONE, False, [42, (520, 572), (600, 566), 41, 40, (652, 628), 56]),
+    (BONE, False, [42, (520, 592), (600, 620), 60]),
+    # teeth
+    (TOOTH, True, [59, (640, 610), 56, 58, (645, 700), 60, (612, 620)]),
+    (TOOTH, True, [53, (622, 785), 51, 52, (640, 700), 54, (598, 770)]),
+    (TOOTH, True, [(512, 630), (568, 630), 46, (555, 703), 43, (525, 703), 45]),
+    (TOOTH, True, [47, (525, 710), 44, (555, 710), 48, (566, 785), (514, 785)]),
+    # mandible: symphysis, lower border, ramus, condyle, coronoid and alveolar crest
+    (BONE, False, [51, 25, 55, 26, 27, 28, (560, 893), 61, (430, 850), 65, 29, 30, (318, 600), 35, 37, 36,
+                   38, (352, 528), 33, (428, 548), (405, 598), 32, 31, (420, 720), (500, 758), (595, 760), 54]),
+    # cervical vertebrae C2 to C4
+    (BONE, True, [(248, 598), (268, 605), 67, 68, 69, (238, 640)]),
+    (BONE, True, [74, 75, 71, 70]),
+    (BONE, True, [76, 77, 73, 78, 72, 79]),
+]
+
+
+def skull_landmarks():
+    """The landmark positions of the fixture skull, from the generator of the definitions."""
+    import sys
+    sys.path.insert(0, str(DEFINITIONS))
+    import make_definitions
+    return make_definitions.SKULL, make_definitions.MARGIN
+
+
+def reference_skull(width, height, mirror):
+    """The fixture skull fitted to the picture exactly as the definitions place its markers."""
+    skull, margin = skull_landmarks()
+    xs = [x for x, _ in skull.values()]
+    ys = [y for _, y in skull.values()]
+    left, top = min(xs), min(ys)
+    scale = min((width - 2 * margin) / (max(xs) - left), (height - 2 * margin) / (max(ys) - top))
+    dx = (width - (max(xs) - left) * scale) / 2
+    dy = (height - (max(ys) - top) * scale) / 2
+
+    def place(p):
+        x, y = skull[p] if isinstance(p, int) else p
+        px = dx + (x - left) * scale
+        return (width - px if mirror else px, dy + (y - top) * scale)
+
+    def make():
+        paper = [1.0] * (width * height)
+        layers = [(PAPER, paper, 1.0)]
+        for rgb, closed, outline in SKULL_OUTLINES:
+            points = catmull_rom([place(p) for p in outline], closed, steps=8)
+            layers.append((rgb, stroke_alpha(width, height, [(points, closed, 1.1)]), 1.0))
+        po = place(2)
+        layers.append((BONE, stroke_alpha(width, height, [(circle(po[0], po[1], 14 * scale), True, 1.0)]), 1.0))
+        ruler = [place(0), place(1)]
+        ticks = [ruler]
+        for k in range(6):
+            t = k / 5
+            x = ruler[0][0] + (ruler[1][0] - ruler[0][0]) * t
+            y = ruler[0][1] + (ruler[1][1] - ruler[0][1]) * t
+            ticks.append([(x - 5, y), (x + 5, y)])
+        layers.append((BONE, stroke_alpha(width, height, [(t, False, 1.0) for t in ticks]), 1.0))
+        dots = [circle(*place(n), 2.2, 16) for n in skull]
+        layers.append((DOT, fill_coverage(width, height, dots), 1.0))
+        return width, height, compose(width, height, layers)
+    return make
+
+
+def edit_button_icon(done):
+    """16 x 16 pictures of the landmark window's buttons: a tick to finish, a door arrow to leave."""
+    def make():
+        icon = Icon(16)
+        if done:
+            icon.line(GREEN, [(3, 8.5), (6.5, 12), (13, 4.5)], width=2.4)
+        else:
+            icon.line(INK, [(9, 2.5), (3, 2.5), (3, 13.5), (9, 13.5)], width=1.6)
+            icon.line(RED, [(6, 8), (14, 8)], width=2.0)
+            icon.line(RED, [(11, 5), (14, 8), (11, 11)], width=2.0)
+        return 16, 16, icon.pixels()
+    return make
+
+
 # --- Main -----------------------------------------------------------------------------------
 
 def main():
@@ -588,7 +693,8 @@ def main():
         (578, banner), (581, user_icon), (582, lock_icon),
         (549, lambda: strip(main_icons())), (551, lambda: strip(system_icons())), (550, application_logo),
         (349, splash), (161, pane_icon((120, 120, 120))), (162, pane_icon(BLUE)),
-    )
+        (413, edit_button_icon(True)), (414, edit_button_icon(False)),
+    ) + tuple((pid, reference_skull(w, h, mirror)) for pid, w, h, mirror in SKULL_PICTURES)
     for pid, make in pictures:
         width, height, data = make()
         write_png(OUT / f"{pid}.png", width, height, data)

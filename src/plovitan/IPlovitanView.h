@@ -33,6 +33,21 @@ public:
     // Shows or hides its floating tool windows (operation, superimposition and merge windows).
     virtual void ShowToolWindows(bool show) = 0;
 
+    // Digitizing ("Ceph"). A view that cannot be digitized keeps these defaults.
+    virtual bool HasOperationWindow() const { return false; }
+    // Runs "Digitize Setup" modally on its digitizing record; true after "Start".
+    virtual bool RunDigitizeSetup() { return false; }
+    // Makes the tracing to digitize when there is none and gives it the record's choices; 0, or
+    // -1 when there is no tracing to work on.
+    virtual int CreatePointSet() { return -1; }
+    // Makes, shows, titles and fills its landmark window, owned by `owner`; false when it could
+    // not be made.
+    virtual bool CreateOperationWindow(QWidget*) { return false; }
+    virtual QString GetMethodName() const { return QString(); }
+    virtual void SetMethodType(int) {}
+    // Edit mode on with the point tool, measurement display off, redrawn.
+    virtual void BeginDigitizing() {}
+
     // Superimposition view: its rendered image and its layers' point files.
     virtual void SaveSuperimposition() = 0;
     // Superimposition view: frees its layers' tracings (read again when next drawn) and, when it

@@ -60,6 +60,11 @@ public:
     void UpdateCommandUI();
     QAction* FindCommand(int id) const;
 
+    // "Ceph": digitizing on the active view (Digitize Setup, then the landmark window).
+    void RegisterDigitizeCommands();
+    void OnDigitalDlgStart();
+    void OnUpdateDigitalDlgStart(CCmdUI& cmdUI) const;
+
     // FALSE when the menu must not show: nobody signed in, or nothing left in it.
     bool OnShowPopupMenu(QMenu* menu) const;
 

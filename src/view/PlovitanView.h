@@ -131,6 +131,21 @@ public:
     // The current picture (X-ray at the original size with the tracing) and the watermark.
     bool SaveRenderedImage(const QString& path, const QString& mimeType) override;
 
+    // --- Digitizing: the setup dialog, the tracing digitized and the landmark window ----------
+    bool HasOperationWindow() const override { return m_pDigitalDrawDlg != nullptr; }
+    bool RunDigitizeSetup() override;
+    int CreatePointSet() override;
+    bool CreateOperationWindow(QWidget* owner) override;
+    QString GetMethodName() const override { return m_setting.MethodName; }
+    void SetMethodType(int methodType) override { m_methodMask = methodType; }
+    void BeginDigitizing() override;
+    // Ticks the landmark window's items placed from `first` on, selects the next one, shows its
+    // meaning and pictures and sets the next-landmark prompt; a landmark the tracing holds only in
+    // the other mode is placed again with the present mode's handler.
+    void SyncPointList(digital_draw_setting* setting, int first, int end);
+    // Paints the landmark window's magnifier around the client point.
+    void DrawMagnifier(int x, int y);
+
     // --- IPointFileView -----------------------------------------------------------------------
     PointFileViewRecord GetViewRecord() const override;
     void SetViewRecord(const PointFileViewRecord& record) override;

@@ -1,0 +1,50 @@
+// The pictures of the landmark window.
+#include "view/DigitizePictures.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+
+QImage RenderReferencePicture(QSize frame, const QImage& bitmap, CZevraPoint marker, bool hasMarker) {
+    QImage out(frame.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
+    out.fill(kPictureFrameGrey);
+    if (bitmap.isNull())
+        return out;
+    if (!hasMarker)
+        marker = CZevraPoint();
+    double scale = 1.0;
+    const double rx = static_cast<double>(frame.width()) / bitmap.width();
+    const double ry = static_cast<double>(frame.height()) / bitmap.height();
+    if (rx < 1.0 || ry < 1.0)
+        scale = std::min(rx, ry);
+    QPainter g(&out);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(
+        QRect(0, 0, static_cast<int>(bitmap.width() * scale), static_cast<int>(bitmap.height() * scale)),
+        bitmap);
+    if (marker.x == 0 && marker.y == 0)
+        return out;
+    // A marker at the very corner would be cut off; its centre stays at (2, 2) at the least.
+    const int x = std::max(static_cast<int>(marker.x * scale), 2);
+    const int y = std::max(static_cast<int>(marker.y * scale), 2);
+    g.setPen(QPen(QColor(255, 0, 0), 2));
+    g.drawLine(x - 2, y - 2, x + 2, y + 2);
+    g.drawLine(x + 2, y - 2, x - 2, y + 2);
+    return out;
+}
+
+QImage RenderMagnifier(const QImage& client, QPoint point, int side, int factor) {
+    factor = std::clamp(factor, 1, 6);
+    side = std::max(side, 1);
+    const int half = side / (2 * factor);
+    const int x = std::clamp(point.x(), 0, client.width());
+    const int y = std::clamp(point.y(), 0, client.height());
+    QImage out(side, side, QImage::Format_ARGB32);
+    out.fill(Qt::black);
+    if (half <= 0)
+        return out;
+    QPainter g(&out);
+    g.drawImage(QRect(0, 0, side, side), client, QRect(x - half, y - half, 2 * half, 2 * half));
+    return out;
+}

@@ -1,0 +1,118 @@
+// The view's side of digitizing: the setup dialog on its record, the tracing it digitizes, its
+// landmark window with the list kept in step with the tracing, and the magnifier.
+#include "view/PlovitanView.h"
+
+#include "curve/CurvedObjectInfo.h"
+#include "database/PatientProcess.h"
+#include "engine/CephEngine.h"
+#include "view/DigitalDrawDlg.h"
+#include "view/DigitalInitDlg.h"
+#include "view/DigitizeLists.h"
+#include "view/DigitizePictures.h"
+#include "view/PictureFrame.h"
+
+#include <algorithm>
+
+bool CPlovitanView::RunDigitizeSetup() {
+    CDigitalInitDlg dlg(&m_setting);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+int CPlovitanView::CreatePointSet() {
+    CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
+    if (!tracing) {
+        if (!m_pProgress)
+            return -1;
+        tracing = new CurvedObjectInfo;
+        tracing->filePath = m_pProgress->GetPointFilePath();
+        tracing->fileName = m_pProgress->PtPath;
+        tracing->scale = m_zoom;
+        tracing->progressIndex = m_pProgress->ProcessIndex;
+        tracing->progressName = m_pProgress->ProcessName;
+        m_lineToothColor = tracing->colors[3];
+        m_pointSets.push_back(tracing);
+        m_setting.pCurrentTracing = tracing;
+    }
+    tracing->name = m_setting.MethodName;
+    tracing->rulerLength = m_setting.RulerLength;
+    if (m_pDocImage)
+        tracing->spareWords = {m_pDocImage->width(), m_pDocImage->height()};
+    tracing->measureMode = m_setting.MeasureMode;
+    return 0;
+}
+
+bool CPlovitanView::CreateOperationWindow(QWidget* owner) {
+    auto* dlg = new CDigitalDrawDlg(owner);
+    if (!dlg->OnInitDialog()) {
+        delete dlg;
+        return false;
+    }
+    dlg->SetOwnerView(this);
+    dlg->show();
+    dlg->setWindowTitle(QStringLiteral("Edit Measurement Window - ") + m_setting.MethodName);
+    m_pDigitalDrawDlg = dlg;
+    dlg->FillPointList();
+    return true;
+}
+
+void CPlovitanView::BeginDigitizing() {
+    m_editMode = 1;
+    m_measureDisplay = 0;
+    m_dragButtonState = 0;
+    m_editButtonState = 1;
+    m_handMode = 0;
+    Redraw(false);
+}
+
+void CPlovitanView::SyncPointList(digital_draw_setting* setting, int first, int end) {
+    auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg);
+    CurvedObjectInfo* tracing = setting ? setting->pCurrentTracing : nullptr;
+    if (!m_pEngine || !setting || end == 0 || !dlg || !tracing)
+        return;
+    const QStringList keys = dlg->ItemKeys();
+    end = std::min(end, static_cast<int>(keys.size()));
+    if (end <= 0)
+        return;
+    for (int i = 0; i < first && i < end; ++i)
+        dlg->SetItemChecked(i, true);
+
+    const int mode = setting->MeasureMode == kSimpleMode ? kSimpleMode : kFullMode;
+    // A landmark placed in the other mode only gets the present mode's contour at the same place.
+    const auto replace = [&](const QString& key, CZevraPoint position) {
+        setting->Zoom = m_zoom;
+        if (m_pEngine->DispatchPointHandler(setting, position, key))
+            viewport()->repaint();
+    };
+    const landmark_scan scan =
+        ScanPlacedLandmarks(*tracing, keys, first, end, mode, setting->PointCount, replace);
+    for (int item : scan.ticked)
+        dlg->SetItemChecked(item, true);
+    setting->NextPointIndex = scan.nextIndex;
+
+    const QString key = scan.lastKey;
+    const QString description = m_pEngine->GetPointDescription(key);
+    if (scan.reachedEnd) {
+        setting->NextPointIndex = end;
+        dlg->SelectItem(end - 1);
+        m_nextPointPrompt.clear();
+    } else {
+        dlg->SelectItem(setting->NextPointIndex);
+        m_nextPointPrompt = key + QStringLiteral(" - ") + m_pEngine->GetPointDisplayName(key);
+    }
+    dlg->SetDescription(description);
+    dlg->DrawReferencePicture(CDigitalDrawDlg::kLeftPicture, 381, m_pEngine->GetPointLeftPos(key), true);
+    dlg->DrawReferencePicture(CDigitalDrawDlg::kRightPicture, 465, m_pEngine->GetPointRightPos(key), true);
+}
+
+void CPlovitanView::DrawMagnifier(int x, int y) {
+    auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg);
+    if (!dlg)
+        return;
+    dlg->m_lastMagnifierPos = QPoint(x, y);
+    CPictureFrame* frame = dlg->PictureControl(CDigitalDrawDlg::kMagnifier);
+    if (!m_pDocImage || !frame)
+        return;
+    const int side = std::min(frame->width(), frame->height());
+    const QImage client = viewport()->grab().toImage();
+    frame->SetPicture(RenderMagnifier(client, QPoint(x, y), side, dlg->m_magnifierFactor));
+}

@@ -1,0 +1,37 @@
+// A main window as the program makes it, whose document windows show digitizing views, with the
+// canonical analysis definitions in its engine and a signed-in user.
+#pragma once
+
+#include "curve/CurvedObjectInfo.h"
+#include "database/PatientProcess.h"
+#include "engine/CephEngine.h"
+#include "plovitan/MainFrame.h"
+#include "view/PlovitanView.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class CDigitizeViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A view of a fresh picture, active, with the fixture's progress record when `withProgress`.
+    CPlovitanView* OpenView(bool withProgress = true);
+    CCephEngine& Engine() { return m_frame->m_cephEngine; }
+    // Keys of the method's landmarks used in the mode, in the method's order.
+    QStringList MethodKeys(const QString& method, int mode);
+    // Puts method and mode into the view's record as "Digitize Setup" leaves them, and makes its
+    // tracing.
+    void PrepareRecord(CPlovitanView* view, const QString& method, int mode);
+    // Adds the landmarks of the keys to the view's tracing in the given mode mask.
+    void Place(CPlovitanView* view, const QStringList& keys, int modeMask);
+    static void Flush();
+
+    std::unique_ptr<CMainFrame> m_frame;
+    CPatientProcess m_progress;
+};
