@@ -43,7 +43,6 @@ public:
     // Makes, shows, titles and fills its landmark window, owned by `owner`; false when it could
     // not be made.
     virtual bool CreateOperationWindow(QWidget*) { return false; }
-    virtual QString GetMethodName() const { return QString(); }
     virtual void SetMethodType(int) {}
     // Edit mode on with the point tool, measurement display off, redrawn.
     virtual void BeginDigitizing() {}

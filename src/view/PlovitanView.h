@@ -136,7 +136,6 @@ public:
     bool RunDigitizeSetup() override;
     int CreatePointSet() override;
     bool CreateOperationWindow(QWidget* owner) override;
-    QString GetMethodName() const override { return m_setting.MethodName; }
     void SetMethodType(int methodType) override { m_methodMask = methodType; }
     void BeginDigitizing() override;
     // Ticks the landmark window's items placed from `first` on, selects the next one, shows its
