@@ -112,6 +112,7 @@ void CMainFrame::BuildRibbon() {
         dlg.exec();
     });
     SetCommandHandler(ID_BUTTON_SYS_ABOUT, [] { theApp.OnAppAbout(); });
+    RegisterViewCommands();
 }
 
 void CMainFrame::SetCommandHandler(int id, CommandHandler handler, UpdateHandler update) {
