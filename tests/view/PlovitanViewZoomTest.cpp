@@ -346,3 +346,18 @@ TEST_F(PlovitanViewTest, AdjustmentCommandsChangeTheDrawnPixels) {
     EXPECT_EQ(drawn(), (rgb{200, 10, 100}));
     view->m_pProgress = nullptr;
 }
+
+TEST_F(PlovitanViewRotationTest, TakingBackWithoutLandmarkNamesLeavesTheTracingWhole) {
+    SignedIn signedIn;
+    Prepare(true);
+    m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_ROATING_PIC_CURVE_DO_FH);
+    ASSERT_EQ(m_view->m_rotationMode, 1);
+    const CZevraPoint orbitale = Landmark(*m_tracing, 3).pt, sella = Landmark(*m_tracing, 6).pt;
+    // A catalogue without names finds neither landmark; nothing may fold onto an unnamed point.
+    for (ceph_point_def& point : m_frame->m_cephEngine.m_points)
+        point.point_name.clear();
+    m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_ROATING_PIC_CURVE_DO_NOT);
+    EXPECT_EQ(m_view->m_rotationMode, 0);
+    EXPECT_EQ(Landmark(*m_tracing, 3).pt, orbitale);
+    EXPECT_EQ(Landmark(*m_tracing, 6).pt, sella);
+}
