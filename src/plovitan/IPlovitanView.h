@@ -85,6 +85,32 @@ public:
     // Writes the picture as shown (image and tracing) in the format of the MIME type; the file is
     // replaced only once complete. False after its own message.
     virtual bool SaveRenderedImage(const QString& /*path*/, const QString& /*mimeType*/) { return false; }
+    // Zoom, rotation and image adjustment that the ribbon drives. A view without them keeps
+    // these defaults.
+    virtual double GetZoom() const { return 1.0; }
+    virtual void SetZoom(double) {}
+    // The command id of the zoom preset last chosen.
+    virtual int GetZoomPreset() const { return 0; }
+    virtual void SetZoomPreset(int) {}
+    // The zoom at which its image fits its window; 1.0 without an image.
+    virtual double GetDocumentFitScale() const { return 1.0; }
+    // Applies the stored zoom to scrolling, status bar and tracings and repaints.
+    virtual void ApplyZoomScale() {}
+    // 0 none, 1 FH plane alignment, 2 free angle. OnRotationModeChanged follows a stored change.
+    virtual int GetRotationMode() const { return 0; }
+    virtual void SetRotationMode(int) {}
+    virtual void OnRotationModeChanged(int, int) {}
+    virtual int GetMeasureMode() const { return 1; }
+    virtual bool IsEditMode() const { return false; }
+    // 0 none, 1 brightness, 2 contrast, 3 inverted.
+    virtual int GetAdjustMode() const { return 0; }
+    virtual void SetAdjustMode(int) {}
+    // Loads the picture the adjustments start from (once); then each adjustment makes the shown
+    // picture from it.
+    virtual void PrepareAdjustBitmaps(const QString&) {}
+    virtual void AdjustBrightness(int) {}
+    virtual void AdjustContrast(int) {}
+    virtual void InvertImage() {}
 };
 
 // The floating view toolbar, owned by the main window once the first view has made it.

@@ -128,6 +128,8 @@ private:
 
     bool OnCreate();
     void BuildRibbon();
+    // Zoom, rotation and image adjustment of the active view.
+    void RegisterViewCommands();
     QAction* MakeCommand(int id, const QString& text);
     void UpdateTitle();
     void OnChildActivated(QMdiSubWindow* window);

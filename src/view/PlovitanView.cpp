@@ -112,8 +112,10 @@ void CPlovitanView::OnUpdate(CPlovitanView*, int) {
     if (main && main->m_pDrawToolBar)
         main->m_pDrawToolBar->hide();
     m_pPatientPane = main ? main->m_pPatientPane : nullptr;
-    if (m_pDocImage)
+    if (m_pDocImage) {
         SetScrollSizes(ZoomedImageSize(m_pDocImage->size(), m_zoom));
+        OnSize(); // a view sized before it had its image still fits it to the window
+    }
     viewport()->update();
 }
 
@@ -246,6 +248,7 @@ void CPlovitanView::UpdateScrollBars() {
 void CPlovitanView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+    OnSize();
 }
 
 void CPlovitanView::paintEvent(QPaintEvent* event) {

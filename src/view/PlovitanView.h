@@ -33,6 +33,7 @@ class CurvedObjectInfo;
 class IPatientPane;
 class QMdiSubWindow;
 class QPainter;
+struct rotation_state_ref;
 struct sample_result_desc;
 struct sample_result_format;
 
@@ -87,9 +88,24 @@ public:
     void DrawLayerTracing(QPainter& dc, std::list<CurvedObjectInfo*>& tracings, int groupMask);
     void FreeSuperimposeLayers();
 
-    // --- Zoom (what reading a point file needs of it) -----------------------------------------
+    // --- Zoom and rotation ---------------------------------------------------------------------
+    // Re-fits an image view to its window whenever the window's size (scroll bars counted in)
+    // changes; lays out the panes of the image-less view.
+    void OnSize();
+    // The zoom at which the whole image fits the window without scroll bars; 1.0 without an image.
+    double GetFitScale(const QImage* image) const;
+    // Scroll size, status bar text, tracings and rotation centre for the present zoom; repaints.
+    void ApplyZoomScale() override;
     void ApplyZoomToPointSets() override;
     void UpdateDrivenPoints(std::list<CurvedObjectInfo*>& tracings) override;
+    void SetPointSetsScale(std::list<CurvedObjectInfo*>& tracings, double scale);
+    // Called once the new mode is stored: takes back the old mode's turn and enters the new one.
+    void OnRotationModeChanged(int oldMode, int newMode) override;
+    void RevertRotationMode(int oldMode);
+    // Turns the current tracing so that Porion-Orbitale lies level; the image follows by the same
+    // angle. Without either landmark the rotation mode becomes 0.
+    void AlignToFHPlane() override;
+    void CancelFHAlignment();
     // Sets the scroll area to the logical size (the zoomed image of an image view).
     void SetScrollSizes(QSize size);
     QSize GetScrollSize() const { return m_scrollSize; }
@@ -144,6 +160,26 @@ public:
     void SyncPointList(digital_draw_setting* setting, int first, int end);
     // Paints the landmark window's magnifier around the client point.
     void DrawMagnifier(int x, int y);
+    double GetZoom() const override { return m_zoom; }
+    void SetZoom(double zoom) override { m_zoom = zoom; }
+    int GetZoomPreset() const override { return m_zoomPreset; }
+    void SetZoomPreset(int commandId) override { m_zoomPreset = commandId; }
+    double GetDocumentFitScale() const override { return GetFitScale(m_pDocImage); }
+    int GetRotationMode() const override { return m_rotationMode; }
+    void SetRotationMode(int mode) override { m_rotationMode = mode; }
+    int GetMeasureMode() const override { return m_setting.MeasureMode; }
+    bool IsEditMode() const override { return m_editMode == 1; }
+    int GetAdjustMode() const override { return m_adjustMode; }
+    void SetAdjustMode(int mode) override { m_adjustMode = mode; }
+
+    // --- Image adjustment ---------------------------------------------------------------------
+    // Loads the untouched source pixels and the display picture from the image file, each only
+    // once per view. The adjustments write the display picture from the source; none of them
+    // redraws or changes the adjust mode.
+    void PrepareAdjustBitmaps(const QString& imagePath) override;
+    void AdjustBrightness(int offset) override;
+    void AdjustContrast(int percent) override;
+    void InvertImage() override;
 
     // --- IPointFileView -----------------------------------------------------------------------
     PointFileViewRecord GetViewRecord() const override;
@@ -151,9 +187,6 @@ public:
     void SetLineToothColor(CColorRef colour) override { m_lineToothColor = colour; }
     void SetToothFillMode(int mode) override { m_toothFillMode = mode; }
     void SetMethodMask(int methodType) override { m_methodMask = methodType; }
-    // Turning the tracing onto the FH plane comes with the view's rotation tools; until then the
-    // restored angle turns the image and the tracing stays as stored.
-    void AlignToFHPlane() override {}
     QString GetFrameCaption() const override;
     void SetFrameCaption(const QString& caption) override;
     void Redraw(bool eraseBackground) override;
@@ -248,6 +281,8 @@ protected:
 
 private:
     void UpdateScrollBars();
+    // The rotation members as the rotation steps take them.
+    rotation_state_ref RotationState();
     QMdiSubWindow* Frame() const;
     // The image-less view's drawing: saves the modified image views first, then the layers.
     void DrawSuperimposition(QPainter& dc);

@@ -1,15 +1,10 @@
-#include "view/PlovitanView.h"
+#include "ViewTestSupport.h"
 
 #include "curve/CurvedObjectInfo.h"
 #include "database/Patient.h"
 #include "database/PatientProcess.h"
 #include "plovitan/ChildFrame.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/IPatientPane.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/PlovitanDoc.h"
-#include "support/TestSupport.h"
+#include "view/ViewZoom.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -21,119 +16,6 @@
 
 #include <memory>
 
-namespace {
-
-constexpr QRgb kGrey = 0xff969696;
-
-QString FixturePath(const char* name) {
-    return QStringLiteral(ZEVRA_FIXTURES_DIR "/") + QLatin1String(name);
-}
-
-QString MakeImage(const QString& name, int width, int height, QColor fill) {
-    static const QString folder = MakeTestFolder(QStringLiteral("view-images"));
-    const QString path = folder + QLatin1Char('/') + name;
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(fill);
-    image.save(path);
-    return path;
-}
-
-// One paint of the view at its scroll position onto a picture of its client size; the painter's
-// own background is magenta, so that any part the view leaves unpainted shows.
-QImage Render(CPlovitanView& view) {
-    QImage out(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::magenta);
-    QPainter painter(&out);
-    painter.setBackground(QColor(Qt::magenta));
-    const QPoint scroll = view.ClientToLogical(QPoint(0, 0));
-    painter.translate(-scroll.x(), -scroll.y());
-    view.OnDraw(&painter);
-    painter.end();
-    return out;
-}
-
-int CountColour(const QImage& image, QRgb colour, QRect area = QRect()) {
-    if (area.isNull())
-        area = image.rect();
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixel(x, y) == colour;
-    return n;
-}
-
-AnchorPoint Point(const char* name, int type, double x, double y, int landmark = kNoLandmark) {
-    AnchorPoint p;
-    p.SetName(QString::fromLatin1(name));
-    p.type = type;
-    p.pt = CZevraPoint(x, y);
-    p.index = landmark;
-    return p;
-}
-
-// A patient pane that saves by clearing the view's mark, and records what it saved.
-class CRecordingPane : public QWidget, public IPatientPane {
-public:
-    explicit CRecordingPane(QWidget* parent) : QWidget(parent) {}
-    CPatient& GetPatient() override { return patient; }
-    bool HasOpenPatient() const override { return true; }
-    int SaveImageView(IPlovitanView* view) override {
-        saved.push_back(view);
-        view->SetModified(false);
-        return 1;
-    }
-    void RefreshTree() override {}
-    void FillPatientTree() override {}
-
-    CPatient patient;
-    std::vector<IPlovitanView*> saved;
-};
-
-} // namespace
-
-// A main window as the program makes it, whose document windows show digitizing views.
-class PlovitanViewTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(theApp.InitFoldersAndConfig()); }
-
-    void SetUp() override {
-        Recorder().Clear();
-        FrameLinks() = CFrameLinks();
-        RegisterDigitizingView();
-        FrameLinks().createPatientPane = [this](QWidget* parent) {
-            m_pane = new CRecordingPane(parent);
-            return m_pane;
-        };
-        m_frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(m_frame->LoadFrame());
-        theApp.m_pMainFrame = m_frame.get();
-        theApp.m_pAppWindow = m_frame.get();
-        m_frame->resize(1200, 900);
-        m_frame->show();
-    }
-
-    void TearDown() override {
-        m_frame.reset();
-        theApp.m_pMainFrame = nullptr;
-        theApp.m_pAppWindow = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FrameLinks() = CFrameLinks();
-        Recorder().Clear();
-    }
-
-    CPlovitanView* Open(const QString& path, const QString& title = QStringLiteral("View")) {
-        CChildFrame* frame = m_frame->CreateDocumentWindow(path);
-        if (!frame)
-            return nullptr;
-        frame->setWindowTitle(title);
-        QCoreApplication::processEvents();
-        return dynamic_cast<CPlovitanView*>(frame->GetView());
-    }
-
-    std::unique_ptr<CMainFrame> m_frame;
-    CRecordingPane* m_pane = nullptr;
-};
-
 TEST_F(PlovitanViewTest, DocumentDecidesKindAndBackground) {
     auto* toolBar = new QWidget(nullptr, Qt::Tool); // the main window deletes it
     m_frame->m_pDrawToolBar = toolBar;
@@ -142,7 +24,8 @@ TEST_F(PlovitanViewTest, DocumentDecidesKindAndBackground) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetViewKind(), 0);
     EXPECT_EQ(image->m_bkColor, CColorRef(0x969696));
-    EXPECT_EQ(image->GetScrollSize(), QSize(300, 200));
+    // Fitted to its window.
+    EXPECT_EQ(image->GetScrollSize(), ZoomedImageSize(QSize(300, 200), image->m_zoom));
     EXPECT_EQ(image->m_pEngine, &m_frame->m_cephEngine);
     EXPECT_EQ(image->m_pPatientPane, m_frame->m_pPatientPane);
     EXPECT_FALSE(toolBar->isVisible());
@@ -344,6 +227,8 @@ TEST_F(PlovitanViewTest, PointFileShowsItsTracing) {
     progress.ProcessIndex = 4;
     view->m_pProgress = &progress;
     view->m_progressIndex = 4;
+    view->m_zoom = 1.0; // the file's points at the image's own size
+    view->ApplyZoomScale();
     ASSERT_EQ(progress.LoadPointFile(view->m_pointSets, FixturePath("pt_v4_full.pt"), view), 1);
     ASSERT_EQ(view->m_pointSets.size(), 1u);
     CurvedObjectInfo* tracing = view->m_pointSets.front();
@@ -381,59 +266,6 @@ TEST_F(PlovitanViewTest, PointFileShowsItsTracing) {
     EXPECT_EQ(CountColour(full, marker, QRect(63, 77, 8, 8)), 0);
     EXPECT_EQ(CountColour(full, handle), 0);
 }
-
-// A view made directly on an image document, shown alone, for pixel checks of its painting.
-class PlovitanViewDrawTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        theApp.m_pMainFrame = nullptr;
-        m_document.m_pImage = std::make_unique<QImage>(200, 150, QImage::Format_RGB32);
-        m_document.m_pImage->fill(Qt::black);
-        m_view = std::make_unique<CPlovitanView>(&m_document);
-        m_view->resize(200, 150);
-        m_view->OnUpdate();
-        m_view->show();
-        QCoreApplication::processEvents();
-
-        // Colours: markers red, driven points green, handles blue, lines white.
-        m_tracing = new CurvedObjectInfo;
-        m_tracing->SetColorSetting(SlotMarkers, CColorRef(0x0000FF));
-        m_tracing->SetColorSetting(SlotDrivenPoints, CColorRef(0x00FF00));
-        m_tracing->SetColorSetting(SlotHandles, CColorRef(0xFF0000));
-        m_tracing->SetColorSetting(SlotLines, CColorRef(0xFFFFFF));
-        m_tracing->widths = {4, 4, 4, 2};
-
-        CurvedObject curve; // Full mode only, soft tissue: a horizontal line at y 20
-        curve.kind = ContourOpenCurve;
-        curve.groupMask = GroupSoftTissue;
-        curve.modeMask = 1;
-        curve.landmarks = {Point("A1", PointAnchor, 20, 20), Point("D1", PointDriven, 60, 20)};
-        curve.points = {Point("A1", PointAnchor, 20, 20), Point("Drive", PointDriven, 100, 20),
-                        Point("A2", PointAnchor, 180, 20)};
-        curve.RebuildPath();
-        m_tracing->objects.push_back(curve);
-
-        CurvedObject both; // a landmark of both modes
-        both.kind = ContourLandmark;
-        both.groupMask = GroupSkull;
-        both.modeMask = 3;
-        both.landmarks = {Point("S", PointLandmark, 40, 100, 6)};
-        m_tracing->objects.push_back(both);
-
-        CurvedObject fullOnly = both;
-        fullOnly.modeMask = 1;
-        fullOnly.landmarks = {Point("N", PointLandmark, 160, 100, 7)};
-        m_tracing->objects.push_back(fullOnly);
-
-        m_view->m_pointSets = {m_tracing};
-    }
-
-    void TearDown() override { m_view.reset(); }
-
-    CPlovitanDoc m_document;
-    std::unique_ptr<CPlovitanView> m_view;
-    CurvedObjectInfo* m_tracing = nullptr;
-};
 
 TEST_F(PlovitanViewDrawTest, FiltersAndMarkersByMode) {
     const QRgb white = 0xffffffff, red = 0xffff0000, green = 0xff00ff00, blue = 0xff0000ff;

@@ -1,0 +1,128 @@
+// The digitizing view's zoom and rotation: fitting the image to the window, applying a zoom to
+// scrolling, status bar and tracings, and the rotation modes with their entry and exit steps.
+#include "view/PlovitanView.h"
+
+#include "curve/AnchorPoint.h"
+#include "curve/CurvedObjectInfo.h"
+#include "plovitan/MainFrame.h"
+#include "plovitan/PlovitanApp.h"
+#include "view/ViewRotation.h"
+#include "view/ViewZoom.h"
+
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kZoomPane = 3;
+
+} // namespace
+
+rotation_state_ref CPlovitanView::RotationState() {
+    return rotation_state_ref{m_rotationMode, m_rotationCenter, m_rotationRefPoint, m_rotationThirdPoint,
+                              m_rotationAngle};
+}
+
+void CPlovitanView::OnSize() {
+    // The window's area as it is without scroll bars, so that bars coming and going do not count.
+    const QRect client(QPoint(0, 0), maximumViewportSize());
+    if (m_pDocImage) {
+        if (client == m_clientRect)
+            return;
+        m_clientRect = client;
+        m_zoom = GetFitScale(m_pDocImage);
+        ApplyZoomScale();
+        return;
+    }
+    const QSize viewportSize = viewport()->size();
+    SetScrollSizes(QSize(0, viewportSize.height() * m_paneRows));
+    const int barWidth = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+    m_layoutRect = QRect(0, 0, viewportSize.width() + barWidth, viewportSize.height() * m_paneRows);
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
+double CPlovitanView::GetFitScale(const QImage* image) const {
+    if (!image)
+        return 1.0;
+    return FitZoom(maximumViewportSize(), image->size());
+}
+
+void CPlovitanView::ApplyZoomScale() {
+    if (!m_pDocImage)
+        return;
+    const QSize size = ZoomedImageSize(m_pDocImage->size(), m_zoom);
+    SetScrollSizes(size);
+    if (CMainFrame* main = theApp.m_pMainFrame)
+        main->SetPaneText(kZoomPane, ZoomStatusText(m_zoom));
+    ApplyZoomToPointSets();
+    UpdateDrivenPoints(m_pointSets);
+    if (m_rotationMode == 1) {
+        if (CurvedObjectInfo* tracing = m_setting.pCurrentTracing)
+            if (const AnchorPoint* porion = tracing->FindPointByIndex(kPorionIndex))
+                m_rotationCenter = porion->pt;
+    } else if (m_rotationMode == 2) {
+        m_rotationCenter = CZevraPoint(size.width() / 2, size.height() / 2);
+    }
+    viewport()->update();
+}
+
+void CPlovitanView::SetPointSetsScale(std::list<CurvedObjectInfo*>& tracings, double scale) {
+    for (CurvedObjectInfo* tracing : tracings)
+        if (tracing)
+            tracing->SetScale(scale);
+}
+
+void CPlovitanView::OnRotationModeChanged(int oldMode, int) {
+    if (!m_pDocImage) {
+        viewport()->update();
+        return;
+    }
+    RevertRotationMode(oldMode);
+    if (m_rotationMode == 2) {
+        m_rotationCenter = CZevraPoint(m_pDocImage->width() * m_zoom / 2, m_pDocImage->height() * m_zoom / 2);
+        if (CurvedObjectInfo* tracing = m_setting.pCurrentTracing) {
+            tracing->ResetPointTypes(PointTranslation);
+            tracing->ResetPointTypes(PointRotation);
+        }
+    } else if (m_rotationMode == 1) {
+        AlignToFHPlane();
+        // A tracing without Porion or Orbitale ends in mode 0 with nothing changed to save.
+        if (m_rotationMode == 1)
+            m_modified = 1;
+    }
+    viewport()->update();
+}
+
+void CPlovitanView::RevertRotationMode(int oldMode) {
+    if (oldMode == 2) {
+        const QSize image = m_pDocImage ? m_pDocImage->size() : QSize(0, 0);
+        const CZevraPoint centre(image.width() * m_zoom / 2, image.height() * m_zoom / 2);
+        RevertTracingFreeRotation(m_setting.pCurrentTracing, RotationState(), centre, m_zoom,
+                                  m_zoomWhileRotating);
+    } else if (oldMode == 1) {
+        CancelFHAlignment();
+    }
+}
+
+void CPlovitanView::AlignToFHPlane() {
+    CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
+    if (!m_pEngine || !tracing)
+        return;
+    const rotation_step step = AlignTracingToFH(*tracing, RotationState(), m_zoom, m_zoomWhileRotating);
+    if (step == rotation_step::Missing)
+        viewport()->update();
+    else if (step == rotation_step::Turned)
+        m_modified = 1;
+}
+
+void CPlovitanView::CancelFHAlignment() {
+    CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
+    if (!m_pEngine || !tracing)
+        return;
+    const rotation_step step =
+        CancelTracingFHAlignment(*m_pEngine, *tracing, RotationState(), m_zoom, m_zoomWhileRotating);
+    if (step == rotation_step::Missing)
+        viewport()->update();
+    else if (step == rotation_step::Turned)
+        m_modified = 1;
+}
