@@ -1,0 +1,178 @@
+// The digitizing view's mouse: a click places the selected landmark through its handler, points
+// of the tracing are dragged, Escape ends a drag, and clicks outside edit mode change nothing.
+#include "DigitizeViewFixture.h"
+
+#include "plovitan/PlovitanApp.h"
+#include "support/TestSupport.h"
+#include "view/DigitalDrawDlg.h"
+#include "view/ViewGeometry.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+class PlovitanViewMouseTest : public CDigitizeViewTest {
+protected:
+    // A view digitizing the method in Full mode with its landmark window open.
+    CPlovitanView* Start(const QString& method = QStringLiteral("Tweed")) {
+        CPlovitanView* view = OpenView();
+        if (!view)
+            return nullptr;
+        PrepareRecord(view, method, kFullMode);
+        // "S" is first in the list and its contour is built towards "N".
+        Place(view, {QStringLiteral("N")}, kFullMode);
+        if (!view->CreateOperationWindow(m_frame.get()))
+            return nullptr;
+        view->BeginDigitizing();
+        return view;
+    }
+    static CDigitalDrawDlg* Window(CPlovitanView* view) {
+        return qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg);
+    }
+    // A mouse move over the viewport with the buttons held.
+    static void Move(CPlovitanView* view, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton) {
+        QWidget* target = view->viewport();
+        QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(target->mapToGlobal(pos)), Qt::NoButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    static void Press(CPlovitanView* view, QPoint pos) {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    }
+    static void Release(CPlovitanView* view, QPoint pos) {
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    }
+    static void Click(CPlovitanView* view, QPoint pos) {
+        Move(view, pos);
+        Press(view, pos);
+        Release(view, pos);
+    }
+    // Where the landmark of the key sits in the view's tracing, when it is there.
+    std::optional<CZevraPoint> Position(CPlovitanView* view, const QString& key) {
+        const AnchorPoint* point = view->m_setting.pCurrentTracing->FindPointByName(key, kFullMode);
+        if (!point)
+            return std::nullopt;
+        return point->pt;
+    }
+};
+
+TEST_F(PlovitanViewMouseTest, ClickPlacesTheSelectedLandmarkAndSelectsTheNext) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    const QStringList keys = dlg->ItemKeys();
+    ASSERT_GE(keys.size(), 3);
+    ASSERT_EQ(dlg->SelectedItem(), 0);
+
+    Click(view, QPoint(100, 80));
+    EXPECT_EQ(Position(view, keys[0]), CZevraPoint(100, 80));
+    EXPECT_TRUE(dlg->IsItemChecked(0));
+    EXPECT_FALSE(dlg->IsItemChecked(1));
+    EXPECT_EQ(dlg->SelectedItem(), 1);
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_TRUE(m_progress.IsModified());
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    EXPECT_EQ(m_frame->GetPaneText(2), QStringLiteral("Device Point: X-100,Y-80, Logic Point: X-100,Y-80"));
+    EXPECT_EQ(m_frame->GetPaneText(3), QStringLiteral("Zoom Scale: 100%"));
+
+    // At another zoom, scrolled: the landmark lands at the view point under the cursor.
+    view->m_zoom = 4;
+    view->SetScrollSizes(ZoomedImageSize(QSize(400, 300), view->m_zoom));
+    view->horizontalScrollBar()->setValue(40);
+    view->verticalScrollBar()->setValue(30);
+    ASSERT_EQ(view->ClientToLogical(QPoint(0, 0)), QPoint(40, 30));
+    Click(view, QPoint(200, 150));
+    EXPECT_EQ(Position(view, keys[1]), CZevraPoint(240, 180));
+    EXPECT_DOUBLE_EQ(view->m_setting.Zoom, 4.0);
+    EXPECT_TRUE(dlg->IsItemChecked(1));
+    EXPECT_EQ(dlg->SelectedItem(), 2);
+    EXPECT_EQ(m_frame->GetPaneText(2), QStringLiteral("Device Point: X-200,Y-150, Logic Point: X-240,Y-180"));
+    EXPECT_EQ(m_frame->GetPaneText(3), QStringLiteral("Zoom Scale: 400%"));
+}
+
+TEST_F(PlovitanViewMouseTest, DraggingALandmarkMovesItWithoutPlacingAnother) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    const QString first = dlg->ItemKeys()[0];
+    Click(view, QPoint(100, 80));
+    view->SetModified(false);
+    m_progress.ClearModified();
+
+    Move(view, QPoint(101, 81));
+    ASSERT_NE(view->m_pHoverObject, nullptr);
+    Press(view, QPoint(101, 81));
+    EXPECT_EQ(view->m_dragKind, CPlovitanView::DragPoints);
+    Move(view, QPoint(120, 90), Qt::LeftButton);
+    EXPECT_EQ(Position(view, first), CZevraPoint(120, 90));
+    Move(view, QPoint(151, 111), Qt::LeftButton);
+    Release(view, QPoint(161, 121));
+    EXPECT_EQ(Position(view, first), CZevraPoint(161, 121));
+    EXPECT_EQ(view->m_dragKind, CPlovitanView::DragNone);
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_TRUE(m_progress.IsModified());
+    // The release ended the drag: the next landmark is still pending.
+    EXPECT_FALSE(dlg->IsItemChecked(1));
+    EXPECT_EQ(dlg->SelectedItem(), 1);
+}
+
+TEST_F(PlovitanViewMouseTest, EscapeEndsADragWhereTheLastMoveLeftIt) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    const QString first = dlg->ItemKeys()[0];
+    Click(view, QPoint(100, 80));
+
+    Move(view, QPoint(100, 80));
+    Press(view, QPoint(100, 80));
+    Move(view, QPoint(130, 95), Qt::LeftButton);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(view->m_dragKind, CPlovitanView::DragNone);
+    // Later moves and the release neither drag the point nor place the pending landmark.
+    Move(view, QPoint(200, 150), Qt::LeftButton);
+    Release(view, QPoint(200, 150));
+    EXPECT_EQ(Position(view, first), CZevraPoint(130, 95));
+    EXPECT_FALSE(dlg->IsItemChecked(1));
+    EXPECT_FALSE(Position(view, dlg->ItemKeys()[1]).has_value());
+
+    // The next click places as before.
+    Click(view, QPoint(250, 200));
+    EXPECT_EQ(Position(view, dlg->ItemKeys()[1]), CZevraPoint(250, 200));
+}
+
+TEST_F(PlovitanViewMouseTest, ClicksOutsideEditModeChangeNothing) {
+    struct state_case {
+        const char* name;
+        int editMode;
+        int handMode;
+        int measureDisplay;
+    };
+    const state_case cases[] = {
+        {"edit mode off", 0, 0, 0},
+        {"hand mode", 1, 1, 0},
+    };
+    for (const state_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlovitanView* view = Start();
+        ASSERT_NE(view, nullptr);
+        CDigitalDrawDlg* dlg = Window(view);
+        view->m_editMode = c.editMode;
+        view->m_handMode = c.handMode;
+        view->m_measureDisplay = c.measureDisplay;
+        m_progress.ClearModified();
+        const size_t contours = view->m_setting.pCurrentTracing->objects.size();
+        Click(view, QPoint(100, 80));
+        EXPECT_EQ(view->m_setting.pCurrentTracing->objects.size(), contours);
+        EXPECT_FALSE(dlg->IsItemChecked(0));
+        EXPECT_EQ(dlg->SelectedItem(), 0);
+        EXPECT_FALSE(view->IsModified());
+        EXPECT_FALSE(m_progress.IsModified());
+        EXPECT_EQ(view->m_panning, 0);
+        EXPECT_TRUE(Recorder().Messages().isEmpty());
+    }
+}
+
+} // namespace
