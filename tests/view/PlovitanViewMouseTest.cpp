@@ -2,6 +2,7 @@
 // of the tracing are dragged, Escape ends a drag, and clicks outside edit mode change nothing.
 #include "DigitizeViewFixture.h"
 
+#include "curve/Geometry.h"
 #include "plovitan/PlovitanApp.h"
 #include "support/TestSupport.h"
 #include "view/DigitalDrawDlg.h"
@@ -11,6 +12,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +52,13 @@ protected:
         Move(view, pos);
         Press(view, pos);
         Release(view, pos);
+    }
+    // The Sella contour that placing "S" builds: an open curve of driven points.
+    static CurvedObject* SellaCurve(CPlovitanView* view) {
+        for (CurvedObject& c : view->m_setting.pCurrentTracing->objects)
+            if (c.kind == ContourOpenCurve && c.points.size() > 10)
+                return &c;
+        return nullptr;
     }
     // Where the landmark of the key sits in the view's tracing, when it is there.
     std::optional<CZevraPoint> Position(CPlovitanView* view, const QString& key) {
@@ -173,6 +183,127 @@ TEST_F(PlovitanViewMouseTest, ClicksOutsideEditModeChangeNothing) {
         EXPECT_EQ(view->m_panning, 0);
         EXPECT_TRUE(Recorder().Messages().isEmpty());
     }
+}
+
+TEST_F(PlovitanViewMouseTest, RightClickDeletesADrivenPointAfterOneQuestion) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    CurvedObject* curve = SellaCurve(view);
+    ASSERT_NE(curve, nullptr);
+    const size_t before = curve->points.size();
+    const QPoint driven = CZevraPoint(curve->points[7].pt).ToPoint();
+    view->SetModified(false);
+
+    // Hidden driven points are not taken: no question, nothing deleted.
+    view->m_showAssistantPoints = 0;
+    Move(view, driven);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, driven);
+    EXPECT_TRUE(Recorder().Questions().isEmpty());
+
+    view->m_showAssistantPoints = 1;
+    Move(view, driven);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeAllCursor);
+    Recorder().QueueAnswer(false);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, driven);
+    EXPECT_EQ(Recorder().Questions(), QStringList{QStringLiteral("Delete this assistant point?")});
+    EXPECT_EQ(curve->points.size(), before);
+    EXPECT_FALSE(view->IsModified());
+
+    Recorder().Clear();
+    Recorder().QueueAnswer(true);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, driven);
+    EXPECT_EQ(Recorder().Questions(), QStringList{QStringLiteral("Delete this assistant point?")});
+    EXPECT_EQ(curve->points.size(), before - 1);
+    EXPECT_TRUE(view->IsModified());
+}
+
+TEST_F(PlovitanViewMouseTest, AddPointModeInsertsADrivenPointOnTheCurve) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    Click(view, QPoint(100, 80));
+    CurvedObject* curve = SellaCurve(view);
+    ASSERT_NE(curve, nullptr);
+    // A place on the outline at least 6 pixels from every point of the curve.
+    QPoint onCurve;
+    for (double t = 0.3; t < 0.7 && onCurve.isNull(); t += 0.01) {
+        const QPoint q = curve->path.pointAtPercent(t).toPoint();
+        if (std::all_of(curve->points.begin(), curve->points.end(),
+                        [&](const AnchorPoint& a) { return Distance(a.pt, CZevraPoint(q)) > 6; }))
+            onCurve = q;
+    }
+    ASSERT_FALSE(onCurve.isNull());
+    const size_t before = curve->points.size();
+    view->SetModified(false);
+    m_progress.ClearModified();
+
+    view->m_addPointMode = 1;
+    Click(view, onCurve);
+    EXPECT_EQ(curve->points.size(), before + 1);
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_FALSE(m_progress.IsModified());
+    // The click inserted; it placed no landmark.
+    EXPECT_FALSE(dlg->IsItemChecked(1));
+}
+
+TEST_F(PlovitanViewMouseTest, HandModePansAndTheAxisIsDragged) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    view->m_zoom = 4;
+    view->SetScrollSizes(ZoomedImageSize(QSize(400, 300), view->m_zoom));
+
+    view->m_handMode = 1;
+    Move(view, QPoint(200, 200));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::OpenHandCursor);
+    Press(view, QPoint(200, 200));
+    EXPECT_EQ(view->m_panning, 1);
+    Move(view, QPoint(150, 170), Qt::LeftButton);
+    EXPECT_EQ(view->ClientToLogical(QPoint(0, 0)), QPoint(50, 30));
+    Release(view, QPoint(150, 170));
+    EXPECT_EQ(view->m_panning, 0);
+    view->m_handMode = 0;
+    view->horizontalScrollBar()->setValue(0);
+    view->verticalScrollBar()->setValue(0);
+
+    view->m_axisShown = true;
+    Move(view, QPoint(view->m_axisX, 150));
+    EXPECT_EQ(view->m_currentCursorSlot, 7);
+    Press(view, QPoint(view->m_axisX, 150));
+    EXPECT_EQ(view->m_dragKind, CPlovitanView::DragAxis);
+    Move(view, QPoint(60, 155), Qt::LeftButton);
+    Release(view, QPoint(70, 155));
+    EXPECT_EQ(view->m_axisX, 70);
+    EXPECT_FALSE(dlg->IsItemChecked(0));
+    EXPECT_FALSE(view->IsModified());
+}
+
+TEST_F(PlovitanViewMouseTest, FreeRotationTurnsImageAndTracingAndPlacesNothing) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    Click(view, QPoint(300, 150));
+    const QString first = dlg->ItemKeys()[0];
+    view->m_rotationMode = 2;
+    view->m_zoomWhileRotating = false;
+    view->repaint(); // lays the image out
+    const CZevraPoint centre(view->m_imageRect.width() / 2, view->m_imageRect.height() / 2);
+    ASSERT_EQ(centre, CZevraPoint(200, 150));
+
+    Move(view, QPoint(260, 150));
+    EXPECT_EQ(view->m_pHoverObject, nullptr);
+    Press(view, QPoint(260, 150));
+    EXPECT_EQ(view->m_dragKind, CPlovitanView::DragRotation);
+    Release(view, QPoint(200, 90));
+    // A quarter turn against the clock on the screen.
+    EXPECT_NEAR(view->m_rotationAngle, 270, 1e-9);
+    const CZevraPoint turned = *Position(view, first);
+    EXPECT_NEAR(turned.x, 200, 1e-6);
+    EXPECT_NEAR(turned.y, 50, 1e-6);
+    EXPECT_FALSE(dlg->IsItemChecked(1));
+    EXPECT_TRUE(view->IsModified());
 }
 
 } // namespace
