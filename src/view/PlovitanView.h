@@ -276,6 +276,10 @@ private:
     bool ChooseEditCursor(CZevraPoint p);
     void DragStep(QPoint device);
     void WriteMousePosition(QPoint device, QPoint logical);
+    // The head photo marks: the dragged one to q with the photo following; a click sets the first
+    // mark not yet set.
+    void DragPhotoMarkTo(CZevraPoint q);
+    void PlaceMissingMark(CZevraPoint p);
     void PushUndoRecord(int kind);
     struct drag_start {
         double rotationAngle = 0;

@@ -242,6 +242,8 @@ void CPlovitanView::DragStep(QPoint device) {
             tracing->Rotate(PolarPoint(tracing->translationPoint, NormalizeAngle360(a + d), r),
                             m_zoomWhileRotating);
         }
+    } else if (m_dragKind == DragPhotoMark) {
+        DragPhotoMarkTo(q);
     }
     if (m_nViewKind == 0 || m_nViewKind == 2)
         WriteMousePosition(device, logical);
@@ -260,6 +262,48 @@ void CPlovitanView::DragStep(QPoint device) {
     viewport()->update();
 }
 
+void CPlovitanView::DragPhotoMarkTo(CZevraPoint q) {
+    const double photoWidth = m_pHeadPhoto ? m_pHeadPhoto->width() : 0;
+    const double photoHeight = m_pHeadPhoto ? m_pHeadPhoto->height() : 0;
+    const QRect start = m_dragStart.photoRect;
+    if (m_draggedMark == 1) {
+        // The glabella mark carries the photo and the menton mark along.
+        const int dx = static_cast<int>(q.x - m_lastClickPoint.x);
+        const int dy = static_cast<int>(q.y - m_lastClickPoint.y);
+        const int w = static_cast<int>(photoWidth * m_photoScale);
+        const int h = static_cast<int>(photoHeight * m_photoScale);
+        m_glabellaMark = q;
+        m_mentonMark = CZevraPoint(m_dragStart.menton.x + dx, m_dragStart.menton.y + dy);
+        m_photoRect = QRect(start.left() + dx, start.top() + dy, w, h);
+    } else if (m_draggedMark == 2) {
+        // The menton mark turns and scales the photo about the glabella mark.
+        m_mentonMark = q;
+        const double before = Distance(m_dragStart.glabella, m_dragStart.menton);
+        // Marks that coincided give no ratio: the size stays.
+        const double k = before > 0 ? Distance(m_glabellaMark, m_mentonMark) / before : 1.0;
+        m_photoScale = m_dragStart.photoScale * k;
+        m_photoAngle = NormalizeAngle360(DirectionAngle(m_glabellaMark, m_mentonMark) -
+                                         DirectionAngle(m_dragStart.glabella, m_dragStart.menton) +
+                                         m_dragStart.photoAngle);
+        const CZevraPoint g = m_glabellaMark;
+        const int left = static_cast<int>(g.x - (g.x - start.left()) * k);
+        const int top = static_cast<int>(g.y - (g.y - start.top()) * k);
+        m_photoRect = QRect(left, top, static_cast<int>(photoWidth * m_photoScale),
+                            static_cast<int>(photoHeight * m_photoScale));
+    }
+}
+
+void CPlovitanView::PlaceMissingMark(CZevraPoint p) {
+    const CZevraPoint unset(-100, -100);
+    if (m_glabellaMark == unset) {
+        m_glabellaMark = p;
+        viewport()->update();
+    } else if (m_mentonMark == unset) {
+        m_mentonMark = p;
+        viewport()->update();
+    }
+}
+
 int CPlovitanView::EndPointDrag(int result) {
     const int kind = m_dragKind;
     m_dragKind = DragNone;
@@ -273,6 +317,11 @@ int CPlovitanView::EndPointDrag(int result) {
             RecordScale(m_pointSets, m_zoom);
             PushUndoRecord(1);
         }
+    } else if (kind == DragPhotoMark) {
+        // Both marks are set when one of them could be dragged: nothing is left to place.
+        PlaceMissingMark(m_lastClickPoint);
+        m_panning = 0;
+        m_modified = 1;
     } else if (kind == DragRotation) {
         if (tracing) {
             tracing->UpdateDrive();
@@ -363,10 +412,22 @@ void CPlovitanView::mousePressEvent(QMouseEvent* event) {
         m_panning = 1;
         m_panAnchor = device;
     } else if (m_mergeCommand != 0 && m_mergeEditing != 0) {
-        // The head photo marks belong to the merge tool, which this view does not have yet.
         m_selectedObjects.clear();
         m_pHandleObject = nullptr;
         m_lastClickPoint = p;
+        if (m_glabellaMark.IsNear(p.ToPoint()))
+            m_draggedMark = 1;
+        else if (m_mentonMark.IsNear(p.ToPoint()))
+            m_draggedMark = 2;
+        else
+            m_draggedMark = 0;
+        if (m_draggedMark != 0) {
+            BeginPointDrag(DragPhotoMark);
+        } else {
+            PlaceMissingMark(p);
+            m_panning = 0;
+            m_modified = 1;
+        }
     } else if (m_editMode != 0) {
         CurvedObject* c = m_pHoverObject;
         if (m_axisShown && IsAxisSlot(m_currentCursorSlot)) {
