@@ -306,6 +306,25 @@ TEST_F(PlovitanViewMouseTest, FreeRotationTurnsImageAndTracingAndPlacesNothing) 
     EXPECT_TRUE(view->IsModified());
 }
 
+TEST_F(PlovitanViewMouseTest, HandlesAreRefusedAfterPlaneAlignment) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
+    tracing->AddLandmark(CZevraPoint(150, 120), 3, QStringLiteral("Centre"), GroupAll);
+    tracing->objects.back().landmarks[0].type = PointTranslation;
+    view->m_rotationMode = 1;
+
+    Click(view, QPoint(150, 120));
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{QStringLiteral("Translating/Rotating isn't supported after FH/SN plane aligned!\n"
+                                         "Please cancel FH/SN plane alignment firstly.")});
+    EXPECT_EQ(tracing->objects.back().landmarks[0].pt, CZevraPoint(150, 120));
+    // The refused press does not turn into a landmark on release.
+    EXPECT_FALSE(dlg->IsItemChecked(0));
+    EXPECT_FALSE(view->IsModified());
+}
+
 TEST_F(PlovitanViewMouseTest, HeadPhotoMarksAreSetAndDragged) {
     CPlovitanView* view = OpenView();
     ASSERT_NE(view, nullptr);
