@@ -153,6 +153,43 @@ TEST_F(PlovitanViewMouseTest, EscapeEndsADragWhereTheLastMoveLeftIt) {
     EXPECT_EQ(Position(view, dlg->ItemKeys()[1]), CZevraPoint(250, 200));
 }
 
+TEST_F(PlovitanViewMouseTest, LosingFocusEndsADrag) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    const QString first = dlg->ItemKeys()[0];
+    Click(view, QPoint(100, 80));
+
+    Move(view, QPoint(100, 80));
+    Press(view, QPoint(100, 80));
+    Move(view, QPoint(110, 90), Qt::LeftButton);
+    QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view, &lost);
+    EXPECT_EQ(view->m_dragKind, CPlovitanView::DragNone);
+    Release(view, QPoint(200, 150));
+    EXPECT_EQ(Position(view, first), CZevraPoint(110, 90));
+    EXPECT_FALSE(dlg->IsItemChecked(1));
+}
+
+TEST_F(PlovitanViewMouseTest, ClickAfterTheLastLandmarkPlacesNothing) {
+    CPlovitanView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    PrepareRecord(view, QStringLiteral("Tweed"), kFullMode);
+    Place(view, MethodKeys(QStringLiteral("Tweed"), kFullMode), kFullMode);
+    ASSERT_TRUE(view->CreateOperationWindow(m_frame.get()));
+    view->BeginDigitizing();
+    CDigitalDrawDlg* dlg = Window(view);
+    const int last = static_cast<int>(dlg->ItemKeys().size()) - 1;
+    ASSERT_EQ(dlg->SelectedItem(), last);
+    ASSERT_TRUE(dlg->IsItemChecked(last));
+    const size_t contours = view->m_setting.pCurrentTracing->objects.size();
+
+    Click(view, QPoint(20, 280));
+    EXPECT_EQ(view->m_setting.pCurrentTracing->objects.size(), contours);
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    EXPECT_FALSE(view->IsModified());
+}
+
 TEST_F(PlovitanViewMouseTest, ClicksOutsideEditModeChangeNothing) {
     struct state_case {
         const char* name;
