@@ -181,6 +181,20 @@ public:
     void AdjustContrast(int percent) override;
     void InvertImage() override;
 
+    // --- Mouse editing ------------------------------------------------------------------------
+    // Rebuilds the selection and the handle contour from the hovered tracing's point hit tests.
+    void SelectPointAt(CZevraPoint p);
+    // Deletes the driven points under the cursor of the selected curves after one question.
+    void DeleteAssistantPoint();
+    // Places the landmark selected in the landmark window at the view point; nonzero when placed.
+    int InputPoint(CZevraPoint p);
+    // Drag kinds: points of the tracing, the reference axis, the image's free rotation, a head
+    // photo mark. Begin returns -2 when another widget holds the mouse; End returns the result.
+    enum DragKind : int { DragNone = 0, DragPoints = 1, DragAxis = 2, DragRotation = 3, DragPhotoMark = 4 };
+    int BeginPointDrag(int kind);
+    int EndPointDrag(int result);
+    int m_dragKind = DragNone;
+
     // --- IPointFileView -----------------------------------------------------------------------
     PointFileViewRecord GetViewRecord() const override;
     void SetViewRecord(const PointFileViewRecord& record) override;
@@ -278,6 +292,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void UpdateScrollBars();
@@ -287,6 +306,27 @@ private:
     // The image-less view's drawing: saves the modified image views first, then the layers.
     void DrawSuperimposition(QPainter& dc);
 
+    // Mouse editing: the cursor by hit kind, one step of a drag, the status bar, the hook where an
+    // edit will leave its undo record (0 landmark placed, 1 drag, 2 point inserted, 3 deleted).
+    bool ChooseEditCursor(CZevraPoint p);
+    void DragStep(QPoint device);
+    void WriteMousePosition(QPoint device, QPoint logical);
+    // The head photo marks: the dragged one to q with the photo following; a click sets the first
+    // mark not yet set.
+    void DragPhotoMarkTo(CZevraPoint q);
+    void PlaceMissingMark(CZevraPoint p);
+    void PushUndoRecord(int kind);
+    struct drag_start {
+        double rotationAngle = 0;
+        QRect photoRect;
+        CZevraPoint glabella;
+        CZevraPoint menton;
+        double photoScale = 1;
+        double photoAngle = 0;
+    };
+    drag_start m_dragStart;
+    bool m_dragFirstStep = true;
+    bool m_swallowRelease = false;       // a drag ended early: its button release does nothing more
     CPlovitanDoc* m_pDocument = nullptr; // not owned: the frame keeps it
     QSize m_scrollSize;
 };
