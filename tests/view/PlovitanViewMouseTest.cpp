@@ -24,6 +24,9 @@ protected:
         CPlovitanView* view = OpenView();
         if (!view)
             return nullptr;
+        // The window fits the image on opening; these cases work in image pixels.
+        view->SetZoom(1.0);
+        view->ApplyZoomScale();
         PrepareRecord(view, method, kFullMode);
         // "S" is first in the list and its contour is built towards "N".
         Place(view, {QStringLiteral("N")}, kFullMode);
