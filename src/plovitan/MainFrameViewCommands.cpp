@@ -123,32 +123,28 @@ void CMainFrame::RegisterViewCommands() {
     };
     SetCommandHandler(
         ID_BUTTON_IMAGE_PROC_LABEL, [] {}, enableForImage);
-    SetCommandHandler(
-        ID_BUTTON_IMAGE_PROC_BRIGHTNESS,
-        [this, imageView] {
-            IPlovitanView* view = imageView();
-            if (!view || !m_pBrightnessSlider || !view->GetProgress())
-                return;
-            view->PrepareAdjustBitmaps(view->GetProgress()->GetImageFilePath());
-            view->SetBrightness(m_pBrightnessSlider->GetPos());
+    // A slider move: the view takes the slider's value and its picture is made afresh from the
+    // source pixels, so adjustments never add up.
+    auto adjustFromSlider = [this, imageView](bool brightness) {
+        IPlovitanView* view = imageView();
+        CRibbonSlider* slider = brightness ? m_pBrightnessSlider : m_pContrastSlider;
+        if (!view || !slider || !view->GetProgress())
+            return;
+        view->PrepareAdjustBitmaps(view->GetProgress()->GetImageFilePath());
+        if (brightness) {
+            view->SetBrightness(slider->GetPos());
             view->AdjustBrightness(view->GetBrightness());
-            view->SetAdjustMode(1);
-            view->Redraw();
-        },
-        enableForImage);
-    SetCommandHandler(
-        ID_BUTTON_IMAGE_PROC_CONTRAST,
-        [this, imageView] {
-            IPlovitanView* view = imageView();
-            if (!view || !m_pContrastSlider || !view->GetProgress())
-                return;
-            view->PrepareAdjustBitmaps(view->GetProgress()->GetImageFilePath());
-            view->SetContrast(m_pContrastSlider->GetPos());
+        } else {
+            view->SetContrast(slider->GetPos());
             view->AdjustContrast(view->GetContrast());
-            view->SetAdjustMode(2);
-            view->Redraw();
-        },
-        enableForImage);
+        }
+        view->SetAdjustMode(brightness ? 1 : 2);
+        view->Redraw();
+    };
+    SetCommandHandler(
+        ID_BUTTON_IMAGE_PROC_BRIGHTNESS, [adjustFromSlider] { adjustFromSlider(true); }, enableForImage);
+    SetCommandHandler(
+        ID_BUTTON_IMAGE_PROC_CONTRAST, [adjustFromSlider] { adjustFromSlider(false); }, enableForImage);
     SetCommandHandler(
         ID_CHECK_IMAGE_PROC_ORIG,
         [imageView, resetSliders] {
