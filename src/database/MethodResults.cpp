@@ -27,12 +27,10 @@ int CPatientProcess::IsMethodAvailable(CCephEngine& engine, CurvedObjectInfo* tr
             continue;
         std::vector<int> required;
         engine.GetMeasureRequiredPoints(measureIndex, required);
-        for (int point : required) {
-            if (point == kNoPointIndex)
-                continue;
+        // The engine gives used slots only.
+        for (int point : required)
             if (!tracing->FindPointByName(engine.GetPointNameByIndex(point), 0))
                 return 0;
-        }
     }
     return 1;
 }

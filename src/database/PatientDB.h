@@ -106,10 +106,13 @@ public:
     static void ParseIntList(const char* text, int n, std::vector<int>* values);
     static void ParseIntPairList(const char* text, int n, std::vector<ceph_method_point>* pairs);
 
+    // Shows the message with the connection's last error text, as every failed statement does;
+    // for failures of a caller's own transaction around several operations.
+    void ReportFailure(const CDbMessage& message) const;
+
 private:
     int InsertProcessRow(const CPatientProcess& process);
     int CreateTables(const char* const* statements, const CDbMessage* const* messages, int count);
-    void ReportFailure(const CDbMessage& message) const;
     bool RunUpgradeStep(int version);
     bool ConvertPaths();
     int AppendPatients(std::vector<CPatient>* found);

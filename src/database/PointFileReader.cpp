@@ -7,6 +7,7 @@
 #include "curve/CurvedObjectInfo.h"
 #include "curve/ToothPictures.h"
 #include "database/PatientProcess.h"
+#include "engine/CephCatalogue.h"
 #include "platform/Encoding.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
@@ -28,8 +29,6 @@ using namespace pointfile;
 namespace {
 
 std::atomic<IPointFileEngine*> g_engine{nullptr};
-
-constexpr int kNoMethodType = 0x7FFFFF;
 
 // Curve points that older tracings named by description; they take the landmark's key instead.
 struct renamed_point {

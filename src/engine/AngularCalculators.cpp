@@ -4,6 +4,7 @@
 #include "engine/MeasureCalculators.h"
 
 #include "curve/Geometry.h"
+#include "engine/MeasureHelpers.h"
 #include "engine/MeasureInput.h"
 
 #include <cmath>
@@ -20,15 +21,6 @@ void Measure(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* res
 // The angle between the directions a -> b and c -> d of four landmarks.
 double Ang(MeasureInput& in, int a, int b, int c, int d) {
     return in.Angle(in.At(a), in.At(b), in.At(c), in.At(d));
-}
-
-// The occlusal line: from the midpoint of the first molars' occlusal points (F1) to the midpoint
-// of the incisor tips (F2).
-CZevraPoint OcclusalMolar(MeasureInput& in) {
-    return MidPoint(in.At(kU6Occlusal), in.At(kL6Occlusal));
-}
-CZevraPoint OcclusalIncisor(MeasureInput& in) {
-    return MidPoint(in.At(kU1Tip), in.At(kL1Tip));
 }
 
 // The centre of the ramus: the four ramus landmarks projected on the FH perpendiculars through

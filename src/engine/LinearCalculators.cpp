@@ -4,6 +4,7 @@
 #include "engine/MeasureCalculators.h"
 
 #include "curve/Geometry.h"
+#include "engine/MeasureHelpers.h"
 #include "engine/MeasureInput.h"
 
 #include <cmath>
@@ -19,15 +20,6 @@ void Measure(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* res
     in.Write(result, pixels / pixelsPerMm);
 }
 
-double Dist(MeasureInput& in, int a, int b) {
-    return Distance(in.At(a), in.At(b));
-}
-
-// The distance of landmark p from the line through landmarks a and b.
-double LineDist(MeasureInput& in, int p, int a, int b) {
-    return in.LineDistance(in.At(p), in.At(a), in.At(b));
-}
-
 // The distance of p from the line a -> b, positive when the ray from a to b makes the greater
 // angle with the x axis than the ray from a to p.
 double SignedLineDist(MeasureInput& in, CZevraPoint p, CZevraPoint a, CZevraPoint b) {
@@ -40,37 +32,14 @@ CZevraPoint FhFoot(MeasureInput& in, int p) {
     return in.Foot(in.At(p), in.At(kPorion), in.At(kOrbitale));
 }
 
-// The distance of landmark p from the FH plane.
-double FhDist(MeasureInput& in, int p) {
-    return LineDist(in, p, kPorion, kOrbitale);
-}
-
 // The signed distance of landmark p from the FH perpendicular through landmark through.
 double FromFhPerpendicular(MeasureInput& in, int through, int p) {
     return SignedLineDist(in, in.At(p), in.At(through), FhFoot(in, through));
 }
 
-// A point straight below Subnasale: with Subnasale it gives the image vertical through it.
-CZevraPoint BelowSubnasale(MeasureInput& in) {
-    const CZevraPoint sn = in.At(kSubnasale);
-    return CZevraPoint(sn.x, sn.y + 10.0);
-}
-
 // The signed distance of landmark p from the vertical through Subnasale: positive ahead of it.
 double FromSnVertical(MeasureInput& in, int p) {
     return SignedLineDist(in, in.At(p), in.At(kSubnasale), BelowSubnasale(in));
-}
-
-// The foot of landmark p on the vertical through Subnasale.
-CZevraPoint SnVerticalFoot(MeasureInput& in, int p) {
-    return in.Foot(in.At(p), in.At(kSubnasale), BelowSubnasale(in));
-}
-
-CZevraPoint OcclusalMolar(MeasureInput& in) {
-    return MidPoint(in.At(kU6Occlusal), in.At(kL6Occlusal));
-}
-CZevraPoint OcclusalIncisor(MeasureInput& in) {
-    return MidPoint(in.At(kU1Tip), in.At(kL1Tip));
 }
 
 } // namespace

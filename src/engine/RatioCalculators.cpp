@@ -4,6 +4,7 @@
 #include "engine/MeasureCalculators.h"
 
 #include "curve/Geometry.h"
+#include "engine/MeasureHelpers.h"
 #include "engine/MeasureInput.h"
 
 #include <cmath>
@@ -23,24 +24,6 @@ struct Lengths {
     double numerator;
     double denominator;
 };
-
-double Dist(MeasureInput& in, int a, int b) {
-    return Distance(in.At(a), in.At(b));
-}
-
-double LineDist(MeasureInput& in, int p, int a, int b) {
-    return in.LineDistance(in.At(p), in.At(a), in.At(b));
-}
-
-double FhDist(MeasureInput& in, int p) {
-    return LineDist(in, p, kPorion, kOrbitale);
-}
-
-// The foot of landmark p on the image vertical through Subnasale.
-CZevraPoint SnVerticalFoot(MeasureInput& in, int p) {
-    const CZevraPoint sn = in.At(kSubnasale);
-    return in.Foot(in.At(p), sn, CZevraPoint(sn.x, sn.y + 10.0));
-}
 
 // C4um's distance from the line C4lp - C4la over C4am's distance from the line C4up - C4lp.
 double C4Quotient(MeasureInput& in) {

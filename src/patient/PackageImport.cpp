@@ -35,10 +35,6 @@ void ShowWith(const CPackageMessage& message, const QString& arg) {
     theApp.LangMessageBoxStr(QString::fromUtf8(message.zh), QString::fromUtf8(message.en), arg);
 }
 
-void ShowDbFailure(const CDbMessage& message, const CPatientDB& db) {
-    ShowWith({message.zh, message.en}, QString::fromUtf8(db.GetErrorText() ? db.GetErrorText() : ""));
-}
-
 bool IsFolder(const QFileInfo& info) {
     return info.isDir() && !info.isSymLink();
 }
@@ -265,7 +261,7 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         return false;
     CImportTransaction transaction(db);
     if (!transaction.Begin()) {
-        ShowDbFailure(DbMsg::kInsertProcess, db);
+        db.ReportFailure(DbMsg::kInsertProcess);
         return false;
     }
     if (db.InsertProcess(openPatient.PatientID, &process) != 0)
@@ -274,7 +270,7 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
     if (!MoveOrReport(placement, source, patientDir + QLatin1Char('/') + process.ProcessName))
         return false;
     if (!transaction.Commit()) {
-        ShowDbFailure(DbMsg::kInsertProcess, db);
+        db.ReportFailure(DbMsg::kInsertProcess);
         return false;
     }
     placement.Commit();
@@ -352,7 +348,7 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         return false;
     CImportTransaction transaction(db);
     if (!transaction.Begin()) {
-        ShowDbFailure(DbMsg::kInsertPatient, db);
+        db.ReportFailure(DbMsg::kInsertPatient);
         return false;
     }
     if (suffix.isEmpty() && db.InsertPatient(&record) != 0)
@@ -370,7 +366,7 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
             return false;
     }
     if (!transaction.Commit()) {
-        ShowDbFailure(DbMsg::kInsertPatient, db);
+        db.ReportFailure(DbMsg::kInsertPatient);
         return false;
     }
     placement.Commit();

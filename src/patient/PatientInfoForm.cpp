@@ -306,17 +306,13 @@ int CPatientInfoForm::Store(CPatientDB& db) {
         // The patient row and its progress rows change together or not at all.
         CSqlTransaction transaction(db);
         if (!transaction.Begin()) {
-            theApp.LangMessageBoxStr(QString::fromUtf8(DbMsg::kUpdatePatient.zh),
-                                     QString::fromUtf8(DbMsg::kUpdatePatient.en),
-                                     QString::fromUtf8(db.GetErrorText()));
+            db.ReportFailure(DbMsg::kUpdatePatient);
         } else {
             stored = db.UpdatePatient(&patient) == 1;
             for (const CPatientProcess& process : patient.Processes)
                 stored = stored && db.UpdateProcess(&process) == 1;
             if (stored && !transaction.Commit()) {
-                theApp.LangMessageBoxStr(QString::fromUtf8(DbMsg::kUpdatePatient.zh),
-                                         QString::fromUtf8(DbMsg::kUpdatePatient.en),
-                                         QString::fromUtf8(db.GetErrorText()));
+                db.ReportFailure(DbMsg::kUpdatePatient);
                 stored = false;
             }
         }

@@ -199,9 +199,7 @@ bool CPatientSearch::DeletePatient(const CPatient& patient) {
     // its files.
     CSqlTransaction transaction(m_db);
     if (!transaction.Begin()) {
-        theApp.LangMessageBoxStr(QString::fromUtf8(DbMsg::kDeletePatient.zh),
-                                 QString::fromUtf8(DbMsg::kDeletePatient.en),
-                                 QString::fromUtf8(m_db.GetErrorText()));
+        m_db.ReportFailure(DbMsg::kDeletePatient);
         return false;
     }
     if (m_db.DeletePatient(&patient) < 0)
@@ -210,9 +208,7 @@ bool CPatientSearch::DeletePatient(const CPatient& patient) {
         if (m_db.DeleteProcessByName(&process) < 0)
             return false;
     if (!transaction.Commit()) {
-        theApp.LangMessageBoxStr(QString::fromUtf8(DbMsg::kDeletePatient.zh),
-                                 QString::fromUtf8(DbMsg::kDeletePatient.en),
-                                 QString::fromUtf8(m_db.GetErrorText()));
+        m_db.ReportFailure(DbMsg::kDeletePatient);
         return false;
     }
     const QString folder = patient.GetPatientDir();

@@ -12,13 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kDefaultBrightness = 0;
-constexpr int kDefaultContrast = 100;
-
-} // namespace
-
 CChildFrame::CChildFrame(std::unique_ptr<CPlovitanDoc> document, QWidget* parent)
     : QMdiSubWindow(parent), m_document(std::move(document)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -77,14 +70,7 @@ void CChildFrame::OnChildActivate() {
     view->ShowToolWindows(true);
     if (view->GetViewKind() == 1) {
         // The superimposition view has no image to adjust.
-        if (main->m_pBrightnessSlider)
-            main->m_pBrightnessSlider->SetPos(kDefaultBrightness);
-        if (main->m_pContrastSlider)
-            main->m_pContrastSlider->SetPos(kDefaultContrast);
-        if (main->m_pBrightnessSlider)
-            view->SetBrightness(main->m_pBrightnessSlider->GetPos());
-        if (main->m_pContrastSlider)
-            view->SetContrast(main->m_pContrastSlider->GetPos());
+        main->ResetAdjustSliders(*view);
         if (main->m_pDrawToolBar)
             main->m_pDrawToolBar->hide();
     } else {

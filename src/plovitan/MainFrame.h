@@ -72,6 +72,10 @@ public:
     void AddView(IPlovitanView* view);
     void RemoveView(IPlovitanView* view);
     IPlovitanView* GetActiveView() const;
+    // The active view when it is an image view being digitized (kind 0), else null.
+    IPlovitanView* ActiveDigitizingView() const;
+    // Puts the brightness and contrast sliders back to their defaults and gives the view their values.
+    void ResetAdjustSliders(IPlovitanView& view);
     CChildFrame* GetActiveFrame() const;
     CChildFrame* FindFrame(const IPlovitanView* view) const;
     void ActivateFrame(CChildFrame* frame);

@@ -8,6 +8,7 @@
 #include "plovitan/CommandIds.h"
 #include "plovitan/IPlovitanView.h"
 #include "plovitan/PlovitanApp.h"
+#include "view/ViewGeometry.h"
 
 void CMainFrame::RegisterDigitizeCommands() {
     SetCommandHandler(
@@ -43,7 +44,7 @@ void CMainFrame::OnDigitalDlgStart() {
         else
             title = FormatText(QStringLiteral("Zevra-(%s)"), {method});
         if (view->IsModified())
-            title += QStringLiteral(" *");
+            title = MarkModifiedCaption(title);
         if (CChildFrame* frame = FindFrame(view))
             frame->setWindowTitle(title);
     }
@@ -51,6 +52,5 @@ void CMainFrame::OnDigitalDlgStart() {
 }
 
 void CMainFrame::OnUpdateDigitalDlgStart(CCmdUI& cmdUI) const {
-    const IPlovitanView* view = GetActiveView();
-    cmdUI.Enable(view && view->GetViewKind() == 0);
+    cmdUI.Enable(ActiveDigitizingView() != nullptr);
 }

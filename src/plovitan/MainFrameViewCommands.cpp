@@ -17,16 +17,29 @@ constexpr int kInvertImageCommand = 32955;
 
 } // namespace
 
+void CMainFrame::ResetAdjustSliders(IPlovitanView& view) {
+    if (m_pBrightnessSlider) {
+        m_pBrightnessSlider->SetPos(kDefaultBrightness);
+        view.SetBrightness(m_pBrightnessSlider->GetPos());
+    }
+    if (m_pContrastSlider) {
+        m_pContrastSlider->SetPos(kDefaultContrast);
+        view.SetContrast(m_pContrastSlider->GetPos());
+    }
+}
+
+IPlovitanView* CMainFrame::ActiveDigitizingView() const {
+    IPlovitanView* view = GetActiveView();
+    return view && view->GetViewKind() == 0 ? view : nullptr;
+}
+
 void CMainFrame::RegisterViewCommands() {
     // The active view unless it is the superimposition view, which has no image to zoom or turn.
     auto imageView = [this]() -> IPlovitanView* {
         IPlovitanView* view = GetActiveView();
         return view && view->GetViewKind() != 1 ? view : nullptr;
     };
-    auto enableForKind0 = [this](CCmdUI& cmdUI) {
-        const IPlovitanView* view = GetActiveView();
-        cmdUI.Enable(view && view->GetViewKind() == 0);
-    };
+    auto enableForKind0 = [this](CCmdUI& cmdUI) { cmdUI.Enable(ActiveDigitizingView() != nullptr); };
     auto enableForImage = [this](CCmdUI& cmdUI) {
         const IPlovitanView* view = GetActiveView();
         cmdUI.Enable(view && (view->GetViewKind() == 0 || view->GetViewKind() == 2));
@@ -63,8 +76,8 @@ void CMainFrame::RegisterViewCommands() {
                 }
             },
             [this, id](CCmdUI& cmdUI) {
-                const IPlovitanView* view = GetActiveView();
-                cmdUI.Enable(view && view->GetViewKind() == 0);
+                const IPlovitanView* view = ActiveDigitizingView();
+                cmdUI.Enable(view != nullptr);
                 if (view)
                     cmdUI.SetRadio(view->GetZoomPreset() == id);
             });
@@ -111,16 +124,7 @@ void CMainFrame::RegisterViewCommands() {
     }
 
     // Image adjustment. Each adjustment starts again from the image file's pixels.
-    auto resetSliders = [this](IPlovitanView& view) {
-        if (m_pBrightnessSlider) {
-            m_pBrightnessSlider->SetPos(kDefaultBrightness);
-            view.SetBrightness(m_pBrightnessSlider->GetPos());
-        }
-        if (m_pContrastSlider) {
-            m_pContrastSlider->SetPos(kDefaultContrast);
-            view.SetContrast(m_pContrastSlider->GetPos());
-        }
-    };
+    auto resetSliders = [this](IPlovitanView& view) { ResetAdjustSliders(view); };
     SetCommandHandler(
         ID_BUTTON_IMAGE_PROC_LABEL, [] {}, enableForImage);
     // A slider move: the view takes the slider's value and its picture is made afresh from the

@@ -259,6 +259,12 @@ void CDigitalDrawDlg::OnPaint() {
         SelectItem(scan.nextIndex);
         SetDescription(m_pEngine->GetPointDescription(key));
     }
+    ShowLandmarkPictures(key);
+}
+
+void CDigitalDrawDlg::ShowLandmarkPictures(const QString& key) {
+    if (!m_pEngine)
+        return;
     DrawReferencePicture(kLeftPicture, kLeftBitmap, m_pEngine->GetPointLeftPos(key), true);
     DrawReferencePicture(kRightPicture, kRightBitmap, m_pEngine->GetPointRightPos(key), true);
 }

@@ -40,6 +40,8 @@ public:
     // Rebuilds the list for the main window's active view.
     void FillPointList();
     void DrawReferencePicture(int controlId, int bitmapId, CZevraPoint marker, bool hasMarker);
+    // Both reference pictures with the marker of the landmark of that key.
+    void ShowLandmarkPictures(const QString& key);
     void ClearControlArea(int controlId);
     void OnPaint();
     void OnSelchangeZoomScale();

@@ -12,6 +12,7 @@
 #include "plovitan/PlovitanApp.h"
 #include "plovitan/PlovitanDoc.h"
 #include "view/PointFileWriter.h"
+#include "view/ViewZoom.h"
 
 #include <QImageWriter>
 #include <QMdiSubWindow>
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kNoCursorSlot = 255;
 constexpr CColorRef kImageViewBackground(0x969696);
 constexpr CColorRef kLayerViewBackground(0xFAFAFA);
 
@@ -267,7 +267,7 @@ void CPlovitanView::ApplyZoomToPointSets() {
         if (!tracing || tracing->scale == 0)
             continue;
         const double ratio = m_zoom / tracing->scale;
-        if (std::fabs(ratio - m_relativeZoom) > 1e-6) {
+        if (ZoomRatioChanged(ratio, m_relativeZoom)) {
             m_relativeZoom = ratio;
             tracing->Zoom(m_zoom);
         }

@@ -41,6 +41,9 @@ class CPlovitanView : public QAbstractScrollArea, public IPlovitanView, public I
     Q_OBJECT
 
 public:
+    // The cursor slot that never holds a cursor.
+    static constexpr int kNoCursorSlot = 255;
+
     // Joins the main window's list of open views and takes its engine (none without a main window).
     explicit CPlovitanView(CPlovitanDoc* document, QWidget* parent = nullptr);
     ~CPlovitanView() override;
@@ -99,6 +102,10 @@ public:
     void ApplyZoomToPointSets() override;
     void UpdateDrivenPoints(std::list<CurvedObjectInfo*>& tracings) override;
     void SetPointSetsScale(std::list<CurvedObjectInfo*>& tracings, double scale);
+    // After an edit: driven points follow, and every tracing records the view's zoom.
+    void RefreshPointSets();
+    // The centre of the zoomed image; (0, 0) without one.
+    CZevraPoint ImageCentre() const;
     // Called once the new mode is stored: takes back the old mode's turn and enters the new one.
     void OnRotationModeChanged(int oldMode, int newMode) override;
     void RevertRotationMode(int oldMode);
@@ -284,7 +291,7 @@ public:
     int m_axisY = 10;
     std::array<CZevraPoint, 2> m_axisHandles{CZevraPoint(20, 20), CZevraPoint(200, 200)};
     int m_draggedAxisHandle = 0;
-    int m_currentCursorSlot = 255;
+    int m_currentCursorSlot = kNoCursorSlot;
 
     // The X-ray at the present zoom, made once per zoom or picture.
     CXrayImageCache m_xrayCache;

@@ -100,8 +100,7 @@ void CPlovitanView::SyncPointList(digital_draw_setting* setting, int first, int 
         m_nextPointPrompt = key + QStringLiteral(" - ") + m_pEngine->GetPointDisplayName(key);
     }
     dlg->SetDescription(description);
-    dlg->DrawReferencePicture(CDigitalDrawDlg::kLeftPicture, 381, m_pEngine->GetPointLeftPos(key), true);
-    dlg->DrawReferencePicture(CDigitalDrawDlg::kRightPicture, 465, m_pEngine->GetPointRightPos(key), true);
+    dlg->ShowLandmarkPictures(key);
 }
 
 void CPlovitanView::DrawMagnifier(int x, int y) {

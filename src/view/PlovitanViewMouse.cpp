@@ -13,6 +13,7 @@
 #include "plovitan/PlovitanApp.h"
 #include "view/DigitalDrawDlg.h"
 #include "view/ViewAngles.h"
+#include "view/ViewZoom.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kNoCursorSlot = 255;
 // Landmarks whose contour wins when several contours are hit at one point: "T Point", "Gonion`".
 constexpr int kTPoint = 61;
 constexpr int kGonionPrime = 65;
@@ -192,8 +192,7 @@ void CPlovitanView::WriteMousePosition(QPoint device, QPoint logical) {
                              FormatText(QStringLiteral("Y-%d, "), {Arg(device.y())}) +
                              FormatText(QStringLiteral("Logic Point: X-%d,"), {Arg(logical.x())}) +
                              FormatText(QStringLiteral("Y-%d"), {Arg(logical.y())}));
-    main->SetPaneText(3,
-                      FormatText(QStringLiteral("Zoom Scale: %d%%"), {Arg(static_cast<int>(m_zoom * 100))}));
+    main->SetPaneText(3, ZoomStatusText(m_zoom));
 }
 
 // --- Dragging ---------------------------------------------------------------------------------
@@ -306,8 +305,7 @@ int CPlovitanView::EndPointDrag(int result) {
         if (m_nViewKind == 0) {
             if (m_pProgress)
                 m_pProgress->SetModified();
-            UpdateDrivenPoints(m_pointSets);
-            SetPointSetsScale(m_pointSets, m_zoom);
+            RefreshPointSets();
             PushUndoRecord(1);
         }
     } else if (kind == DragPhotoMark) {
@@ -485,15 +483,13 @@ void CPlovitanView::mouseReleaseEvent(QMouseEvent* event) {
                     c->RebuildPath();
                     m_modified = 1;
                     PushUndoRecord(2);
-                    UpdateDrivenPoints(m_pointSets);
-                    SetPointSetsScale(m_pointSets, m_zoom);
+                    RefreshPointSets();
                 }
             } else if (InputPoint(p) != 0) {
                 m_modified = 1;
                 if (m_pProgress)
                     m_pProgress->SetModified();
-                UpdateDrivenPoints(m_pointSets);
-                SetPointSetsScale(m_pointSets, m_zoom);
+                RefreshPointSets();
             }
             viewport()->repaint();
         }

@@ -72,6 +72,16 @@ void CPlovitanView::SetPointSetsScale(std::list<CurvedObjectInfo*>& tracings, do
             tracing->SetScale(scale);
 }
 
+void CPlovitanView::RefreshPointSets() {
+    UpdateDrivenPoints(m_pointSets);
+    SetPointSetsScale(m_pointSets, m_zoom);
+}
+
+CZevraPoint CPlovitanView::ImageCentre() const {
+    const QSize image = m_pDocImage ? m_pDocImage->size() : QSize(0, 0);
+    return CZevraPoint(image.width() * m_zoom / 2, image.height() * m_zoom / 2);
+}
+
 void CPlovitanView::OnRotationModeChanged(int oldMode, int) {
     if (!m_pDocImage) {
         viewport()->update();
@@ -79,7 +89,7 @@ void CPlovitanView::OnRotationModeChanged(int oldMode, int) {
     }
     RevertRotationMode(oldMode);
     if (m_rotationMode == 2) {
-        m_rotationCenter = CZevraPoint(m_pDocImage->width() * m_zoom / 2, m_pDocImage->height() * m_zoom / 2);
+        m_rotationCenter = ImageCentre();
         if (CurvedObjectInfo* tracing = m_setting.pCurrentTracing) {
             tracing->ResetPointTypes(PointTranslation);
             tracing->ResetPointTypes(PointRotation);
@@ -95,9 +105,7 @@ void CPlovitanView::OnRotationModeChanged(int oldMode, int) {
 
 void CPlovitanView::RevertRotationMode(int oldMode) {
     if (oldMode == 2) {
-        const QSize image = m_pDocImage ? m_pDocImage->size() : QSize(0, 0);
-        const CZevraPoint centre(image.width() * m_zoom / 2, image.height() * m_zoom / 2);
-        RevertTracingFreeRotation(m_setting.pCurrentTracing, RotationState(), centre, m_zoom,
+        RevertTracingFreeRotation(m_setting.pCurrentTracing, RotationState(), ImageCentre(), m_zoom,
                                   m_zoomWhileRotating);
     } else if (oldMode == 1) {
         CancelFHAlignment();

@@ -1,6 +1,8 @@
 // Angle helpers of the view's image rotation.
 #include "view/ViewAngles.h"
 
+#include "curve/Geometry.h"
+
 #include <cmath>
 
 namespace {
@@ -24,7 +26,6 @@ double NormalizeAngle360(double angle) {
 }
 
 double VectorAngle(CZevraPoint from, CZevraPoint to) {
-    constexpr double kPi = 3.141592653589793;
     // from.y - to.y rather than -(to.y - from.y): a level leftward vector gives +180, never -180.
-    return std::atan2(from.y - to.y, to.x - from.x) * 360.0 / 2.0 / kPi;
+    return RadiansToDegrees(std::atan2(from.y - to.y, to.x - from.x));
 }
