@@ -27,14 +27,6 @@ namespace {
 // Inside the work folder, beside the unpacked package: files replaced by an import wait here.
 constexpr char kReplacedFolder[] = "replaced";
 
-void Show(const CPackageMessage& message) {
-    theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
-}
-
-void ShowWith(const CPackageMessage& message, const QString& arg) {
-    theApp.LangMessageBoxStr(QString::fromUtf8(message.zh), QString::fromUtf8(message.en), arg);
-}
-
 bool IsFolder(const QFileInfo& info) {
     return info.isDir() && !info.isSymLink();
 }
@@ -51,7 +43,7 @@ bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray&
     const QString data = theApp.GetUserDataFolder();
     const QString work = PackageWorkFolder();
     if (data.isEmpty()) {
-        Show(PackageMsg::kImportFileError);
+        ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }
     DeleteFolder(work, data);
@@ -60,12 +52,12 @@ bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray&
     if (!CreateFolder(work))
         return false;
     if (!QDir(work).isEmpty()) {
-        ShowWith(PackageMsg::kPlaceFilesFailed, work);
+        ShowPackageMessage(PackageMsg::kPlaceFilesFailed, work);
         return false;
     }
     CZipHelper zip;
     if (!zip.UnzipToFolder(packagePath, work)) {
-        Show(PackageMsg::kImportFileError);
+        ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }
     QString top;
@@ -73,19 +65,20 @@ bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray&
         const bool isTop = IsFolder(entry) && entry.fileName().compare(QLatin1String(kPackageTopFolder),
                                                                        Qt::CaseInsensitive) == 0;
         if (!isTop || !top.isEmpty()) {
-            Show(PackageMsg::kImportFileError); // something outside the package's one top folder
+            ShowPackageMessage(
+                PackageMsg::kImportFileError); // something outside the package's one top folder
             return false;
         }
         top = entry.filePath();
     }
     const QFileInfo configInfo(top + QLatin1Char('/') + QLatin1String(kPackageConfigName));
     if (top.isEmpty() || !configInfo.isFile() || configInfo.isSymLink()) {
-        Show(PackageMsg::kNoConfigFile);
+        ShowPackageMessage(PackageMsg::kNoConfigFile);
         return false;
     }
     QFile file(configInfo.filePath());
     if (configInfo.size() > kMaxPackageConfigBytes || !file.open(QIODevice::ReadOnly)) {
-        Show(PackageMsg::kImportFileError);
+        ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }
     config = file.readAll();
@@ -95,9 +88,9 @@ bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray&
 
 bool CheckParsed(CPackageConfigError error) {
     if (error == CPackageConfigError::NotJson)
-        Show(PackageMsg::kImportFileError);
+        ShowPackageMessage(PackageMsg::kImportFileError);
     else if (error == CPackageConfigError::BadContent)
-        Show(PackageMsg::kConfigError);
+        ShowPackageMessage(PackageMsg::kConfigError);
     return error == CPackageConfigError::None;
 }
 
@@ -108,7 +101,7 @@ QString ReplacedFolder() {
 bool MoveOrReport(CPackagePlacement& placement, const QString& source, const QString& target) {
     if (placement.Move(source, target))
         return true;
-    ShowWith(PackageMsg::kPlaceFilesFailed, placement.FailedPath());
+    ShowPackageMessage(PackageMsg::kPlaceFilesFailed, placement.FailedPath());
     return false;
 }
 
@@ -189,7 +182,7 @@ bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenN
         const bool usable =
             kind == kImportKindProgress ? IsSafeFolderName(typedName) : IsSafePatientName(typedName);
         if (!usable) {
-            Show(PackageMsg::kInputName);
+            ShowPackageMessage(PackageMsg::kInputName);
             return false;
         }
     } else {
@@ -198,7 +191,7 @@ bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenN
     if (kind == kImportKindProgress) {
         for (const CPatientProcess& process : record.Processes) {
             if (process.ProcessName == answer.newName) {
-                Show(PackageMsg::kProcessExists);
+                ShowPackageMessage(PackageMsg::kProcessExists);
                 return false;
             }
         }
@@ -209,7 +202,7 @@ bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenN
     if (db.OpenPatientDB(theApp.GetPatientDbPath()) != 0 || db.FindPatientsByName(answer.newName, &found) < 0)
         return false; // reported by the database class
     if (!found.empty()) {
-        ShowWith(PackageMsg::kPatientExists, takenName);
+        ShowPackageMessage(PackageMsg::kPatientExists, takenName);
         return false;
     }
     return true;
@@ -237,7 +230,7 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         if (answer.choice != kImportAutoRename && answer.choice != kImportRename)
             return false;
         if (!IsSafeFolderName(answer.newName)) {
-            Show(PackageMsg::kInputName);
+            ShowPackageMessage(PackageMsg::kInputName);
             return false;
         }
         ShowMessage(answer.newName);
@@ -248,7 +241,7 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
     // A progress without files may travel without its folder.
     const QFileInfo sourceInfo(source);
     if (!IsFolder(sourceInfo) && (sourceInfo.exists() || !QDir().mkpath(source))) {
-        Show(PackageMsg::kImportFileError);
+        ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }
     const QString patientDir = openPatient.GetPatientDir();
@@ -311,7 +304,7 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
             suffix = answer.newName;
         } else if (answer.choice == kImportRename) {
             if (!IsSafePatientName(answer.newName)) {
-                Show(PackageMsg::kInputName);
+                ShowPackageMessage(PackageMsg::kInputName);
                 return false;
             }
             record.PatientName = answer.newName;
@@ -326,7 +319,7 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         process.ProcessName += suffix;
         process.PatientName = record.PatientName;
         if (!IsSafeFolderName(process.ProcessName)) {
-            Show(PackageMsg::kConfigError);
+            ShowPackageMessage(PackageMsg::kConfigError);
             return false;
         }
         targetNames.insert(packaged, process.ProcessName);

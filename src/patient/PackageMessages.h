@@ -1,10 +1,16 @@
 // The messages of the package export and import, each a (Chinese, English) pair.
 #pragma once
 
+#include <QString>
+
 struct CPackageMessage {
     const char* zh;
     const char* en;
 };
+
+// Shows the message in the user's language; `arg` fills its "%s".
+void ShowPackageMessage(const CPackageMessage& message);
+void ShowPackageMessage(const CPackageMessage& message, const QString& arg);
 
 namespace PackageMsg {
 

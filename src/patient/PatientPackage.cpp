@@ -63,10 +63,6 @@ bool WriteConfigFile(const QString& path, const Json::Value& config) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-void ShowPackageMessage(const CPackageMessage& message) {
-    theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
-}
-
 // Deletes and recreates the work folder; false after CreateFolder's message, or after ours when
 // something of an earlier use could not be removed.
 bool ResetWorkFolder(const QString& work) {
@@ -99,12 +95,19 @@ bool RefuseOverlong(const Json::Value& config) {
     const QString text = FindOverlongPackageText(config);
     if (text.isEmpty())
         return false;
-    theApp.LangMessageBoxStr(QString::fromUtf8(PackageMsg::kTextTooLong.zh),
-                             QString::fromUtf8(PackageMsg::kTextTooLong.en), text);
+    ShowPackageMessage(PackageMsg::kTextTooLong, text);
     return true;
 }
 
 } // namespace
+
+void ShowPackageMessage(const CPackageMessage& message) {
+    theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
+}
+
+void ShowPackageMessage(const CPackageMessage& message, const QString& arg) {
+    theApp.LangMessageBoxStr(QString::fromUtf8(message.zh), QString::fromUtf8(message.en), arg);
+}
 
 QString PackageWorkFolder() {
     return theApp.GetUserDataFolder() + QLatin1String(kPackageTopFolder);

@@ -15,23 +15,6 @@
 
 namespace {
 
-// Points HOME and the configuration root into one test's folder.
-class CHomeGuard {
-public:
-    explicit CHomeGuard(const QString& home) : m_home(qgetenv("HOME")), m_data(qgetenv("XDG_DATA_HOME")) {
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
-    }
-    ~CHomeGuard() {
-        qputenv("HOME", m_home);
-        qputenv("XDG_DATA_HOME", m_data);
-    }
-
-private:
-    QByteArray m_home;
-    QByteArray m_data;
-};
-
 // A configuration file that names an existing data folder, as a good earlier run leaves it.
 QString WriteGoodConfig(const QString& home) {
     const QString data = home + "/patients/";

@@ -35,22 +35,6 @@ QByteArray Ansi(const QString& text) {
     return QByteArray::fromStdString(CStringToStdString(text));
 }
 
-// Points HOME and the data folder of the configuration root into a folder of one test.
-class CHomeGuard {
-public:
-    explicit CHomeGuard(const QString& home) : m_home(qgetenv("HOME")), m_data(qgetenv("XDG_DATA_HOME")) {
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
-    }
-    ~CHomeGuard() {
-        qputenv("HOME", m_home);
-        qputenv("XDG_DATA_HOME", m_data);
-    }
-
-private:
-    QByteArray m_home, m_data;
-};
-
 } // namespace
 
 TEST(UserConfig, WrittenFileReadsBack) {

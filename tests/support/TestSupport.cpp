@@ -96,6 +96,16 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
 }
 
+CHomeGuard::CHomeGuard(const QString& home) : m_home(qgetenv("HOME")), m_data(qgetenv("XDG_DATA_HOME")) {
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
+}
+
+CHomeGuard::~CHomeGuard() {
+    qputenv("HOME", m_home);
+    qputenv("XDG_DATA_HOME", m_data);
+}
+
 QByteArray OpenSslAesCbc(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input) {
     QStringList args{
         QStringLiteral("enc"),          QStringLiteral("-aes-256-cbc"),   QStringLiteral("-nopad"),

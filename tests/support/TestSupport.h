@@ -47,6 +47,17 @@ QByteArray ReadFileBytes(const QString& path);
 // Writes a whole file, making its folder first; a failure fails the current test.
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
 
+// Points HOME, and XDG_DATA_HOME at its "data" folder, into one test's folder while it lives.
+class CHomeGuard {
+public:
+    explicit CHomeGuard(const QString& home);
+    ~CHomeGuard();
+
+private:
+    QByteArray m_home;
+    QByteArray m_data;
+};
+
 // AES-256-CBC without padding by the openssl program: the independent judge of our cipher.
 // `input` must be whole 16-byte blocks. A failure to run fails the current test.
 QByteArray OpenSslAesCbc(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input);
