@@ -3,7 +3,7 @@
 
 Tooth templates: one picture per fill style, tooth kind and tracing colour, at the pixel size of its
 kind (the template fitting divides by these sizes). The ids and sizes are read from
-src/curve/ToothPictures.h, so the tables live in one place. Sign-in pictures: the banner (578) and
+src/core/tracing/ToothPictures.h, so the tables live in one place. Sign-in pictures: the banner (578) and
 the user (581) and lock (582) icons. Main window: the ribbon's image strips of 32 x 32 icons (549 for
 "Main", 551 for "System"), the application button (550), the splash picture (349) and the patient
 pane's icons (161, 162). Landmark window: the two reference skulls (381 facing right, 465 facing
@@ -191,7 +191,7 @@ def compose(width, height, layers):
 # --- Tooth templates ------------------------------------------------------------------------
 
 def read_tooth_tables():
-    text = (ROOT / "src" / "curve" / "ToothPictures.h").read_text()
+    text = (ROOT / "src" / "core" / "tracing" / "ToothPictures.h").read_text()
     ids_block = re.search(r"kToothPictureIds\s*=\s*\{\{(.*?)\}\};", text, re.S).group(1)
     ids = [int(v) for v in re.findall(r"\d+", ids_block)]
     assert len(ids) == 3 * 4 * 7, "expected three tables of four kinds by seven colours"

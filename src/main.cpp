@@ -1,9 +1,9 @@
 // Entry of the program: hands over to its start-up.
-#include "cloud/SignInLink.h"
-#include "patient/PatientSearchDlg.h"
-#include "patient/PatientView.h"
-#include "plovitan/ProgramStart.h"
-#include "view/PlovitanView.h"
+#include "gui/cloud/SignInLink.h"
+#include "gui/patient/PatientSearchDlg.h"
+#include "gui/patient/PatientView.h"
+#include "gui/shell/ProgramStart.h"
+#include "gui/view/PlovitanView.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // Shared test support: a fresh home folder per test program and a recorder for messages.
 #pragma once
 
-#include "platform/Messages.h"
+#include "core/platform/Messages.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 // Patient database at scale: 100,000 patients with three progresses each. Times a search that
 // returns one page of ten, the same query straight on SQLite, the browser's read of every patient,
 // and the insert of 1,000 patients through the program's operations.
-#include "database/PatientDB.h"
-#include "database/SqlTransaction.h"
+#include "core/database/PatientDB.h"
+#include "core/database/SqlTransaction.h"
 
 #include <QDir>
 #include <QFile>

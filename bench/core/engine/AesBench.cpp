@@ -1,5 +1,5 @@
 // Throughput of the AES-256-CBC cipher over 1 MiB, enciphering and deciphering in place.
-#include "engine/Aes.h"
+#include "core/engine/Aes.h"
 
 #include <benchmark/benchmark.h>
 

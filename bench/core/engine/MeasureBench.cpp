@@ -1,8 +1,8 @@
 // Computing every built-in measurement of a complete tracing, as the view does after each landmark:
 // one table of all 131 measurements with their value texts and colours.
-#include "curve/CurvedObjectInfo.h"
-#include "engine/CephEngine.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/engine/CephEngine.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <QDir>
 

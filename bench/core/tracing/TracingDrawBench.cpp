@@ -1,10 +1,10 @@
 // One frame of the digitizing view: a 5472 x 3648 X-ray and a complete tracing drawn through the
 // drawing buffer into a 1920 x 1080 window, at zoom 1 (scrolled into the middle) and at the zoom
 // that fits the whole X-ray into the window.
-#include "curve/QBufferDC.h"
-#include "curve/TracingPainter.h"
+#include "core/tracing/QBufferDC.h"
+#include "core/tracing/TracingPainter.h"
 
-#include "../tests/curve/SyntheticTracing.h"
+#include "core/tracing/SyntheticTracing.h"
 
 #include <QImage>
 #include <QPainter>

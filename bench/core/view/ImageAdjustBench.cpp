@@ -1,5 +1,5 @@
 // One adjustment of a 5472 x 3648 X-ray (20 Mpixel), as a slider move asks for.
-#include "view/ImageAdjust.h"
+#include "core/view/ImageAdjust.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // One paint of the digitizing view: a 5000 x 4000 X-ray with a complete tracing drawn by the view
 // itself into a 1600 x 1000 client area, at zoom 1 (scrolled into the middle) and at the zoom that
 // fits the whole X-ray; the view keeps the X-ray scaled between paints.
-#include "plovitan/PlovitanDoc.h"
-#include "view/PlovitanView.h"
+#include "core/app/PlovitanDoc.h"
+#include "gui/view/PlovitanView.h"
 
-#include "../tests/curve/SyntheticTracing.h"
+#include "core/tracing/SyntheticTracing.h"
 
 #include <QApplication>
 #include <QImage>

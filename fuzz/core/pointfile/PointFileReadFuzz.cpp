@@ -1,8 +1,8 @@
 // Any bytes as a point file: the reader must refuse them or read them without a fault, the tracing
 // it reads must take the model's whole-tracing operations, and it must write out and read back.
-#include "curve/CurvedObjectInfo.h"
-#include "database/PointFileReader.h"
-#include "view/PointFileWriter.h"
+#include "core/pointfile/PointFileReader.h"
+#include "core/pointfile/PointFileWriter.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <cstdlib>
 

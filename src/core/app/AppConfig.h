@@ -2,7 +2,7 @@
 // columns of the patient database's settings row.
 #pragma once
 
-#include "platform/ColorRef.h"
+#include "core/platform/ColorRef.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // The table of application looks and their colours.
-#include "plovitan/AppLook.h"
+#include "core/app/AppLook.h"
 
-#include "platform/Settings.h"
-#include "plovitan/CommandIds.h"
+#include "core/app/CommandIds.h"
+#include "core/platform/Settings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The scheduled backup of the user data folder: at exit when due, and on demand from the backup
 // dialog. One zip archive per day in the configuration root.
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
-#include "platform/Format.h"
-#include "plovitan/ZipHelper.h"
+#include "core/app/ZipHelper.h"
+#include "core/platform/Format.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // The keep-alive timer, its worker thread and the request it sends.
-#include "plovitan/KeepAlive.h"
+#include "core/app/KeepAlive.h"
 
-#include "cloud/CloudRequest.h"
+#include "core/cloud/CloudRequest.h"
 
 #include <QMetaObject>
 

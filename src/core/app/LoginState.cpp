@@ -1,7 +1,7 @@
 // The signed-in account record and the keep-alive of its session.
-#include "plovitan/AppWindow.h"
-#include "plovitan/KeepAlive.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/AppWindow.h"
+#include "core/app/KeepAlive.h"
+#include "core/app/PlovitanApp.h"
 
 void CPlovitanApp::SetLoginInfo(int state, const QString& userName, const QString& nickname, int gender,
                                 const QString& email, const std::string& sessionId, const QString& clinic) {

@@ -1,10 +1,10 @@
 // The application object: its records, the bilingual texts and message helpers, the translation
 // tables for names stored in older data, and the path getters.
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
-#include "platform/Folders.h"
-#include "platform/Format.h"
-#include "platform/Messages.h"
+#include "core/platform/Folders.h"
+#include "core/platform/Format.h"
+#include "core/platform/Messages.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // and message helpers. One object, `theApp`; it holds no window itself.
 #pragma once
 
-#include "cloud/CloudUserInfo.h"
-#include "plovitan/AppConfig.h"
+#include "core/app/AppConfig.h"
+#include "core/cloud/CloudUserInfo.h"
 
 #include <QDate>
 #include <QPointF>

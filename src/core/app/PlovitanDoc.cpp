@@ -1,5 +1,5 @@
 // The image document: loading the progress image.
-#include "plovitan/PlovitanDoc.h"
+#include "core/app/PlovitanDoc.h"
 
 #include <QColorSpace>
 #include <QImageReader>

@@ -1,5 +1,5 @@
 // Pictures compiled into the program: addressed by type and numeric id, decoded into images.
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include <QFile>
 #include <QImage>

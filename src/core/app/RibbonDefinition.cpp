@@ -1,7 +1,7 @@
 // The ribbon's content: the one table of the main window's commands.
-#include "plovitan/RibbonDefinition.h"
+#include "core/app/RibbonDefinition.h"
 
-#include "plovitan/CommandIds.h"
+#include "core/app/CommandIds.h"
 
 #include <algorithm>
 

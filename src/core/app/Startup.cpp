@@ -1,12 +1,12 @@
 // Start-up and shut-down of the program, the single-instance guard, the recent-file list and the
 // opening of documents.
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
-#include "database/PatientDB.h"
-#include "platform/Settings.h"
-#include "plovitan/AppStartup.h"
-#include "plovitan/AppWindow.h"
-#include "plovitan/KeepAlive.h"
+#include "core/app/AppStartup.h"
+#include "core/app/AppWindow.h"
+#include "core/app/KeepAlive.h"
+#include "core/database/PatientDB.h"
+#include "core/platform/Settings.h"
 
 #include <QDir>
 #include <QLockFile>

@@ -1,13 +1,13 @@
 // Start-up folders (configuration, work path, user data folder) and the user configuration file
 // with its enciphered password.
-#include "plovitan/UserConfig.h"
+#include "core/app/UserConfig.h"
 
-#include "engine/Aes.h"
-#include "platform/Encoding.h"
-#include "platform/FileHelpers.h"
-#include "platform/Folders.h"
-#include "platform/Settings.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/engine/Aes.h"
+#include "core/platform/Encoding.h"
+#include "core/platform/FileHelpers.h"
+#include "core/platform/Folders.h"
+#include "core/platform/Settings.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The watermark stamped on exported images: the configured picture above the configured text,
 // 50 pixels in from the lower right corner.
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include <QFont>
 #include <QGuiApplication>

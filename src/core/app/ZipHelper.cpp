@@ -1,8 +1,8 @@
 // Folder trees to zip archives and back, over minizip. Writing goes to a temporary archive that is
 // renamed into place when complete; reading checks the whole archive before anything is written.
-#include "plovitan/ZipHelper.h"
+#include "core/app/ZipHelper.h"
 
-#include "platform/Encoding.h"
+#include "core/platform/Encoding.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,12 +1,12 @@
 // Account requests of the cloud client.
-#include "cloud/CloudAccount.h"
+#include "core/cloud/CloudAccount.h"
 
-#include "cloud/CloudEngine.h"
-#include "cloud/CloudJson.h"
-#include "cloud/CloudRequest.h"
-#include "cloud/CloudText.h"
-#include "platform/Encoding.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudEngine.h"
+#include "core/cloud/CloudJson.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/cloud/CloudText.h"
+#include "core/platform/Encoding.h"
 
 #include <climits>
 

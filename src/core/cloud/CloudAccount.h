@@ -3,7 +3,7 @@
 // changes. Each returns 0 on success and -1 with a message in `error` (left as it was on success).
 #pragma once
 
-#include "cloud/CloudUserInfo.h"
+#include "core/cloud/CloudUserInfo.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // The engine registered for the cloud requests.
-#include "cloud/CloudEngine.h"
+#include "core/cloud/CloudEngine.h"
 
 #include <atomic>
 

@@ -1,13 +1,13 @@
 // File upload and download of the cloud client. The names in the paths are percent-encoded so
 // that the service splits the path at its separators and decodes each name back.
-#include "cloud/CloudFile.h"
+#include "core/cloud/CloudFile.h"
 
-#include "cloud/CloudHttp.h"
-#include "cloud/CloudNames.h"
-#include "cloud/CloudRequest.h"
-#include "platform/Format.h"
-#include "platform/Messages.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudHttp.h"
+#include "core/cloud/CloudNames.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/platform/Format.h"
+#include "core/platform/Messages.h"
 
 #include <QFile>
 #include <QSaveFile>

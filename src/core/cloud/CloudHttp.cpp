@@ -1,5 +1,5 @@
 // One HTTP exchange of the cloud client over libcurl.
-#include "cloud/CloudHttp.h"
+#include "core/cloud/CloudHttp.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // JSON of the cloud exchanges.
-#include "cloud/CloudJson.h"
+#include "core/cloud/CloudJson.h"
 
 #include <json/reader.h>
 

@@ -1,5 +1,5 @@
 // Name checks and path encoding of the cloud client.
-#include "cloud/CloudNames.h"
+#include "core/cloud/CloudNames.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Patient and progress requests of the cloud client.
-#include "cloud/CloudPatient.h"
+#include "core/cloud/CloudPatient.h"
 
-#include "cloud/CloudJson.h"
-#include "cloud/CloudNames.h"
-#include "cloud/CloudRequest.h"
-#include "cloud/CloudText.h"
-#include "platform/Encoding.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudJson.h"
+#include "core/cloud/CloudNames.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/cloud/CloudText.h"
+#include "core/platform/Encoding.h"
 
 #include <QFileInfo>
 

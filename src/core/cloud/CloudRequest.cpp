@@ -1,13 +1,13 @@
 // The request frame of the cloud client.
-#include "cloud/CloudRequest.h"
+#include "core/cloud/CloudRequest.h"
 
-#include "cloud/CloudEngine.h"
-#include "cloud/CloudHttp.h"
-#include "cloud/CloudJson.h"
-#include "cloud/CloudText.h"
-#include "platform/Encoding.h"
-#include "platform/Settings.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudEngine.h"
+#include "core/cloud/CloudHttp.h"
+#include "core/cloud/CloudJson.h"
+#include "core/cloud/CloudText.h"
+#include "core/platform/Encoding.h"
+#include "core/platform/Settings.h"
 
 #include <algorithm>
 #include <atomic>

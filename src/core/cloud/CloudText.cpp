@@ -1,5 +1,5 @@
 // Text conversions and the password digest of the cloud requests.
-#include "cloud/CloudText.h"
+#include "core/cloud/CloudText.h"
 
 #include <openssl/evp.h>
 

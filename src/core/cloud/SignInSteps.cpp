@@ -1,12 +1,12 @@
 // The sign-in sequence without a window.
-#include "cloud/SignInSteps.h"
+#include "core/cloud/SignInSteps.h"
 
-#include "cloud/CloudAccount.h"
-#include "cloud/CloudRequest.h"
-#include "database/PatientDB.h"
-#include "platform/FileHelpers.h"
-#include "platform/Messages.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudAccount.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/database/PatientDB.h"
+#include "core/platform/FileHelpers.h"
+#include "core/platform/Messages.h"
 
 #include <QDir>
 #include <QFileInfo>

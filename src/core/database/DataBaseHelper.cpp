@@ -1,5 +1,5 @@
 // The SQLite wrapper used by every database operation of the program.
-#include "database/DataBaseHelper.h"
+#include "core/database/DataBaseHelper.h"
 
 #include <cstring>
 

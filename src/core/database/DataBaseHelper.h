@@ -2,7 +2,7 @@
 // table of UTF-8 cells, keep one prepared statement and the text of the last error.
 #pragma once
 
-#include "database/SqliteHandles.h"
+#include "core/database/SqliteHandles.h"
 
 #include <memory>
 #include <string>

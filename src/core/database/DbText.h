@@ -1,7 +1,7 @@
 // Conversions between the program's texts and the UTF-8 cells and parameters of the databases.
 #pragma once
 
-#include "database/DataBaseHelper.h"
+#include "core/database/DataBaseHelper.h"
 
 #include <QString>
 

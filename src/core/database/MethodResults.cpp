@@ -1,11 +1,11 @@
 // Which analysis methods a tracing can be measured by, and the result tables of those methods:
 // the norm rows of each sample laid out in the method's order, then computed by the engine.
-#include "database/PatientProcess.h"
+#include "core/database/PatientProcess.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <algorithm>
 

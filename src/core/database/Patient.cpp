@@ -1,7 +1,7 @@
 // Path and age rules of a patient record.
-#include "database/Patient.h"
+#include "core/database/Patient.h"
 
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include <QDate>
 

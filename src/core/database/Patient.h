@@ -1,7 +1,7 @@
 // One patient with its progresses, the patient's folder rules and the age rule for a birthday.
 #pragma once
 
-#include "database/PatientProcess.h"
+#include "core/database/PatientProcess.h"
 
 #include <QString>
 

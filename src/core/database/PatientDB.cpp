@@ -1,9 +1,9 @@
 // Opening the two database files, creating their missing tables, and the stored schema version.
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 
-#include "database/DatabaseMessages.h"
-#include "database/DbText.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/DbText.h"
 
 #include <initializer_list>
 #include <string>

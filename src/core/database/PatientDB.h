@@ -3,8 +3,8 @@
 // shows its own message and returns -1; values from outside are always bound, never pasted.
 #pragma once
 
-#include "database/DataBaseHelper.h"
-#include "database/Patient.h"
+#include "core/database/DataBaseHelper.h"
+#include "core/database/Patient.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // The settings row of "patients.db" and the application's settings record.
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 
-#include "database/DatabaseMessages.h"
-#include "database/DbText.h"
-#include "plovitan/AppConfig.h"
+#include "core/app/AppConfig.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/DbText.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The tables of "measurements.db": the user's custom analysis methods and the norm samples.
 // The lists of a method are kept as number texts ("5,3;7,1;" and "12;40;"), as older files hold
 // them; every value reaches SQLite as a bound parameter.
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 
-#include "curve/MethodResult.h"
-#include "database/DatabaseMessages.h"
-#include "database/DbText.h"
-#include "database/SqlTransaction.h"
-#include "engine/CephCatalogue.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/DbText.h"
+#include "core/database/SqlTransaction.h"
+#include "core/engine/CephCatalogue.h"
+#include "core/tracing/MethodResult.h"
 
 #include <algorithm>
 #include <climits>

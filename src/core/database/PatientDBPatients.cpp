@@ -1,9 +1,9 @@
 // The patient and progress tables of "patients.db": ids, insert, search, load, update, delete.
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 
-#include "database/DatabaseMessages.h"
-#include "database/DbText.h"
-#include "database/SqlTransaction.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/DbText.h"
+#include "core/database/SqlTransaction.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // Bringing an old "patients.db" up to the current schema, and its set-up at start-up and sign-in.
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 
-#include "database/DatabaseMessages.h"
-#include "database/DbText.h"
-#include "database/SqlTransaction.h"
-#include "plovitan/AppConfig.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/AppConfig.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/DbText.h"
+#include "core/database/SqlTransaction.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 // Path rules of a progress. Plain concatenation: nothing is normalised or looked up on disk.
-#include "database/PatientProcess.h"
+#include "core/database/PatientProcess.h"
 
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 QString CPatientProcess::GetPatientDir() const {
     return theApp.GetUserDataFolder() + PatientName;

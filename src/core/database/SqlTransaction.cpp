@@ -1,7 +1,7 @@
 // Savepoint-based transaction scope for the database operations.
-#include "database/SqlTransaction.h"
+#include "core/database/SqlTransaction.h"
 
-#include "database/DataBaseHelper.h"
+#include "core/database/DataBaseHelper.h"
 
 CSqlTransaction::CSqlTransaction(DataBaseHelper& db) : m_db(db) {}
 

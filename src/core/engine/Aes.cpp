@@ -1,6 +1,6 @@
 // AES-256 (14 rounds) on a byte-oriented state, with lookup tables for the finite-field products
 // that MixColumns and its inverse need, and the CBC chaining around it.
-#include "engine/Aes.h"
+#include "core/engine/Aes.h"
 
 #include <array>
 #include <cstring>

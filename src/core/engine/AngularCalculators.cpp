@@ -1,11 +1,11 @@
 // The angular measurements, in degrees. Directions are taken as written: reversing one of the two
 // directions of an angle gives 180 minus it. Signs come from comparing rays or from which of two
 // landmarks lies higher or further forward.
-#include "engine/MeasureCalculators.h"
+#include "core/engine/MeasureCalculators.h"
 
-#include "curve/Geometry.h"
-#include "engine/MeasureHelpers.h"
-#include "engine/MeasureInput.h"
+#include "core/engine/MeasureHelpers.h"
+#include "core/engine/MeasureInput.h"
+#include "core/tracing/Geometry.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The built-in measurement rows: each MeasureIndex bound to its calculator, with its default norm
 // and standard deviation. Names and required landmarks come with the service's definitions.
-#include "engine/BuiltinMeasureTable.h"
+#include "core/engine/BuiltinMeasureTable.h"
 
-#include "engine/MeasureCalculators.h"
+#include "core/engine/MeasureCalculators.h"
 
 #include <array>
 

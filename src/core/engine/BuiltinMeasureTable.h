@@ -4,7 +4,7 @@
 // service's definitions.
 #pragma once
 
-#include "engine/CephCatalogue.h"
+#include "core/engine/CephCatalogue.h"
 
 #include <array>
 #include <span>

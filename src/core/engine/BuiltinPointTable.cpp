@@ -1,8 +1,8 @@
 // The built-in landmark rows.
-#include "engine/BuiltinPointTable.h"
+#include "core/engine/BuiltinPointTable.h"
 
-#include "engine/LandmarkHandlers.h"
-#include "engine/PointHandlers.h"
+#include "core/engine/LandmarkHandlers.h"
+#include "core/engine/PointHandlers.h"
 
 #include <array>
 

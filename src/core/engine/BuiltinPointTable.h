@@ -2,7 +2,7 @@
 // modes. Keys, marker positions and group bits come from the service's definitions.
 #pragma once
 
-#include "engine/CephCatalogue.h"
+#include "core/engine/CephCatalogue.h"
 
 #include <span>
 

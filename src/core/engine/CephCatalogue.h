@@ -2,8 +2,8 @@
 // landmarks, methods) and the two kinds of functions the catalogue rows are bound to.
 #pragma once
 
-#include "curve/MethodResult.h"
-#include "curve/ZevraPoint.h"
+#include "core/tracing/MethodResult.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QString>
 

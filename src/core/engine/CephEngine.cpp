@@ -1,12 +1,12 @@
 // The engine's life cycle, its storage in the measurement database, its catalogue lookups and
 // the reply cipher.
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
 
-#include "engine/Aes.h"
-#include "engine/BuiltinMeasureTable.h"
-#include "engine/BuiltinPointTable.h"
-#include "platform/Settings.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/engine/Aes.h"
+#include "core/engine/BuiltinMeasureTable.h"
+#include "core/engine/BuiltinPointTable.h"
+#include "core/platform/Settings.h"
 
 #include <QByteArray>
 
@@ -262,7 +262,8 @@ bool CCephEngine::GetMeasureRequiredPoints(int measureIndex, std::vector<int>& p
             break;
         if (const ceph_measure_def* p = FindMeasureDef(part))
             for (int slot : p->requiredPt)
-                if (slot != kNoPointIndex && std::find(points.begin() + first, points.end(), slot) == points.end())
+                if (slot != kNoPointIndex &&
+                    std::find(points.begin() + first, points.end(), slot) == points.end())
                     points.push_back(slot);
     }
     return true;

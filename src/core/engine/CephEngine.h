@@ -3,12 +3,12 @@
 // user data folder, the landmark handler dispatch and the computation of measurement rows.
 #pragma once
 
-#include "cloud/CloudEngine.h"
-#include "curve/MethodResult.h"
-#include "curve/ZevraPoint.h"
-#include "database/PatientDB.h"
-#include "database/PointFileReader.h"
-#include "engine/CephCatalogue.h"
+#include "core/cloud/CloudEngine.h"
+#include "core/database/PatientDB.h"
+#include "core/engine/CephCatalogue.h"
+#include "core/pointfile/PointFileReader.h"
+#include "core/tracing/MethodResult.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // The engine's work on a tracing: the landmark handler dispatch, landmark positions, and the
 // computation, value text and colour of measurement rows.
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "engine/DigitalDrawSetting.h"
-#include "platform/Format.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/platform/Format.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <cmath>
 

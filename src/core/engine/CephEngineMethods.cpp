@@ -1,9 +1,9 @@
 // The engine's analysis methods: lookups by name, the landmarks a method asks for, and the
 // custom methods of the measurement database.
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
 
-#include "engine/StandardMethods.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/engine/StandardMethods.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Handlers of the cranial base, the orbit and the upper face: Orbitale (both modes), PNS, PT Point
 // and Bridge of Nose.
-#include "curve/Geometry.h"
-#include "engine/HandlerFrame.h"
-#include "engine/LandmarkHandlers.h"
+#include "core/engine/HandlerFrame.h"
+#include "core/engine/LandmarkHandlers.h"
+#include "core/tracing/Geometry.h"
 
 #include <QString>
 

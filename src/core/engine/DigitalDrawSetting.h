@@ -2,7 +2,7 @@
 // tracing the landmark handlers work on. The view owns it; the engine's handlers read it.
 #pragma once
 
-#include "engine/CephCatalogue.h"
+#include "core/engine/CephCatalogue.h"
 
 #include <QString>
 

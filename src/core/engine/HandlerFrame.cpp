@@ -1,11 +1,11 @@
 // The shared frame of the special landmark handlers.
-#include "engine/HandlerFrame.h"
+#include "core/engine/HandlerFrame.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
-#include "engine/PointHandlers.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/engine/PointHandlers.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
 
 #include <cmath>
 #include <vector>

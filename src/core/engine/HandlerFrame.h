@@ -3,9 +3,9 @@
 // the handler's contours with the settings they share (mode, landmark index, point scale).
 #pragma once
 
-#include "curve/CurvedObject.h"
-#include "curve/ZevraPoint.h"
-#include "engine/CephCatalogue.h"
+#include "core/engine/CephCatalogue.h"
+#include "core/tracing/CurvedObject.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QString>
 

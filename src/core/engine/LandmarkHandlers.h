@@ -5,7 +5,7 @@
 // usable position.
 #pragma once
 
-#include "engine/CephCatalogue.h"
+#include "core/engine/CephCatalogue.h"
 
 // Reference lines.
 int APointHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPoint placed,

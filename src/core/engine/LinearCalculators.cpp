@@ -1,11 +1,11 @@
 // The linear measurements, in millimetres: a length in image pixels divided by the ruler scale.
 // Signed lengths take their sign from comparing the ray along the reference line with the ray to
 // the landmark; the reference lines run from their first point to their second as written.
-#include "engine/MeasureCalculators.h"
+#include "core/engine/MeasureCalculators.h"
 
-#include "curve/Geometry.h"
-#include "engine/MeasureHelpers.h"
-#include "engine/MeasureInput.h"
+#include "core/engine/MeasureHelpers.h"
+#include "core/engine/MeasureInput.h"
+#include "core/tracing/Geometry.h"
 
 #include <cmath>
 

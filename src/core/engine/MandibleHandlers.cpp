@@ -1,8 +1,8 @@
 // Handlers of the mandible and the lower soft-tissue profile: Articulare, Condylion, L1 Lingual
 // Gingival Border and Throat Point.
-#include "curve/Geometry.h"
-#include "engine/HandlerFrame.h"
-#include "engine/LandmarkHandlers.h"
+#include "core/engine/HandlerFrame.h"
+#include "core/engine/LandmarkHandlers.h"
+#include "core/tracing/Geometry.h"
 
 int ArticulareHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPoint placed,
                       const ceph_point_def* row) {

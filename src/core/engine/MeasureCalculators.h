@@ -3,7 +3,7 @@
 // tracing lacks a landmark or its landmarks give no line, direction or ruler to measure by.
 #pragma once
 
-#include "curve/MethodResult.h"
+#include "core/tracing/MethodResult.h"
 
 class CCephEngine;
 class CurvedObjectInfo;

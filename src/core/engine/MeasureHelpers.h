@@ -1,8 +1,8 @@
 // Distances, feet and construction points that several kinds of calculator build from landmarks.
 #pragma once
 
-#include "curve/Geometry.h"
-#include "engine/MeasureInput.h"
+#include "core/engine/MeasureInput.h"
+#include "core/tracing/Geometry.h"
 
 // The distance between landmarks a and b.
 inline double Dist(MeasureInput& in, int a, int b) {

@@ -1,8 +1,8 @@
-#include "engine/MeasureInput.h"
+#include "core/engine/MeasureInput.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
 
 #include <cmath>
 

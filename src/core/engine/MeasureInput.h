@@ -4,8 +4,8 @@
 // number computed from the origin or an infinity.
 #pragma once
 
-#include "curve/MethodResult.h"
-#include "curve/ZevraPoint.h"
+#include "core/tracing/MethodResult.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <array>
 #include <bitset>

@@ -1,11 +1,11 @@
 // The default landmark handler and the contour-building operations of the special handlers.
-#include "engine/PointHandlers.h"
+#include "core/engine/PointHandlers.h"
 
-#include "curve/CardinalSpline.h"
-#include "curve/CurvedObject.h"
-#include "curve/CurvedObjectInfo.h"
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/tracing/CardinalSpline.h"
+#include "core/tracing/CurvedObject.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <algorithm>
 #include <cmath>

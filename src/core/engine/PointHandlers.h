@@ -3,8 +3,8 @@
 // contour, remove an older placement and finish a contour into the tracing.
 #pragma once
 
-#include "curve/ZevraPoint.h"
-#include "engine/CephCatalogue.h"
+#include "core/engine/CephCatalogue.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QString>
 

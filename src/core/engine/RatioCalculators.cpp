@@ -1,11 +1,11 @@
 // The quotients of two lengths in pixels: per cent (the quotient first, then times 100), plain
 // quotients among the cervical landmarks, and the cervical composite. None reads the ruler; a
 // denominator of no length leaves the row without a value.
-#include "engine/MeasureCalculators.h"
+#include "core/engine/MeasureCalculators.h"
 
-#include "curve/Geometry.h"
-#include "engine/MeasureHelpers.h"
-#include "engine/MeasureInput.h"
+#include "core/engine/MeasureHelpers.h"
+#include "core/engine/MeasureInput.h"
+#include "core/tracing/Geometry.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Handlers that complete reference lines only: Nasion-A Point, Nasion-Pogonion, the Gonion lines
 // and the Gonion prime lines.
-#include "engine/HandlerFrame.h"
-#include "engine/LandmarkHandlers.h"
+#include "core/engine/HandlerFrame.h"
+#include "core/engine/LandmarkHandlers.h"
 
 #include <QString>
 

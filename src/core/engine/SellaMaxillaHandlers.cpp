@@ -1,8 +1,8 @@
 // Handlers of the sella, the maxilla, the zygomatic crest and the upper soft-tissue profile: Sella
 // (both modes), U1 Lingual Gingival Border, Stomion superius and Zygomaticoalveolar Crest.
-#include "curve/Geometry.h"
-#include "engine/HandlerFrame.h"
-#include "engine/LandmarkHandlers.h"
+#include "core/engine/HandlerFrame.h"
+#include "core/engine/LandmarkHandlers.h"
+#include "core/tracing/Geometry.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // required landmarks, dependency sets, the shared landmark list and the standard methods. The
 // reply is read whole into new catalogues, with its types and indexes checked, and only then
 // put in place, so that a bad reply leaves the catalogues in force as they were.
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
 
 #include <json/value.h>
 

@@ -1,5 +1,5 @@
 // The names of the standard analysis methods by type.
-#include "engine/StandardMethods.h"
+#include "core/engine/StandardMethods.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The standard analysis methods: one type bit each, and the name a standard method carries.
 #pragma once
 
-#include "engine/CephCatalogue.h"
+#include "core/engine/CephCatalogue.h"
 
 #include <span>
 

@@ -1,11 +1,11 @@
 // Handlers that replace the three landmarks of a tooth by a tooth template fitted on them, once
 // the last of the three is placed in Full mode.
-#include "curve/CurvedObjectInfo.h"
-#include "curve/ToothObj.h"
-#include "engine/HandlerFrame.h"
-#include "engine/LandmarkHandlers.h"
-#include "engine/PointHandlers.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/engine/HandlerFrame.h"
+#include "core/engine/LandmarkHandlers.h"
+#include "core/engine/PointHandlers.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/ToothObj.h"
 
 #include <array>
 

@@ -1,12 +1,12 @@
 // Saving an image view: files, rows and flags.
-#include "patient/ImageViewSave.h"
+#include "core/patient/ImageViewSave.h"
 
-#include "database/Patient.h"
-#include "database/PatientDB.h"
-#include "patient/PatientTree.h"
-#include "platform/FileHelpers.h"
-#include "plovitan/IPlovitanView.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/Patient.h"
+#include "core/database/PatientDB.h"
+#include "core/patient/PatientTree.h"
+#include "core/platform/FileHelpers.h"
+#include "core/view/IPlovitanView.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Checked reading of a package's "config.conf".
-#include "patient/PackageConfig.h"
+#include "core/patient/PackageConfig.h"
 
 #include <json/reader.h>
 

@@ -3,7 +3,7 @@
 // level inside the data folder. Nothing is taken from a file that fails a check.
 #pragma once
 
-#include "database/Patient.h"
+#include "core/database/Patient.h"
 
 #include <QByteArray>
 #include <QString>

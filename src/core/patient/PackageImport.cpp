@@ -1,17 +1,17 @@
 // Package import: unpack and check in the work folder, settle name clashes, then insert the rows
 // and move the files inside one database transaction, undoing the moves when the commit fails.
-#include "patient/PackageImport.h"
+#include "core/patient/PackageImport.h"
 
-#include "database/DatabaseMessages.h"
-#include "database/PatientDB.h"
-#include "patient/PackageConfig.h"
-#include "patient/PackageMessages.h"
-#include "patient/PackagePlacement.h"
-#include "patient/PatientPackage.h"
-#include "platform/FileHelpers.h"
-#include "platform/Messages.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/ZipHelper.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/ZipHelper.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/PatientDB.h"
+#include "core/patient/PackageConfig.h"
+#include "core/patient/PackageMessages.h"
+#include "core/patient/PackagePlacement.h"
+#include "core/patient/PatientPackage.h"
+#include "core/platform/FileHelpers.h"
+#include "core/platform/Messages.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // question to the user (the confirmation dialog, or anything else that answers it).
 #pragma once
 
-#include "database/Patient.h"
+#include "core/database/Patient.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 // Moves with an undo journal: every rename is recorded, and undone in reverse order.
-#include "patient/PackagePlacement.h"
+#include "core/patient/PackagePlacement.h"
 
-#include "platform/FileHelpers.h"
+#include "core/platform/FileHelpers.h"
 
 #include <QDir>
 #include <QFile>

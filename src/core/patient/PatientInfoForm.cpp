@@ -1,12 +1,12 @@
 // The patient and progress form's logic. Folder and file names come from what the user typed, so
 // a name that would leave its parent folder ("/", "." or "..") is refused before anything is made.
-#include "patient/PatientInfoForm.h"
+#include "core/patient/PatientInfoForm.h"
 
-#include "database/DatabaseMessages.h"
-#include "database/PatientDB.h"
-#include "database/SqlTransaction.h"
-#include "platform/FileHelpers.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/PatientDB.h"
+#include "core/database/SqlTransaction.h"
+#include "core/platform/FileHelpers.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // rows and the caller's record as they were before it.
 #pragma once
 
-#include "database/Patient.h"
+#include "core/database/Patient.h"
 
 #include <QDate>
 #include <QString>

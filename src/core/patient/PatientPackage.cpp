@@ -1,12 +1,12 @@
 // Export of patient and progress packages: "config.conf" and a copy of the folder are put together
 // in the work folder, which is then zipped into the chosen file.
-#include "patient/PatientPackage.h"
+#include "core/patient/PatientPackage.h"
 
-#include "database/Patient.h"
-#include "patient/PackageMessages.h"
-#include "platform/FileHelpers.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/ZipHelper.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/ZipHelper.h"
+#include "core/database/Patient.h"
+#include "core/patient/PackageMessages.h"
+#include "core/platform/FileHelpers.h"
 
 #include <json/writer.h>
 

@@ -1,7 +1,7 @@
 // The target paths of the image save dialog.
-#include "patient/PatientSavePaths.h"
+#include "core/patient/PatientSavePaths.h"
 
-#include "platform/FileHelpers.h"
+#include "core/platform/FileHelpers.h"
 
 patient_save_paths BuildPatientSavePaths(const QString& folder, const QString& imagePath,
                                          const QString& saveName, const QDate& shotDate) {

@@ -1,9 +1,9 @@
-#include "patient/PatientSearch.h"
+#include "core/patient/PatientSearch.h"
 
-#include "database/DatabaseMessages.h"
-#include "database/SqlTransaction.h"
-#include "platform/FileHelpers.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/SqlTransaction.h"
+#include "core/platform/FileHelpers.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // shown row back into a patient record and deletes a patient with its rows and folder.
 #pragma once
 
-#include "cloud/CloudPatient.h"
-#include "database/PatientDB.h"
+#include "core/cloud/CloudPatient.h"
+#include "core/database/PatientDB.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // The content of the patient pane's tree, apart from its widget.
-#include "patient/PatientTree.h"
+#include "core/patient/PatientTree.h"
 
-#include "platform/FileHelpers.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/platform/FileHelpers.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 // the rule that keeps every path taken from a record inside the patient's folder.
 #pragma once
 
-#include "database/Patient.h"
+#include "core/database/Patient.h"
 
 #include <QString>
 

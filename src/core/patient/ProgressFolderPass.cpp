@@ -1,8 +1,8 @@
-#include "patient/ProgressFolderPass.h"
+#include "core/patient/ProgressFolderPass.h"
 
-#include "database/PatientDB.h"
-#include "platform/FileHelpers.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientDB.h"
+#include "core/platform/FileHelpers.h"
 
 #include <QDir>
 #include <QFile>

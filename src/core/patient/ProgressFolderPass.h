@@ -4,7 +4,7 @@
 // a progress without its image is dropped.
 #pragma once
 
-#include "database/Patient.h"
+#include "core/database/Patient.h"
 
 #include <QString>
 

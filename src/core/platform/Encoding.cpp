@@ -1,5 +1,5 @@
 // CP936 conversions through iconv, one character at a time so that nothing is ever split.
-#include "platform/Encoding.h"
+#include "core/platform/Encoding.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 // File and folder helpers: one implementation for the whole program.
-#include "platform/FileHelpers.h"
+#include "core/platform/FileHelpers.h"
 
-#include "platform/Format.h"
-#include "platform/Messages.h"
+#include "core/platform/Format.h"
+#include "core/platform/Messages.h"
 
 #include <QDir>
 #include <QDirIterator>

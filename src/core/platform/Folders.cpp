@@ -1,5 +1,5 @@
 // Folder mapping, read from the environment on every call so tests can point it elsewhere.
-#include "platform/Folders.h"
+#include "core/platform/Folders.h"
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
 // printf-style formatter: each conversion is handed to snprintf under the C locale.
-#include "platform/Format.h"
+#include "core/platform/Format.h"
 
 #include <clocale>
 #include <cstdio>

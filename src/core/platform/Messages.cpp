@@ -1,5 +1,5 @@
 // Message routing: the installed sink, reached on the thread that owns the application object.
-#include "platform/Messages.h"
+#include "core/platform/Messages.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "platform/Settings.h"
+#include "core/platform/Settings.h"
 
 std::unique_ptr<QSettings> OpenProfile() {
     return std::make_unique<QSettings>(QStringLiteral("Local AppWizard Generated Applications"),

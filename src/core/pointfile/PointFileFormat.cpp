@@ -1,8 +1,8 @@
 // Field layout of the fixed point-file records, at the byte offsets of the format. Reserved bytes
 // are left as the caller's zeros when storing and never looked at when loading.
-#include "view/PointFileFormat.h"
+#include "core/pointfile/PointFileFormat.h"
 
-#include "view/PointFileBytes.h"
+#include "core/pointfile/PointFileBytes.h"
 
 #include <cstring>
 

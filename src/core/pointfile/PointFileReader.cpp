@@ -1,19 +1,19 @@
 // The point-file reader: every record is taken whole from a bounded cursor, every count is checked
 // against the bytes that remain before anything is reserved, and the file is decoded into a fresh
 // tracing that reaches the caller's list only when the whole file was read.
-#include "database/PointFileReader.h"
+#include "core/pointfile/PointFileReader.h"
 
-#include "curve/CardinalSpline.h"
-#include "curve/CurvedObjectInfo.h"
-#include "curve/ToothPictures.h"
-#include "database/PatientProcess.h"
-#include "engine/CephCatalogue.h"
-#include "platform/Encoding.h"
-#include "platform/Format.h"
-#include "platform/Messages.h"
-#include "plovitan/PlovitanApp.h"
-#include "view/PointFileBytes.h"
-#include "view/ViewAngles.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientProcess.h"
+#include "core/engine/CephCatalogue.h"
+#include "core/platform/Encoding.h"
+#include "core/platform/Format.h"
+#include "core/platform/Messages.h"
+#include "core/pointfile/PointFileBytes.h"
+#include "core/tracing/CardinalSpline.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/ToothPictures.h"
+#include "core/view/ViewAngles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // progress's tracing list is CPatientProcess::LoadPointFile.
 #pragma once
 
-#include "platform/ColorRef.h"
-#include "view/PointFileFormat.h"
+#include "core/platform/ColorRef.h"
+#include "core/pointfile/PointFileFormat.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // The point-file writer: records filled field by field at their offsets, the size checked before
 // anything is assembled, and the file replaced atomically.
-#include "view/PointFileWriter.h"
+#include "core/pointfile/PointFileWriter.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "platform/Encoding.h"
-#include "plovitan/PlovitanApp.h"
-#include "view/PointFileBytes.h"
+#include "core/app/PlovitanApp.h"
+#include "core/platform/Encoding.h"
+#include "core/pointfile/PointFileBytes.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <QSaveFile>
 

@@ -3,7 +3,7 @@
 // every byte is on disk.
 #pragma once
 
-#include "view/PointFileFormat.h"
+#include "core/pointfile/PointFileFormat.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
 // Limits of the in-place number editor.
-#include "report/NumericEditRules.h"
+#include "core/report/NumericEditRules.h"
 
 namespace NumericEditRules {
 

@@ -1,9 +1,9 @@
 // Named contour points: the CP936 name field, polar placement and the two re-placement records.
-#include "curve/AnchorPoint.h"
+#include "core/tracing/AnchorPoint.h"
 
-#include "curve/Geometry.h"
-#include "platform/Encoding.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/platform/Encoding.h"
+#include "core/tracing/Geometry.h"
 
 #include <algorithm>
 #include <cstring>

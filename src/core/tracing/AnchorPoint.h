@@ -2,7 +2,7 @@
 // put it back (relative to a reference point for rotation, polar about the origin for zoom).
 #pragma once
 
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QString>
 

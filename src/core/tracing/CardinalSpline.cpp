@@ -1,5 +1,5 @@
 // Cardinal splines to Bézier segments, and flattening by uniform subdivision.
-#include "curve/CardinalSpline.h"
+#include "core/tracing/CardinalSpline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Contours: copying, hit tests, and inserting and deleting curve points.
-#include "curve/CurvedObject.h"
+#include "core/tracing/CurvedObject.h"
 
-#include "curve/CardinalSpline.h"
-#include "curve/Geometry.h"
-#include "curve/LineMethodTable.h"
+#include "core/tracing/CardinalSpline.h"
+#include "core/tracing/Geometry.h"
+#include "core/tracing/LineMethodTable.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>

@@ -2,10 +2,10 @@
 // with its named points, its outline path, and the hit and drag state of the view's editing.
 #pragma once
 
-#include "curve/AnchorPoint.h"
-#include "curve/DrivePointMove.h"
-#include "curve/ToothObj.h"
-#include "curve/ZevraPoint.h"
+#include "core/tracing/AnchorPoint.h"
+#include "core/tracing/DrivePointMove.h"
+#include "core/tracing/ToothObj.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QPainterPath>
 #include <QPen>

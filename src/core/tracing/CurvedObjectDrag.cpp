@@ -1,11 +1,11 @@
 // Dragging a point of a contour, one mouse step at a time: the first step records how the points
 // that follow hang on the fixed anchors, and every later step places them from that record, so
 // they follow exactly however fast the mouse moves.
-#include "curve/CurvedObject.h"
+#include "core/tracing/CurvedObject.h"
 
-#include "curve/CardinalSpline.h"
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
+#include "core/tracing/CardinalSpline.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
 
 namespace {
 

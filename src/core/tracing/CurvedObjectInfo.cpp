@@ -1,7 +1,7 @@
 // Tracings: landmarks, point types, lookups, records and the three whole-tracing transforms.
-#include "curve/CurvedObjectInfo.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
-#include "curve/Geometry.h"
+#include "core/tracing/Geometry.h"
 
 #include <algorithm>
 

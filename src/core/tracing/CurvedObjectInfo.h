@@ -2,12 +2,12 @@
 // points of its transforms, and the measurement results by analysis method.
 #pragma once
 
-#include "curve/AnchorPoint.h"
-#include "curve/CurvedObject.h"
-#include "curve/DrivePointMove.h"
-#include "curve/MethodResult.h"
-#include "curve/ZevraPoint.h"
-#include "platform/ColorRef.h"
+#include "core/platform/ColorRef.h"
+#include "core/tracing/AnchorPoint.h"
+#include "core/tracing/CurvedObject.h"
+#include "core/tracing/DrivePointMove.h"
+#include "core/tracing/MethodResult.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QColor>
 #include <QRect>

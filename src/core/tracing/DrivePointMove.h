@@ -2,7 +2,7 @@
 // drag began, and how it hangs on the fixed neighbouring anchor.
 #pragma once
 
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // Plane geometry helpers. The order of operations follows the stored data's conventions (degrees,
 // floored squared lengths), so that values computed here match positions saved earlier.
-#include "curve/Geometry.h"
+#include "core/tracing/Geometry.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,7 +4,7 @@
 // no result is NaN or infinite for finite input.
 #pragma once
 
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QPointF>
 

@@ -1,5 +1,5 @@
 // Lookup of a result table by name.
-#include "curve/MethodResult.h"
+#include "core/tracing/MethodResult.h"
 
 sample_result_desc* FindResultGroup(std::vector<sample_result_desc>* tables, const QString& name) {
     if (!tables)

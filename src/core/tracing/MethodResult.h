@@ -2,8 +2,8 @@
 // table of rows (one norm sample), and one analysis method's tables.
 #pragma once
 
-#include "curve/ZevraPoint.h"
-#include "platform/ColorRef.h"
+#include "core/platform/ColorRef.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // The shared off-screen image and the buffers that draw into it.
-#include "curve/QBufferDC.h"
+#include "core/tracing/QBufferDC.h"
 
 #include <QPaintDevice>
 #include <QTransform>

@@ -1,8 +1,8 @@
 // Tooth templates: fitting on three landmarks, re-fitting, size update and the landmark names.
-#include "curve/ToothObj.h"
+#include "core/tracing/ToothObj.h"
 
-#include "curve/Geometry.h"
-#include "curve/ToothPictures.h"
+#include "core/tracing/Geometry.h"
+#include "core/tracing/ToothPictures.h"
 
 #include <cmath>
 

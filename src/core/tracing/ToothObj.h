@@ -2,9 +2,9 @@
 // template points from which it is drawn, dragged and fitted again.
 #pragma once
 
-#include "curve/AnchorPoint.h"
-#include "curve/ZevraPoint.h"
-#include "platform/ColorRef.h"
+#include "core/platform/ColorRef.h"
+#include "core/tracing/AnchorPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QColor>
 #include <QImage>

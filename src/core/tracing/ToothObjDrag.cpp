@@ -1,10 +1,10 @@
 // Dragging a tooth template's handles: shifting and turning the picture, and fitting it again
 // when one of its landmarks moves. An incisor takes two named points of its neighbouring
 // contours along.
-#include "curve/ToothObj.h"
+#include "core/tracing/ToothObj.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 // Tooth templates on screen: the picture choice, the turned picture, its handles and the
 // construction lines of the occlusal plane and the incisor axes.
-#include "curve/ToothObj.h"
+#include "core/tracing/ToothObj.h"
 
-#include "curve/Geometry.h"
-#include "curve/ToothPictures.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/tracing/Geometry.h"
+#include "core/tracing/ToothPictures.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,5 +1,5 @@
 // Lookups in the tooth picture tables.
-#include "curve/ToothPictures.h"
+#include "core/tracing/ToothPictures.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // size that every picture of a kind has.
 #pragma once
 
-#include "platform/ColorRef.h"
+#include "core/platform/ColorRef.h"
 
 #include <QSize>
 

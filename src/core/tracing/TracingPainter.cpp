@@ -1,7 +1,7 @@
 // Painting a tracing with the colours and widths of its drawing styles.
-#include "curve/TracingPainter.h"
+#include "core/tracing/TracingPainter.h"
 
-#include "curve/CurvedObjectInfo.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <QPainter>
 

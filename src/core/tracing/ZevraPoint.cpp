@@ -1,7 +1,7 @@
 // Rounding of plane points to window points and the near-point square.
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
-#include "curve/Geometry.h"
+#include "core/tracing/Geometry.h"
 
 QPoint CZevraPoint::ToPoint() const {
     return QPoint(TruncateToInt(x + 0.5), TruncateToInt(y + 0.5));

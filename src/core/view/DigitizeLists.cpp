@@ -1,10 +1,10 @@
 // What the digitizing windows list, from the engine's catalogues and the tracing.
-#include "view/DigitizeLists.h"
+#include "core/view/DigitizeLists.h"
 
-#include "curve/AnchorPoint.h"
-#include "curve/CurvedObjectInfo.h"
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/tracing/AnchorPoint.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // Kept apart from the windows so that it can be checked without them.
 #pragma once
 
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // The pictures of the landmark window.
-#include "view/DigitizePictures.h"
+#include "core/view/DigitizePictures.h"
 
 #include <QPainter>
 #include <QPen>

@@ -2,7 +2,7 @@
 // its frame, and the magnified square around the cursor.
 #pragma once
 
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,6 +1,6 @@
 // Image adjustment by one lookup table per rule: every channel follows the same rule, so 256
 // entries serve the whole picture.
-#include "view/ImageAdjust.h"
+#include "core/view/ImageAdjust.h"
 
 #include <QImageReader>
 

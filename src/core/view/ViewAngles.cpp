@@ -1,7 +1,7 @@
 // Angle helpers of the view's image rotation.
-#include "view/ViewAngles.h"
+#include "core/view/ViewAngles.h"
 
-#include "curve/Geometry.h"
+#include "core/tracing/Geometry.h"
 
 #include <cmath>
 

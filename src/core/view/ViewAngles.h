@@ -1,7 +1,7 @@
 // Angle helpers of the view's image rotation.
 #pragma once
 
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 // The rotation angle turned the other way within one turn: r = |a| less its whole turns (cut
 // toward zero); 360 - r for a >= 0 and -r for a < 0. 30 gives 330, 0 gives 360, 400 gives 320,

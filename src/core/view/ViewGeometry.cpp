@@ -1,8 +1,8 @@
 // Rectangles, tip placement, caption mark, axis hit test and norm copying of the digitizing view.
-#include "view/ViewGeometry.h"
+#include "core/view/ViewGeometry.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/MethodResult.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/MethodResult.h"
 
 #include <QImage>
 

@@ -3,7 +3,7 @@
 // copying of a sample's norms into a tracing's result tables. No widgets here.
 #pragma once
 
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QPoint>
 #include <QRectF>

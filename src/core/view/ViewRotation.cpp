@@ -1,10 +1,10 @@
-#include "view/ViewRotation.h"
+#include "core/view/ViewRotation.h"
 
-#include "curve/AnchorPoint.h"
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
-#include "engine/CephEngine.h"
-#include "view/ViewAngles.h"
+#include "core/engine/CephEngine.h"
+#include "core/tracing/AnchorPoint.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
+#include "core/view/ViewAngles.h"
 
 #include <cmath>
 

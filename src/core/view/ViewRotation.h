@@ -4,7 +4,7 @@
 // the tracing turned by that same angle.
 #pragma once
 
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 class CCephEngine;
 class CurvedObjectInfo;

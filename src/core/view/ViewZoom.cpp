@@ -1,8 +1,8 @@
-#include "view/ViewZoom.h"
+#include "core/view/ViewZoom.h"
 
-#include "curve/Geometry.h"
-#include "plovitan/CommandIds.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/tracing/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

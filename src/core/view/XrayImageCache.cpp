@@ -1,7 +1,7 @@
 // Scaling and keeping the X-ray for painting.
-#include "view/XrayImageCache.h"
+#include "core/view/XrayImageCache.h"
 
-#include "view/ViewGeometry.h"
+#include "core/view/ViewGeometry.h"
 
 namespace {
 

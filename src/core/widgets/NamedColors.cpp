@@ -1,5 +1,5 @@
 // The named colour table.
-#include "ui/NamedColors.h"
+#include "core/widgets/NamedColors.h"
 
 const std::array<NamedColor, 9> NamedColors = {{
     {CColorRef::FromRgb(0, 0, 0), "Black"},

@@ -2,7 +2,7 @@
 // stages take their default layer colour from this table as well.
 #pragma once
 
-#include "platform/ColorRef.h"
+#include "core/platform/ColorRef.h"
 
 #include <QString>
 

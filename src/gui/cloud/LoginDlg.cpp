@@ -1,10 +1,10 @@
 // The sign-in dialog: gathers the phone number, password and remember flag and hands them to the
 // sign-in steps; paints its own background, banner and icons.
-#include "cloud/LoginDlg.h"
+#include "gui/cloud/LoginDlg.h"
 
-#include "cloud/SignInSteps.h"
-#include "plovitan/PlovitanApp.h"
-#include "ui/MyStatic.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/SignInSteps.h"
+#include "gui/widgets/MyStatic.h"
 
 #include <QApplication>
 #include <QCheckBox>

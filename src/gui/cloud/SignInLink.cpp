@@ -1,31 +1,31 @@
 // The sign-in dialog as the main window's sign-in step, with the window's engine lent to the
 // definitions request for the time the dialog is up.
-#include "cloud/SignInLink.h"
+#include "gui/cloud/SignInLink.h"
 
-#include "cloud/CloudEngine.h"
-#include "cloud/LoginDlg.h"
-#include "engine/CephEngine.h"
-#include "plovitan/AppStartup.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/AppStartup.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudEngine.h"
+#include "core/engine/CephEngine.h"
+#include "gui/cloud/LoginDlg.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/IMainWindow.h"
 
 void RegisterSignInDialog() {
     FrameLinks().runSignIn = RunSignInDialog;
 }
 
 bool RunSignInDialog() {
-    CMainFrame* frame = theApp.m_pMainFrame;
+    IMainWindow* frame = MainWindow();
     if (frame) {
         // The engine itself deciphers and loads the definitions reply while the dialog is up.
-        CloudSetEngine(&frame->m_cephEngine);
-        CLoginDlg::SetSignInLinks([frame] { return frame->m_cephEngine.ReopenMeasurementDb(); });
+        CloudSetEngine(&frame->Engine());
+        CLoginDlg::SetSignInLinks([frame] { return frame->Engine().ReopenMeasurementDb(); });
     } else {
         CLoginDlg::SetSignInLinks(nullptr);
     }
     bool signedIn = false;
     {
-        CLoginDlg dlg(frame);
+        CLoginDlg dlg(frame ? frame->Window() : nullptr);
         signedIn = dlg.exec() == QDialog::Accepted;
     }
     CloudSetEngine(nullptr);

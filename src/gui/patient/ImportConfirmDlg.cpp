@@ -1,9 +1,9 @@
 // The name-clash dialog of the imports: widgets built in code; the checks of a new name are the
 // import's own (ResolveImportChoice).
-#include "patient/ImportConfirmDlg.h"
+#include "gui/patient/ImportConfirmDlg.h"
 
-#include "patient/PackageMessages.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/patient/PackageMessages.h"
 
 #include <QDateTime>
 #include <QGroupBox>

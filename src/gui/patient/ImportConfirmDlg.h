@@ -2,8 +2,8 @@
 // with an automatic rename, rename to a typed name, or cover (import under the same name).
 #pragma once
 
-#include "database/Patient.h"
-#include "patient/PackageImport.h"
+#include "core/database/Patient.h"
+#include "core/patient/PackageImport.h"
 
 #include <QDialog>
 

@@ -1,10 +1,9 @@
 // The patient and progress form: widgets built in code; the checks, folders, image copy and rows
 // are the form logic's (CPatientInfoForm).
-#include "patient/PatientInfoDlg.h"
+#include "gui/patient/PatientInfoDlg.h"
 
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "ui/MyEdit.h"
+#include "gui/shell/IMainWindow.h"
+#include "gui/widgets/MyEdit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -28,13 +27,11 @@ const char* const kCueProperty = "cueText";
 // The main window as the update of a renamed patient sees it.
 class CMainFrameWindows : public IPatientFormWindows {
 public:
-    bool HasMainWindow() const override { return theApp.m_pMainFrame != nullptr; }
-    bool HasOpenViews() const override {
-        return theApp.m_pMainFrame && !theApp.m_pMainFrame->m_viewList.empty();
-    }
+    bool HasMainWindow() const override { return MainWindow() != nullptr; }
+    bool HasOpenViews() const override { return MainWindow() && !MainWindow()->Views().empty(); }
     void CloseAllViews() override {
-        if (theApp.m_pMainFrame)
-            theApp.m_pMainFrame->CloseAllViews();
+        if (IMainWindow* main = MainWindow())
+            main->CloseAllViews();
     }
 };
 

@@ -3,7 +3,7 @@
 // The caller stores the record after OK through GetForm().Store.
 #pragma once
 
-#include "patient/PatientInfoForm.h"
+#include "core/patient/PatientInfoForm.h"
 
 #include <QDialog>
 

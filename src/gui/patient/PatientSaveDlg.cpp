@@ -1,8 +1,8 @@
 // The image save dialog's widgets; the paths come from BuildPatientSavePaths.
-#include "patient/PatientSaveDlg.h"
+#include "gui/patient/PatientSaveDlg.h"
 
-#include "patient/PatientSavePaths.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/patient/PatientSavePaths.h"
 
 #include <QDateEdit>
 #include <QDateTime>

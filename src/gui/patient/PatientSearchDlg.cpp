@@ -1,13 +1,13 @@
-#include "patient/PatientSearchDlg.h"
+#include "gui/patient/PatientSearchDlg.h"
 
-#include "patient/PatientInfoDlg.h"
-#include "patient/ProgressFolderPass.h"
-#include "platform/Messages.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/IPatientPane.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "ui/MyMFCButton.h"
+#include "core/app/PlovitanApp.h"
+#include "core/patient/ProgressFolderPass.h"
+#include "core/platform/Messages.h"
+#include "gui/patient/PatientInfoDlg.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/IMainWindow.h"
+#include "gui/shell/IPatientPane.h"
+#include "gui/widgets/MyMFCButton.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -334,8 +334,8 @@ void CPatientSearchDlg::OnPatientDelete() {
         return;
     const CPatient patient = CPatientSearch::PatientFromRow(RowTexts(row), m_search.GetDbPath());
     // The patient's views close (and may save) before its files go, so nothing writes them back.
-    CMainFrame* frame = theApp.m_pMainFrame;
-    IPatientPane* pane = frame ? frame->m_pPatientPane : nullptr;
+    IMainWindow* frame = MainWindow();
+    IPatientPane* pane = frame ? frame->PatientPane() : nullptr;
     if (pane && pane->HasOpenPatient() && pane->GetPatient().PatientID == patient.PatientID) {
         pane->RefreshTree();
         frame->CloseAllViews();
@@ -345,7 +345,7 @@ void CPatientSearchDlg::OnPatientDelete() {
 }
 
 void CPatientSearchDlg::OnBnClickedNewPatient() {
-    CMainFrame* frame = theApp.m_pMainFrame;
+    IMainWindow* frame = MainWindow();
     if (!frame)
         return;
     CPatient patient;
@@ -360,7 +360,7 @@ void CPatientSearchDlg::OnBnClickedNewPatient() {
     if (dlg.GetForm().Store(m_search.GetDB()) != 0)
         return;
     patient.DbPath = m_search.GetDbPath();
-    if (IPatientPane* pane = frame->m_pPatientPane) {
+    if (IPatientPane* pane = frame->PatientPane()) {
         pane->GetPatient() = patient;
         pane->FillPatientTree();
     }
@@ -370,7 +370,7 @@ void CPatientSearchDlg::OnBnClickedNewPatient() {
 void CPatientSearchDlg::OpenPatient(int row) {
     if (row < 0 || row >= m_listPatient->rowCount())
         return;
-    CMainFrame* frame = theApp.m_pMainFrame;
+    IMainWindow* frame = MainWindow();
     if (frame)
         frame->CloseAllViews();
     CPatient patient = CPatientSearch::PatientFromRow(RowTexts(row), m_search.GetDbPath());
@@ -382,7 +382,7 @@ void CPatientSearchDlg::OpenPatient(int row) {
         !theApp.LangConfirm(QString::fromUtf8("患者信息无效，是否继续打开？"),
                             QStringLiteral("Patient infomation was invalid, continue open?")))
         return;
-    if (IPatientPane* pane = frame ? frame->m_pPatientPane : nullptr) {
+    if (IPatientPane* pane = frame ? frame->PatientPane() : nullptr) {
         pane->GetPatient() = patient;
         pane->FillPatientTree();
     }
@@ -394,6 +394,6 @@ void RegisterPatientBrowser() {
 }
 
 void RunPatientBrowser() {
-    CPatientSearchDlg dlg(theApp.m_pMainFrame);
+    CPatientSearchDlg dlg(MainWindow() ? MainWindow()->Window() : nullptr);
     dlg.exec();
 }

@@ -2,7 +2,7 @@
 // finds patients page by page, opens one into the patient pane, creates and deletes patients.
 #pragma once
 
-#include "patient/PatientSearch.h"
+#include "core/patient/PatientSearch.h"
 
 #include <QDialog>
 

@@ -1,23 +1,23 @@
 // The patient pane's widgets and commands. What the tree holds and the save's writes are in
 // PatientTree and ImageViewSave.
-#include "patient/PatientView.h"
+#include "gui/patient/PatientView.h"
 
-#include "database/PatientDB.h"
-#include "patient/ImageViewSave.h"
-#include "patient/PatientInfoDlg.h"
-#include "patient/PatientSaveDlg.h"
-#include "patient/PatientTree.h"
-#include "platform/FileHelpers.h"
-#include "plovitan/ChildFrame.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/IPlovitanView.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientDB.h"
+#include "core/patient/ImageViewSave.h"
+#include "core/patient/PatientTree.h"
+#include "core/platform/FileHelpers.h"
+#include "core/view/IPlovitanView.h"
+#include "gui/patient/PatientInfoDlg.h"
+#include "gui/patient/PatientSaveDlg.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/IMainWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QMdiSubWindow>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -146,25 +146,25 @@ QTreeWidgetItem* CPatientView::SelectedNode() const {
     return m_wndTree->currentItem();
 }
 
-CMainFrame* CPatientView::MainFrame() {
-    return theApp.m_pMainFrame;
+IMainWindow* CPatientView::MainFrame() {
+    return MainWindow();
 }
 
 IPlovitanView* CPatientView::FindImageView(int processIndex) const {
-    CMainFrame* main = MainFrame();
+    IMainWindow* main = MainFrame();
     if (!main)
         return nullptr;
-    for (IPlovitanView* view : main->m_viewList)
+    for (IPlovitanView* view : main->Views())
         if (view->GetViewKind() != 1 && view->GetProgressIndex() == processIndex)
             return view;
     return nullptr;
 }
 
 void CPatientView::RebindViews() {
-    CMainFrame* main = MainFrame();
+    IMainWindow* main = MainFrame();
     if (!main)
         return;
-    for (IPlovitanView* view : main->m_viewList)
+    for (IPlovitanView* view : main->Views())
         if (view->GetViewKind() != 1 && view->GetProgress())
             view->BindProgress(view->GetProgressIndex(), FindProgressById(view->GetProgressIndex()));
 }
@@ -221,7 +221,7 @@ QMenu* CPatientView::MakeContextMenu(int depth) {
         // Showing the image menu brings that image's view to the front.
         if (QTreeWidgetItem* node = SelectedNode(); node && MainFrame())
             if (IPlovitanView* view = FindImageView(NodeProcessIndex(node)))
-                MainFrame()->ActivateFrame(MainFrame()->FindFrame(view));
+                MainFrame()->ActivateView(view);
         return build({{u"打开", u"Open", &CPatientView::OnOpenImage},
                       {u"保存", u"Save", &CPatientView::OnSaveImage},
                       {u"删除", u"Delete", &CPatientView::OnDeleteImage},
@@ -275,13 +275,13 @@ void CPatientView::OnOpenPatient() {
 void CPatientView::OnClosePatient() {
     if (!HasOpenPatient())
         return;
-    if (CMainFrame* main = MainFrame())
+    if (IMainWindow* main = MainFrame())
         main->CloseAllViews();
     RefreshTree();
 }
 
 void CPatientView::RunInfoDialog(int mode) {
-    CPatientInfoDlg dlg(&m_patient, mode, MainFrame());
+    CPatientInfoDlg dlg(&m_patient, mode, MainFrame() ? MainFrame()->Window() : nullptr);
     const int result = m_runInfoDialog ? m_runInfoDialog(dlg) : dlg.exec();
     if (result != QDialog::Accepted)
         return;
@@ -314,10 +314,10 @@ void CPatientView::OnClearSuperimpositionData() {
                                  QStringLiteral("Superimposition foler %s doesn't exist!"), folder);
         return;
     }
-    CMainFrame* main = MainFrame();
+    IMainWindow* main = MainFrame();
     if (!main)
         return;
-    if (!main->m_viewList.empty())
+    if (!main->Views().empty())
         main->CloseSuperimpositionWindows();
     if (DeleteFolder(folder, m_patient.GetPatientDir()) && !QFileInfo::exists(folder))
         theApp.LangMessageBoxStr(QStringLiteral("删除重叠目录 %s 成功！"),
@@ -331,7 +331,7 @@ void CPatientView::OnClearSuperimpositionData() {
 
 void CPatientView::OnDeletePatientProgress() {
     QTreeWidgetItem* node = SelectedNode();
-    CMainFrame* main = MainFrame();
+    IMainWindow* main = MainFrame();
     if (!node || !main)
         return;
     const QString name = node->text(0);
@@ -394,14 +394,14 @@ void CPatientView::OnImportImage() {
                                  QStringLiteral("Load file '%s' failed! Please load another file!"), chosen);
         return;
     }
-    CMainFrame* main = MainFrame();
+    IMainWindow* main = MainFrame();
     if (main) {
-        for (IPlovitanView* view : main->m_viewList) {
+        for (IPlovitanView* view : main->Views()) {
             const CPatientProcess* progress = view->GetProgress();
             if (view->GetViewKind() != 1 && progress && progress->GetImageFilePath() == target) {
                 theApp.LangMessageBox(QStringLiteral("病人图像已经打开！"),
                                       QStringLiteral("Patient's image has beed opened!"));
-                main->ActivateFrame(main->FindFrame(view));
+                main->ActivateView(view);
                 return;
             }
         }
@@ -428,7 +428,7 @@ void CPatientView::OnImportImage() {
     RebindViews();
     if (main) {
         if (IPlovitanView* view = main->GetActiveView()) {
-            if (CChildFrame* frame = main->GetActiveFrame())
+            if (QMdiSubWindow* frame = main->FindViewWindow(view))
                 frame->setWindowTitle(QStringLiteral("%1-%2").arg(name, process.ImagePath));
             view->BindProgress(process.ProcessIndex, FindProgressById(process.ProcessIndex));
         }
@@ -449,11 +449,11 @@ void CPatientView::OpenImageNode(CPatientProcess* process) {
                                  QStringLiteral("Open image file: %s failed!"), image);
         return;
     }
-    CMainFrame* main = MainFrame();
+    IMainWindow* main = MainFrame();
     IPlovitanView* view = main ? main->GetActiveView() : nullptr;
     if (!view)
         return;
-    if (CChildFrame* frame = main->GetActiveFrame())
+    if (QMdiSubWindow* frame = main->FindViewWindow(view))
         frame->setWindowTitle(QStringLiteral("%1-%2").arg(record->ProcessName, record->ImagePath));
     view->BindProgress(record->ProcessIndex, FindProgressById(record->ProcessIndex));
     const QString points = record->GetPointFilePath();
@@ -467,7 +467,7 @@ void CPatientView::OnOpenImage() {
         return;
     const int index = NodeProcessIndex(node);
     if (IPlovitanView* view = FindImageView(index)) {
-        MainFrame()->ActivateFrame(MainFrame()->FindFrame(view));
+        MainFrame()->ActivateView(view);
         return;
     }
     if (CPatientProcess* record = FindProgressById(index))
@@ -492,7 +492,7 @@ void CPatientView::OnDeleteImage() {
     if (!theApp.LangConfirm(QStringLiteral("删除此病人图像？"), QStringLiteral("Delete this patient image?")))
         return;
     QTreeWidgetItem* node = SelectedNode();
-    CMainFrame* main = MainFrame();
+    IMainWindow* main = MainFrame();
     if (!main || !node)
         return;
     const int index = NodeProcessIndex(node);
@@ -532,7 +532,7 @@ int CPatientView::SaveImageView(IPlovitanView* view) {
     if (!progress)
         return 0;
     CPatientSaveDlg dlg(progress->GetProcessDir(), progress->GetImageFilePath(), view->GetSaveTime(),
-                        view->GetMethodName(), MainFrame());
+                        view->GetMethodName(), MainFrame() ? MainFrame()->Window() : nullptr);
     const int answer = m_runSaveDialog ? m_runSaveDialog(dlg) : dlg.exec();
     if (answer != QDialog::Accepted)
         return 0;
@@ -543,8 +543,8 @@ int CPatientView::SaveImageView(IPlovitanView* view) {
     const int result = StoreImageView(m_patient, *progress, *view, target);
     // The unsaved mark goes only once the files are written.
     if (!view->IsModified())
-        if (CMainFrame* main = MainFrame())
-            if (CChildFrame* frame = main->FindFrame(view))
+        if (IMainWindow* main = MainFrame())
+            if (QMdiSubWindow* frame = main->FindViewWindow(view))
                 frame->setWindowTitle(CutModifiedMark(frame->windowTitle()));
     return result;
 }
@@ -554,7 +554,7 @@ void RegisterPatientPane() {
         auto* pane = new CPatientView(parent);
         // The dock lies in the main window, which carries the "New Open" command.
         for (QWidget* w = parent; w; w = w->parentWidget())
-            if (auto* main = qobject_cast<CMainFrame*>(w)) {
+            if (auto* main = dynamic_cast<IMainWindow*>(w)) {
                 main->SetCommandHandler(kCommandNewOpen, [pane] { pane->OnOpenPatient(); });
                 main->SetCommandHandler(kCommandImportPatient, [pane] { pane->OnImportPatient(); });
                 break;

@@ -3,15 +3,15 @@
 // image view into its progress folder. It owns the open patient record.
 #pragma once
 
-#include "database/Patient.h"
-#include "patient/PackageImport.h"
-#include "plovitan/IPatientPane.h"
+#include "core/database/Patient.h"
+#include "core/patient/PackageImport.h"
+#include "gui/shell/IPatientPane.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class CMainFrame;
+class IMainWindow;
 class CPatientInfoDlg;
 class CPatientSaveDlg;
 class QMenu;
@@ -86,7 +86,7 @@ private:
     void RebindViews();
     void OpenFolder(const QString& folder);
     QTreeWidgetItem* SelectedNode() const;
-    static CMainFrame* MainFrame();
+    static IMainWindow* MainFrame();
     QString PickPackage(bool save, const QString& extension);
 
     QTreeWidget* m_wndTree = nullptr;

@@ -1,10 +1,10 @@
 // The pane's package commands: a patient or a progress exported to a package file, and packages
 // imported into the open patient or as a new open patient.
-#include "patient/PatientView.h"
+#include "gui/patient/PatientView.h"
 
-#include "patient/ImportConfirmDlg.h"
-#include "patient/PatientPackage.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/patient/PatientPackage.h"
+#include "gui/patient/ImportConfirmDlg.h"
 
 #include <QFileDialog>
 #include <QTreeWidget>

@@ -1,8 +1,8 @@
 // Editable number list: cell selection by click, the in-place editor over the cell, and the
 // drawing of every cell with the selected cell highlighted.
-#include "report/EditListCtrl.h"
+#include "gui/report/EditListCtrl.h"
 
-#include "report/ItemEdit.h"
+#include "gui/report/ItemEdit.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 // In-place number editor: the typed-character filter, and the same limits for pasted or deleted text.
-#include "report/ItemEdit.h"
+#include "gui/report/ItemEdit.h"
 
-#include "report/NumericEditRules.h"
+#include "core/report/NumericEditRules.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // The About box and the application's command that shows it.
-#include "plovitan/AboutDlg.h"
+#include "gui/shell/AboutDlg.h"
 
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 // The backup dialog: widgets built in code; the settings it edits live in theApp.m_config.
-#include "plovitan/BackupSettingOption.h"
+#include "gui/shell/BackupSettingOption.h"
 
-#include "database/PatientDB.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientDB.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,12 +1,12 @@
 // The document window: the save question on close and the hand-over of the floating windows and
 // sliders on activation.
-#include "plovitan/ChildFrame.h"
+#include "gui/shell/ChildFrame.h"
 
-#include "plovitan/IPlovitanView.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/PlovitanDoc.h"
-#include "ui/RibbonSlider.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/PlovitanDoc.h"
+#include "core/view/IPlovitanView.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/widgets/RibbonSlider.h"
 
 #include <QCloseEvent>
 

@@ -1,20 +1,20 @@
 // The main window: construction and layout, the application look, the Login button, the popup
 // menu and user panel rules, the caption, the status bar and closing.
-#include "plovitan/MainFrame.h"
+#include "gui/shell/MainFrame.h"
 
-#include "database/PointFileReader.h"
-#include "platform/Settings.h"
-#include "plovitan/AppLook.h"
-#include "plovitan/ChildFrame.h"
-#include "plovitan/CommandIds.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/IPatientPane.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/RibbonDefinition.h"
-#include "ui/RibbonApplicationButton.h"
-#include "ui/RibbonBar.h"
-#include "ui/RibbonSlider.h"
-#include "ui/SplashWnd.h"
+#include "core/app/AppLook.h"
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/RibbonDefinition.h"
+#include "core/platform/Settings.h"
+#include "core/pointfile/PointFileReader.h"
+#include "gui/shell/ChildFrame.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/IPatientPane.h"
+#include "gui/widgets/RibbonApplicationButton.h"
+#include "gui/widgets/RibbonBar.h"
+#include "gui/widgets/RibbonSlider.h"
+#include "gui/widgets/SplashWnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,9 +4,10 @@
 // and the account code use (saving and closing views, superimposition and merge windows, sign-out).
 #pragma once
 
-#include "engine/CephEngine.h"
-#include "plovitan/AppWindow.h"
-#include "plovitan/CmdUI.h"
+#include "core/app/AppWindow.h"
+#include "core/engine/CephEngine.h"
+#include "gui/shell/CmdUI.h"
+#include "gui/shell/IMainWindow.h"
 
 #include <QMainWindow>
 
@@ -30,7 +31,7 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 
-class CMainFrame : public QMainWindow, public IAppWindow {
+class CMainFrame : public QMainWindow, public IAppWindow, public IMainWindow {
     Q_OBJECT
 
 public:
@@ -53,9 +54,7 @@ public:
 
     // Commands. A ribbon command is enabled only with a handler, only when its update handler
     // (if any) enables it, and, for most commands, only while a user is signed in.
-    using CommandHandler = std::function<void()>;
-    using UpdateHandler = std::function<void(CCmdUI&)>;
-    void SetCommandHandler(int id, CommandHandler handler, UpdateHandler update = {});
+    void SetCommandHandler(int id, CommandHandler handler, UpdateHandler update = {}) override;
     void OnCommand(int id);
     void UpdateCommandUI();
     QAction* FindCommand(int id) const;
@@ -66,12 +65,12 @@ public:
     void OnUpdateDigitalDlgStart(CCmdUI& cmdUI) const;
 
     // FALSE when the menu must not show: nobody signed in, or nothing left in it.
-    bool OnShowPopupMenu(QMenu* menu) const;
+    bool OnShowPopupMenu(QMenu* menu) const override;
 
     // The open views, in the order they were made.
-    void AddView(IPlovitanView* view);
-    void RemoveView(IPlovitanView* view);
-    IPlovitanView* GetActiveView() const;
+    void AddView(IPlovitanView* view) override;
+    void RemoveView(IPlovitanView* view) override;
+    IPlovitanView* GetActiveView() const override;
     // The active view when it is an image view being digitized (kind 0), else null.
     IPlovitanView* ActiveDigitizingView() const;
     // Puts the brightness and contrast sliders back to their defaults and gives the view their values.
@@ -79,19 +78,21 @@ public:
     CChildFrame* GetActiveFrame() const;
     CChildFrame* FindFrame(const IPlovitanView* view) const;
     void ActivateFrame(CChildFrame* frame);
+    void ActivateView(const IPlovitanView* view) override;
+    QMdiSubWindow* FindViewWindow(const IPlovitanView* view) const override;
     // A new document window for the image (an empty path: no image); null when it does not load.
     CChildFrame* CreateDocumentWindow(const QString& path);
 
     // Services for views, the patient pane and the account code. OnClose closes the window: all
     // views (each modified one asks), the keep-alive stops, the program ends.
-    void OnClose();
+    void OnClose() override;
     int OnSwitchAccount();
-    int SaveView(IPlovitanView* view);
-    void CloseAllViews();
-    void ClosePatientViews(int progressIndex);
-    void CloseSuperimpositionWindows();
+    int SaveView(IPlovitanView* view) override;
+    void CloseAllViews() override;
+    void ClosePatientViews(int progressIndex) override;
+    void CloseSuperimpositionWindows() override;
     void OpenSuperimpositionWindow();
-    void DeleteProgressSuperimposition(const CPatientProcess* process);
+    void DeleteProgressSuperimposition(const CPatientProcess* process) override;
     void OpenMergeWindow(int mode);
     void EndModalDialogs();
 
@@ -99,8 +100,14 @@ public:
     QString GetPatientDbPath() const;
 
     // Status bar panes 0 to 5; pane 0 shows the idle text.
-    void SetPaneText(int pane, const QString& text);
+    void SetPaneText(int pane, const QString& text) override;
     QString GetPaneText(int pane) const;
+
+    QWidget* Window() override { return this; }
+    CCephEngine& Engine() override { return m_cephEngine; }
+    IPatientPane* PatientPane() const override { return m_pPatientPane; }
+    const std::vector<IPlovitanView*>& Views() const override { return m_viewList; }
+    void HideDrawToolBar() override;
 
     CMyRibbonBar* m_wndRibbonBar = nullptr;
     CMyRibbonApplicationButton* m_MainButton = nullptr;

@@ -1,15 +1,15 @@
 // The main window's ribbon, built from the ribbon definition, and its commands: handlers, update
 // handlers and the enabling rule.
-#include "plovitan/MainFrame.h"
+#include "gui/shell/MainFrame.h"
 
-#include "plovitan/BackupSettingOption.h"
+#include "gui/shell/BackupSettingOption.h"
 
-#include "plovitan/CommandIds.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/RibbonDefinition.h"
-#include "ui/RibbonBar.h"
-#include "ui/RibbonPanel.h"
-#include "ui/RibbonSlider.h"
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/RibbonDefinition.h"
+#include "gui/widgets/RibbonBar.h"
+#include "gui/widgets/RibbonPanel.h"
+#include "gui/widgets/RibbonSlider.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,14 +1,14 @@
 // The main window's "Ceph" command: "Digitize Setup" on the active view, then the view's tracing
 // and its landmark window, and the view put into edit mode.
-#include "plovitan/MainFrame.h"
+#include "gui/shell/MainFrame.h"
 
-#include "database/PatientProcess.h"
-#include "platform/Format.h"
-#include "plovitan/ChildFrame.h"
-#include "plovitan/CommandIds.h"
-#include "plovitan/IPlovitanView.h"
-#include "plovitan/PlovitanApp.h"
-#include "view/ViewGeometry.h"
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientProcess.h"
+#include "core/platform/Format.h"
+#include "core/view/IPlovitanView.h"
+#include "core/view/ViewGeometry.h"
+#include "gui/shell/ChildFrame.h"
 
 void CMainFrame::RegisterDigitizeCommands() {
     SetCommandHandler(

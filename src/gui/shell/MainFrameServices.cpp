@@ -1,16 +1,16 @@
 // The main window's services for views, the patient pane and the account code: the list of open
 // views and their windows, saving and closing views, the superimposition and merge windows, the
 // superimposition cache of a progress and the sign-out sequence.
-#include "plovitan/MainFrame.h"
+#include "gui/shell/MainFrame.h"
 
-#include "database/Patient.h"
-#include "platform/FileHelpers.h"
-#include "plovitan/ChildFrame.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/IPatientPane.h"
-#include "plovitan/IPlovitanView.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/PlovitanDoc.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/PlovitanDoc.h"
+#include "core/database/Patient.h"
+#include "core/platform/FileHelpers.h"
+#include "core/view/IPlovitanView.h"
+#include "gui/shell/ChildFrame.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/IPatientPane.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,6 +29,10 @@ QString SuperimpositionTitle() {
 }
 
 } // namespace
+
+IMainWindow* MainWindow() {
+    return theApp.m_pMainFrame;
+}
 
 CFrameLinks& FrameLinks() {
     static CFrameLinks links;
@@ -66,6 +70,19 @@ CChildFrame* CMainFrame::FindFrame(const IPlovitanView* view) const {
 void CMainFrame::ActivateFrame(CChildFrame* frame) {
     if (frame && m_mdiArea)
         m_mdiArea->setActiveSubWindow(frame);
+}
+
+void CMainFrame::ActivateView(const IPlovitanView* view) {
+    ActivateFrame(FindFrame(view));
+}
+
+QMdiSubWindow* CMainFrame::FindViewWindow(const IPlovitanView* view) const {
+    return FindFrame(view);
+}
+
+void CMainFrame::HideDrawToolBar() {
+    if (m_pDrawToolBar)
+        m_pDrawToolBar->hide();
 }
 
 CChildFrame* CMainFrame::CreateDocumentWindow(const QString& path) {

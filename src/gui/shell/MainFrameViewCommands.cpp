@@ -1,12 +1,12 @@
 // The main window's commands on the active digitizing view's zoom, rotation and image adjustment,
 // with the rules by which the ribbon enables and marks them.
-#include "plovitan/MainFrame.h"
+#include "gui/shell/MainFrame.h"
 
-#include "database/PatientProcess.h"
-#include "plovitan/CommandIds.h"
-#include "plovitan/IPlovitanView.h"
-#include "ui/RibbonSlider.h"
-#include "view/ViewZoom.h"
+#include "core/app/CommandIds.h"
+#include "core/database/PatientProcess.h"
+#include "core/view/IPlovitanView.h"
+#include "core/view/ViewZoom.h"
+#include "gui/widgets/RibbonSlider.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plovitan/MessageBoxSink.h"
+#include "gui/shell/MessageBoxSink.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 // Routes the program's messages to modal message boxes captioned "Zevra".
 #pragma once
 
-#include "platform/Messages.h"
+#include "core/platform/Messages.h"
 
 class QWidget;
 

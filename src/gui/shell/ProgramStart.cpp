@@ -1,13 +1,13 @@
 // The run of the program: the message routing, start-up with the main window and the dialogs of
 // sign-in and the patient browser, the message loop and shut-down.
-#include "plovitan/ProgramStart.h"
+#include "gui/shell/ProgramStart.h"
 
-#include "plovitan/AppStartup.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/MessageBoxSink.h"
-#include "plovitan/PlovitanApp.h"
-#include "ui/SplashWnd.h"
+#include "core/app/AppStartup.h"
+#include "core/app/PlovitanApp.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/shell/MessageBoxSink.h"
+#include "gui/widgets/SplashWnd.h"
 
 #include <QApplication>
 #include <QFileDialog>

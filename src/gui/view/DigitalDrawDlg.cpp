@@ -1,15 +1,15 @@
 // The landmark window of a view being digitized.
-#include "view/DigitalDrawDlg.h"
+#include "gui/view/DigitalDrawDlg.h"
 
-#include "database/PatientProcess.h"
-#include "engine/CephEngine.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "ui/MyMFCButton.h"
-#include "view/DigitizeLists.h"
-#include "view/DigitizePictures.h"
-#include "view/PictureFrame.h"
-#include "view/PlovitanView.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientProcess.h"
+#include "core/engine/CephEngine.h"
+#include "core/view/DigitizeLists.h"
+#include "core/view/DigitizePictures.h"
+#include "gui/shell/IMainWindow.h"
+#include "gui/view/PictureFrame.h"
+#include "gui/view/PlovitanView.h"
+#include "gui/widgets/MyMFCButton.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,18 +126,18 @@ bool CDigitalDrawDlg::OnInitDialog() {
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
-    CMainFrame* main = theApp.m_pMainFrame;
+    IMainWindow* main = MainWindow();
     if (main) {
         const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        const QPoint origin = main->mapToGlobal(QPoint(0, 0));
-        move(origin + QPoint(main->width() - width() - 10, caption));
-        m_pEngine = &main->m_cephEngine;
+        const QPoint origin = main->Window()->mapToGlobal(QPoint(0, 0));
+        move(origin + QPoint(main->Window()->width() - width() - 10, caption));
+        m_pEngine = &main->Engine();
     }
     return true;
 }
 
 CPlovitanView* CDigitalDrawDlg::ActiveView() const {
-    CMainFrame* main = theApp.m_pMainFrame;
+    IMainWindow* main = MainWindow();
     return main ? dynamic_cast<CPlovitanView*>(main->GetActiveView()) : nullptr;
 }
 
@@ -241,9 +241,9 @@ void CDigitalDrawDlg::paintEvent(QPaintEvent* event) {
 void CDigitalDrawDlg::OnPaint() {
     for (int id : {kLeftPicture, kRightPicture, kDescription, kMagnifier})
         ClearControlArea(id);
-    CMainFrame* main = theApp.m_pMainFrame;
+    IMainWindow* main = MainWindow();
     CPlovitanView* view = ActiveView();
-    if (!main || main->m_viewList.empty() || !view || view->m_editMode != 1 || !m_pEngine)
+    if (!main || main->Views().empty() || !view || view->m_editMode != 1 || !m_pEngine)
         return;
     const QStringList keys = ItemKeys();
     CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;

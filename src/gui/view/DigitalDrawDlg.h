@@ -3,7 +3,7 @@
 // and its place on two reference pictures, the magnifier and the buttons that end digitizing.
 #pragma once
 
-#include "curve/ZevraPoint.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,14 +1,14 @@
 // "Digitize Setup": method, ruler length and measure mode of the view being digitized.
-#include "view/DigitalInitDlg.h"
+#include "gui/view/DigitalInitDlg.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
-#include "platform/Format.h"
-#include "plovitan/IPlovitanView.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "view/DigitizeLists.h"
+#include "core/app/PlovitanApp.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/platform/Format.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/view/DigitizeLists.h"
+#include "core/view/IPlovitanView.h"
+#include "gui/shell/IMainWindow.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,8 +65,8 @@ void SetRadio(QRadioButton* button, bool on) {
 
 CDigitalInitDlg::CDigitalInitDlg(digital_draw_setting* setting, QWidget* parent)
     : QDialog(parent), m_pSetting(setting) {
-    if (CMainFrame* main = theApp.m_pMainFrame)
-        m_pEngine = &main->m_cephEngine;
+    if (IMainWindow* main = MainWindow())
+        m_pEngine = &main->Engine();
     setWindowTitle(QStringLiteral("Digitize Setup"));
     setObjectName(QStringLiteral("DigitizeSetup"));
 
@@ -250,7 +250,7 @@ void CDigitalInitDlg::OnBnClickedSimpleMode() {
 }
 
 void CDigitalInitDlg::OnBnClickedOk() {
-    IPlovitanView* view = theApp.m_pMainFrame ? theApp.m_pMainFrame->GetActiveView() : nullptr;
+    IPlovitanView* view = MainWindow() ? MainWindow()->GetActiveView() : nullptr;
     if (!view || !m_pSetting || !m_pEngine)
         return;
     const QList<QListWidgetItem*> selected = m_analysisList->selectedItems();

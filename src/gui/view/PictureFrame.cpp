@@ -1,5 +1,5 @@
 // A frame showing a ready-made picture.
-#include "view/PictureFrame.h"
+#include "gui/view/PictureFrame.h"
 
 #include <QPainter>
 

@@ -1,18 +1,18 @@
 // The digitizing view's state and life: construction and destruction, the update from its
 // document, the tracing list, sample norms, cursors, scrolling and what the main window and the
 // point-file reader ask of it.
-#include "view/PlovitanView.h"
+#include "gui/view/PlovitanView.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/MethodResult.h"
-#include "database/PatientProcess.h"
-#include "engine/CephEngine.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/PlovitanDoc.h"
-#include "view/PointFileWriter.h"
-#include "view/ViewZoom.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/PlovitanDoc.h"
+#include "core/database/PatientProcess.h"
+#include "core/engine/CephEngine.h"
+#include "core/pointfile/PointFileWriter.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/MethodResult.h"
+#include "core/view/ViewZoom.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/IMainWindow.h"
 
 #include <QImageWriter>
 #include <QMdiSubWindow>
@@ -65,9 +65,9 @@ bool PointsInto(const CurvedObjectInfo& tracing, const CurvedObject* object) {
 
 CPlovitanView::CPlovitanView(CPlovitanDoc* document, QWidget* parent)
     : QAbstractScrollArea(parent), m_pDocument(document) {
-    if (CMainFrame* main = theApp.m_pMainFrame) {
+    if (IMainWindow* main = MainWindow()) {
         main->AddView(this);
-        m_pEngine = &main->m_cephEngine;
+        m_pEngine = &main->Engine();
     }
     m_setting.RulerLength = 20.0;
     m_setting.pCurrentTracing = nullptr;
@@ -87,7 +87,7 @@ CPlovitanView::~CPlovitanView() {
     m_selectedObjects.clear();
     FreePointSets(m_pointSets);
     FreeSuperimposeLayers();
-    if (CMainFrame* main = theApp.m_pMainFrame)
+    if (IMainWindow* main = MainWindow())
         main->RemoveView(this);
     delete m_pDigitalDrawDlg;
     m_pDigitalDrawDlg = nullptr;
@@ -99,7 +99,7 @@ CPlovitanView::~CPlovitanView() {
 }
 
 void CPlovitanView::OnUpdate(CPlovitanView*, int) {
-    CMainFrame* main = theApp.m_pMainFrame;
+    IMainWindow* main = MainWindow();
     m_pDocImage = m_pDocument ? m_pDocument->GetImage() : nullptr;
     if (m_pDocImage) {
         m_nViewKind = 0;
@@ -109,9 +109,9 @@ void CPlovitanView::OnUpdate(CPlovitanView*, int) {
         m_bkColor = kLayerViewBackground;
     }
     m_xrayCache.Clear();
-    if (main && main->m_pDrawToolBar)
-        main->m_pDrawToolBar->hide();
-    m_pPatientPane = main ? main->m_pPatientPane : nullptr;
+    if (main)
+        main->HideDrawToolBar();
+    m_pPatientPane = main ? main->PatientPane() : nullptr;
     if (m_pDocImage) {
         SetScrollSizes(ZoomedImageSize(m_pDocImage->size(), m_zoom));
         OnSize(); // a view sized before it had its image still fits it to the window

@@ -4,14 +4,14 @@
 // modes, zoom and rotation, image adjustment, merge and superimposition state and its cursors.
 #pragma once
 
-#include "curve/ZevraPoint.h"
-#include "database/PointFileReader.h"
-#include "engine/DigitalDrawSetting.h"
-#include "platform/ColorRef.h"
-#include "plovitan/IPlovitanView.h"
-#include "view/SuperimposeLayer.h"
-#include "view/ViewGeometry.h"
-#include "view/XrayImageCache.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/platform/ColorRef.h"
+#include "core/pointfile/PointFileReader.h"
+#include "core/tracing/ZevraPoint.h"
+#include "core/view/IPlovitanView.h"
+#include "core/view/SuperimposeLayer.h"
+#include "core/view/ViewGeometry.h"
+#include "core/view/XrayImageCache.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>

@@ -1,8 +1,8 @@
 // The digitizing view's image adjustment: the untouched source pixels and the display picture that
 // brightness, contrast and inversion are written into.
-#include "view/PlovitanView.h"
+#include "gui/view/PlovitanView.h"
 
-#include "view/ImageAdjust.h"
+#include "core/view/ImageAdjust.h"
 
 void CPlovitanView::PrepareAdjustBitmaps(const QString& imagePath) {
     if (!m_pSourceBitmap) {

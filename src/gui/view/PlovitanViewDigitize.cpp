@@ -1,15 +1,15 @@
 // The view's side of digitizing: the setup dialog on its record, the tracing it digitizes, its
 // landmark window with the list kept in step with the tracing, and the magnifier.
-#include "view/PlovitanView.h"
+#include "gui/view/PlovitanView.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "database/PatientProcess.h"
-#include "engine/CephEngine.h"
-#include "view/DigitalDrawDlg.h"
-#include "view/DigitalInitDlg.h"
-#include "view/DigitizeLists.h"
-#include "view/DigitizePictures.h"
-#include "view/PictureFrame.h"
+#include "core/database/PatientProcess.h"
+#include "core/engine/CephEngine.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/view/DigitizeLists.h"
+#include "core/view/DigitizePictures.h"
+#include "gui/view/DigitalDrawDlg.h"
+#include "gui/view/DigitalInitDlg.h"
+#include "gui/view/PictureFrame.h"
 
 #include <algorithm>
 

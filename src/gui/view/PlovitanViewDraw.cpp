@@ -1,17 +1,16 @@
 // Painting of the digitizing view: background, caption mark, the X-ray with its tracings, point
 // markers, reference axis and rotation markers, the texts beside the cursor, and the helpers the
 // superimposition drawing and the image export share with it.
-#include "view/PlovitanView.h"
+#include "gui/view/PlovitanView.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/QBufferDC.h"
-#include "curve/TracingPainter.h"
-#include "database/Patient.h"
-#include "database/PatientProcess.h"
-#include "engine/CephEngine.h"
-#include "plovitan/IPatientPane.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/database/Patient.h"
+#include "core/database/PatientProcess.h"
+#include "core/engine/CephEngine.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/QBufferDC.h"
+#include "core/tracing/TracingPainter.h"
+#include "gui/shell/IMainWindow.h"
+#include "gui/shell/IPatientPane.h"
 
 #include <QFont>
 #include <QPainter>
@@ -265,11 +264,11 @@ void CPlovitanView::DrawLayerTracing(QPainter&, std::list<CurvedObjectInfo*>&, i
 }
 
 void CPlovitanView::DrawSuperimposition(QPainter& dc) {
-    CMainFrame* main = theApp.m_pMainFrame;
+    IMainWindow* main = MainWindow();
     bool saved = false;
     if (main) {
         // Saving may change the list; walk a copy.
-        const std::vector<IPlovitanView*> views = main->m_viewList;
+        const std::vector<IPlovitanView*> views = main->Views();
         for (IPlovitanView* view : views) {
             if (view->GetViewKind() == 1)
                 continue;

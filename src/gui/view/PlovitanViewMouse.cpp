@@ -2,18 +2,18 @@
 // cursor over the tracing, selecting and dragging its points and handles, inserting and deleting
 // driven points, the free image rotation, the reference axis, panning in hand mode, and the
 // cursor position in the status bar.
-#include "view/PlovitanView.h"
+#include "gui/view/PlovitanView.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
-#include "database/PatientProcess.h"
-#include "engine/CephEngine.h"
-#include "platform/Format.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "view/DigitalDrawDlg.h"
-#include "view/ViewAngles.h"
-#include "view/ViewZoom.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientProcess.h"
+#include "core/engine/CephEngine.h"
+#include "core/platform/Format.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
+#include "core/view/ViewAngles.h"
+#include "core/view/ViewZoom.h"
+#include "gui/shell/IMainWindow.h"
+#include "gui/view/DigitalDrawDlg.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -185,7 +185,7 @@ bool CPlovitanView::ChooseEditCursor(CZevraPoint p) {
 }
 
 void CPlovitanView::WriteMousePosition(QPoint device, QPoint logical) {
-    CMainFrame* main = theApp.m_pMainFrame;
+    IMainWindow* main = MainWindow();
     if (!main)
         return;
     main->SetPaneText(2, FormatText(QStringLiteral("Device Point: X-%d,"), {Arg(device.x())}) +

@@ -1,13 +1,12 @@
 // The digitizing view's zoom and rotation: fitting the image to the window, applying a zoom to
 // scrolling, status bar and tracings, and the rotation modes with their entry and exit steps.
-#include "view/PlovitanView.h"
+#include "gui/view/PlovitanView.h"
 
-#include "curve/AnchorPoint.h"
-#include "curve/CurvedObjectInfo.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "view/ViewRotation.h"
-#include "view/ViewZoom.h"
+#include "core/tracing/AnchorPoint.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/view/ViewRotation.h"
+#include "core/view/ViewZoom.h"
+#include "gui/shell/IMainWindow.h"
 
 #include <QScrollBar>
 
@@ -52,7 +51,7 @@ void CPlovitanView::ApplyZoomScale() {
         return;
     const QSize size = ZoomedImageSize(m_pDocImage->size(), m_zoom);
     SetScrollSizes(size);
-    if (CMainFrame* main = theApp.m_pMainFrame)
+    if (IMainWindow* main = MainWindow())
         main->SetPaneText(kZoomPane, ZoomStatusText(m_zoom));
     ApplyZoomToPointSets();
     UpdateDrivenPoints(m_pointSets);

@@ -1,7 +1,7 @@
 // Named-colour combo box.
-#include "ui/ColorPickerCB.h"
+#include "gui/widgets/ColorPickerCB.h"
 
-#include "ui/NamedColors.h"
+#include "core/widgets/NamedColors.h"
 
 #include <QPainter>
 #include <QStyleOptionComboBox>

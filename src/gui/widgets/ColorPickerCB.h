@@ -3,7 +3,7 @@
 // GetCurrentColor.
 #pragma once
 
-#include "platform/ColorRef.h"
+#include "core/platform/ColorRef.h"
 
 #include <QComboBox>
 #include <QStyle>

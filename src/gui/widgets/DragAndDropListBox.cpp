@@ -1,5 +1,5 @@
 // Drag-to-reorder list: press, drag with the marker, auto-scroll at the edges, drop.
-#include "ui/DragAndDropListBox.h"
+#include "gui/widgets/DragAndDropListBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // Digits-only edit box.
-#include "ui/MyEdit.h"
+#include "gui/widgets/MyEdit.h"
 
-#include "platform/Messages.h"
+#include "core/platform/Messages.h"
 
 #include <QKeyEvent>
 

@@ -1,7 +1,7 @@
 // Picture button.
-#include "ui/MyMFCButton.h"
+#include "gui/widgets/MyMFCButton.h"
 
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 // Link label.
-#include "ui/MyStatic.h"
+#include "gui/widgets/MyStatic.h"
 
 #include <QMouseEvent>
 #include <QPalette>

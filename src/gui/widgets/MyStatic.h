@@ -2,7 +2,7 @@
 // is over it. A click emits clicked().
 #pragma once
 
-#include "platform/ColorRef.h"
+#include "core/platform/ColorRef.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 // Report list control.
-#include "ui/ReportCtrl.h"
+#include "gui/widgets/ReportCtrl.h"
 
-#include "ui/ReportSort.h"
+#include "core/widgets/ReportSort.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // rows that move with everything that belongs to them, and a selection rule for check-box clicks.
 #pragma once
 
-#include "platform/ColorRef.h"
+#include "core/platform/ColorRef.h"
 
 #include <QEvent>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 // The ribbon's application button.
-#include "ui/RibbonApplicationButton.h"
+#include "gui/widgets/RibbonApplicationButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

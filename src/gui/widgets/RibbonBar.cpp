@@ -1,9 +1,9 @@
 // The ribbon bar: tabs, pages of panels, tab-row elements and the commands they show.
-#include "ui/RibbonBar.h"
+#include "gui/widgets/RibbonBar.h"
 
-#include "ui/RibbonApplicationButton.h"
-#include "ui/RibbonPanel.h"
-#include "ui/RibbonSlider.h"
+#include "gui/widgets/RibbonApplicationButton.h"
+#include "gui/widgets/RibbonPanel.h"
+#include "gui/widgets/RibbonSlider.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

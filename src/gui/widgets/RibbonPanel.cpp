@@ -1,7 +1,7 @@
 // The ribbon panel and the binding of its elements to their commands.
-#include "ui/RibbonPanel.h"
+#include "gui/widgets/RibbonPanel.h"
 
-#include "ui/RibbonSlider.h"
+#include "gui/widgets/RibbonSlider.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // The ribbon slider with its zoom buttons.
-#include "ui/RibbonSlider.h"
+#include "gui/widgets/RibbonSlider.h"
 
 #include <QAction>
 #include <QHBoxLayout>

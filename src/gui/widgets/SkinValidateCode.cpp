@@ -1,5 +1,5 @@
 // Verification-code picture: code generation, the check and the drawing of the picture.
-#include "ui/SkinValidateCode.h"
+#include "gui/widgets/SkinValidateCode.h"
 
 #include <QPainter>
 

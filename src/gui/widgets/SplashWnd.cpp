@@ -1,7 +1,7 @@
 // The splash window and the filter that hides it at the first key or button press.
-#include "ui/SplashWnd.h"
+#include "gui/widgets/SplashWnd.h"
 
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include <QApplication>
 #include <QMouseEvent>

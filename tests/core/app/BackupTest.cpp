@@ -1,8 +1,8 @@
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include "ZipTestSupport.h"
-#include "platform/Folders.h"
-#include "plovitan/ZipHelper.h"
+#include "core/app/ZipHelper.h"
+#include "core/platform/Folders.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // The keep-alive of a signed-in session against the local test service: ticks, one request at a
 // time with the account values of its start, and the sign-out after a failed answer.
-#include "cloud/CloudAccount.h"
-#include "cloud/CloudRequest.h"
-#include "cloud/CloudServiceFixture.h"
-#include "plovitan/AppWindow.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/AppWindow.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudAccount.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/cloud/CloudServiceFixture.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
-#include "platform/Folders.h"
+#include "core/platform/Folders.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
-#include "curve/ToothPictures.h"
+#include "core/tracing/ToothPictures.h"
 
 #include <QFile>
 #include <QImage>

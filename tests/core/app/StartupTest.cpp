@@ -1,7 +1,7 @@
 // Start-up in its order and the shut-down after it, for every place where start-up can stop:
 // which steps ran, and whether the exit wrote the configuration file and made the backup.
-#include "plovitan/AppStartup.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/AppStartup.h"
+#include "core/app/PlovitanApp.h"
 #include "support/TestSupport.h"
 
 #include <QDate>

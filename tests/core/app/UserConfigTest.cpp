@@ -1,7 +1,7 @@
-#include "plovitan/UserConfig.h"
+#include "core/app/UserConfig.h"
 
-#include "platform/Settings.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

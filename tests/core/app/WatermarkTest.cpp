@@ -1,4 +1,4 @@
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "plovitan/ZipHelper.h"
+#include "core/app/ZipHelper.h"
 
 #include "ZipTestSupport.h"
 #include "support/TestSupport.h"

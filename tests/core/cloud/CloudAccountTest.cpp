@@ -1,9 +1,9 @@
 // Account requests against the local test service.
 #include "CloudServiceFixture.h"
 
-#include "cloud/CloudAccount.h"
-#include "platform/Encoding.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudAccount.h"
+#include "core/platform/Encoding.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // File upload and download against the local test service.
 #include "CloudServiceFixture.h"
 
-#include "cloud/CloudAccount.h"
-#include "cloud/CloudFile.h"
-#include "cloud/CloudRequest.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudAccount.h"
+#include "core/cloud/CloudFile.h"
+#include "core/cloud/CloudRequest.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

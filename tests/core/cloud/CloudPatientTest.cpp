@@ -1,9 +1,9 @@
 // Patient and progress requests against the local test service.
 #include "CloudServiceFixture.h"
 
-#include "cloud/CloudPatient.h"
-#include "platform/Encoding.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudPatient.h"
+#include "core/platform/Encoding.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // The request frame over real HTTP: what goes on the wire, and every kind of bad answer.
 #include "CloudServiceFixture.h"
 
-#include "cloud/CloudAccount.h"
-#include "cloud/CloudRequest.h"
-#include "platform/Settings.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudAccount.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
 #include <chrono>

@@ -1,11 +1,11 @@
 // Test fixture of the cloud tests that use the local test service.
 #include "CloudServiceFixture.h"
 
-#include "cloud/CloudAccount.h"
-#include "cloud/CloudJson.h"
-#include "cloud/CloudRequest.h"
-#include "platform/Encoding.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudAccount.h"
+#include "core/cloud/CloudJson.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/platform/Encoding.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>

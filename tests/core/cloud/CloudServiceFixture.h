@@ -3,7 +3,7 @@
 // keeps the client's time-outs short.
 #pragma once
 
-#include "cloud/CloudEngine.h"
+#include "core/cloud/CloudEngine.h"
 
 #include <QByteArray>
 #include <QString>

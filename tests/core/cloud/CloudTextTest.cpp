@@ -1,9 +1,9 @@
 // Text, hash, JSON and name helpers of the cloud client.
-#include "cloud/CloudText.h"
-#include "cloud/CloudAccount.h"
-#include "cloud/CloudJson.h"
-#include "cloud/CloudNames.h"
-#include "platform/Encoding.h"
+#include "core/cloud/CloudAccount.h"
+#include "core/cloud/CloudJson.h"
+#include "core/cloud/CloudNames.h"
+#include "core/cloud/CloudText.h"
+#include "core/platform/Encoding.h"
 
 #include <QCryptographicHash>
 

@@ -1,4 +1,4 @@
-#include "database/DataBaseHelper.h"
+#include "core/database/DataBaseHelper.h"
 
 #include "DatabaseTestSupport.h"
 #include "support/TestSupport.h"

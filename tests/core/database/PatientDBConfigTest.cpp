@@ -1,6 +1,6 @@
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 
-#include "plovitan/AppConfig.h"
+#include "core/app/AppConfig.h"
 
 #include "DatabaseTestSupport.h"
 #include "support/TestSupport.h"

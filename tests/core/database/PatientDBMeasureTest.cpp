@@ -1,7 +1,7 @@
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 
-#include "curve/MethodResult.h"
-#include "engine/CephCatalogue.h"
+#include "core/engine/CephCatalogue.h"
+#include "core/tracing/MethodResult.h"
 
 #include "DatabaseTestSupport.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 
 #include "DatabaseTestSupport.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include "DatabaseTestSupport.h"
 #include "support/TestSupport.h"

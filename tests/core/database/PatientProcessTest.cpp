@@ -1,6 +1,6 @@
-#include "database/PatientProcess.h"
+#include "core/database/PatientProcess.h"
 
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include <gtest/gtest.h>
 

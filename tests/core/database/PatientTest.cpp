@@ -1,6 +1,6 @@
-#include "database/Patient.h"
+#include "core/database/Patient.h"
 
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 
 #include <QDate>
 

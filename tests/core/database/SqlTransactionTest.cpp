@@ -1,6 +1,6 @@
-#include "database/SqlTransaction.h"
+#include "core/database/SqlTransaction.h"
 
-#include "database/DataBaseHelper.h"
+#include "core/database/DataBaseHelper.h"
 
 #include "DatabaseTestSupport.h"
 #include "support/TestSupport.h"

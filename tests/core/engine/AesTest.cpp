@@ -1,4 +1,4 @@
-#include "engine/Aes.h"
+#include "core/engine/Aes.h"
 
 #include "support/TestSupport.h"
 

@@ -1,13 +1,13 @@
 // The canonical analysis definitions document of the test service, read by the engine: every
 // landmark keyed, every measurement named with its landmarks, the standard methods in place, and
 // every standard method computable on a complete face.
-#include "engine/BuiltinMeasureTable.h"
-#include "engine/CephEngine.h"
-#include "engine/StandardMethods.h"
+#include "core/engine/BuiltinMeasureTable.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/StandardMethods.h"
 
-#include "cloud/CloudEngine.h"
-#include "cloud/CloudRequest.h"
-#include "database/PatientProcess.h"
+#include "core/cloud/CloudEngine.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/database/PatientProcess.h"
 
 #include "EngineTestSupport.h"
 #include "LandmarkFixture.h"

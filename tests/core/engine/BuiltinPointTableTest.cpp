@@ -1,8 +1,8 @@
-#include "engine/BuiltinPointTable.h"
+#include "core/engine/BuiltinPointTable.h"
 
-#include "engine/CephEngine.h"
-#include "engine/LandmarkHandlers.h"
-#include "engine/PointHandlers.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/LandmarkHandlers.h"
+#include "core/engine/PointHandlers.h"
 
 #include "EngineTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
 
-#include "curve/Geometry.h"
-#include "engine/DigitalDrawSetting.h"
-#include "engine/PointHandlers.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/engine/PointHandlers.h"
+#include "core/tracing/Geometry.h"
 
 #include "EngineTestSupport.h"
 #include "support/TestSupport.h"

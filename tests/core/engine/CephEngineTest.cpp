@@ -1,11 +1,11 @@
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
 
-#include "cloud/CloudEngine.h"
-#include "platform/Settings.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudEngine.h"
+#include "core/platform/Settings.h"
 
 #include "EngineTestSupport.h"
-#include "database/DatabaseTestSupport.h"
+#include "core/database/DatabaseTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>

@@ -2,10 +2,10 @@
 // tests, and a tracing holding landmarks.
 #pragma once
 
-#include "curve/CurvedObjectInfo.h"
-#include "engine/CephCatalogue.h"
+#include "core/engine/CephCatalogue.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
-#include "database/DatabaseTestSupport.h" // readable texts in failures
+#include "core/database/DatabaseTestSupport.h" // readable texts in failures
 
 #include <QString>
 

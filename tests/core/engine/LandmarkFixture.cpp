@@ -1,6 +1,6 @@
 #include "LandmarkFixture.h"
 
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
 
 #include <cmath>
 #include <map>

@@ -2,8 +2,8 @@
 // every built-in landmark, and the test-only keys the handlers find them by.
 #pragma once
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/ZevraPoint.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/ZevraPoint.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "engine/LandmarkHandlers.h"
+#include "core/engine/LandmarkHandlers.h"
 
-#include "curve/CurvedObject.h"
-#include "curve/Geometry.h"
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
-#include "engine/PointHandlers.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/engine/PointHandlers.h"
+#include "core/tracing/CurvedObject.h"
+#include "core/tracing/Geometry.h"
 
 #include "EngineTestSupport.h"
 #include "LandmarkFixture.h"

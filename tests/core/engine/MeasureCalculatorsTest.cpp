@@ -1,13 +1,13 @@
 // The built-in measurements against values worked out apart from this code: the script
-// tests/engine/measure_expected.py computes every measurement of the fixture tracings from the
+// tests/core/engine/measure_expected.py computes every measurement of the fixture tracings from the
 // measurement definitions, and each computed row must agree with it to 1e-9.
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
 
-#include "engine/BuiltinMeasureTable.h"
-#include "platform/Format.h"
+#include "core/engine/BuiltinMeasureTable.h"
+#include "core/platform/Format.h"
 
 #include "EngineTestSupport.h"
-#include "database/DatabaseTestSupport.h"
+#include "core/database/DatabaseTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -48,7 +48,7 @@ QJsonObject Fixture() {
 QJsonObject ExpectedValues() {
     QProcess script;
     script.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(ZEVRA_TESTS_DIR "/engine/measure_expected.py"),
+                 {QStringLiteral(ZEVRA_TESTS_DIR "/core/engine/measure_expected.py"),
                   QStringLiteral(ZEVRA_FIXTURES_DIR "/measure-tracings.json")});
     EXPECT_TRUE(script.waitForFinished(60000));
     EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();

@@ -1,8 +1,8 @@
-#include "database/PatientProcess.h"
+#include "core/database/PatientProcess.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include "EngineTestSupport.h"
 #include "support/TestSupport.h"

@@ -1,9 +1,9 @@
-#include "engine/PointHandlers.h"
+#include "core/engine/PointHandlers.h"
 
-#include "curve/CardinalSpline.h"
-#include "curve/CurvedObject.h"
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/tracing/CardinalSpline.h"
+#include "core/tracing/CurvedObject.h"
 
 #include "EngineTestSupport.h"
 #include "support/TestSupport.h"

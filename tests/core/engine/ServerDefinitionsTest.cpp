@@ -1,8 +1,8 @@
-#include "engine/CephEngine.h"
+#include "core/engine/CephEngine.h"
 
-#include "cloud/CloudEngine.h"
-#include "cloud/CloudJson.h"
-#include "cloud/CloudRequest.h"
+#include "core/cloud/CloudEngine.h"
+#include "core/cloud/CloudJson.h"
+#include "core/cloud/CloudRequest.h"
 
 #include "EngineTestSupport.h"
 #include "support/TestSupport.h"

@@ -1,8 +1,8 @@
-#include "engine/LandmarkHandlers.h"
+#include "core/engine/LandmarkHandlers.h"
 
-#include "curve/CurvedObject.h"
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/tracing/CurvedObject.h"
 
 #include "EngineTestSupport.h"
 #include "LandmarkFixture.h"

@@ -1,6 +1,6 @@
 #include "BrowserTestSupport.h"
 
-#include "database/PatientDB.h"
+#include "core/database/PatientDB.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

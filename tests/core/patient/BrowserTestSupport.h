@@ -2,7 +2,7 @@
 // folders on disk as the program lays them out.
 #pragma once
 
-#include "database/Patient.h"
+#include "core/database/Patient.h"
 
 #include <QString>
 

@@ -2,11 +2,11 @@
 // archives written with Windows separators, and an import that fails half-way.
 #include "PackageTestSupport.h"
 
-#include "../database/DatabaseTestSupport.h"
-#include "../plovitan/ZipTestSupport.h"
-#include "patient/PackageImport.h"
-#include "patient/PatientPackage.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/ZipTestSupport.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/patient/PackageImport.h"
+#include "core/patient/PatientPackage.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Helpers of the package tests.
 #include "PackageTestSupport.h"
 
-#include "../database/DatabaseTestSupport.h"
-#include "../plovitan/ZipTestSupport.h"
-#include "database/PatientDB.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/ZipTestSupport.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 // snapshots of everything an import may change, and scripted answers to the name-clash question.
 #pragma once
 
-#include "database/Patient.h"
-#include "patient/PackageImport.h"
+#include "core/database/Patient.h"
+#include "core/patient/PackageImport.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
-#include "patient/PatientInfoForm.h"
+#include "core/patient/PatientInfoForm.h"
 
-#include "../database/DatabaseTestSupport.h"
 #include "PatientTestSupport.h"
-#include "database/PatientDB.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 // round trip through our own import into another data folder.
 #include "PackageTestSupport.h"
 
-#include "../database/DatabaseTestSupport.h"
-#include "../plovitan/ZipTestSupport.h"
-#include "patient/PackageImport.h"
-#include "patient/PatientPackage.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/ZipTestSupport.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/patient/PackageImport.h"
+#include "core/patient/PatientPackage.h"
 
 #include <json/reader.h>
 

@@ -1,6 +1,6 @@
-#include "patient/PatientSavePaths.h"
+#include "core/patient/PatientSavePaths.h"
 
-#include "../database/DatabaseTestSupport.h"
+#include "core/database/DatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The cloud status column of the patient browser against the local test service.
-#include "../cloud/CloudServiceFixture.h"
 #include "BrowserTestSupport.h"
 #include "PatientTestSupport.h"
-#include "cloud/CloudPatient.h"
-#include "database/PatientDB.h"
-#include "patient/PatientSearch.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudPatient.h"
+#include "core/cloud/CloudServiceFixture.h"
+#include "core/database/PatientDB.h"
+#include "core/patient/PatientSearch.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "patient/PatientSearch.h"
+#include "core/patient/PatientSearch.h"
 
-#include "../database/DatabaseTestSupport.h"
 #include "BrowserTestSupport.h"
 #include "PatientTestSupport.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

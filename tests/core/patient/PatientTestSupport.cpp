@@ -1,6 +1,6 @@
 #include "PatientTestSupport.h"
 
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // listing of everything under a folder to show what a step left on disk.
 #pragma once
 
-#include "database/Patient.h"
+#include "core/database/Patient.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "patient/ProgressFolderPass.h"
+#include "core/patient/ProgressFolderPass.h"
 
-#include "../database/DatabaseTestSupport.h"
 #include "BrowserTestSupport.h"
 #include "PatientTestSupport.h"
-#include "database/PatientDB.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/Encoding.h"
+#include "core/platform/Encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/FileHelpers.h"
+#include "core/platform/FileHelpers.h"
 
 #include "support/TestSupport.h"
 

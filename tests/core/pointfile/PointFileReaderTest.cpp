@@ -1,9 +1,9 @@
-#include "database/PointFileReader.h"
+#include "core/pointfile/PointFileReader.h"
 
-#include "database/PatientProcess.h"
+#include "core/database/PatientProcess.h"
+#include "core/pointfile/PointFileTestSupport.h"
+#include "core/pointfile/PointFileWriter.h"
 #include "support/TestSupport.h"
-#include "view/PointFileTestSupport.h"
-#include "view/PointFileWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,13 @@
 // files. Nothing may crash (the sanitizer build of the fuzz target runs the same kind of input),
 // a refused file must leave the caller's tracing alone, and whatever is read must write and read
 // back again.
-#include "database/PointFileReader.h"
+#include "core/pointfile/PointFileReader.h"
 
-#include "curve/SyntheticTracing.h"
-#include "database/PatientProcess.h"
+#include "core/database/PatientProcess.h"
+#include "core/pointfile/PointFileTestSupport.h"
+#include "core/pointfile/PointFileWriter.h"
+#include "core/tracing/SyntheticTracing.h"
 #include "support/TestSupport.h"
-#include "view/PointFileTestSupport.h"
-#include "view/PointFileWriter.h"
 
 #include <QFile>
 

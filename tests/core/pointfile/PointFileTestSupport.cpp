@@ -1,7 +1,7 @@
 // Point-file test helpers: fixture values from point_files.json and field-by-field comparisons.
-#include "view/PointFileTestSupport.h"
+#include "core/pointfile/PointFileTestSupport.h"
 
-#include "curve/Geometry.h"
+#include "core/tracing/Geometry.h"
 
 #include <QFile>
 

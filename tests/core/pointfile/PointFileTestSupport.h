@@ -2,8 +2,8 @@
 // the values they encode, tracing comparisons, and fakes of the engine and the digitizing view.
 #pragma once
 
-#include "curve/CurvedObjectInfo.h"
-#include "database/PointFileReader.h"
+#include "core/pointfile/PointFileReader.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "view/PointFileWriter.h"
+#include "core/pointfile/PointFileWriter.h"
 
-#include "curve/SyntheticTracing.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/pointfile/PointFileTestSupport.h"
+#include "core/tracing/SyntheticTracing.h"
 #include "support/TestSupport.h"
-#include "view/PointFileTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "curve/AnchorPoint.h"
-#include "curve/Geometry.h"
+#include "core/tracing/AnchorPoint.h"
+#include "core/tracing/Geometry.h"
 
 #include "support/TestSupport.h"
 

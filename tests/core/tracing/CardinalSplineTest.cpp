@@ -1,4 +1,4 @@
-#include "curve/CardinalSpline.h"
+#include "core/tracing/CardinalSpline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "curve/CurvedObject.h"
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
+#include "core/tracing/CurvedObject.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
 
 #include <gtest/gtest.h>
 

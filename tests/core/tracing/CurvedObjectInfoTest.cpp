@@ -1,5 +1,5 @@
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "curve/CurvedObject.h"
-#include "curve/CardinalSpline.h"
+#include "core/tracing/CurvedObject.h"
+#include "core/tracing/CardinalSpline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "curve/Geometry.h"
+#include "core/tracing/Geometry.h"
 
 #include <gtest/gtest.h>
 

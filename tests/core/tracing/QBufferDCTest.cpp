@@ -1,4 +1,4 @@
-#include "curve/QBufferDC.h"
+#include "core/tracing/QBufferDC.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,8 +4,8 @@
 // those of a 400 by 400 design, multiplied by `scale`.
 #pragma once
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/ToothPictures.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/ToothPictures.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
-#include "curve/ToothObj.h"
-#include "curve/ToothPictures.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
+#include "core/tracing/ToothObj.h"
+#include "core/tracing/ToothPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "curve/ToothObj.h"
-#include "curve/ToothPictures.h"
+#include "core/tracing/ToothObj.h"
+#include "core/tracing/ToothPictures.h"
 
 #include <QImage>
 #include <QPainter>

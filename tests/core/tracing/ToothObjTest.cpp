@@ -1,6 +1,6 @@
-#include "curve/ToothObj.h"
-#include "curve/Geometry.h"
-#include "curve/ToothPictures.h"
+#include "core/tracing/ToothObj.h"
+#include "core/tracing/Geometry.h"
+#include "core/tracing/ToothPictures.h"
 
 #include <gtest/gtest.h>
 

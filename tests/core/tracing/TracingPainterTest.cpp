@@ -1,6 +1,6 @@
-#include "curve/TracingPainter.h"
-#include "curve/CurvedObjectInfo.h"
-#include "curve/LineMethodTable.h"
+#include "core/tracing/TracingPainter.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/LineMethodTable.h"
 
 #include "SyntheticTracing.h"
 

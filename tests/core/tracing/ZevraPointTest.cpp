@@ -1,5 +1,5 @@
-#include "curve/ZevraPoint.h"
-#include "curve/Geometry.h"
+#include "core/tracing/ZevraPoint.h"
+#include "core/tracing/Geometry.h"
 
 #include <gtest/gtest.h>
 

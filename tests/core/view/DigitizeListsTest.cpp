@@ -1,9 +1,9 @@
 // What the digitizing windows list, checked on the canonical analysis definitions.
-#include "view/DigitizeLists.h"
-#include "view/DigitizePictures.h"
+#include "core/view/DigitizeLists.h"
+#include "core/view/DigitizePictures.h"
 
-#include "engine/CephEngine.h"
-#include "engine/DigitalDrawSetting.h"
+#include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
 
 #include "DigitizeTestSupport.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include "DigitizeTestSupport.h"
 
-#include "engine/CephEngine.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/engine/CephEngine.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

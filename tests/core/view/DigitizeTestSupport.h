@@ -2,7 +2,7 @@
 // landmarks put straight into a tracing.
 #pragma once
 
-#include "curve/CurvedObjectInfo.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "view/ImageAdjust.h"
+#include "core/view/ImageAdjust.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "view/ViewAngles.h"
+#include "core/view/ViewAngles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "view/ViewGeometry.h"
-#include "view/XrayImageCache.h"
+#include "core/view/ViewGeometry.h"
+#include "core/view/XrayImageCache.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/MethodResult.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/MethodResult.h"
 
 #include <QImage>
 

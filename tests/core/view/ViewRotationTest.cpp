@@ -1,7 +1,7 @@
-#include "view/ViewRotation.h"
+#include "core/view/ViewRotation.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "curve/Geometry.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/Geometry.h"
 
 #include <gtest/gtest.h>
 

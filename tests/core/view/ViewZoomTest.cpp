@@ -1,6 +1,6 @@
-#include "view/ViewZoom.h"
+#include "core/view/ViewZoom.h"
 
-#include "plovitan/CommandIds.h"
+#include "core/app/CommandIds.h"
 
 #include <gtest/gtest.h>
 

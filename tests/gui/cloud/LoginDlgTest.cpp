@@ -1,16 +1,16 @@
 // The sign-in dialog driven offscreen against the local test service: refusals with their messages,
 // a complete sign-in with its folders, database, configuration file and keep-alive, and the
 // remembered users offered on the next showing.
-#include "CloudServiceFixture.h"
+#include "core/cloud/CloudServiceFixture.h"
 
-#include "cloud/LoginDlg.h"
-#include "cloud/SignInLink.h"
-#include "cloud/SignInSteps.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/SignInSteps.h"
+#include "gui/cloud/LoginDlg.h"
+#include "gui/cloud/SignInLink.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/widgets/MyStatic.h"
 #include "support/TestSupport.h"
-#include "ui/MyStatic.h"
 
 #include <QCheckBox>
 #include <QComboBox>

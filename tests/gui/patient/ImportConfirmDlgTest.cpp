@@ -1,7 +1,7 @@
 // The name-clash dialog: each choice, the checks that keep it open, and closing it otherwise.
-#include "patient/ImportConfirmDlg.h"
+#include "gui/patient/ImportConfirmDlg.h"
 
-#include "PackageTestSupport.h"
+#include "core/patient/PackageTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>

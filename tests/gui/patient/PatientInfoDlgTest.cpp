@@ -1,10 +1,10 @@
-#include "patient/PatientInfoDlg.h"
+#include "gui/patient/PatientInfoDlg.h"
 
-#include "../database/DatabaseTestSupport.h"
-#include "../plovitan/FrameFakes.h"
-#include "PatientTestSupport.h"
-#include "database/PatientDB.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
+#include "core/patient/PatientTestSupport.h"
+#include "gui/shell/FrameFakes.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
-#include "patient/PatientSearchDlg.h"
+#include "gui/patient/PatientSearchDlg.h"
 
-#include "../database/DatabaseTestSupport.h"
-#include "../plovitan/FrameFakes.h"
-#include "BrowserTestSupport.h"
-#include "PatientTestSupport.h"
-#include "database/PatientDB.h"
-#include "patient/PatientInfoDlg.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
+#include "core/patient/BrowserTestSupport.h"
+#include "core/patient/PatientTestSupport.h"
+#include "gui/patient/PatientInfoDlg.h"
+#include "gui/shell/FrameFakes.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

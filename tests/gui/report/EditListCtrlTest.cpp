@@ -1,8 +1,8 @@
 // The editable number list: selecting cells, the in-place edit with its ends, losing the focus,
 // and the drawing of the selected cell.
-#include "report/EditListCtrl.h"
+#include "gui/report/EditListCtrl.h"
 
-#include "report/ItemEdit.h"
+#include "gui/report/ItemEdit.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The in-place number editor: which typed characters and which pasted or deleted texts it keeps.
-#include "report/ItemEdit.h"
+#include "gui/report/ItemEdit.h"
 
 #include "support/TestSupport.h"
 

@@ -1,9 +1,9 @@
-#include "plovitan/BackupSettingOption.h"
+#include "gui/shell/BackupSettingOption.h"
 
-#include "ZipTestSupport.h"
-#include "database/PatientDB.h"
-#include "platform/Folders.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/ZipTestSupport.h"
+#include "core/database/PatientDB.h"
+#include "core/platform/Folders.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "FrameFakes.h"
 
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/PlovitanDoc.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/PlovitanDoc.h"
+#include "gui/shell/MainFrame.h"
 
 #include <QImageReader>
 
@@ -48,8 +48,8 @@ int CFakePane::SaveImageView(IPlovitanView* view) {
     return saveResult;
 }
 
-#include "plovitan/ChildFrame.h"
-#include "plovitan/FrameLinks.h"
+#include "gui/shell/ChildFrame.h"
+#include "gui/shell/FrameLinks.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 // patient pane and the view toolbar. Each records what the main window asked of it.
 #pragma once
 
-#include "database/Patient.h"
-#include "database/PatientProcess.h"
-#include "plovitan/IPatientPane.h"
-#include "plovitan/IPlovitanView.h"
+#include "core/database/Patient.h"
+#include "core/database/PatientProcess.h"
+#include "core/view/IPlovitanView.h"
+#include "gui/shell/IPatientPane.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -91,7 +91,7 @@ public:
 
 // A main window made as start-up makes it, with fake views and a fake patient pane; the sign-in
 // link counts its runs.
-#include "plovitan/MainFrame.h"
+#include "gui/shell/MainFrame.h"
 
 #include <QPointer>
 

@@ -2,14 +2,14 @@
 // code, through fake views and a fake patient pane.
 #include "FrameFakes.h"
 
-#include "engine/BuiltinPointTable.h"
-#include "plovitan/AppWindow.h"
-#include "plovitan/ChildFrame.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/PlovitanDoc.h"
+#include "core/app/AppWindow.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/PlovitanDoc.h"
+#include "core/engine/BuiltinPointTable.h"
+#include "gui/shell/ChildFrame.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/widgets/RibbonSlider.h"
 #include "support/TestSupport.h"
-#include "ui/RibbonSlider.h"
 
 #include <QDialog>
 #include <QDir>

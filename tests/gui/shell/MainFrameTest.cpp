@@ -2,19 +2,19 @@
 // button, the looks, popup menus and the user panel, and a clean shut-down after start-up.
 #include "FrameFakes.h"
 
-#include "database/PointFileReader.h"
-#include "platform/Settings.h"
-#include "plovitan/AppStartup.h"
-#include "plovitan/ChildFrame.h"
-#include "plovitan/CommandIds.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/RibbonDefinition.h"
+#include "core/app/AppStartup.h"
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/RibbonDefinition.h"
+#include "core/platform/Settings.h"
+#include "core/pointfile/PointFileReader.h"
+#include "gui/shell/ChildFrame.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/widgets/RibbonApplicationButton.h"
+#include "gui/widgets/RibbonBar.h"
+#include "gui/widgets/RibbonPanel.h"
+#include "gui/widgets/RibbonSlider.h"
 #include "support/TestSupport.h"
-#include "ui/RibbonApplicationButton.h"
-#include "ui/RibbonBar.h"
-#include "ui/RibbonPanel.h"
-#include "ui/RibbonSlider.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,15 @@
 // The landmark window of a view: the landmarks of the method in the mode, ticks of the placed
 // ones, the next one selected with its meaning and markers, the magnifier, and the end of
 // digitizing.
-#include "view/DigitalDrawDlg.h"
+#include "gui/view/DigitalDrawDlg.h"
 
 #include "DigitizeViewFixture.h"
 
-#include "engine/DigitalDrawSetting.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/view/DigitizePictures.h"
+#include "gui/view/PictureFrame.h"
+#include "gui/widgets/MyMFCButton.h"
 #include "support/TestSupport.h"
-#include "ui/MyMFCButton.h"
-#include "view/DigitizePictures.h"
-#include "view/PictureFrame.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,10 +1,10 @@
 // "Digitize Setup" on a view of a main window: the lists of the chosen method and mode, and what
 // "Start" writes into the view's digitizing record.
-#include "view/DigitalInitDlg.h"
+#include "gui/view/DigitalInitDlg.h"
 
 #include "DigitizeViewFixture.h"
 
-#include "engine/DigitalDrawSetting.h"
+#include "core/engine/DigitalDrawSetting.h"
 #include "support/TestSupport.h"
 
 #include <QLineEdit>

@@ -2,12 +2,12 @@
 // tracing and landmark window, the frame's title and edit mode.
 #include "DigitizeViewFixture.h"
 
-#include "plovitan/ChildFrame.h"
-#include "plovitan/CommandIds.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "gui/shell/ChildFrame.h"
+#include "gui/view/DigitalDrawDlg.h"
+#include "gui/view/DigitalInitDlg.h"
 #include "support/TestSupport.h"
-#include "view/DigitalDrawDlg.h"
-#include "view/DigitalInitDlg.h"
 
 #include <QAction>
 #include <QApplication>

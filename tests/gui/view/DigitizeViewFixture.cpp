@@ -1,10 +1,10 @@
 #include "DigitizeViewFixture.h"
 
-#include "DigitizeTestSupport.h"
+#include "core/view/DigitizeTestSupport.h"
 
-#include "plovitan/ChildFrame.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "gui/shell/ChildFrame.h"
+#include "gui/shell/FrameLinks.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

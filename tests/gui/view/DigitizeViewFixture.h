@@ -2,11 +2,11 @@
 // canonical analysis definitions in its engine and a signed-in user.
 #pragma once
 
-#include "curve/CurvedObjectInfo.h"
-#include "database/PatientProcess.h"
-#include "engine/CephEngine.h"
-#include "plovitan/MainFrame.h"
-#include "view/PlovitanView.h"
+#include "core/database/PatientProcess.h"
+#include "core/engine/CephEngine.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/view/PlovitanView.h"
 
 #include <QStringList>
 

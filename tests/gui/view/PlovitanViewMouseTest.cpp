@@ -2,11 +2,11 @@
 // of the tracing are dragged, Escape ends a drag, and clicks outside edit mode change nothing.
 #include "DigitizeViewFixture.h"
 
-#include "curve/Geometry.h"
-#include "plovitan/PlovitanApp.h"
+#include "core/app/PlovitanApp.h"
+#include "core/tracing/Geometry.h"
+#include "core/view/ViewGeometry.h"
+#include "gui/view/DigitalDrawDlg.h"
 #include "support/TestSupport.h"
-#include "view/DigitalDrawDlg.h"
-#include "view/ViewGeometry.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 #include "ViewTestSupport.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "database/Patient.h"
-#include "database/PatientProcess.h"
-#include "plovitan/ChildFrame.h"
-#include "view/ViewZoom.h"
+#include "core/database/Patient.h"
+#include "core/database/PatientProcess.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/view/ViewZoom.h"
+#include "gui/shell/ChildFrame.h"
 
 #include <QCoreApplication>
 #include <QImage>

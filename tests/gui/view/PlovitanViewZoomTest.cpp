@@ -1,12 +1,12 @@
 // Zoom, rotation and image adjustment of the digitizing view through the main window's commands.
 #include "ViewTestSupport.h"
 
-#include "curve/Geometry.h"
-#include "database/PatientProcess.h"
-#include "plovitan/CommandIds.h"
-#include "ui/RibbonSlider.h"
-#include "view/ViewAngles.h"
-#include "view/ViewZoom.h"
+#include "core/app/CommandIds.h"
+#include "core/database/PatientProcess.h"
+#include "core/tracing/Geometry.h"
+#include "core/view/ViewAngles.h"
+#include "core/view/ViewZoom.h"
+#include "gui/widgets/RibbonSlider.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,16 +1,16 @@
 // The main window and views the digitizing view's tests run on, and their pixel helpers.
 #pragma once
 
-#include "view/PlovitanView.h"
+#include "gui/view/PlovitanView.h"
 
-#include "curve/CurvedObjectInfo.h"
-#include "database/Patient.h"
-#include "plovitan/ChildFrame.h"
-#include "plovitan/FrameLinks.h"
-#include "plovitan/IPatientPane.h"
-#include "plovitan/MainFrame.h"
-#include "plovitan/PlovitanApp.h"
-#include "plovitan/PlovitanDoc.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/PlovitanDoc.h"
+#include "core/database/Patient.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "gui/shell/ChildFrame.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/IPatientPane.h"
+#include "gui/shell/MainFrame.h"
 #include "support/TestSupport.h"
 
 #include <QColor>

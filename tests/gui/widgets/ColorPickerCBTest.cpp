@@ -1,7 +1,7 @@
 // The named-colour combo box: its fixed table, selection by value and how an item is drawn.
-#include "ui/ColorPickerCB.h"
+#include "gui/widgets/ColorPickerCB.h"
 
-#include "ui/NamedColors.h"
+#include "core/widgets/NamedColors.h"
 
 #include <QAbstractItemView>
 #include <QImage>

@@ -1,5 +1,5 @@
 // The drag-to-reorder list: where a dragged item lands, the marker, and scrolling at the edges.
-#include "ui/DragAndDropListBox.h"
+#include "gui/widgets/DragAndDropListBox.h"
 
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 // The digits-only edit: which typed keys pass and which are refused with the hint.
-#include "ui/MyEdit.h"
+#include "gui/widgets/MyEdit.h"
 
 #include "support/TestSupport.h"
 

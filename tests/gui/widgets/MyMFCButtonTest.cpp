@@ -1,5 +1,5 @@
 // The picture button: picture left of or above the text, its size following its content.
-#include "ui/MyMFCButton.h"
+#include "gui/widgets/MyMFCButton.h"
 
 #include <gtest/gtest.h>
 

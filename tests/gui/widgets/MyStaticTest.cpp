@@ -1,5 +1,5 @@
 // The link label: black outside, the hover colour inside, back to black on leaving; clicks.
-#include "ui/MyStatic.h"
+#include "gui/widgets/MyStatic.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,5 +1,5 @@
 // The report list: row records and cell colours, typed header sorting, moving rows, check-box clicks.
-#include "ui/ReportCtrl.h"
+#include "gui/widgets/ReportCtrl.h"
 
 #include <QApplication>
 #include <QHeaderView>

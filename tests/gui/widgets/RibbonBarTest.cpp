@@ -1,9 +1,9 @@
 // The ribbon widgets: no context menu anywhere on the ribbon, an application button that ignores
 // clicks, sliders whose code-set positions run no command, and elements that follow their command.
-#include "ui/RibbonBar.h"
-#include "ui/RibbonApplicationButton.h"
-#include "ui/RibbonPanel.h"
-#include "ui/RibbonSlider.h"
+#include "gui/widgets/RibbonBar.h"
+#include "gui/widgets/RibbonApplicationButton.h"
+#include "gui/widgets/RibbonPanel.h"
+#include "gui/widgets/RibbonSlider.h"
 
 #include <QAction>
 #include <QApplication>

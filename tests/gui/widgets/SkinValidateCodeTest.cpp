@@ -1,6 +1,6 @@
 // The verification-code picture: the code's characters, the case-blind check, and the picture
 // (frame, noise, one character per cell).
-#include "ui/SkinValidateCode.h"
+#include "gui/widgets/SkinValidateCode.h"
 
 #include "support/TestSupport.h"
 

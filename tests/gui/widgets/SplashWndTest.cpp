@@ -1,6 +1,6 @@
 // The splash window: shown only when enabled and only once at a time, gone after its time or at
 // the first key or button press, which it swallows.
-#include "ui/SplashWnd.h"
+#include "gui/widgets/SplashWnd.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // Writing and reading a workbook of 20,000 cells (2000 rows x 10 columns of texts, integers and
-// doubles); bench/excel_bench.py does the same with python3-xlwt and python3-xlrd.
-#include "report/excel/BasicExcelWorkbook.h"
+// doubles); bench/core/report/excel/excel_bench.py does the same with python3-xlwt and python3-xlrd.
+#include "core/report/excel/BasicExcelWorkbook.h"
 
 #include <QTemporaryDir>
 

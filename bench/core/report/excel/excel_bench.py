@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The same 20,000-cell workbook as ExcelBench.cpp, written with python3-xlwt and read with
-python3-xlrd; prints milliseconds per write and per read. Run: /usr/bin/python3 bench/excel_bench.py
+python3-xlrd; prints milliseconds per write and per read. Run: /usr/bin/python3 bench/core/report/excel/excel_bench.py
 """
 import os
 import tempfile

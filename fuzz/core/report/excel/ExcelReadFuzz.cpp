@@ -1,7 +1,7 @@
 // Any bytes as a workbook file: the reader must refuse them or read them without a fault, and
 // whatever it reads must write out and read back again.
-#include "report/excel/BasicExcelWorkbook.h"
-#include "report/excel/CompoundImage.h"
+#include "core/report/excel/BasicExcelWorkbook.h"
+#include "core/report/excel/CompoundImage.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // One grid cell.
-#include "report/excel/BasicExcelCell.h"
+#include "core/report/excel/BasicExcelCell.h"
 
 #include <cmath>
 #include <limits>

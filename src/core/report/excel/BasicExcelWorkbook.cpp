@@ -1,7 +1,7 @@
 // Workbooks: sheets, loading and saving, and the records written for the grids.
-#include "report/excel/BasicExcelWorkbook.h"
+#include "core/report/excel/BasicExcelWorkbook.h"
 
-#include "report/excel/WorkbookStreamReader.h"
+#include "core/report/excel/WorkbookStreamReader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,10 +4,10 @@
 // (false or null); this library shows no messages.
 #pragma once
 
-#include "report/excel/BasicExcelWorksheet.h"
-#include "report/excel/CompoundFile.h"
-#include "report/excel/WorkbookRecords.h"
-#include "report/excel/WorksheetRecords.h"
+#include "core/report/excel/BasicExcelWorksheet.h"
+#include "core/report/excel/CompoundFile.h"
+#include "core/report/excel/WorkbookRecords.h"
+#include "core/report/excel/WorksheetRecords.h"
 
 #include <QString>
 

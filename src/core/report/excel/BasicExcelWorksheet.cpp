@@ -1,7 +1,7 @@
 // One worksheet's cell grid.
-#include "report/excel/BasicExcelWorksheet.h"
+#include "core/report/excel/BasicExcelWorksheet.h"
 
-#include "report/excel/BasicExcelWorkbook.h"
+#include "core/report/excel/BasicExcelWorkbook.h"
 
 namespace YExcel {
 

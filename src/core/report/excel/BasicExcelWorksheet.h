@@ -3,7 +3,7 @@
 // workbook is created, loaded or destroyed again.
 #pragma once
 
-#include "report/excel/BasicExcelCell.h"
+#include "core/report/excel/BasicExcelCell.h"
 
 #include <QString>
 

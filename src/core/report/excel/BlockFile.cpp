@@ -1,5 +1,5 @@
 // The file under a compound document, read and written whole.
-#include "report/excel/BlockFile.h"
+#include "core/report/excel/BlockFile.h"
 
 #include <QFile>
 #include <QSaveFile>

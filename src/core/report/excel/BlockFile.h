@@ -3,7 +3,7 @@
 // never leaves a half-written file in place of a good one.
 #pragma once
 
-#include "report/excel/ExcelBytes.h"
+#include "core/report/excel/ExcelBytes.h"
 
 #include <QString>
 

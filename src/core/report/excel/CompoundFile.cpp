@@ -1,7 +1,7 @@
 // Compound document files: paths, entries and streams over an in-memory tree.
-#include "report/excel/CompoundFile.h"
+#include "core/report/excel/CompoundFile.h"
 
-#include "report/excel/CompoundImage.h"
+#include "core/report/excel/CompoundImage.h"
 
 #include <QStringList>
 

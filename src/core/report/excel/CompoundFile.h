@@ -5,8 +5,8 @@
 // damaged file is refused instead of read past its end or in circles.
 #pragma once
 
-#include "report/excel/BlockFile.h"
-#include "report/excel/ExcelBytes.h"
+#include "core/report/excel/BlockFile.h"
+#include "core/report/excel/ExcelBytes.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // Compound document layout: strict reading and dense writing.
-#include "report/excel/CompoundImage.h"
+#include "core/report/excel/CompoundImage.h"
 
 #include <algorithm>
 #include <cstring>

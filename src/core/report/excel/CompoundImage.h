@@ -2,7 +2,7 @@
 // as bytes again.
 #pragma once
 
-#include "report/excel/CompoundFile.h"
+#include "core/report/excel/CompoundFile.h"
 
 namespace YCompoundFiles {
 

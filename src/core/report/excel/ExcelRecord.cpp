@@ -1,5 +1,5 @@
 // Record frame of the workbook stream.
-#include "report/excel/ExcelRecord.h"
+#include "core/report/excel/ExcelRecord.h"
 
 namespace YExcel {
 

@@ -3,7 +3,7 @@
 // each part of the stream.
 #pragma once
 
-#include "report/excel/ExcelBytes.h"
+#include "core/report/excel/ExcelBytes.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Workbook texts and their string layouts.
-#include "report/excel/ExcelText.h"
+#include "core/report/excel/ExcelText.h"
 
-#include "platform/Encoding.h"
+#include "core/platform/Encoding.h"
 
 #include <algorithm>
 

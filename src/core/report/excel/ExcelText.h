@@ -4,7 +4,7 @@
 // readers show it correctly.
 #pragma once
 
-#include "report/excel/ExcelBytes.h"
+#include "core/report/excel/ExcelBytes.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // Workbook-global records.
-#include "report/excel/WorkbookRecords.h"
+#include "core/report/excel/WorkbookRecords.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // string table, with the defaults a new workbook is written with.
 #pragma once
 
-#include "report/excel/ExcelRecord.h"
-#include "report/excel/ExcelText.h"
+#include "core/report/excel/ExcelRecord.h"
+#include "core/report/excel/ExcelText.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Checked reading of a workbook stream.
-#include "report/excel/WorkbookStreamReader.h"
+#include "core/report/excel/WorkbookStreamReader.h"
 
 #include <algorithm>
 

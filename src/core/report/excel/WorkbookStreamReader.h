@@ -5,9 +5,9 @@
 // capped, so a damaged stream is refused rather than read past its end.
 #pragma once
 
-#include "report/excel/BasicExcelCell.h"
-#include "report/excel/WorkbookRecords.h"
-#include "report/excel/WorksheetRecords.h"
+#include "core/report/excel/BasicExcelCell.h"
+#include "core/report/excel/WorkbookRecords.h"
+#include "core/report/excel/WorksheetRecords.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Worksheet records.
-#include "report/excel/WorksheetRecords.h"
+#include "core/report/excel/WorksheetRecords.h"
 
 #include <cmath>
 #include <cstring>

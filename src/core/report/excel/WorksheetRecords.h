@@ -2,8 +2,8 @@
 // (row records, cell records, a DBCell that points back at them) and the window settings.
 #pragma once
 
-#include "report/excel/ExcelRecord.h"
-#include "report/excel/ExcelText.h"
+#include "core/report/excel/ExcelRecord.h"
+#include "core/report/excel/ExcelText.h"
 
 #include <variant>
 #include <vector>

@@ -1,9 +1,9 @@
 // Workbooks: sheets and cells, saving and loading (checked against python3-xlrd), the records
 // written for a grid, files written by other programs, and failures.
-#include "report/excel/BasicExcelWorkbook.h"
+#include "core/report/excel/BasicExcelWorkbook.h"
 
 #include "ExcelTestSupport.h"
-#include "platform/Encoding.h"
+#include "core/platform/Encoding.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

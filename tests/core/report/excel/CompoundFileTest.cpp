@@ -1,6 +1,6 @@
 // Compound files: streams of every size class read back by us and by xlrd's container reader,
 // naming rules, and files damaged in each way the reader must refuse.
-#include "report/excel/CompoundFile.h"
+#include "core/report/excel/CompoundFile.h"
 
 #include "ExcelTestSupport.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
 // Record frame: payloads split into CONTINUE records at 8224 bytes and joined again on reading.
-#include "report/excel/ExcelRecord.h"
+#include "core/report/excel/ExcelRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Workbook test helpers around python3-xlrd.
 #include "ExcelTestSupport.h"
 
-#include "platform/Encoding.h"
+#include "core/platform/Encoding.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -23,7 +23,7 @@ QString Python() {
 bool RunDump(const QStringList& arguments, QJsonObject& result, QString& error) {
     QProcess process;
     process.start(Python(),
-                  QStringList{QStringLiteral(ZEVRA_TESTS_DIR "/report/excel/xlrd_dump.py")} + arguments);
+                  QStringList{QStringLiteral(ZEVRA_TESTS_DIR "/core/report/excel/xlrd_dump.py")} + arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         error = QString::fromUtf8(process.readAllStandardError()) + process.errorString();

@@ -2,7 +2,7 @@
 // and comparisons of our grids with what it reads.
 #pragma once
 
-#include "report/excel/BasicExcelWorkbook.h"
+#include "core/report/excel/BasicExcelWorkbook.h"
 
 #include <QByteArray>
 #include <QString>

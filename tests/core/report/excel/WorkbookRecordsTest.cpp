@@ -1,5 +1,5 @@
 // Shared string table: strings of both widths split over CONTINUE records and read back.
-#include "report/excel/WorkbookRecords.h"
+#include "core/report/excel/WorkbookRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Workbook streams as other writers lay them out, and streams damaged in each way the reader
 // must refuse.
-#include "report/excel/WorkbookStreamReader.h"
-#include "report/excel/BasicExcelWorkbook.h"
+#include "core/report/excel/WorkbookStreamReader.h"
+#include "core/report/excel/BasicExcelWorkbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // RK numbers: only forms that give back the exact double are used.
-#include "report/excel/WorksheetRecords.h"
+#include "core/report/excel/WorksheetRecords.h"
 
 #include <gtest/gtest.h>
 
