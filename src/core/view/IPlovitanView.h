@@ -6,9 +6,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <list>
+#include <vector>
 
 class CPatient;
 class CPatientProcess;
+class CurvedObjectInfo;
+struct digital_draw_setting;
+struct sample_result_desc;
 class QWidget;
 
 class IPlovitanView {
@@ -44,6 +49,14 @@ public:
     // not be made.
     virtual bool CreateOperationWindow(QWidget*) { return false; }
     virtual void SetMethodType(int) {}
+    // The digitizing record (method, displayed method and sample, current tracing) and the
+    // tracings; null for a view without them.
+    virtual digital_draw_setting* GetDigitalSetting() { return nullptr; }
+    virtual std::list<CurvedObjectInfo*>* GetPointSets() { return nullptr; }
+    // Copies the norms and deviations of the sample sets into the matching tables of its tracing.
+    virtual void ApplySampleNorms(const std::vector<sample_result_desc>&) {}
+    // Edit finished: the tracing's values are shown.
+    virtual void SetMeasureDisplay(int) {}
     // Edit mode on with the point tool, measurement display off, redrawn.
     virtual void BeginDigitizing() {}
 

@@ -57,7 +57,7 @@ public:
     void AttachPointSet(CurvedObjectInfo* tracing) override;
     void FreePointSets(std::list<CurvedObjectInfo*>& tracings);
     void UpdateMeasurementNorm(const QString& sampleName, const sample_result_format& row);
-    void ApplySampleNorms(const std::vector<sample_result_desc>& samples);
+    void ApplySampleNorms(const std::vector<sample_result_desc>& samples) override;
 
     // --- Coordinates and cursors --------------------------------------------------------------
     // Client point to logical point: the scroll position added.
@@ -160,6 +160,9 @@ public:
     int CreatePointSet() override;
     bool CreateOperationWindow(QWidget* owner) override;
     void SetMethodType(int methodType) override { m_methodMask = methodType; }
+    digital_draw_setting* GetDigitalSetting() override { return &m_setting; }
+    std::list<CurvedObjectInfo*>* GetPointSets() override { return &m_pointSets; }
+    void SetMeasureDisplay(int display) override { m_measureDisplay = display; }
     void BeginDigitizing() override;
     // Ticks the landmark window's items placed from `first` on, selects the next one, shows its
     // meaning and pictures and sets the next-landmark prompt; a landmark the tracing holds only in

@@ -98,25 +98,6 @@ void Load(CCephEngine& engine) {
     ASSERT_EQ(engine.LoadServerDefinitions(Parse(DocumentText())), 0);
 }
 
-// The fixture face with its vertebrae drawn as plausible bodies: C3 and C4 with concave lower
-// borders, so that the cervical quotients have a denominator.
-CurvedObjectInfo CompleteFace(const CCephEngine& engine) {
-    const std::map<int, CZevraPoint> vertebrae{
-        {67, {322, 398}}, {68, {300, 404}}, {69, {344, 402}}, {74, {300, 412}}, {75, {344, 410}},
-        {70, {302, 446}}, {71, {346, 444}}, {76, {300, 452}}, {77, {344, 450}}, {72, {302, 486}},
-        {73, {346, 484}}, {78, {324, 480}}, {79, {300, 470}},
-    };
-    CurvedObjectInfo tracing;
-    tracing.measureMode = kFullMode;
-    for (const ceph_point_def& row : engine.m_points) {
-        const auto moved = vertebrae.find(row.index);
-        tracing.AddLandmark(moved != vertebrae.end() ? moved->second : FixturePosition(row.index), row.index,
-                            row.point_name, row.part_type);
-        tracing.objects.back().modeMask = 3;
-    }
-    return tracing;
-}
-
 } // namespace
 
 TEST(AnalysisDefinitions, EveryRowIsDefinedPlainAndEnciphered) {

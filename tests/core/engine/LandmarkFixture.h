@@ -24,3 +24,8 @@ void KeyAllLandmarks(CCephEngine& engine);
 CurvedObjectInfo FixtureTracing(const CCephEngine& engine, int mode);
 // Every point and path element of the tracing is a finite number.
 bool AllFinite(const CurvedObjectInfo& tracing);
+// The fixture face with its vertebrae drawn as plausible bodies, every landmark of the engine in
+// both modes: every standard method computes on it.
+CurvedObjectInfo CompleteFace(const CCephEngine& engine);
+// Loads the canonical analysis definitions document of the test service into the engine.
+void LoadDefinitionsDocument(CCephEngine& engine);

@@ -1,0 +1,73 @@
+// Tick layout of the norm graph cell.
+#include "core/report/GraphCell.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Beyond this the tick arithmetic (value / 5 + 1) no longer moves in double precision.
+constexpr double kLargestNorm = 1e9;
+// Ticks closer than this cannot be told apart; such a scale is drawn as a neutral cell.
+constexpr double kMinTickSpacing = 2.0;
+// The value line never runs further than this from the centre.
+constexpr double kValueOffsetBound = 1e5;
+
+bool IsLabelled(double m) {
+    const long long v = static_cast<long long>(std::trunc(m));
+    return m < 100 ? v % 2 == 0 : v % 3 == 0;
+}
+
+} // namespace
+
+bool IsGraphScaleUsable(double norm, double deviation, double rowHeight) {
+    if (!std::isfinite(norm) || !std::isfinite(deviation) || !std::isfinite(rowHeight))
+        return false;
+    if (deviation <= 0 || rowHeight <= 0 || std::fabs(norm) > kLargestNorm)
+        return false;
+    const double scale = deviation / rowHeight;
+    return kGraphTickStep / scale >= kMinTickSpacing;
+}
+
+std::vector<graph_tick> GraphTicks(double norm, double deviation, double rowHeight, double width, int step) {
+    std::vector<graph_tick> ticks;
+    if (!IsGraphScaleUsable(norm, deviation, rowHeight) || step <= 0 || !(width >= 0))
+        return ticks;
+    const double scale = deviation / rowHeight;
+    const double half = width / 2;
+    double t = norm;
+    for (;;) {
+        const double m = step * std::trunc(t / step + 1);
+        t = m;
+        const double o = (m - norm) / scale;
+        if (o > half)
+            break;
+        ticks.push_back({o, static_cast<int>(std::trunc(m)), IsLabelled(m)});
+    }
+    t = norm;
+    for (;;) {
+        const double m = step * std::trunc(t / step);
+        t = m;
+        const double o = (norm - m) / scale;
+        if (o > half)
+            break;
+        ticks.push_back({-o, static_cast<int>(std::trunc(m)), IsLabelled(m)});
+        t = t - step;
+    }
+    return ticks;
+}
+
+double GraphValueOffset(double norm, double deviation, double value, double rowHeight) {
+    if (!IsGraphScaleUsable(norm, deviation, rowHeight) || !std::isfinite(value))
+        return 0;
+    const double o = (value - norm) / (deviation / rowHeight);
+    return std::clamp(o, -kValueOffsetBound, kValueOffsetBound);
+}
+
+double ReadCellNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}

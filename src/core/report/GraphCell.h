@@ -1,0 +1,45 @@
+// The norm graph cell of a result row: an axis scaled so that one standard deviation spans the
+// row height, ticks every 5 units, the norm line, the band of one standard deviation on each side
+// and the value line. Shared by the result dialog and the PDF report.
+#pragma once
+
+#include <QPointF>
+
+#include <vector>
+
+constexpr int kGraphTickStep = 5;
+
+struct graph_tick {
+    double offset = 0;     // signed distance from the cell's centre (the norm), in pixels or points
+    int value = 0;         // the tick's value, truncated
+    bool labelled = false; // divisible by 2 below 100, by 3 from 100 on
+};
+
+// The points a graph cell carries over from the row above: the band's lower and upper points
+// and the end of the value line.
+struct graph_cell_points {
+    QPointF prevLower;
+    QPointF curLower;
+    QPointF prevUpper;
+    QPointF curUpper;
+    QPointF prevValue;
+};
+
+// Whether a row's norm and standard deviation give a drawable scale for a cell of that row
+// height: a positive, finite deviation, a finite norm of sane size and ticks at least 2 units
+// apart. A row without one is drawn as a neutral cell (axis only).
+bool IsGraphScaleUsable(double norm, double deviation, double rowHeight);
+
+// The ticks of a cell of that width: first to the right of the norm, then to the left (the first
+// left tick is the norm itself when it is a multiple of 5), each stopping beyond half the width.
+// Empty for a scale that is not usable.
+std::vector<graph_tick> GraphTicks(double norm, double deviation, double rowHeight, double width,
+                                   int step = kGraphTickStep);
+
+// The offset of the value from the centre, (value - norm) / scale; kept within a bound far
+// outside any cell so that coordinates never run away. 0 for a scale that is not usable.
+double GraphValueOffset(double norm, double deviation, double value, double rowHeight);
+
+// A cell's number: the text read as a floating-point number; text that is not a number, or is not
+// finite, reads as 0.
+double ReadCellNumber(const QString& text);
