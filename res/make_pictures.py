@@ -6,9 +6,10 @@ kind (the template fitting divides by these sizes). The ids and sizes are read f
 src/core/tracing/ToothPictures.h, so the tables live in one place. Sign-in pictures: the banner (578) and
 the user (581) and lock (582) icons. Main window: the ribbon's image strips of 32 x 32 icons (549 for
 "Main", 551 for "System"), the application button (550), the splash picture (349) and the patient
-pane's icons (161, 162). Landmark window: the two reference skulls (381 facing right, 465 facing
-left) drawn through the landmark positions of the fixture skull, so that the markers of the analysis
-definitions fall on them, and the buttons' pictures (413, 414).
+pane's icons (161, 162). Result report: the logo at the head of its PDF (566). Landmark window: the
+two reference skulls (381 facing right, 465 facing left) drawn through the landmark positions of the
+fixture skull, so that the markers of the analysis definitions fall on them, and the buttons'
+pictures (413, 414).
 
 Standard library only; the output is deterministic, so running it again changes nothing.
 Usage: python3 res/make_pictures.py
@@ -564,6 +565,20 @@ def splash():
     return width, height, out
 
 
+def report_logo():
+    """The PDF report's logo: a ring round a dot beside the word, dark blue on a clear ground."""
+    width, height = 219, 92
+    ink = (20, 52, 118)
+    strokes = [(circle(28, 46, 20, 64), True, 3.0)]
+    x0, top, w, h, gap = 62, 28, 22, 36, 9
+    for k, ch in enumerate("ZEVRA"):
+        for line in LETTERS[ch]:
+            strokes.append(([(x0 + k * (w + gap) + px * w, top + py * h) for px, py in line], False, 2.6))
+    dot = fill_coverage(width, height, [circle(28, 46, 6, 32)])
+    lines = stroke_alpha(width, height, strokes)
+    return width, height, compose(width, height, [(ink, lines, 1.0), (ink, dot, 1.0)])
+
+
 def pane_icon(rgb):
     def make():
         icon = Icon(16)
@@ -693,7 +708,7 @@ def main():
         (578, banner), (581, user_icon), (582, lock_icon),
         (549, lambda: strip(main_icons())), (551, lambda: strip(system_icons())), (550, application_logo),
         (349, splash), (161, pane_icon((120, 120, 120))), (162, pane_icon(BLUE)),
-        (413, edit_button_icon(True)), (414, edit_button_icon(False)),
+        (413, edit_button_icon(True)), (414, edit_button_icon(False)), (566, report_logo),
     ) + tuple((pid, reference_skull(w, h, mirror)) for pid, w, h, mirror in SKULL_PICTURES)
     for pid, make in pictures:
         width, height, data = make()

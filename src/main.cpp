@@ -2,6 +2,7 @@
 #include "gui/cloud/SignInLink.h"
 #include "gui/patient/PatientSearchDlg.h"
 #include "gui/patient/PatientView.h"
+#include "gui/report/ReportDlg.h"
 #include "gui/shell/ProgramStart.h"
 #include "gui/view/PlovitanView.h"
 
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     RegisterPatientBrowser();
     RegisterDigitizingView();
     RegisterPatientPane();
+    RegisterResultDialog();
     return RunProgram(app);
 }

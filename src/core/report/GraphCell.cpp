@@ -37,9 +37,11 @@ std::vector<graph_tick> GraphTicks(double norm, double deviation, double rowHeig
         return ticks;
     const double scale = deviation / rowHeight;
     const double half = width / 2;
+    // Floor, not truncation: truncating toward zero puts a norm between -5 and 0 on the tick 0 from
+    // both sides, and that tick and its label would be drawn twice.
     double t = norm;
     for (;;) {
-        const double m = step * std::trunc(t / step + 1);
+        const double m = step * std::floor(t / step + 1);
         t = m;
         const double o = (m - norm) / scale;
         if (o > half)
@@ -48,7 +50,7 @@ std::vector<graph_tick> GraphTicks(double norm, double deviation, double rowHeig
     }
     t = norm;
     for (;;) {
-        const double m = step * std::trunc(t / step);
+        const double m = step * std::floor(t / step);
         t = m;
         const double o = (norm - m) / scale;
         if (o > half)

@@ -10,7 +10,8 @@
 class CCephEngine;
 
 // The sizes the dialog's font-size box offers, in order.
-constexpr std::array<int, 16> kReportFontSizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+constexpr std::array<int, 16> kReportFontSizes = {8,  9,  10, 11, 12, 14, 16, 18,
+                                                  20, 22, 24, 26, 28, 36, 48, 72};
 
 // The list size before the first one whose width (widthAt(size)) reaches the target: 8 when the
 // first one does, 72 when none does.

@@ -172,7 +172,8 @@ bool CReportModel::ReloadResults() {
         CurvedObjectInfo* tracing = progress.LoadedTracing;
         if (!tracing)
             continue;
-        sample_result_desc* table = FindResultGroup(tracing->FindMethodResults(m_currentMethod), m_currentSample);
+        sample_result_desc* table =
+            FindResultGroup(tracing->FindMethodResults(m_currentMethod), m_currentSample);
         tracing->SetCurrentTable(table);
         if (!table)
             continue;
@@ -217,7 +218,8 @@ bool CReportModel::OnWheel(int delta, double areaHeight, int rowHeight) {
     return true;
 }
 
-std::vector<report_compare_column> CReportModel::CompareColumns(const QString& method, const QString& sample) {
+std::vector<report_compare_column> CReportModel::CompareColumns(const QString& method,
+                                                                const QString& sample) {
     std::vector<report_compare_column> columns;
     for (CPatientProcess& progress : m_patient.Processes) {
         CurvedObjectInfo* tracing = progress.LoadedTracing;
@@ -244,7 +246,8 @@ report_output_paths CReportModel::DefaultPaths(const QDateTime& now) const {
     const CPatientProcess* progress = ViewProgress();
     if (!progress)
         return paths;
-    const QString base = progress->GetProcessDir() + QStringLiteral("/") + ResultFileTitle(progress->ImagePath);
+    const QString base =
+        progress->GetProcessDir() + QStringLiteral("/") + ResultFileTitle(progress->ImagePath);
     paths.image = base + QStringLiteral("_result.bmp");
     paths.workbook = base + QStringLiteral("_result.xls");
     paths.pdf = base + QStringLiteral("_result_") + stamp + QStringLiteral(".pdf");

@@ -8,6 +8,7 @@
 #include <functional>
 
 class CPlovitanDoc;
+class IPlovitanView;
 class QWidget;
 
 struct CFrameLinks {
@@ -19,6 +20,9 @@ struct CFrameLinks {
     std::function<bool()> runSignIn;
     // The patient browser, run modally.
     std::function<void()> runPatientBrowser;
+    // The measurement result dialog, run modally: on the view's results, or (null) on every
+    // progress of the open patient.
+    std::function<void(IPlovitanView* view)> runResultDialog;
     // Asks for a head photo to merge, starting in `folder`; empty when cancelled. Unset: a file
     // dialog.
     std::function<QString(const QString& folder)> pickHeadPhoto;

@@ -61,6 +61,11 @@ public:
 
     // "Ceph": digitizing on the active view (Digitize Setup, then the landmark window).
     void RegisterDigitizeCommands();
+    // "Report" and "Result Comparision": the measurement result dialog on the active view or on
+    // every progress of the open patient.
+    void RegisterReportCommands();
+    void OnDigitalReport();
+    void OnDigitalResultCmp();
     void OnDigitalDlgStart();
     void OnUpdateDigitalDlgStart(CCmdUI& cmdUI) const;
 

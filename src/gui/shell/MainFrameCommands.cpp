@@ -113,6 +113,7 @@ void CMainFrame::BuildRibbon() {
     });
     SetCommandHandler(ID_BUTTON_SYS_ABOUT, [] { theApp.OnAppAbout(); });
     RegisterDigitizeCommands();
+    RegisterReportCommands();
     RegisterViewCommands();
 }
 

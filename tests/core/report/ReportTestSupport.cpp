@@ -21,7 +21,8 @@ void AddSecondSample(CCephEngine& engine) {
         QString name;
         if (index >= kTitleMeasureIndex || !engine.GetMeasureName(index, name))
             continue;
-        engine.m_samples.push_back(NormRow(kSecondSample, index, name, QStringLiteral("85.0"), QStringLiteral("4.0")));
+        engine.m_samples.push_back(
+            NormRow(kSecondSample, index, name, QStringLiteral("85.0"), QStringLiteral("4.0")));
         if (++added == 3)
             break;
     }

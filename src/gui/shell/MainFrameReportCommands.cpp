@@ -1,0 +1,88 @@
+// The main window's result commands: "Report" on the active view's tracing and "Result
+// Comparision" over every progress of the open patient, both saving modified views first.
+#include "gui/shell/MainFrame.h"
+
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/Patient.h"
+#include "core/database/PatientProcess.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/view/IPlovitanView.h"
+#include "gui/shell/ChildFrame.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/IPatientPane.h"
+
+#include <QApplication>
+
+namespace {
+
+// The save notice before a result command: an OK box, then the view is saved.
+void AskToSave(const QString& frameTitle) {
+    theApp.LangMessageBoxStr(QString::fromUtf8("请保存窗口'%s'的数据？"),
+                             QStringLiteral("Please save window '%s' data?"), frameTitle);
+}
+
+} // namespace
+
+void CMainFrame::RegisterReportCommands() {
+    SetCommandHandler(
+        ID_BUTTON_PATIENT_DIGITAL_REPORT, [this] { OnDigitalReport(); },
+        [this](CCmdUI& cmdUI) { cmdUI.Enable(ActiveDigitizingView() != nullptr); });
+    SetCommandHandler(
+        ID_BUTTON_PATIENT_DIGITAL_RESULT_CMP, [this] { OnDigitalResultCmp(); },
+        [this](CCmdUI& cmdUI) {
+            cmdUI.Enable(m_pPatientPane && m_pPatientPane->HasOpenPatient() &&
+                         !m_pPatientPane->GetPatient().Processes.empty());
+        });
+}
+
+void CMainFrame::OnDigitalReport() {
+    if (m_viewList.empty()) {
+        theApp.LangMessageBox(QStringLiteral("请先打开病人图像！"),
+                              QStringLiteral("Please open patient image firstly!"));
+        return;
+    }
+    IPlovitanView* view = GetActiveView();
+    if (!view || view->GetViewKind() == 1)
+        return;
+    if (view->IsEditMode()) {
+        theApp.LangMessageBox(QString::fromUtf8("请先完成编辑操作！"),
+                              QStringLiteral("Please finish edit operation!"));
+        return;
+    }
+    if (view->IsModified()) {
+        CChildFrame* frame = FindFrame(view);
+        AskToSave(frame ? frame->windowTitle() : QString());
+        SaveView(view);
+    }
+    if (!view->GetProgress())
+        return;
+    std::list<CurvedObjectInfo*>* tracings = view->GetPointSets();
+    if (!tracings)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int prepared =
+        CPatientProcess::PrepareMethodResults(m_cephEngine, *tracings, view->GetDigitalSetting());
+    QApplication::restoreOverrideCursor();
+    if (prepared != 0)
+        return;
+    view->SetMeasureDisplay(1);
+    view->Redraw();
+    if (FrameLinks().runResultDialog)
+        FrameLinks().runResultDialog(view);
+}
+
+void CMainFrame::OnDigitalResultCmp() {
+    const std::vector<IPlovitanView*> views = m_viewList;
+    for (IPlovitanView* view : views) {
+        if (!view->IsModified())
+            continue;
+        CChildFrame* frame = FindFrame(view);
+        AskToSave(frame ? frame->windowTitle() : QString());
+        ActivateFrame(frame);
+        SaveView(view);
+    }
+    // The dialog reads and computes every progress under a wait cursor.
+    if (FrameLinks().runResultDialog)
+        FrameLinks().runResultDialog(nullptr);
+}

@@ -1,0 +1,136 @@
+#include "core/report/GraphCell.h"
+#include "core/report/ReportFontSize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace {
+
+struct expected_tick {
+    int value;
+    double offset;
+    bool labelled;
+};
+
+} // namespace
+
+TEST(GraphCell, TicksRunRightThenLeftFromTheNormWithinHalfTheWidth) {
+    // One deviation of 4 spans the row height of 20: 0.2 units per pixel, a tick every 25 px.
+    const std::vector<graph_tick> ticks = GraphTicks(85.0, 4.0, 20, 200);
+    const expected_tick expected[] = {
+        {90, 25, true},    {95, 50, false}, {100, 75, false}, {105, 100, true}, // 110 lies beyond +100
+        {85, 0, false},    {80, -25, true}, {75, -50, false}, {70, -75, true},
+        {65, -100, false}, // 60 lies beyond -100
+    };
+    ASSERT_EQ(ticks.size(), std::size(expected));
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        SCOPED_TRACE(expected[i].value);
+        EXPECT_EQ(ticks[i].value, expected[i].value);
+        EXPECT_DOUBLE_EQ(ticks[i].offset, expected[i].offset);
+        EXPECT_EQ(ticks[i].labelled, expected[i].labelled);
+    }
+}
+
+TEST(GraphCell, TicksCoverEveryMultipleOfTheStepInsideTheCell) {
+    // Whatever the sign of the norm, every multiple of 5 within half the width is ticked once where
+    // its value lies, and nothing else.
+    const struct {
+        double norm, deviation;
+    } cases[] = {{85.0, 4.0}, {-84.0, 4.0}, {-85.0, 4.0},  {-2.0, 2.0},
+                 {0.0, 1.0},  {123.4, 7.5}, {-1000.5, 3.0}};
+    const double rowHeight = 20, width = 230; // no tick falls exactly on the cell's edge
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.norm);
+        const double scale = c.deviation / rowHeight;
+        std::set<int> drawn;
+        for (const graph_tick& t : GraphTicks(c.norm, c.deviation, rowHeight, width)) {
+            EXPECT_EQ(t.value % kGraphTickStep, 0);
+            EXPECT_NEAR(t.offset, (t.value - c.norm) / scale, 1e-9);
+            EXPECT_LE(std::fabs(t.offset), width / 2 + 1e-9);
+            EXPECT_TRUE(drawn.insert(t.value).second) << "tick " << t.value << " twice";
+        }
+        std::set<int> inside;
+        const double reach = width / 2 * scale;
+        for (int v = -2000; v <= 2000; v += kGraphTickStep)
+            if (std::fabs(v - c.norm) <= reach + 1e-9)
+                inside.insert(v);
+        EXPECT_EQ(drawn, inside);
+    }
+}
+
+TEST(GraphCell, LabelsEveryEvenTickBelowHundredAndEveryThirdFromHundredOn) {
+    const std::vector<graph_tick> ticks = GraphTicks(110.0, 10.0, 20, 400);
+    ASSERT_FALSE(ticks.empty());
+    for (const graph_tick& t : ticks) {
+        SCOPED_TRACE(t.value);
+        EXPECT_EQ(t.labelled, t.value < 100 ? t.value % 2 == 0 : t.value % 3 == 0);
+    }
+}
+
+TEST(GraphCell, ScalesThatCannotBeDrawnGiveNoTicksAndNoOffset) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        double norm, deviation;
+    } cases[] = {
+        {"zero deviation", 85.0, 0.0},     {"negative deviation", 85.0, -1.0}, {"NaN deviation", 85.0, nan},
+        {"infinite deviation", 85.0, inf}, {"ticks too close", 85.0, 1e9},     {"NaN norm", nan, 4.0},
+        {"infinite norm", inf, 4.0},       {"norm too large", 1e12, 4.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(IsGraphScaleUsable(c.norm, c.deviation, 20));
+        EXPECT_TRUE(GraphTicks(c.norm, c.deviation, 20, 200).empty());
+        EXPECT_EQ(GraphValueOffset(c.norm, c.deviation, 93.0, 20), 0.0);
+    }
+}
+
+TEST(GraphCell, ValueOffsetIsTheDistanceFromTheNormInPixels) {
+    EXPECT_DOUBLE_EQ(GraphValueOffset(85.0, 4.0, 93.0, 20), 40.0);
+    EXPECT_DOUBLE_EQ(GraphValueOffset(85.0, 4.0, 81.0, 20), -20.0);
+    // A value far outside the cell stays within a bound, so that coordinates stay drawable.
+    const double far = GraphValueOffset(0.0, 1e-6, 1e6, 20);
+    EXPECT_GT(far, 1000.0);
+    EXPECT_LE(far, 1e6);
+    EXPECT_EQ(GraphValueOffset(85.0, 4.0, std::numeric_limits<double>::infinity(), 20), 0.0);
+}
+
+TEST(GraphCell, CellTextsReadAsNumbersOrZero) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"85.0", 85.0}, {" -5.4 ", -5.4}, {"", 0.0}, {"Norm", 0.0}, {"inf", 0.0}, {"nan", 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(ReadCellNumber(QString::fromLatin1(c.text)), c.value);
+    }
+}
+
+TEST(ReportFontSize, ListSearchTakesTheSizeBeforeTheFirstThatReachesTheTarget) {
+    // Ten units of width per unit of size.
+    const auto widthAt = [](int size) { return size * 10.0; };
+    const struct {
+        double target;
+        int size;
+    } cases[] = {{125, 12}, {120, 11}, {121, 12}, {80, 8}, {10, 8}, {720, 48}, {721, 72}, {1e6, 72}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(SearchListFontSize(widthAt, c.target), c.size);
+    }
+}
+
+TEST(ReportFontSize, PdfSearchStepsThroughEverySize) {
+    const auto widthAt = [](int size) { return size * 10.0; };
+    const struct {
+        double target;
+        int size;
+    } cases[] = {{125, 12}, {130, 12}, {5, 1}, {10, 1}, {5990, 598}, {6000, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(SearchPdfFontSize(widthAt, c.target), c.size);
+    }
+}

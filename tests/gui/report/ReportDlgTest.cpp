@@ -1,0 +1,201 @@
+// The measurement result dialog on a view's tracing and on a patient's progresses, and the main
+// window's "Report" and "Result Comparision" commands that open it.
+#include "gui/report/ReportDlg.h"
+
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/report/ResultViews.h"
+#include "gui/shell/FrameLinks.h"
+
+#include "core/report/ReportTestSupport.h"
+#include "gui/view/DigitizeViewFixture.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool HasInk(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+QByteArray Head(const QString& path, int n) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
+}
+
+void Wheel(QWidget* area, int delta) {
+    const QPoint local(area->width() / 2, area->height() / 2);
+    QWheelEvent event(local, area->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &event);
+}
+
+} // namespace
+
+TEST(ReportDlg, SingleModeShowsTheViewsMethodAndWritesTheCheckedFiles) {
+    CReportFixture f("report-dlg-single");
+    CReportDlg dlg(f.engine, &f.view, f.patient);
+    dlg.resize(1000, 700);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(dlg.m_methodCombo->currentText(), QStringLiteral("Downs"));
+    EXPECT_EQ(dlg.m_sampleCombo->count(), 2);
+    EXPECT_TRUE(dlg.m_standard->isChecked());
+    ASSERT_TRUE(dlg.Model().ShownTable());
+    const QImage shown = dlg.m_reportArea->grab().toImage();
+    EXPECT_TRUE(HasInk(shown));
+    EXPECT_GT(dlg.TableFontSize(), 0);
+    EXPECT_EQ(dlg.m_fontSizeCombo->currentText().toInt(), dlg.TableFontSize());
+
+    // Default paths in the progress folder, all three outputs checked.
+    const QString folder = f.patient.Processes.front().GetProcessDir();
+    EXPECT_EQ(dlg.m_imagePath->text(), folder + "/ceph_result.bmp");
+    EXPECT_EQ(dlg.m_resultPath->text(), folder + "/ceph_result.xls");
+    EXPECT_TRUE(dlg.m_pdfPath->text().startsWith(folder + "/ceph_result_"));
+    EXPECT_TRUE(dlg.m_imageCheck->isChecked() && dlg.m_resultCheck->isChecked() &&
+                dlg.m_pdfCheck->isChecked());
+
+    // Another sample and the graph view; the view's record follows the choice.
+    dlg.m_sampleCombo->setCurrentIndex(1);
+    dlg.OnCbnSelchangeSample();
+    EXPECT_EQ(dlg.Model().CurrentSample(), kSecondSample);
+    EXPECT_EQ(f.view.setting.SampleName, kSecondSample);
+    dlg.m_graph->click();
+    EXPECT_EQ(dlg.Model().DisplayMode(), kReportGraph);
+    dlg.m_both->click();
+    EXPECT_EQ(dlg.Model().DisplayMode(), kReportBoth);
+    EXPECT_TRUE(HasInk(dlg.m_reportArea->grab().toImage()));
+
+    Recorder().Clear();
+    dlg.OnBnClickedSave();
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Save successful!")});
+    EXPECT_EQ(Head(dlg.m_imagePath->text(), 2), QByteArray("\xFF\xD8", 2));
+    EXPECT_EQ(Head(dlg.m_resultPath->text(), 4), QByteArray("\xD0\xCF\x11\xE0", 4));
+    EXPECT_EQ(Head(dlg.m_pdfPath->text(), 5), QByteArray("%PDF-"));
+}
+
+TEST(ReportDlg, UncheckedOutputsAreNotWrittenAndTheWheelScrollsATallTable) {
+    CReportFixture f("report-dlg-wheel");
+    CReportDlg dlg(f.engine, &f.view, f.patient);
+    dlg.resize(1000, 700);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    for (QCheckBox* box : {dlg.m_imageCheck, dlg.m_resultCheck, dlg.m_pdfCheck})
+        box->setChecked(false);
+    EXPECT_FALSE(dlg.m_imagePath->isEnabled());
+    EXPECT_FALSE(dlg.m_resultButton->isEnabled());
+    Recorder().Clear();
+    dlg.OnBnClickedSave();
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Save successful!")});
+    EXPECT_FALSE(QFile::exists(dlg.m_imagePath->text()));
+    EXPECT_FALSE(QFile::exists(dlg.m_resultPath->text()));
+
+    // A large font makes the table taller than the area: a notch down moves one row.
+    dlg.m_fontSizeCombo->setCurrentIndex(dlg.m_fontSizeCombo->findText("72"));
+    dlg.OnCbnSelchangeFontSize();
+    EXPECT_EQ(dlg.TableFontSize(), 72);
+    Wheel(dlg.m_reportArea, -120);
+    EXPECT_EQ(dlg.Model().FirstRow(), 1);
+    Wheel(dlg.m_reportArea, 120);
+    Wheel(dlg.m_reportArea, 120);
+    EXPECT_EQ(dlg.Model().FirstRow(), 0);
+}
+
+TEST(ReportDlg, ComparisonShowsEveryProgressAndWritesNoPdf) {
+    CReportFixture f("report-dlg-compare");
+    CReportDlg dlg(f.engine, nullptr, f.patient);
+    dlg.resize(1000, 700);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_TRUE(dlg.m_displayGroup->isHidden());
+    EXPECT_FALSE(dlg.m_sampleSetting->isEnabled());
+    EXPECT_EQ(dlg.m_sampleSetting->text(), QStringLiteral("Select sample"));
+    EXPECT_EQ(dlg.Model().DisplayMode(), kReportCompare);
+    const auto columns = dlg.Model().CompareColumns(dlg.Model().CurrentMethod(), dlg.Model().CurrentSample());
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].progressName, QStringLiteral("Initial"));
+    EXPECT_EQ(columns[1].progressName, QStringLiteral("Final"));
+    EXPECT_TRUE(HasInk(dlg.m_reportArea->grab().toImage()));
+
+    const QString folder = f.patient.GetResultCompareDir();
+    EXPECT_EQ(dlg.m_imagePath->text(), folder + "result_compare.bmp");
+    EXPECT_EQ(dlg.m_resultPath->text(), folder + "result_compare.xls");
+    Recorder().Clear();
+    dlg.OnBnClickedSave();
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Save successful!")});
+    EXPECT_TRUE(QFile::exists(folder + "result_compare.bmp"));
+    EXPECT_TRUE(QFile::exists(folder + "result_compare.xls"));
+    EXPECT_FALSE(QFile::exists(dlg.m_pdfPath->text()));
+}
+
+class ReportCommandTest : public CDigitizeViewTest {};
+
+TEST_F(ReportCommandTest, ReportPreparesTheResultsAndOpensTheDialogOnTheActiveView) {
+    CPlovitanView* view = OpenView();
+    ASSERT_TRUE(view);
+    PrepareRecord(view, QStringLiteral("Downs"), kFullMode);
+    Place(view, MethodKeys(QStringLiteral("Downs"), kFullMode), 3);
+    view->m_editMode = 0;
+    QStringList shown;
+    FrameLinks().runResultDialog = [&](IPlovitanView* target) {
+        ASSERT_EQ(target, view);
+        CReportDlg dlg(target, m_frame.get());
+        shown << dlg.m_methodCombo->currentText();
+        EXPECT_TRUE(dlg.Model().ShownTable());
+    };
+    m_frame->UpdateCommandUI();
+    ASSERT_TRUE(m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_REPORT)->isEnabled());
+    m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_REPORT);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Downs")});
+    EXPECT_FALSE(view->m_setting.pCurrentTracing->results.empty());
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("|").toStdString();
+}
+
+TEST_F(ReportCommandTest, ReportRefusesWithoutViewsAndWhileEditing) {
+    int opened = 0;
+    FrameLinks().runResultDialog = [&](IPlovitanView*) { ++opened; };
+    m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_REPORT);
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Please open patient image firstly!")});
+    CPlovitanView* view = OpenView();
+    ASSERT_TRUE(view);
+    view->m_editMode = 1;
+    Recorder().Clear();
+    m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_REPORT);
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Please finish edit operation!")});
+    // An unfinished tracing: the result preparation says why and nothing opens.
+    view->m_editMode = 0;
+    PrepareRecord(view, QStringLiteral("Downs"), kFullMode);
+    Recorder().Clear();
+    m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_REPORT);
+    ASSERT_EQ(Recorder().Messages().size(), 1);
+    EXPECT_TRUE(Recorder().Messages().front().startsWith("The ceph method 'Downs' wasn't supported"));
+    EXPECT_EQ(opened, 0);
+}
+
+TEST_F(ReportCommandTest, ResultComparisionAsksToSaveModifiedViewsThenOpensWithoutAView) {
+    CPlovitanView* view = OpenView();
+    ASSERT_TRUE(view);
+    view->SetModified(true);
+    std::vector<IPlovitanView*> targets;
+    FrameLinks().runResultDialog = [&](IPlovitanView* target) { targets.push_back(target); };
+    m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_RESULT_CMP);
+    ASSERT_FALSE(Recorder().Messages().isEmpty());
+    EXPECT_TRUE(Recorder().Messages().front().startsWith("Please save window 'View"));
+    EXPECT_EQ(targets, std::vector<IPlovitanView*>{nullptr});
+}
