@@ -1,6 +1,8 @@
 // Tick layout of the norm graph cell.
 #include "core/report/GraphCell.h"
 
+#include "core/report/ReportCanvas.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -66,6 +68,21 @@ double GraphValueOffset(double norm, double deviation, double value, double rowH
         return 0;
     const double o = (value - norm) / (deviation / rowHeight);
     return std::clamp(o, -kValueOffsetBound, kValueOffsetBound);
+}
+
+void DrawGraphCellLines(IReportCanvas& canvas, double centre, double top, double axis, double valueX,
+                        graph_cell_points& points, double lineWidth, double valueLineWidth) {
+    constexpr CColorRef kBlack;
+    constexpr CColorRef kValueRed = CColorRef::FromRgb(255, 0, 0);
+    canvas.DrawLine(centre, top, centre, axis, kBlack, lineWidth);
+    canvas.DrawLine(points.prevLower.x(), points.prevLower.y(), points.curLower.x(), points.curLower.y(),
+                    kBlack, lineWidth);
+    points.prevLower = points.curLower;
+    canvas.DrawLine(points.prevUpper.x(), points.prevUpper.y(), points.curUpper.x(), points.curUpper.y(),
+                    kBlack, lineWidth);
+    points.prevUpper = points.curUpper;
+    canvas.DrawLine(points.prevValue.x(), points.prevValue.y(), valueX, axis, kValueRed, valueLineWidth);
+    points.prevValue = QPointF(std::trunc(valueX), axis);
 }
 
 double ReadCellNumber(const QString& text) {

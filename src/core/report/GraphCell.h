@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QString>
 
 #include <vector>
 
@@ -39,6 +40,14 @@ std::vector<graph_tick> GraphTicks(double norm, double deviation, double rowHeig
 // The offset of the value from the centre, (value - norm) / scale; kept within a bound far
 // outside any cell so that coordinates never run away. 0 for a scale that is not usable.
 double GraphValueOffset(double norm, double deviation, double value, double rowHeight);
+
+class IReportCanvas;
+
+// What every graph cell draws last: the norm line from the row's top to the axis, the band's lower
+// and upper lines from the kept to the current points, and the red value line from the kept value
+// point to (valueX, axis); the kept points move on (the value point to the truncated x).
+void DrawGraphCellLines(IReportCanvas& canvas, double centre, double top, double axis, double valueX,
+                        graph_cell_points& points, double lineWidth, double valueLineWidth);
 
 // A cell's number: the text read as a floating-point number; text that is not a number, or is not
 // finite, reads as 0.

@@ -49,7 +49,6 @@ constexpr text_pair kAgeField{" 年龄：%-2s", " Age: %-2s"};
 constexpr text_pair kDateField{" 日期：%-10s", " Date: %-10s"};
 
 constexpr CColorRef kBlack(0x000000);
-constexpr CColorRef kValueRed = CColorRef::FromRgb(255, 0, 0);
 // The header's colour when the program's name stands in for the logo.
 constexpr CColorRef kHeaderNavy = CColorRef::FromRgb(0, 0, 128);
 
@@ -287,16 +286,9 @@ void DrawPdfGraphCell(IReportCanvas& canvas, int left, int top, int width, int r
             points.curLower = points.curUpper = QPointF(centre, axis);
         }
     }
-    canvas.DrawLine(centre, top, centre, axis, kBlack, kCellLineWidth);
-    canvas.DrawLine(points.prevLower.x(), points.prevLower.y(), points.curLower.x(), points.curLower.y(),
-                    kBlack, kCellLineWidth);
-    points.prevLower = points.curLower;
-    canvas.DrawLine(points.prevUpper.x(), points.prevUpper.y(), points.curUpper.x(), points.curUpper.y(),
-                    kBlack, kCellLineWidth);
-    points.prevUpper = points.curUpper;
-    const double valueX = centre + GraphValueOffset(norm, deviation, value, rowHeight);
-    canvas.DrawLine(points.prevValue.x(), points.prevValue.y(), valueX, axis, kValueRed, kCellLineWidth);
-    points.prevValue = QPointF(std::trunc(valueX), axis);
+    DrawGraphCellLines(canvas, centre, top, axis,
+                       centre + GraphValueOffset(norm, deviation, value, rowHeight), points, kCellLineWidth,
+                       kCellLineWidth);
 }
 
 CPdfReportLayout::CPdfReportLayout(IPdfPages& pages, const CCephEngine& engine) : m_pages(pages) {

@@ -167,21 +167,11 @@ bool CReportModel::ReloadResults() {
         m_shown = FindResultGroup(m_tables, m_currentSample);
         return m_shown != nullptr;
     }
-    const sample_result_desc* first = nullptr;
-    for (CPatientProcess& progress : m_patient.Processes) {
-        CurvedObjectInfo* tracing = progress.LoadedTracing;
-        if (!tracing)
-            continue;
-        sample_result_desc* table =
-            FindResultGroup(tracing->FindMethodResults(m_currentMethod), m_currentSample);
-        tracing->SetCurrentTable(table);
-        if (!table)
-            continue;
-        if (!first)
-            first = table;
-        else if (table->ColumnCount != first->ColumnCount)
-            return false;
-    }
+    bool sameColumns = true;
+    const sample_result_desc* first =
+        LinkCompareTables(m_patient, m_currentMethod, m_currentSample, &sameColumns);
+    if (!sameColumns)
+        return false;
     m_shown = first;
     return true;
 }
@@ -252,6 +242,30 @@ report_output_paths CReportModel::DefaultPaths(const QDateTime& now) const {
     paths.workbook = base + QStringLiteral("_result.xls");
     paths.pdf = base + QStringLiteral("_result_") + stamp + QStringLiteral(".pdf");
     return paths;
+}
+
+const sample_result_desc* LinkCompareTables(const CPatient& patient, const QString& method,
+                                            const QString& sample, bool* sameColumns) {
+    if (sameColumns)
+        *sameColumns = true;
+    const sample_result_desc* first = nullptr;
+    for (const CPatientProcess& progress : patient.Processes) {
+        CurvedObjectInfo* tracing = progress.LoadedTracing;
+        if (!tracing)
+            continue;
+        const sample_result_desc* table = FindResultGroup(tracing->FindMethodResults(method), sample);
+        tracing->SetCurrentTable(table);
+        if (!table)
+            continue;
+        if (!first) {
+            first = table;
+        } else if (table->ColumnCount != first->ColumnCount) {
+            if (sameColumns)
+                *sameColumns = false;
+            break;
+        }
+    }
+    return first;
 }
 
 QString ResultFileTitle(const QString& imagePath) {

@@ -122,5 +122,11 @@ private:
     int m_firstRow = 0;
 };
 
+// Points every loaded tracing of the patient's progresses at its table of the method and sample
+// and returns the first table found. The search stops at a table of another column count (the
+// tracings after it keep the table they pointed at); `sameColumns` then says false.
+const sample_result_desc* LinkCompareTables(const CPatient& patient, const QString& method,
+                                            const QString& sample, bool* sameColumns);
+
 // The file title of an image name: after the last "\" (or "/"), cut before the last ".".
 QString ResultFileTitle(const QString& imagePath);

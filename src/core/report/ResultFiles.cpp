@@ -115,28 +115,6 @@ void FillResultSheet(BasicExcelWorksheet& sheet, const sample_result_desc& table
         }
 }
 
-// Points every loaded tracing at its table of the method and sample. The first table found leads;
-// the search stops at a table of another column count, and the tracings after it keep the table
-// they pointed at before, as the dialog's own lookup does.
-const sample_result_desc* LinkCompareTables(const CPatient& patient, const QString& method,
-                                            const QString& sample) {
-    const sample_result_desc* first = nullptr;
-    for (const CPatientProcess& progress : patient.Processes) {
-        CurvedObjectInfo* tracing = progress.LoadedTracing;
-        if (!tracing)
-            continue;
-        const sample_result_desc* table = FindResultGroup(tracing->FindMethodResults(method), sample);
-        tracing->SetCurrentTable(table);
-        if (!table)
-            continue;
-        if (!first)
-            first = table;
-        else if (table->ColumnCount != first->ColumnCount)
-            break;
-    }
-    return first;
-}
-
 struct compare_value_column {
     QString progressName;
     const sample_result_desc* table = nullptr;
@@ -287,7 +265,8 @@ int SaveCompareWorkbook(CReportModel& model, const QString& path) {
     QStringList names;
     for (const report_name_count& sample : model.Samples())
         for (const report_name_count& method : model.Methods())
-            if (const sample_result_desc* first = LinkCompareTables(patient, method.name, sample.name))
+            if (const sample_result_desc* first =
+                    LinkCompareTables(patient, method.name, sample.name, nullptr))
                 FillCompareSheet(book, names, patient, *first, method.name, sample.name);
     return SaveWorkbook(book, path);
 }

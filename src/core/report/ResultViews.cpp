@@ -13,7 +13,6 @@
 namespace {
 
 constexpr CColorRef kBlack(0x000000);
-constexpr CColorRef kValueRed = CColorRef::FromRgb(255, 0, 0);
 constexpr CColorRef kHeaderColour(0x960000);
 
 constexpr double kThinLine = 1;
@@ -271,17 +270,10 @@ void DrawGraphCell(IReportCanvas& canvas, int left, int top, int width, int rowH
             points.curLower = points.curUpper = QPointF(centre, axis);
         }
     }
-    canvas.DrawLine(centre, top, centre, axis, kBlack, kThinLine);
-    canvas.DrawLine(points.prevLower.x(), points.prevLower.y(), points.curLower.x(), points.curLower.y(),
-                    kBlack, kThinLine);
-    points.prevLower = points.curLower;
-    canvas.DrawLine(points.prevUpper.x(), points.prevUpper.y(), points.curUpper.x(), points.curUpper.y(),
-                    kBlack, kThinLine);
-    points.prevUpper = points.curUpper;
-    const QPointF valuePoint(std::trunc(centre + GraphValueOffset(norm, deviation, value, rowHeight)), axis);
-    canvas.DrawLine(points.prevValue.x(), points.prevValue.y(), valuePoint.x(), valuePoint.y(), kValueRed,
-                    kValueLine);
-    points.prevValue = valuePoint;
+    // On screen the value line ends on a whole pixel.
+    DrawGraphCellLines(canvas, centre, top, axis,
+                       std::trunc(centre + GraphValueOffset(norm, deviation, value, rowHeight)), points,
+                       kThinLine, kValueLine);
 }
 
 int CalcFontSize(IReportCanvas& canvas, const CReportModel& model, int areaWidth) {
