@@ -16,6 +16,19 @@ struct digital_draw_setting;
 struct sample_result_desc;
 class QWidget;
 
+// The editing state the ribbon shows and toggles on a view.
+struct view_edit_state {
+    int editMode = 0;     // landmarks and contours can be edited
+    int editFinished = 0; // the tracing's values are shown
+    int editTool = 0;     // the "Edit" button's state
+    int handMode = 0;     // the mouse pans
+    int mouseTool = 0;    // 0 points, 1 hand
+    int showTracing = 1;
+    int showAssistantPoints = 1;
+    int addPoint = 0; // a click inserts a driven point
+    bool referenceAxis = false;
+};
+
 class IPlovitanView {
 public:
     virtual ~IPlovitanView() = default;
@@ -57,6 +70,9 @@ public:
     virtual void ApplySampleNorms(const std::vector<sample_result_desc>&) {}
     // Edit finished: the tracing's values are shown.
     virtual void SetMeasureDisplay(int) {}
+    virtual view_edit_state GetEditState() const { return {}; }
+    // Takes the state; the caller redraws.
+    virtual void SetEditState(const view_edit_state&) {}
     // Edit mode on with the point tool, measurement display off, redrawn.
     virtual void BeginDigitizing() {}
 

@@ -31,6 +31,9 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 
+// The quick user manual, beside the program file.
+QString HelpManualPath();
+
 class CMainFrame : public QMainWindow, public IAppWindow, public IMainWindow {
     Q_OBJECT
 
@@ -58,12 +61,22 @@ public:
     void OnCommand(int id);
     void UpdateCommandUI();
     QAction* FindCommand(int id) const;
+    bool HasCommandHandler(int id) const;
 
     // "Ceph": digitizing on the active view (Digitize Setup, then the landmark window).
     void RegisterDigitizeCommands();
     // "Report" and "Result Comparision": the measurement result dialog on the active view or on
     // every progress of the open patient.
     void RegisterReportCommands();
+    // Save, Save.All and the editing state of the active view (Edit, Add Point, display filters,
+    // Reference Axis, Drag).
+    void RegisterEditCommands();
+    void OnSaveAll();
+    // Help, Update, Login, Option, Restore and the About alias.
+    void RegisterSystemCommands();
+    void OnHelp();
+    // Opens a document with the desktop's default program; tests replace it.
+    std::function<void(const QString& path)> m_openDocument;
     void OnDigitalReport();
     void OnDigitalResultCmp();
     void OnDigitalDlgStart();

@@ -114,6 +114,8 @@ void CMainFrame::BuildRibbon() {
     SetCommandHandler(ID_BUTTON_SYS_ABOUT, [] { theApp.OnAppAbout(); });
     RegisterDigitizeCommands();
     RegisterReportCommands();
+    RegisterEditCommands();
+    RegisterSystemCommands();
     RegisterViewCommands();
 }
 
@@ -128,6 +130,11 @@ void CMainFrame::OnCommand(int id) {
     if (found != m_commands.end() && found->second.handler)
         found->second.handler();
     UpdateCommandUI();
+}
+
+bool CMainFrame::HasCommandHandler(int id) const {
+    const auto found = m_commands.find(id);
+    return found != m_commands.end() && found->second.handler;
 }
 
 QAction* CMainFrame::FindCommand(int id) const {

@@ -163,6 +163,8 @@ public:
     digital_draw_setting* GetDigitalSetting() override { return &m_setting; }
     std::list<CurvedObjectInfo*>* GetPointSets() override { return &m_pointSets; }
     void SetMeasureDisplay(int display) override { m_measureDisplay = display; }
+    view_edit_state GetEditState() const override;
+    void SetEditState(const view_edit_state& state) override;
     void BeginDigitizing() override;
     // Ticks the landmark window's items placed from `first` on, selects the next one, shows its
     // meaning and pictures and sets the next-landmark prompt; a landmark the tracing holds only in

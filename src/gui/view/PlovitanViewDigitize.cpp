@@ -64,6 +64,32 @@ void CPlovitanView::BeginDigitizing() {
     Redraw(false);
 }
 
+view_edit_state CPlovitanView::GetEditState() const {
+    view_edit_state state;
+    state.editMode = m_editMode;
+    state.editFinished = m_measureDisplay;
+    state.editTool = m_editButtonState;
+    state.handMode = m_handMode;
+    state.mouseTool = m_dragButtonState;
+    state.showTracing = m_showContours;
+    state.showAssistantPoints = m_showAssistantPoints;
+    state.addPoint = m_addPointMode;
+    state.referenceAxis = m_axisShown;
+    return state;
+}
+
+void CPlovitanView::SetEditState(const view_edit_state& state) {
+    m_editMode = state.editMode;
+    m_measureDisplay = state.editFinished;
+    m_editButtonState = state.editTool;
+    m_handMode = state.handMode;
+    m_dragButtonState = state.mouseTool;
+    m_showContours = state.showTracing;
+    m_showAssistantPoints = state.showAssistantPoints;
+    m_addPointMode = state.addPoint;
+    m_axisShown = state.referenceAxis;
+}
+
 void CPlovitanView::SyncPointList(digital_draw_setting* setting, int first, int end) {
     auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg);
     CurvedObjectInfo* tracing = setting ? setting->pCurrentTracing : nullptr;

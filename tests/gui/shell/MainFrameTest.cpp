@@ -200,9 +200,12 @@ TEST_F(MainFrame, RibbonMatchesItsDefinition) {
 TEST_F(MainFrame, CommandsNeedAHandlerAndMostNeedASignIn) {
     const std::vector<int> ids = RibbonCommandIds();
     auto enabled = [this](int id) { return m_frame->FindCommand(id)->isEnabled(); };
-    // Served so far: the window's own styles, "Backup Setting" and "About".
+    // Enabled before sign-in: the served commands that need no sign-in (the styles, backup and
+    // restore, help, update, about, sign-in and the application menu's exit).
     auto served = [](int id) {
-        return (id >= 215 && id <= 219) || id == ID_BUTTON_SYS_BACKUP_SET || id == ID_BUTTON_SYS_ABOUT;
+        return (id >= 215 && id <= 219) || id == ID_BUTTON_SYS_BACKUP_SET || id == ID_BUTTON_SYS_ABOUT ||
+               id == ID_BUTTON_SYS_RESTORE || id == ID_BUTTON_SYS_HELP || id == ID_BUTTON_SYS_UPDATE ||
+               id == ID_BUTTON_USER_LOGIN || id == ID_APP_EXIT;
     };
     m_frame->UpdateCommandUI();
     for (int id : ids)
@@ -222,8 +225,9 @@ TEST_F(MainFrame, CommandsNeedAHandlerAndMostNeedASignIn) {
     }
     theApp.m_loginInfo.state = 3;
     m_frame->UpdateCommandUI();
+    // Signed in, the Login button would open the account panel, which is not there yet.
     for (int id : ids)
-        EXPECT_TRUE(enabled(id)) << id;
+        EXPECT_EQ(enabled(id), id != ID_BUTTON_USER_LOGIN) << id;
     m_frame->FindCommand(ID_BUTTON_PATIENT_OPEN_NEW)->trigger();
     EXPECT_EQ(runs, 1);
 
@@ -248,7 +252,7 @@ TEST_F(MainFrame, LoginButtonShowsTheSignedInUser) {
     EXPECT_GT(button->sizeHint().width(), shortWidth);
     EXPECT_EQ(theApp.m_loginInfo.sessionid, "session-1");
     EXPECT_EQ(theApp.m_loginInfo.clinic, "Clinic");
-    EXPECT_FALSE(m_frame->FindCommand(ID_BUTTON_SYS_UPDATE)->isEnabled())
+    EXPECT_FALSE(m_frame->FindCommand(ID_BUTTON_CLOUD_PATIENT)->isEnabled())
         << "no handler: disabled even signed in";
     cloud_user_info signedOut;
     signedOut.state = 2;

@@ -1,0 +1,166 @@
+// The option dialog's logic: database path texts, the data folder check and the store of OK, and
+// the watermark preview. Kept here so it runs without a window.
+#include "core/app/AppSettingOption.h"
+
+#include "core/app/PlovitanApp.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/PatientDB.h"
+#include "core/platform/FileHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+// The text stands this many pixels (times the picture's scale) left of centre, as in the stamp.
+constexpr double kTextShift = 5;
+
+QString DbText(const QString& path, const char* zh, const char* en) {
+    if (QFileInfo(path).isFile())
+        return path;
+    return theApp.LangFormatStr(QString::fromUtf8(zh), QString::fromUtf8(en), path);
+}
+
+// The folder as the file system sees it, so that links and "." or ".." can't hide a nesting.
+QString ResolvedFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The text's glyph outlines with the top left of their bounds at the origin; the stamp measures
+// and places its text the same way.
+QPainterPath TextOutline(const QFont& font, const QString& text) {
+    QPainterPath path;
+    if (text.isEmpty() || !QGuiApplication::instance())
+        return path;
+    path.addText(0, 0, font, text);
+    path.translate(-path.boundingRect().topLeft());
+    return path;
+}
+
+QColor AreaBackground(const QPainter& painter, QRect area) {
+    // On an image the colour really is read back; a widget's painter carries its background.
+    if (const auto* image = dynamic_cast<const QImage*>(painter.device())) {
+        const QPoint p = painter.deviceTransform().map(QPointF(area.topLeft() + QPoint(1, 1))).toPoint();
+        if (image->valid(p))
+            return image->pixelColor(p);
+    }
+    return painter.background().color();
+}
+
+} // namespace
+
+CDataFolderTexts CurrentDataFolderTexts() {
+    return {DbText(theApp.GetPatientDbPath(), "无效的数据库文件：%s", "Invalid database file: %s"),
+            DbText(theApp.GetMeasurementDbPath(), "无效的数据库文件：%s", "Invalid database file: %s")};
+}
+
+CDataFolderTexts ChosenDataFolderTexts(const QString& folder) {
+    const QString root = WithTrailingSlash(folder);
+    return {DbText(root + QStringLiteral("patients.db"), "患者数据库文件无效：%s",
+                   "Patient database file is invalid: %s"),
+            DbText(root + QStringLiteral("measurement/measurements.db"), "测量数据库文件无效：%s",
+                   "Measurement database file is invalid: %s")};
+}
+
+bool CheckNewDataFolder(const QString& folder) {
+    const QString current = theApp.GetUserDataFolder();
+    const QString wanted = ResolvedFolder(folder);
+    if (!current.isEmpty() && wanted == ResolvedFolder(current))
+        return true;
+    const QFileInfo info(wanted);
+    bool usable = info.isDir() && info.isWritable();
+    if (usable && !current.isEmpty()) {
+        const QString old = ResolvedFolder(current);
+        // Moving into or around the old folder would mix the patient folders of both.
+        usable = !IsStrictlyInside(wanted, old) && !IsStrictlyInside(old, wanted);
+    }
+    if (!usable)
+        theApp.LangMessageBoxStr(
+            QString::fromUtf8(
+                "文件夹'%s'不能用作Zevra路径：它必须可写，且不能位于当前路径之内或包含当前路径！"),
+            QStringLiteral(
+                "The folder '%s' can't be used as the Zevra path: it must be writable and must not "
+                "lie inside the current one or contain it!"),
+            folder);
+    return usable;
+}
+
+bool ApplyOptionSettings(const QString& folder, const QString& watermarkText, const QString& watermarkImage) {
+    if (folder.isEmpty()) {
+        theApp.LangMessageBox(QString::fromUtf8("患者路径不能为空！"),
+                              QStringLiteral("Patient path can't be null!"));
+        return false;
+    }
+    if (!CheckNewDataFolder(folder))
+        return false;
+    theApp.SetUserDataFolder(folder);
+    CAppConfig& config = theApp.m_config;
+    config.WaterMarkString = watermarkText;
+    config.WaterMarkImage = watermarkImage;
+
+    // Without a database in the folder the settings last until the program ends.
+    const QString dbPath = theApp.GetPatientDbPath();
+    if (!QFileInfo(dbPath).isFile())
+        return true;
+    CPatientDB db;
+    if (db.OpenPatientDB(dbPath) < 0 || db.CheckVersionAndUpgrade() < 0) {
+        db.ClosePatientDB();
+        theApp.LangMessageBox(QString::fromUtf8(DbMsg::kUpdatePatientDb.zh),
+                              QString::fromUtf8(DbMsg::kUpdatePatientDb.en));
+        return false;
+    }
+    db.UpdateAppConfig(&config); // a failure has shown its own message; the dialog still closes
+    db.ClosePatientDB();
+    return true;
+}
+
+void DrawWatermarkPreview(QPainter& painter, QRect area, const CAppConfig& config) {
+    if (!config.AddPicWaterMark || area.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    painter.fillRect(area, AreaBackground(painter, area));
+
+    const double halfW = area.width() / 2.0;
+    const double halfH = area.height() / 2.0;
+    const double cx = area.left() + halfW;
+    const double cy = area.top() + halfH;
+
+    QFont font(config.fontPicWaterMark);
+    font.setPixelSize(std::max(1, config.WaterMarkSize));
+    const QPainterPath text = TextOutline(font, config.WaterMarkString);
+    const double textWidth = theApp.MeasureWatermarkText(font, config.WaterMarkString).width();
+
+    QImage picture;
+    if (!config.WaterMarkImage.isEmpty()) {
+        QImageReader reader(config.WaterMarkImage);
+        reader.setAutoTransform(true);
+        if (!reader.read(&picture))
+            picture = QImage();
+    }
+    // Only a picture larger than half the area is shrunk, keeping its proportions.
+    double scale = 1;
+    if (!picture.isNull() && (picture.width() > halfW || picture.height() > halfH))
+        scale = std::min(halfW / picture.width(), halfH / picture.height());
+    if (!picture.isNull()) {
+        const double w = picture.width() * scale;
+        const double h = picture.height() * scale;
+        painter.drawImage(QRectF(cx - w / 2, cy - h, w, h), picture);
+    }
+    if (!text.isEmpty()) {
+        painter.translate(cx - textWidth / 2 - kTextShift * scale, cy);
+        painter.fillPath(text, config.colorWaterMark.ToQColor());
+    }
+    painter.restore();
+}

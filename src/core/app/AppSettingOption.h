@@ -1,0 +1,35 @@
+// What the "Option Dialog" decides and draws: the texts of its two database fields, the check and
+// store behind its OK, and the watermark preview. The dialog only gathers the texts and shows results.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QPainter;
+struct CAppConfig;
+
+// The two read-only fields: a database file's path when the file exists, else an invalid-file text
+// naming that path.
+struct CDataFolderTexts {
+    QString patientDb;
+    QString measurementDb;
+};
+
+// For the current user data folder, as the dialog opens ("Invalid database file: %s").
+CDataFolderTexts CurrentDataFolderTexts();
+// For a folder just picked ("Patient database file is invalid: %s" and its measurement twin).
+CDataFolderTexts ChosenDataFolderTexts(const QString& folder);
+
+// TRUE when `folder` may become the user data folder: the current one again, or an existing
+// writable folder that neither lies inside the current one nor contains it. Otherwise shows why.
+bool CheckNewDataFolder(const QString& folder);
+
+// OK of the dialog: checks the folder text, makes it the user data folder, takes over the watermark
+// text and image path, and writes the settings row when the (new) folder holds "patients.db".
+// TRUE when the dialog may close; FALSE (after a message) when it has to stay open.
+bool ApplyOptionSettings(const QString& folder, const QString& watermarkText, const QString& watermarkImage);
+
+// The preview of the watermark in `area`: nothing when it is switched off; else the area filled with
+// the colour found at its pixel (1, 1), the picture (shrunk to half the area at most) standing on the
+// centre line and the text hanging from it.
+void DrawWatermarkPreview(QPainter& painter, QRect area, const CAppConfig& config);

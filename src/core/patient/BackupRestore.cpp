@@ -1,0 +1,141 @@
+// Backup restore: unpack into a staging folder on the data folder's file system, check the result
+// whole, then move it in with an undo journal, so a restore lands completely or not at all.
+#include "core/patient/BackupRestore.h"
+
+#include "core/app/PlovitanApp.h"
+#include "core/app/ZipHelper.h"
+#include "core/patient/PackagePlacement.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr char kArchiveSuffix[] = ".zip";
+// Inside the staging folder: the unpacked archive, the files it replaces, and the database
+// journals set aside.
+constexpr char kUnpackedFolder[] = "archive";
+constexpr char kReplacedFolder[] = "replaced";
+constexpr char kSetAsideFolder[] = "set-aside";
+
+// A journal left beside a database would be played back into the restored file on its next
+// open and corrupt it, so it leaves together with the database it belongs to.
+constexpr const char* kDatabases[] = {"patients.db", "measurement/measurements.db"};
+constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool Fail(CRestoreError* error, CRestoreError reason) {
+    if (error)
+        *error = reason;
+    return false;
+}
+
+CRestoreError FromZipError(CZipError error) {
+    switch (error) {
+    case CZipError::BadArgument:
+        return CRestoreError::ArchiveMissing;
+    case CZipError::UnsafeEntry:
+        return CRestoreError::UnsafeEntry;
+    case CZipError::TooLarge:
+        return CRestoreError::TooLarge;
+    case CZipError::TargetWrite:
+        return CRestoreError::StagingWrite;
+    default:
+        return CRestoreError::ArchiveDamaged;
+    }
+}
+
+bool Exists(const QFileInfo& info) {
+    return info.exists() || info.isSymLink();
+}
+
+QFileInfoList Entries(const QString& folder) {
+    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+}
+
+// Moves the journals of each database the archive replaces out of the data folder, unless the
+// archive brings its own.
+bool SetAsideJournals(CPackagePlacement& placement, const QString& unpacked, const QString& target,
+                      const QString& setAside) {
+    int count = 0;
+    for (const char* database : kDatabases) {
+        const QString name = QString::fromLatin1(database);
+        if (!QFileInfo(unpacked + QLatin1Char('/') + name).isFile())
+            continue;
+        for (const char* suffix : kJournalSuffixes) {
+            const QString journal = name + QLatin1String(suffix);
+            const QFileInfo old(target + QLatin1Char('/') + journal);
+            if (!Exists(old) || Exists(QFileInfo(unpacked + QLatin1Char('/') + journal)))
+                continue;
+            if (!QDir().mkpath(setAside) ||
+                !placement.Move(old.filePath(), setAside + QLatin1Char('/') + QString::number(count++)))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString BackupFolder() {
+    return theApp.GetConfigRoot();
+}
+
+QStringList ListBackups(const QString& folder) {
+    QStringList names;
+    if (folder.isEmpty())
+        return names;
+    // Case-sensitive, so that every row names an archive that BackupArchivePath finds again.
+    QDirIterator it(folder, {QLatin1Char('*') + QLatin1String(kArchiveSuffix)},
+                    QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    while (it.hasNext()) {
+        const QString name = it.nextFileInfo().fileName();
+        names << name.left(name.lastIndexOf(QLatin1Char('.')));
+    }
+    return names;
+}
+
+QString BackupArchivePath(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') + name + QLatin1String(kArchiveSuffix);
+}
+
+bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CRestoreError* error) {
+    if (error)
+        *error = CRestoreError::None;
+    if (dataFolder.isEmpty())
+        return Fail(error, CRestoreError::NoDataFolder);
+    // Backups name their top folder after the data folder as configured; the content goes into
+    // the folder itself, so a data folder reached through a link keeps its link.
+    const QFileInfo given(QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath()));
+    const QString topName = given.fileName();
+    if (topName.isEmpty() || (Exists(given) && !given.isDir()))
+        return Fail(error, CRestoreError::NoDataFolder);
+    const QString target = given.exists() ? given.canonicalFilePath() : given.filePath();
+    if (!QFileInfo(archivePath).isFile())
+        return Fail(error, CRestoreError::ArchiveMissing);
+
+    // Beside the data folder, so every move below is a rename on one file system.
+    QTemporaryDir staging(QFileInfo(target).path() + QStringLiteral("/.") + topName +
+                          QStringLiteral("-restore-XXXXXX"));
+    if (!staging.isValid())
+        return Fail(error, CRestoreError::StagingWrite);
+    const QString unpacked = staging.filePath(QLatin1String(kUnpackedFolder));
+    CZipHelper zip;
+    if (!zip.UnzipToFolder(archivePath, unpacked))
+        return Fail(error, FromZipError(zip.LastError()));
+    const QFileInfoList top = Entries(unpacked);
+    if (top.size() != 1 || !top.front().isDir() || top.front().isSymLink() ||
+        top.front().fileName() != topName)
+        return Fail(error, CRestoreError::NotABackup);
+    const QString source = top.front().filePath();
+
+    // Undoes every move when destroyed uncommitted.
+    CPackagePlacement placement(staging.filePath(QLatin1String(kReplacedFolder)));
+    if (!SetAsideJournals(placement, source, target, staging.filePath(QLatin1String(kSetAsideFolder))) ||
+        !placement.Move(source, target))
+        return Fail(error, CRestoreError::DataWrite);
+    placement.Commit();
+    return true;
+}

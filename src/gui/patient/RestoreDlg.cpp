@@ -1,0 +1,129 @@
+// The restore dialog: widgets built in code; listing and restoring are the core's
+// (ListBackups, RestoreBackup), the dialog only picks the archive and reports.
+#include "gui/patient/RestoreDlg.h"
+
+#include "core/app/PlovitanApp.h"
+#include "core/engine/CephEngine.h"
+#include "core/patient/BackupRestore.h"
+#include "gui/shell/IMainWindow.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+constexpr int kBackupTimeWidth = 300;
+
+struct CRestoreMessage {
+    const char* zh;
+    const char* en;
+};
+constexpr CRestoreMessage kRestoreSucceeded{"恢复成功！Zevra将退出，请重新启动Zevra。",
+                                            "Restore successfule! Zevra will exit, please restart Zevra."};
+constexpr CRestoreMessage kRestoreFailed{"恢复失败！Zevra将退出，请重新启动Zevra。",
+                                         "Restore failed! Zevra will exit, please restart Zevra."};
+
+// A report list with grid lines under and between its cells.
+class CGridList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override {
+        QTreeWidget::drawRow(painter, option, index);
+        painter->save();
+        painter->setPen(palette().color(QPalette::Mid));
+        const QRect r = option.rect;
+        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        for (int column = 0; column < columnCount(); ++column) {
+            const int x = columnViewportPosition(column) + columnWidth(column) - 1;
+            painter->drawLine(x, r.top(), x, r.bottom());
+        }
+        painter->restore();
+    }
+};
+
+// Closes what holds the data folder's files open: the views (each may ask to save) and the
+// engine's measurement database, which stays closed until the program starts again.
+void ReleaseApplicationData() {
+    IMainWindow* main = MainWindow();
+    if (!main)
+        return;
+    if (!main->Views().empty())
+        main->CloseAllViews();
+    main->Engine().m_db.CloseMeasureDB();
+}
+
+} // namespace
+
+CRestoreDlg::CRestoreDlg()
+    : CRestoreDlg(BackupFolder(), theApp.GetUserDataFolder(), ReleaseApplicationData) {}
+
+CRestoreDlg::CRestoreDlg(QString backupFolder, QString dataFolder, std::function<void()> releaseData)
+    : QDialog(nullptr), m_strBackupFolder(std::move(backupFolder)), m_strDataFolder(std::move(dataFolder)),
+      m_releaseData(std::move(releaseData)) {
+    setWindowTitle(QStringLiteral("Restore Dialog"));
+    setModal(true);
+
+    m_label = new QLabel(QStringLiteral("Restore content list, double click to restore:"), this);
+    m_listRestore = new CGridList(this);
+    m_listRestore->setObjectName(QStringLiteral("RestoreList"));
+    m_listRestore->setRootIsDecorated(false);
+    m_listRestore->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listRestore->setAllColumnsShowFocus(true);
+    m_listRestore->header()->setStretchLastSection(false);
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setObjectName(QStringLiteral("Cancel"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_label);
+    layout->addWidget(m_listRestore, 1);
+    layout->addLayout(buttons);
+
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_listRestore, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) { OnNMDblclkRestoreList(item); });
+    OnInitDialog();
+}
+
+bool CRestoreDlg::OnInitDialog() {
+    m_listRestore->clear();
+    m_listRestore->setColumnCount(1);
+    m_listRestore->setHeaderLabels({QStringLiteral("Backup Time")});
+    m_listRestore->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_listRestore->setColumnWidth(0, kBackupTimeWidth);
+    for (const QString& name : ListBackups(m_strBackupFolder))
+        new QTreeWidgetItem(m_listRestore, QStringList(name));
+    return true;
+}
+
+void CRestoreDlg::OnNMDblclkRestoreList(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    const QString name = item->text(0);
+    if (m_releaseData)
+        m_releaseData();
+    m_bSucceeded = RestoreBackup(BackupArchivePath(m_strBackupFolder, name), m_strDataFolder);
+    m_bRestored = true;
+    const CRestoreMessage& message = m_bSucceeded ? kRestoreSucceeded : kRestoreFailed;
+    theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
+    accept();
+}
+
+void RunRestoreDialog() {
+    CRestoreDlg dlg;
+    dlg.exec();
+    if (dlg.Restored() && MainWindow())
+        MainWindow()->OnClose();
+}

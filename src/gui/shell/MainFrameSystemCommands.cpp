@@ -1,0 +1,65 @@
+// The main window's system commands: Help (the quick user manual beside the program), Update,
+// Login, Option, Restore, the application menu's Exit and the About alias no ribbon element
+// carries.
+#include "gui/shell/MainFrame.h"
+
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "gui/patient/RestoreDlg.h"
+#include "gui/shell/AppSettingOption.h"
+#include "gui/shell/FrameLinks.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+// Shows the About dialog like "About"; no ribbon element carries it.
+constexpr int kAboutAliasCommand = 32889;
+
+} // namespace
+
+QString HelpManualPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Zevra quick user manual.pdf");
+}
+
+void CMainFrame::RegisterSystemCommands() {
+    SetCommandHandler(ID_BUTTON_SYS_HELP, [this] { OnHelp(); });
+    SetCommandHandler(ID_BUTTON_SYS_UPDATE, [] {
+        theApp.LangMessageBox(QString::fromUtf8("Zevra已经是最新版本！"),
+                              QStringLiteral("Zevra is the newest version!"));
+    });
+    SetCommandHandler(kAboutAliasCommand, [] { theApp.OnAppAbout(); });
+    SetCommandHandler(ID_APP_EXIT, [this] { OnClose(); });
+    SetCommandHandler(ID_BUTTON_SYSTEM_SETTING, [this] { RunOptionDialog(this); });
+    SetCommandHandler(ID_BUTTON_SYS_RESTORE, [] { RunRestoreDialog(); });
+    // Signed out it signs in; the account panel of a signed-in user is not part of the program yet.
+    SetCommandHandler(
+        ID_BUTTON_USER_LOGIN,
+        [] {
+            if (theApp.m_loginInfo.state != 3 && FrameLinks().runSignIn)
+                FrameLinks().runSignIn();
+        },
+        [](CCmdUI& cmdUI) { cmdUI.Enable(theApp.m_loginInfo.state != 3); });
+}
+
+void CMainFrame::OnHelp() {
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.lastIndexOf(QLatin1Char('/')) < 0) {
+        theApp.LangMessageBoxStr(QString::fromUtf8("帮助文档路径'%s'不正确！"),
+                                 QStringLiteral("Help document file path '%s' is incorrect!"), program);
+        return;
+    }
+    const QString manual = HelpManualPath();
+    if (!QFileInfo(manual).isFile()) {
+        theApp.LangMessageBoxStr(QString::fromUtf8("帮助文档'%s'不存在！"),
+                                 QStringLiteral("Help document file '%s' isn't existed!"), manual);
+        return;
+    }
+    if (m_openDocument)
+        m_openDocument(manual);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+}

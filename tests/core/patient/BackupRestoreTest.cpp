@@ -1,0 +1,380 @@
+// Restore of backups: the archives listed, a backup of the program put back whole, and every
+// refused or failed restore leaving the data folder exactly as it was, without a staging folder.
+#include "core/patient/BackupRestore.h"
+
+#include "PackageTestSupport.h"
+#include "core/app/PlovitanApp.h"
+#include "core/app/ZipHelper.h"
+#include "core/app/ZipTestSupport.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
+#include "core/platform/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kBackupDay(2018, 11, 13);
+
+// A data folder "LocalUser" inside a test folder of its own, with the program's patient database,
+// two patients with their files, and a measurement database holding one norm row.
+QString MakeDataFolder(const QString& test) {
+    const QString data = UseNewDataFolder(test + QStringLiteral("/LocalUser"));
+    StorePatient(QStringLiteral("张三"), {QStringLiteral("Initial"), QStringLiteral("Final")}, 1);
+    StorePatient(QStringLiteral("李 四"), {QStringLiteral("Initial")}, 7);
+    QDir().mkpath(theApp.GetMeasurementFolder());
+    CPatientDB db;
+    EXPECT_EQ(db.OpenMeasureDB(theApp.GetMeasurementDbPath()), 0);
+    db.CloseMeasureDB();
+    SqliteCli(theApp.GetMeasurementDbPath(),
+              QStringLiteral("INSERT INTO MeasureSample (SampleName, MeasureIdx, MeasureName, Value, Normal, "
+                             "Standard) VALUES ('Clinic norms', 3, 'SNA', '', '82.0', '3.5');"));
+    return data;
+}
+
+QString Parent(const QString& dataFolder) {
+    return QFileInfo(QDir::cleanPath(dataFolder)).path();
+}
+
+// An archive of the data folder as the backup writes it.
+QString ZipDataFolder(const QString& dataFolder, const QString& archive) {
+    CZipHelper zip;
+    EXPECT_TRUE(zip.ZipFolder(dataFolder, archive));
+    return archive;
+}
+
+// The directory order of `folder`'s entries, as `ls -U` gives it.
+QStringList DirectoryOrder(const QString& folder) {
+    QString out;
+    EXPECT_EQ(RunTool(QStringLiteral("ls"), {QStringLiteral("-U"), folder}, QString(), &out), 0);
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString MeasurementRows(const QString& dbPath) {
+    return SqliteCli(dbPath, QStringLiteral("SELECT SampleName FROM MeasureSample;"));
+}
+
+} // namespace
+
+TEST(BackupRestore, PutsBackABackupOfTheProgram) {
+    const QString data = MakeDataFolder(QStringLiteral("roundtrip"));
+    QDir(ConfigRootFolder()).removeRecursively();
+    ASSERT_TRUE(theApp.BackupUserData(true, kBackupDay));
+    const QMap<QString, QByteArray> backedUp = Snapshot(data);
+    const QString byTool = MakeTestFolder(QStringLiteral("roundtrip-unzip"));
+    QString out;
+    ASSERT_EQ(
+        RunTool(QStringLiteral("unzip"),
+                {QStringLiteral("-q"), theApp.GetBackupArchivePath(kBackupDay), QStringLiteral("-d"), byTool},
+                QString(), &out),
+        0)
+        << out.toStdString();
+    ASSERT_EQ(Snapshot(byTool + QStringLiteral("/LocalUser")), backedUp);
+    const QString patients = PatientRows(theApp.GetPatientDbPath());
+    const QString progresses = ProcessRows(theApp.GetPatientDbPath());
+
+    // After the backup: a patient and a progress folder deleted, a patient added, a picture and
+    // both databases changed, and a journal that belongs to the changed patient database.
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        std::vector<CPatient> found;
+        ASSERT_GE(db.FindPatientsByName(QStringLiteral("李 四"), &found), 0);
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_EQ(db.DeletePatient(&found.front()), 0);
+    }
+    QDir(data + QStringLiteral("李 四")).removeRecursively();
+    QDir(data + QStringLiteral("张三/Final")).removeRecursively();
+    WriteFileBytes(data + QStringLiteral("张三/Initial/ceph_0.jpg"), JpegLikeBytes(500, 99));
+    StorePatient(QStringLiteral("王五"), {QStringLiteral("Initial")}, 20);
+    SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral("DELETE FROM MeasureSample;"));
+    ASSERT_NE(PatientRows(theApp.GetPatientDbPath()), patients);
+    WriteFileBytes(data + QStringLiteral("patients.db-journal"), "stale journal");
+    const QMap<QString, QByteArray> added = Snapshot(data + QStringLiteral("王五"));
+
+    const QStringList listed = ListBackups(BackupFolder());
+    ASSERT_EQ(listed, QStringList{QStringLiteral("2018-11-13")});
+    CRestoreError error = CRestoreError::DataWrite;
+    ASSERT_TRUE(RestoreBackup(BackupArchivePath(BackupFolder(), listed.front()), data, &error));
+    EXPECT_EQ(error, CRestoreError::None);
+
+    // Every file and folder of the backup is back as it was; the patient added since stays, and
+    // the journal went with the database it belonged to.
+    QMap<QString, QByteArray> expected = backedUp;
+    expected.insert(QStringLiteral("王五/"), QByteArray());
+    for (auto it = added.begin(); it != added.end(); ++it)
+        expected.insert(QStringLiteral("王五/") + it.key(), it.value());
+    EXPECT_EQ(Snapshot(data), expected);
+    EXPECT_EQ(PatientRows(theApp.GetPatientDbPath()), patients);
+    EXPECT_EQ(ProcessRows(theApp.GetPatientDbPath()), progresses);
+    EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("PRAGMA integrity_check;")), "ok");
+    EXPECT_EQ(MeasurementRows(theApp.GetMeasurementDbPath()), "Clinic norms");
+    EXPECT_EQ(QDir(Parent(data)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("LocalUser")});
+}
+
+TEST(BackupRestore, ListsArchivesInDirectoryOrder) {
+    const QString folder = MakeTestFolder(QStringLiteral("listing"));
+    EXPECT_TRUE(ListBackups(folder + QStringLiteral("/missing")).isEmpty());
+    EXPECT_TRUE(ListBackups(folder).isEmpty());
+
+    const QString data = MakeDataFolder(QStringLiteral("listing-data"));
+    ZipDataFolder(data, folder + QStringLiteral("/a.b.zip"));
+    for (const char* name :
+         {"2018-11-13.zip", "2018-11-12.zip", "notes.txt", "UPPER.ZIP", "2018-11-10.zip.bak"})
+        WriteFileBytes(folder + QLatin1Char('/') + QLatin1String(name), "x");
+    QDir().mkpath(folder + QStringLiteral("/2018-11-14.zip"));
+
+    const QStringList listed = ListBackups(folder);
+    QStringList expected;
+    for (const QString& name : DirectoryOrder(folder)) {
+        if (name.endsWith(QStringLiteral(".zip")) && QFileInfo(folder + QLatin1Char('/') + name).isFile())
+            expected << name.chopped(4);
+    }
+    EXPECT_EQ(listed, expected);
+    QStringList sorted = listed;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{"2018-11-12", "2018-11-13", "a.b"}));
+
+    // The row "a.b" restores a.b.zip.
+    WriteFileBytes(data + QStringLiteral("patients.db"), "changed");
+    EXPECT_EQ(BackupArchivePath(folder, QStringLiteral("a.b")), folder + QStringLiteral("/a.b.zip"));
+    ASSERT_TRUE(RestoreBackup(BackupArchivePath(folder, QStringLiteral("a.b")), data));
+    EXPECT_EQ(SqliteCli(data + QStringLiteral("patients.db"), QStringLiteral("PRAGMA integrity_check;")),
+              "ok");
+}
+
+TEST(BackupRestore, RefusesHostileAndDamagedArchives) {
+    struct Case {
+        const char* label;
+        CRestoreError error;
+        QList<CTestEntry> entries; // empty: `make` writes the archive
+        std::function<void(const QString& data, const QString& archive)> make;
+    };
+    const QByteArray newDb = "SQLite format 3 from the archive";
+    const auto truncated = [](const QString& data, const QString& archive) {
+        ZipDataFolder(data, archive);
+        const QByteArray bytes = ReadFileBytes(archive);
+        WriteFileBytes(archive, bytes.left(bytes.size() / 2));
+    };
+    // Patients first, then a picture whose stored data no longer matches its checksum: the
+    // failure comes after other entries were unpacked.
+    const auto corrupt = [newDb](const QString&, const QString& archive) {
+        WriteTestArchive(archive,
+                         {{"LocalUser/patients.db", newDb},
+                          {"LocalUser/张三/Initial/ceph_0.jpg", "stored picture bytes", false, false}});
+        QByteArray bytes = ReadFileBytes(archive);
+        bytes.replace("stored picture bytes", "stored PICTURE bytes");
+        WriteFileBytes(archive, bytes);
+    };
+    // A real one-entry archive whose end records (zip64, so the count may exceed 65535) claim two
+    // million entries.
+    const auto crowded = [newDb](const QString&, const QString& archive) {
+        WriteTestArchive(archive, {{"LocalUser/patients.db", newDb}});
+        QByteArray bytes = ReadFileBytes(archive);
+        const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        ASSERT_GT(end, 0);
+        const auto get = [&bytes](qsizetype at) {
+            quint32 value = 0;
+            for (int i = 3; i >= 0; --i)
+                value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+            return value;
+        };
+        const quint32 directorySize = get(end + 12);
+        const quint32 directoryOffset = get(end + 16);
+        bytes.truncate(end);
+        const auto put = [&bytes](quint64 value, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+        };
+        put(0x06064b50, 4), put(44, 8), put(45, 2), put(45, 2), put(0, 4), put(0, 4);
+        put(2'000'000, 8), put(2'000'000, 8), put(directorySize, 8), put(directoryOffset, 8);
+        put(0x07064b50, 4), put(0, 4), put(end, 8), put(1, 4);
+        put(0x06054b50, 4), put(0xFFFF, 2), put(0xFFFF, 2), put(0xFFFF, 2), put(0xFFFF, 2);
+        put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(0, 2);
+        WriteFileBytes(archive, bytes);
+    };
+    const auto empty = [](const QString& data, const QString& archive) {
+        const QString folder = Parent(data) + QStringLiteral("/empty/LocalUser");
+        QDir().mkpath(folder);
+        ZipDataFolder(folder, archive);
+        QDir(Parent(folder)).removeRecursively();
+    };
+    const auto missing = [](const QString&, const QString&) {};
+    const auto folderArchive = [](const QString&, const QString& archive) { QDir().mkpath(archive); };
+
+    const QString outside = MakeTestFolder(QStringLiteral("hostile-outside"));
+    const Case cases[] = {
+        {"climbing", CRestoreError::UnsafeEntry, {{"LocalUser/patients.db", newDb}, {"../x", "x"}}, {}},
+        {"climbing inside",
+         CRestoreError::UnsafeEntry,
+         {{"LocalUser/patients.db", newDb}, {"LocalUser/../../x", "x"}},
+         {}},
+        {"backslash climbing",
+         CRestoreError::UnsafeEntry,
+         {{"LocalUser/patients.db", newDb}, {"LocalUser\\..\\..\\x", "x"}},
+         {}},
+        {"absolute",
+         CRestoreError::UnsafeEntry,
+         {{"LocalUser/patients.db", newDb}, {(outside + "/abs.txt").toUtf8(), "x"}},
+         {}},
+        {"drive letter", CRestoreError::UnsafeEntry, {{"LocalUser/patients.db", newDb}, {"C:\\x", "x"}}, {}},
+        {"symlink",
+         CRestoreError::UnsafeEntry,
+         {{"LocalUser/patients.db", newDb}, {"LocalUser/张三", outside.toUtf8(), true}},
+         {}},
+        {"zip bomb",
+         CRestoreError::TooLarge,
+         {{"LocalUser/patients.db", newDb}, {"LocalUser/zeros.bin", QByteArray(100 << 20, '\0')}},
+         {}},
+        {"too many entries", CRestoreError::TooLarge, {}, crowded},
+        {"truncated", CRestoreError::ArchiveDamaged, {}, truncated},
+        {"corrupt entry", CRestoreError::ArchiveDamaged, {}, corrupt},
+        {"two top folders",
+         CRestoreError::NotABackup,
+         {{"LocalUser/patients.db", newDb}, {"Other/patients.db", newDb}},
+         {}},
+        {"another folder's backup", CRestoreError::NotABackup, {{"Other/patients.db", newDb}}, {}},
+        {"other case", CRestoreError::NotABackup, {{"localuser/patients.db", newDb}}, {}},
+        {"loose file",
+         CRestoreError::NotABackup,
+         {{"LocalUser/patients.db", newDb}, {"patients.db", newDb}},
+         {}},
+        {"top is a file", CRestoreError::NotABackup, {{"LocalUser", newDb}}, {}},
+        {"no entries", CRestoreError::NotABackup, {}, empty},
+        {"missing archive", CRestoreError::ArchiveMissing, {}, missing},
+        {"folder as archive", CRestoreError::ArchiveMissing, {}, folderArchive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString data = MakeDataFolder(QStringLiteral("hostile/") + QLatin1String(c.label));
+        WriteFileBytes(data + QStringLiteral("patients.db-journal"), "journal");
+        const QString archive = Parent(data) + QStringLiteral("/2018-11-13.zip");
+        if (c.make)
+            c.make(data, archive);
+        else
+            WriteTestArchive(archive, c.entries);
+        const QMap<QString, QByteArray> before = Snapshot(Parent(data));
+
+        CRestoreError error = CRestoreError::None;
+        EXPECT_FALSE(RestoreBackup(archive, data, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(Snapshot(Parent(data)), before);
+        EXPECT_TRUE(Snapshot(outside).isEmpty());
+    }
+}
+
+TEST(BackupRestore, FailureWhileReplacingLeavesTheDataFolderAsItWas) {
+    struct Case {
+        const char* label;
+        CRestoreError error;
+        // Prepares the data folder; returns what to undo once the snapshot after the restore is
+        // taken (a permission, a link).
+        std::function<std::function<void()>(const QString& data)> prepare;
+        bool bindPermissions;
+    };
+    const auto noUndo = [] {};
+    const Case cases[] = {
+        // A folder where the archive brings a file: refused after the journal was set aside.
+        {"folder in place of a database", CRestoreError::DataWrite,
+         [&](const QString& data) {
+             QFile::remove(data + QStringLiteral("measurement/measurements.db"));
+             WriteFileBytes(data + QStringLiteral("measurement/measurements.db/inner"), "inner");
+             return std::function<void()>(noUndo);
+         },
+         false},
+        // Patients are moved in after both databases: a patient folder that cannot take files
+        // fails once the databases were already replaced.
+        {"patient folder refuses files", CRestoreError::DataWrite,
+         [](const QString& data) {
+             const QString folder = data + QStringLiteral("张三/Initial");
+             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             return std::function<void()>([folder] {
+                 QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
+             });
+         },
+         true},
+        // No room for the staging folder beside the data folder.
+        {"parent refuses the staging folder", CRestoreError::StagingWrite,
+         [](const QString& data) {
+             const QString parent = Parent(data);
+             QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             return std::function<void()>([parent] {
+                 QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
+             });
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString data = MakeDataFolder(QStringLiteral("midway/") + QLatin1String(c.label));
+        const QString archive = MakeTestFolder(QStringLiteral("midway-archives/") + QLatin1String(c.label)) +
+                                QStringLiteral("/2018-11-13.zip");
+        ZipDataFolder(data, archive);
+        // Since the backup: new contents everywhere, and a journal beside the patient database.
+        SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("DELETE FROM PatientProcess;"));
+        SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral("DELETE FROM MeasureSample;"));
+        WriteFileBytes(data + QStringLiteral("张三/Initial/ceph_0.pt"), "edited points");
+        WriteFileBytes(data + QStringLiteral("patients.db-journal"), "journal");
+        const std::function<void()> undo = c.prepare(data);
+        const QMap<QString, QByteArray> before = Snapshot(Parent(data));
+
+        CRestoreError error = CRestoreError::None;
+        bool restored = true;
+        if (c.bindPermissions) {
+            CFilePermissionsBind bind;
+            restored = RestoreBackup(archive, data, &error);
+        } else {
+            restored = RestoreBackup(archive, data, &error);
+        }
+        const QMap<QString, QByteArray> after = Snapshot(Parent(data));
+        undo();
+        EXPECT_FALSE(restored);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(after, before);
+    }
+
+    // No usable data folder: nothing is touched.
+    const QString folder = MakeTestFolder(QStringLiteral("no-data"));
+    WriteFileBytes(folder + QStringLiteral("/file"), "a file");
+    const QString archive = ZipDataFolder(MakeDataFolder(QStringLiteral("no-data-source")),
+                                          folder + QStringLiteral("/2018-11-13.zip"));
+    const QMap<QString, QByteArray> before = Snapshot(folder);
+    for (const QString& dataFolder : {QString(), QStringLiteral("/"), folder + QStringLiteral("/file")}) {
+        CRestoreError error = CRestoreError::None;
+        EXPECT_FALSE(RestoreBackup(archive, dataFolder, &error)) << dataFolder.toStdString();
+        EXPECT_EQ(error, CRestoreError::NoDataFolder) << dataFolder.toStdString();
+    }
+    EXPECT_EQ(Snapshot(folder), before);
+}
+
+TEST(BackupRestore, RestoresIntoAMissingOrLinkedDataFolder) {
+    const QString source = MakeDataFolder(QStringLiteral("elsewhere-source"));
+    const QMap<QString, QByteArray> backedUp = Snapshot(source);
+
+    // A data folder that is gone is made again from the backup.
+    const QString missing =
+        MakeTestFolder(QStringLiteral("elsewhere-missing")) + QStringLiteral("/LocalUser/");
+    const QString archive = ZipDataFolder(source, Parent(missing) + QStringLiteral("/backup.zip"));
+    ASSERT_TRUE(RestoreBackup(archive, missing));
+    EXPECT_EQ(Snapshot(missing), backedUp);
+
+    // A data folder reached through a link keeps the link; the content lands in the real folder.
+    const QString linked = MakeTestFolder(QStringLiteral("elsewhere-linked"));
+    WriteFileBytes(linked + QStringLiteral("/real/patients.db"), "old");
+    WriteFileBytes(linked + QStringLiteral("/real/kept.txt"), "kept");
+    ASSERT_TRUE(QFile::link(linked + QStringLiteral("/real"), linked + QStringLiteral("/LocalUser")));
+    ASSERT_TRUE(RestoreBackup(archive, linked + QStringLiteral("/LocalUser/")));
+    EXPECT_TRUE(QFileInfo(linked + QStringLiteral("/LocalUser")).isSymLink());
+    QMap<QString, QByteArray> expected = backedUp;
+    expected.insert(QStringLiteral("kept.txt"), "kept");
+    EXPECT_EQ(Snapshot(linked + QStringLiteral("/real")), expected);
+    EXPECT_EQ(QDir(linked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"LocalUser", "real"}));
+}
