@@ -103,6 +103,8 @@ bool CRestoreDlg::OnInitDialog() {
     m_listRestore->setHeaderLabels({QStringLiteral("Backup Time")});
     m_listRestore->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
     m_listRestore->setColumnWidth(0, kBackupTimeWidth);
+    // The whole column shows without a scroll bar.
+    m_listRestore->setMinimumSize(kBackupTimeWidth + 2 * m_listRestore->frameWidth() + 4, 200);
     for (const QString& name : ListBackups(m_strBackupFolder))
         new QTreeWidgetItem(m_listRestore, QStringList(name));
     return true;
