@@ -6,6 +6,7 @@
 #include "gui/patient/PatientView.h"
 #include "gui/shell/MainFrame.h"
 
+#include "FrameFakes.h"
 #include "gui/view/DigitizeViewFixture.h"
 #include "support/TestSupport.h"
 
@@ -156,4 +157,27 @@ TEST_F(RibbonCommandsTest, SaveFollowsTheModifiedFlagAndUpdateAndHelpSpeak) {
     QFile::remove(manual);
     EXPECT_EQ(opened, QStringList{manual});
     EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+TEST_F(RibbonCommandsTest, SaveAndSaveAllHandModifiedViewsToThePatientPane) {
+    CFakePane pane(m_frame.get());
+    m_frame->m_pPatientPane = &pane;
+    CPlovitanView* first = OpenView();
+    CPlovitanView* second = OpenView();
+    ASSERT_TRUE(first && second);
+    first->SetModified(true);
+    second->SetModified(true);
+    m_frame->OnCommand(ID_BUTTON_PATIENT_SAVE_ONE); // the active view: the second
+    EXPECT_EQ(pane.saved, QList<IPlovitanView*>{second});
+    EXPECT_TRUE(first->IsModified());
+    // Save.All: every modified view, in the order they were opened; a saved view is skipped.
+    pane.saved.clear();
+    m_frame->OnCommand(ID_BUTTON_PATIENT_SAVE_ALL);
+    EXPECT_EQ(pane.saved, QList<IPlovitanView*>{first});
+    first->SetModified(true);
+    second->SetModified(true);
+    pane.saved.clear();
+    m_frame->OnCommand(ID_BUTTON_PATIENT_SAVE_ALL);
+    EXPECT_EQ(pane.saved, (QList<IPlovitanView*>{first, second}));
+    m_frame->m_pPatientPane = nullptr;
 }
