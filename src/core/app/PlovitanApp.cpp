@@ -77,6 +77,22 @@ bool CPlovitanApp::LangConfirmStr(const QString& zh, const QString& en, const QS
     return ConfirmMessage(LangFormatStr(zh, en, arg));
 }
 
+QString CPlovitanApp::LangStr(const CLangText& text) const {
+    return LangStr(QString::fromUtf8(text.zh), QString::fromUtf8(text.en));
+}
+
+QString CPlovitanApp::LangFormatStr(const CLangText& text, const QString& arg) const {
+    return LangFormatStr(QString::fromUtf8(text.zh), QString::fromUtf8(text.en), arg);
+}
+
+void CPlovitanApp::LangMessageBox(const CLangText& text) const {
+    LangMessageBox(QString::fromUtf8(text.zh), QString::fromUtf8(text.en));
+}
+
+void CPlovitanApp::LangMessageBoxStr(const CLangText& text, const QString& arg) const {
+    LangMessageBoxStr(QString::fromUtf8(text.zh), QString::fromUtf8(text.en), arg);
+}
+
 QString CPlovitanApp::TranslateMethodName(const QString& name) const {
     const CTextPair* row = FindStored(kMethodNames, name);
     return row ? QString::fromUtf8(row->english) : name;

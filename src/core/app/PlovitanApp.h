@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/app/AppConfig.h"
+#include "core/app/LangText.h"
 #include "core/cloud/CloudUserInfo.h"
 
 #include <QDate>
@@ -44,6 +45,11 @@ public:
     void LangMessageBoxInt(const QString& zh, const QString& en, int arg) const;
     bool LangConfirm(const QString& zh, const QString& en) const;
     bool LangConfirmStr(const QString& zh, const QString& en, const QString& arg) const;
+    // The same for a pair out of a message table.
+    QString LangStr(const CLangText& text) const;
+    QString LangFormatStr(const CLangText& text, const QString& arg) const;
+    void LangMessageBox(const CLangText& text) const;
+    void LangMessageBoxStr(const CLangText& text, const QString& arg) const;
 
     // Names stored in older data, turned into their English forms.
     QString TranslateMethodName(const QString& name) const;

@@ -2,10 +2,9 @@
 // database's error text.
 #pragma once
 
-struct CDbMessage {
-    const char* zh;
-    const char* en;
-};
+#include "core/app/LangText.h"
+
+using CDbMessage = CLangText;
 
 namespace DbMsg {
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 struct CAppConfig;
-struct CDbMessage;
+struct CLangText;
+using CDbMessage = CLangText;
 struct ceph_method_def;
 struct ceph_method_point;
 struct sample_result_format;

@@ -1,12 +1,11 @@
 // The messages of the package export and import, each a (Chinese, English) pair.
 #pragma once
 
+#include "core/app/LangText.h"
+
 #include <QString>
 
-struct CPackageMessage {
-    const char* zh;
-    const char* en;
-};
+using CPackageMessage = CLangText;
 
 // Shows the message in the user's language; `arg` fills its "%s".
 void ShowPackageMessage(const CPackageMessage& message);

@@ -102,11 +102,11 @@ bool RefuseOverlong(const Json::Value& config) {
 } // namespace
 
 void ShowPackageMessage(const CPackageMessage& message) {
-    theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
+    theApp.LangMessageBox(message);
 }
 
 void ShowPackageMessage(const CPackageMessage& message, const QString& arg) {
-    theApp.LangMessageBoxStr(QString::fromUtf8(message.zh), QString::fromUtf8(message.en), arg);
+    theApp.LangMessageBoxStr(message, arg);
 }
 
 QString PackageWorkFolder() {

@@ -29,24 +29,19 @@
 
 namespace {
 
-struct text_pair {
-    const char* zh;
-    const char* en;
-};
-
-constexpr text_pair kNoResults{"没有可以写入PDF文件的测量结果！",
+constexpr CLangText kNoResults{"没有可以写入PDF文件的测量结果！",
                                "There are no measurement results to write into a PDF file!"};
-constexpr text_pair kNewFailed{"新建PDF文件失败！", "New PDF file failed!"};
-constexpr text_pair kCloseFirst{"请先关闭已打开的PDF文件！", "Please close opened PDF file firstly!"};
-constexpr text_pair kSaveFailed{"保存PDF文件失败，错误代码0x%x！", "Save PDF file failed, error code 0x%x!"};
+constexpr CLangText kNewFailed{"新建PDF文件失败！", "New PDF file failed!"};
+constexpr CLangText kCloseFirst{"请先关闭已打开的PDF文件！", "Please close opened PDF file firstly!"};
+constexpr CLangText kSaveFailed{"保存PDF文件失败，错误代码0x%x！", "Save PDF file failed, error code 0x%x!"};
 
-constexpr text_pair kSystemTitle{" 测量系统", " Measurement System"};
-constexpr text_pair kNameField{" 姓名：%-10s", " Name: %-10s"};
-constexpr text_pair kGenderField{" 性别：%-2s", " Gender: %-2s"};
-constexpr text_pair kProgressField{" 进度：%-10s", " Progress: %-10s"};
-constexpr text_pair kBirthdayField{" 生日：%-10s", " Birthday: %-10s"};
-constexpr text_pair kAgeField{" 年龄：%-2s", " Age: %-2s"};
-constexpr text_pair kDateField{" 日期：%-10s", " Date: %-10s"};
+constexpr CLangText kSystemTitle{" 测量系统", " Measurement System"};
+constexpr CLangText kNameField{" 姓名：%-10s", " Name: %-10s"};
+constexpr CLangText kGenderField{" 性别：%-2s", " Gender: %-2s"};
+constexpr CLangText kProgressField{" 进度：%-10s", " Progress: %-10s"};
+constexpr CLangText kBirthdayField{" 生日：%-10s", " Birthday: %-10s"};
+constexpr CLangText kAgeField{" 年龄：%-2s", " Age: %-2s"};
+constexpr CLangText kDateField{" 日期：%-10s", " Date: %-10s"};
 
 constexpr CColorRef kBlack(0x000000);
 // The header's colour when the program's name stands in for the logo.
@@ -63,20 +58,6 @@ constexpr double kCellLineWidth = 0.5;
 constexpr int kPlainTick = 1;
 constexpr int kLabelledTick = 2;
 constexpr int kLabelShrink = 3; // tick labels are this much smaller than the row
-
-enum Cell : size_t { kNameCell = 0, kValueCell = 1, kNormCell = 2, kDeviationCell = 3 };
-
-QString Lang(const text_pair& text) {
-    return theApp.LangStr(QString::fromUtf8(text.zh), QString::fromUtf8(text.en));
-}
-
-QString LangField(const text_pair& field, const QString& value) {
-    return theApp.LangFormatStr(QString::fromUtf8(field.zh), QString::fromUtf8(field.en), value);
-}
-
-QString CellText(const sample_result_format& row, size_t cell) {
-    return cell < row.cells.size() ? row.cells[cell] : QString();
-}
 
 int Trunc(double v) {
     return static_cast<int>(std::trunc(v));
@@ -324,17 +305,18 @@ void CPdfReportLayout::DrawHeader(const CPatient& patient, const CPatientProcess
         titleLeft = Trunc(m_canvas->TextWidth(name));
     }
     m_canvas->SetFont(kPdfTitleFont, kSystemTitleSize);
-    m_canvas->DrawText(titleLeft, m_y + 3, Lang(kSystemTitle), colour);
+    m_canvas->DrawText(titleLeft, m_y + 3, theApp.LangStr(kSystemTitle), colour);
     m_y -= 1;
     m_canvas->DrawLine(0, m_y, m_pages.Width(), m_y, kBlack, kRuleWidth);
 
-    QString first = LangField(kNameField, patient.PatientName) +
-                    LangField(kGenderField, theApp.GenderCodeToText(patient.PatientGender));
+    QString first = theApp.LangFormatStr(kNameField, patient.PatientName) +
+                    theApp.LangFormatStr(kGenderField, theApp.GenderCodeToText(patient.PatientGender));
     if (viewProgress)
-        first += LangField(kProgressField, viewProgress->ProcessName);
-    const QString second = LangField(kBirthdayField, patient.PatientBirthday) +
-                           LangField(kAgeField, CPatient::GetAgeFromBirthday(patient.PatientBirthday)) +
-                           LangField(kDateField, patient.PatientDate);
+        first += theApp.LangFormatStr(kProgressField, viewProgress->ProcessName);
+    const QString second =
+        theApp.LangFormatStr(kBirthdayField, patient.PatientBirthday) +
+        theApp.LangFormatStr(kAgeField, CPatient::GetAgeFromBirthday(patient.PatientBirthday)) +
+        theApp.LangFormatStr(kDateField, patient.PatientDate);
     m_canvas->SetFont(kPdfTitleFont, lineHeight);
     const int step = lineHeight + kPatientLineGap;
     m_y -= step;

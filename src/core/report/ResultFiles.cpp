@@ -20,27 +20,15 @@ using YExcel::BasicExcelWorksheet;
 
 namespace {
 
-struct result_file_message {
-    const char* zh;
-    const char* en;
-};
-
-constexpr result_file_message kSheetFailed{"创建Excel工作表%s失败！", "Create Excel sheet %s failed!"};
-constexpr result_file_message kWorkbookFailed{"写入工作簿'%s'失败！", "Failed to write the workbook '%s'!"};
-constexpr result_file_message kNothingToWrite{"没有可写入'%s'的测量结果！",
-                                              "There are no measurement results to write to '%s'!"};
-constexpr result_file_message kImageFailed{"保存图片到'%s'文件失败\nGDI+错误：%u",
-                                           "Failed to save image in '%s' file\nGDI+ Error: %u"};
+constexpr CLangText kSheetFailed{"创建Excel工作表%s失败！", "Create Excel sheet %s failed!"};
+constexpr CLangText kWorkbookFailed{"写入工作簿'%s'失败！", "Failed to write the workbook '%s'!"};
+constexpr CLangText kNothingToWrite{"没有可写入'%s'的测量结果！",
+                                    "There are no measurement results to write to '%s'!"};
+constexpr CLangText kImageFailed{"保存图片到'%s'文件失败\nGDI+错误：%u",
+                                 "Failed to save image in '%s' file\nGDI+ Error: %u"};
 
 constexpr int kMaxSheetName = 31;
 const QString kForbiddenSheetChars = QStringLiteral(":\\/?*[]");
-
-// Table columns as the result tables hold them.
-enum ResultColumn { kNameColumn = 0, kValueColumn = 1, kNormColumn = 2, kDeviationColumn = 3 };
-
-void ShowFileMessage(const result_file_message& message, const QString& arg) {
-    theApp.LangMessageBoxStr(QString::fromUtf8(message.zh), QString::fromUtf8(message.en), arg);
-}
 
 // At most `length` UTF-16 units, never splitting a surrogate pair.
 QString CutName(const QString& name, int length) {
@@ -58,11 +46,9 @@ bool IsTaken(const QString& name, const QStringList& taken) {
     return false;
 }
 
+// A cell of a table's row; empty past the table's rows.
 QString CellText(const sample_result_desc& table, size_t row, int column) {
-    if (row >= table.Rows.size())
-        return QString();
-    const std::vector<QString>& cells = table.Rows[row].cells;
-    return column >= 0 && size_t(column) < cells.size() ? cells[size_t(column)] : QString();
+    return row < table.Rows.size() && column >= 0 ? CellText(table.Rows[row], size_t(column)) : QString();
 }
 
 // An empty text leaves the cell empty; a cell past the sheet's limits is passed over.
@@ -84,7 +70,7 @@ BasicExcelWorksheet* AddSheet(BasicExcelWorkbook& book, QStringList& names, cons
     const QString name = ExcelSheetName(method + QStringLiteral("_") + sample, names);
     BasicExcelWorksheet* sheet = book.AppendWorksheet(name, int(book.WorksheetCount()));
     if (!sheet) {
-        ShowFileMessage(kSheetFailed, name);
+        theApp.LangMessageBoxStr(kSheetFailed, name);
         return nullptr;
     }
     names.append(name);
@@ -94,11 +80,11 @@ BasicExcelWorksheet* AddSheet(BasicExcelWorkbook& book, QStringList& names, cons
 int SaveWorkbook(BasicExcelWorkbook& book, const QString& path) {
     // Excel refuses a workbook without sheets, so there is nothing worth writing.
     if (book.WorksheetCount() == 0) {
-        ShowFileMessage(kNothingToWrite, path);
+        theApp.LangMessageBoxStr(kNothingToWrite, path);
         return -1;
     }
     if (!book.SaveToFile(path)) {
-        ShowFileMessage(kWorkbookFailed, path);
+        theApp.LangMessageBoxStr(kWorkbookFailed, path);
         return -1;
     }
     return 0;
@@ -108,24 +94,19 @@ void FillResultSheet(BasicExcelWorksheet& sheet, const sample_result_desc& table
     for (size_t i = 0; i < table.Rows.size(); ++i)
         for (int j = 0; j < table.ColumnCount; ++j) {
             const QString text = CellText(table, i, j);
-            if (i == 0 || j == kNameColumn)
+            if (i == 0 || j == kNameCell)
                 PutText(sheet, i, j, text);
             else
                 PutNumber(sheet, i, j, text);
         }
 }
 
-struct compare_value_column {
-    QString progressName;
-    const sample_result_desc* table = nullptr;
-};
-
 int FillCompareSheet(BasicExcelWorkbook& book, QStringList& names, const CPatient& patient,
                      const sample_result_desc& first, const QString& method, const QString& sample) {
     BasicExcelWorksheet* sheet = AddSheet(book, names, method, sample);
     if (!sheet)
         return -1;
-    std::vector<compare_value_column> columns;
+    std::vector<report_compare_column> columns;
     for (const CPatientProcess& progress : patient.Processes)
         if (progress.LoadedTracing)
             if (const sample_result_desc* table = progress.LoadedTracing->CurrentTable())
@@ -134,17 +115,17 @@ int FillCompareSheet(BasicExcelWorkbook& book, QStringList& names, const CPatien
     for (size_t i = 0; i < first.Rows.size(); ++i)
         for (int j = 0; j < first.ColumnCount; ++j)
             switch (j) {
-            case kNameColumn:
-                PutText(*sheet, i, 0, CellText(first, i, kNameColumn));
+            case kNameCell:
+                PutText(*sheet, i, 0, CellText(first, i, kNameCell));
                 break;
-            case kValueColumn:
+            case kValueCell:
                 // Kept as text, the way the values have always been written here.
                 for (int p = 0; p < count; ++p)
                     PutText(*sheet, i, 1 + p,
-                            i == 0 ? columns[p].progressName : CellText(*columns[p].table, i, kValueColumn));
+                            i == 0 ? columns[p].progressName : CellText(*columns[p].table, i, kValueCell));
                 break;
-            case kNormColumn:
-            case kDeviationColumn:
+            case kNormCell:
+            case kDeviationCell:
                 if (i == 0)
                     PutText(*sheet, i, count + j - 1, CellText(first, i, j));
                 else
@@ -242,7 +223,7 @@ QString ExcelSheetName(const QString& wanted, const QStringList& taken) {
 int SaveResultWorkbook(CReportModel& model, const QString& path) {
     CurvedObjectInfo* tracing = model.CurrentTracing();
     if (!tracing) {
-        ShowFileMessage(kNothingToWrite, path);
+        theApp.LangMessageBoxStr(kNothingToWrite, path);
         return -1;
     }
     BasicExcelWorkbook book;
@@ -275,8 +256,6 @@ int SaveResultImage(const QImage& picture, const QString& path) {
     const unsigned status = WriteImage(picture, path);
     if (status == 0)
         return 0;
-    const QString format =
-        theApp.LangStr(QString::fromUtf8(kImageFailed.zh), QString::fromUtf8(kImageFailed.en));
-    ShowMessage(FormatText(format, {Arg(path), Arg(int(status))}));
+    ShowMessage(FormatText(theApp.LangStr(kImageFailed), {Arg(path), Arg(int(status))}));
     return -1;
 }

@@ -23,12 +23,6 @@ constexpr int kPlainTick = 3;
 constexpr int kLabelGap = 3; // between a tick label's bottom and the axis
 constexpr int kHeaderLineGap = 3;
 
-enum Cell : size_t { kNameCell = 0, kValueCell = 1, kNormCell = 2, kDeviationCell = 3 };
-
-QString CellText(const sample_result_format& row, size_t cell) {
-    return cell < row.cells.size() ? row.cells[cell] : QString();
-}
-
 bool IsCellEmpty(const sample_result_format& row, size_t cell) {
     return CellText(row, cell).isEmpty();
 }

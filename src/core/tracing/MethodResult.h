@@ -41,5 +41,11 @@ struct ceph_method_result {
     std::vector<sample_result_desc> Tables;
 };
 
+// The cells of a result row.
+enum ResultCell : size_t { kNameCell = 0, kValueCell = 1, kNormCell = 2, kDeviationCell = 3 };
+
+// A row's cell; empty when the row has no such cell.
+QString CellText(const sample_result_format& row, size_t cell);
+
 // The first table of that name, or null when the list is null or holds none.
 sample_result_desc* FindResultGroup(std::vector<sample_result_desc>* tables, const QString& name);

@@ -24,9 +24,6 @@ int Rounded(double v) {
     return static_cast<int>(v + 0.5);
 }
 
-constexpr size_t kNormCell = 2;
-constexpr size_t kDeviationCell = 3;
-
 } // namespace
 
 int_rect ScaleRectBy(const int_rect& rect, double factor) {

@@ -21,14 +21,10 @@ namespace {
 
 constexpr int kBackupTimeWidth = 300;
 
-struct CRestoreMessage {
-    const char* zh;
-    const char* en;
-};
-constexpr CRestoreMessage kRestoreSucceeded{"恢复成功！Zevra将退出，请重新启动Zevra。",
-                                            "Restore successfule! Zevra will exit, please restart Zevra."};
-constexpr CRestoreMessage kRestoreFailed{"恢复失败！Zevra将退出，请重新启动Zevra。",
-                                         "Restore failed! Zevra will exit, please restart Zevra."};
+constexpr CLangText kRestoreSucceeded{"恢复成功！Zevra将退出，请重新启动Zevra。",
+                                      "Restore successfule! Zevra will exit, please restart Zevra."};
+constexpr CLangText kRestoreFailed{"恢复失败！Zevra将退出，请重新启动Zevra。",
+                                   "Restore failed! Zevra will exit, please restart Zevra."};
 
 // A report list with grid lines under and between its cells.
 class CGridList : public QTreeWidget {
@@ -118,8 +114,7 @@ void CRestoreDlg::OnNMDblclkRestoreList(QTreeWidgetItem* item) {
         m_releaseData();
     m_bSucceeded = RestoreBackup(BackupArchivePath(m_strBackupFolder, name), m_strDataFolder);
     m_bRestored = true;
-    const CRestoreMessage& message = m_bSucceeded ? kRestoreSucceeded : kRestoreFailed;
-    theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
+    theApp.LangMessageBox(m_bSucceeded ? kRestoreSucceeded : kRestoreFailed);
     accept();
 }
 
