@@ -25,19 +25,34 @@ void CMessageRecorder::Show(const QString& text) {
     m_messages << text;
 }
 
+void CMessageRecorder::Notify(const QString& text) {
+    std::lock_guard lock(m_mutex);
+    m_messages << text;
+    m_notices << text;
+}
+
 bool CMessageRecorder::Confirm(const QString& text) {
+    return AskYesNoCancel(text) == CYesNoCancel::Yes;
+}
+
+CYesNoCancel CMessageRecorder::AskYesNoCancel(const QString& text) {
     std::lock_guard lock(m_mutex);
     m_questions << text;
     if (m_answers.empty())
-        return false;
-    bool yes = m_answers.front();
+        return CYesNoCancel::No;
+    const CYesNoCancel answer = m_answers.front();
     m_answers.pop_front();
-    return yes;
+    return answer;
 }
 
 QStringList CMessageRecorder::Messages() const {
     std::lock_guard lock(m_mutex);
     return m_messages;
+}
+
+QStringList CMessageRecorder::Notices() const {
+    std::lock_guard lock(m_mutex);
+    return m_notices;
 }
 
 QStringList CMessageRecorder::Questions() const {
@@ -46,13 +61,18 @@ QStringList CMessageRecorder::Questions() const {
 }
 
 void CMessageRecorder::QueueAnswer(bool yes) {
+    QueueAnswer(yes ? CYesNoCancel::Yes : CYesNoCancel::No);
+}
+
+void CMessageRecorder::QueueAnswer(CYesNoCancel answer) {
     std::lock_guard lock(m_mutex);
-    m_answers.push_back(yes);
+    m_answers.push_back(answer);
 }
 
 void CMessageRecorder::Clear() {
     std::lock_guard lock(m_mutex);
     m_messages.clear();
+    m_notices.clear();
     m_questions.clear();
     m_answers.clear();
 }

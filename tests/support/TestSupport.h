@@ -10,22 +10,30 @@
 #include <deque>
 #include <mutex>
 
-// Records every message; answers confirmations from a queue of answers (default: No).
+// Records every message; answers questions from one queue of answers (default: No). A Yes/No
+// question takes Cancel as No.
 class CMessageRecorder : public IMessageSink {
 public:
     void Show(const QString& text) override;
+    // Recorded among the messages, and among the notices.
+    void Notify(const QString& text) override;
     bool Confirm(const QString& text) override;
+    CYesNoCancel AskYesNoCancel(const QString& text) override;
 
     QStringList Messages() const;
+    QStringList Notices() const;
+    // Both kinds of question, in the order asked.
     QStringList Questions() const;
     void QueueAnswer(bool yes);
+    void QueueAnswer(CYesNoCancel answer);
     void Clear();
 
 private:
     mutable std::mutex m_mutex;
     QStringList m_messages;
+    QStringList m_notices;
     QStringList m_questions;
-    std::deque<bool> m_answers;
+    std::deque<CYesNoCancel> m_answers;
 };
 
 // The recorder installed for the whole test program.

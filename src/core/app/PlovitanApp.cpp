@@ -93,6 +93,19 @@ void CPlovitanApp::LangMessageBoxStr(const CLangText& text, const QString& arg) 
     LangMessageBoxStr(QString::fromUtf8(text.zh), QString::fromUtf8(text.en), arg);
 }
 
+void CPlovitanApp::LangNotice(const CLangText& text) const {
+    ShowNotice(LangStr(text));
+}
+
+void CPlovitanApp::LangNoticeStr(const CLangText& text, const QString& arg) const {
+    ShowNotice(LangFormatStr(text, arg));
+}
+
+CYesNoCancel CPlovitanApp::LangAskYesNoCancelStr(const QString& zh, const QString& en,
+                                                 const QString& arg) const {
+    return AskYesNoCancelMessage(LangFormatStr(zh, en, arg));
+}
+
 QString CPlovitanApp::TranslateMethodName(const QString& name) const {
     const CTextPair* row = FindStored(kMethodNames, name);
     return row ? QString::fromUtf8(row->english) : name;

@@ -27,6 +27,7 @@ class QImage;
 class QLockFile;
 class QObject;
 enum class CStartupStep;
+enum class CYesNoCancel;
 struct CStartupHooks;
 
 class CPlovitanApp {
@@ -50,6 +51,10 @@ public:
     QString LangFormatStr(const CLangText& text, const QString& arg) const;
     void LangMessageBox(const CLangText& text) const;
     void LangMessageBoxStr(const CLangText& text, const QString& arg) const;
+    // A notice of success in the user's language (an information box).
+    void LangNotice(const CLangText& text) const;
+    void LangNoticeStr(const CLangText& text, const QString& arg) const;
+    CYesNoCancel LangAskYesNoCancelStr(const QString& zh, const QString& en, const QString& arg) const;
 
     // Names stored in older data, turned into their English forms.
     QString TranslateMethodName(const QString& name) const;

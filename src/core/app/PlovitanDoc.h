@@ -15,7 +15,8 @@ public:
     // A document without an image (the superimposition window's).
     bool OnNewDocument();
     // Loads the image file (embedded colour profiles are not applied); FALSE, without an image,
-    // when the file is missing or not an image. The path is kept either way.
+    // when the file is missing, not an image or over the reader's allocation limit
+    // (ImageOpenFailedText says which). The path is kept either way.
     bool OnOpenDocument(const QString& path);
     void ReleaseImage();
 

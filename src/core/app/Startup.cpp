@@ -4,6 +4,7 @@
 
 #include "core/app/AppStartup.h"
 #include "core/app/AppWindow.h"
+#include "core/app/ImageFileCheck.h"
 #include "core/app/KeepAlive.h"
 #include "core/database/PatientDB.h"
 #include "core/platform/Settings.h"
@@ -42,6 +43,7 @@ bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
             m_recentFiles << file;
     }
     profile->endGroup();
+    ApplyImageAllocationLimit(*profile);
 
     m_startupStep = CStartupStep::FoldersAndConfig;
     if (!InitFoldersAndConfig())

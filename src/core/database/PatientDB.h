@@ -21,6 +21,14 @@ struct sample_result_format;
 // The schema version this program reads and writes.
 inline constexpr int kCurrentDBVersion = 5;
 
+// The four terms of a patient search; an empty term (or exactly "*") filters nothing.
+struct patient_filter {
+    QString name;
+    QString birthday;
+    QString doctor;
+    QString clinic;
+};
+
 class CPatientDB : public DataBaseHelper {
 public:
     CPatientDB();
@@ -49,6 +57,10 @@ public:
     // and "[" are plain characters; a term of exactly "*" matches every value). Row order.
     int SearchPatients(QString name, QString birthday, QString doctor, QString clinic,
                        std::vector<CPatient>* found);
+    // The same search counted, and `limit` of its rows from row `offset` on appended in the same
+    // order, so a browser reads one page instead of every match. -1 (after a message) on failure.
+    int CountPatients(const patient_filter& filter);
+    int SearchPatientsPage(const patient_filter& filter, int offset, int limit, std::vector<CPatient>* found);
     // Appends the patients whose name is exactly `name`; for name-clash checks.
     int FindPatientsByName(const QString& name, std::vector<CPatient>* found);
     int UpdatePatient(const CPatient* patient); // 1 when done

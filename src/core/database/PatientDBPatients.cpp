@@ -22,6 +22,34 @@ QString ContainsPattern(const QString& term) {
     return pattern + QLatin1Char('*');
 }
 
+// The WHERE clause of a patient search with its bound terms appended to `params`. Without a term
+// it still asks for a name, so the count, the page and the full search select the same rows.
+std::string SearchCondition(const patient_filter& filter, SqlParams* params) {
+    const struct {
+        const char* column;
+        const QString& term;
+    } terms[] = {{"PatientName", filter.name},
+                 {"PatientBirthday", filter.birthday},
+                 {"PatientDoctor", filter.doctor},
+                 {"PatientClinic", filter.clinic}};
+    std::string sql = " WHERE ";
+    const size_t before = params->size();
+    for (const auto& term : terms) {
+        // A lone "*" is how callers ask for every value.
+        if (term.term.isEmpty() || term.term == QLatin1String("*"))
+            continue;
+        if (params->size() > before)
+            sql += " AND ";
+        sql += std::string(term.column) + " GLOB ?";
+        params->push_back(TextParam(ContainsPattern(term.term)));
+    }
+    if (params->size() == before) {
+        sql += "PatientName GLOB ?";
+        params->push_back(TextParam(QStringLiteral("*")));
+    }
+    return sql;
+}
+
 SqlParams ProcessKey(const CPatientProcess& process) {
     return {NumberParam(process.PatientID), NumberParam(process.ProcessIndex)};
 }
@@ -89,28 +117,39 @@ int CPatientDB::SearchPatients(QString name, QString birthday, QString doctor, Q
                                std::vector<CPatient>* found) {
     if (!found)
         return -1;
-    const struct {
-        const char* column;
-        const QString& term;
-    } terms[] = {{"PatientName", name},
-                 {"PatientBirthday", birthday},
-                 {"PatientDoctor", doctor},
-                 {"PatientClinic", clinic}};
-    std::string sql = "SELECT * FROM PatientName WHERE ";
     SqlParams params;
-    for (const auto& term : terms) {
-        // A lone "*" is how callers ask for every value.
-        if (term.term.isEmpty() || term.term == QLatin1String("*"))
-            continue;
-        if (!params.empty())
-            sql += " AND ";
-        sql += std::string(term.column) + " GLOB ?";
-        params.push_back(TextParam(ContainsPattern(term.term)));
+    // Table order, written out so that a page of the same search (below) steps through the same rows;
+    // a plain scan comes in rowid order already, so this sorts nothing.
+    const std::string sql = "SELECT * FROM PatientName" +
+                            SearchCondition({name, birthday, doctor, clinic}, &params) + " ORDER BY rowid";
+    if (!GetTable(sql, params)) {
+        ReportFailure(DbMsg::kSearchPatient);
+        return -1;
     }
-    if (params.empty()) {
-        sql += "PatientName GLOB ?";
-        params.push_back(TextParam(QStringLiteral("*")));
+    return AppendPatients(found);
+}
+
+int CPatientDB::CountPatients(const patient_filter& filter) {
+    SqlParams params;
+    const std::string sql = "SELECT count(*) FROM PatientName" + SearchCondition(filter, &params);
+    if (!GetTable(sql, params)) {
+        ReportFailure(DbMsg::kSearchPatient);
+        return -1;
     }
+    const int count = CellInt(GetValue(0, 0));
+    FreeTable();
+    return count;
+}
+
+int CPatientDB::SearchPatientsPage(const patient_filter& filter, int offset, int limit,
+                                   std::vector<CPatient>* found) {
+    if (!found || offset < 0 || limit < 0)
+        return -1;
+    SqlParams params;
+    const std::string sql =
+        "SELECT * FROM PatientName" + SearchCondition(filter, &params) + " ORDER BY rowid LIMIT ? OFFSET ?";
+    params.push_back(NumberParam(limit));
+    params.push_back(NumberParam(offset));
     if (!GetTable(sql, params)) {
         ReportFailure(DbMsg::kSearchPatient);
         return -1;

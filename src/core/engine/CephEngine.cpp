@@ -6,6 +6,7 @@
 #include "core/engine/Aes.h"
 #include "core/engine/BuiltinMeasureTable.h"
 #include "core/engine/BuiltinPointTable.h"
+#include "core/engine/MethodPointOrder.h"
 #include "core/platform/Settings.h"
 
 #include <QByteArray>
@@ -171,7 +172,12 @@ int CCephEngine::ReopenMeasurementDb() {
 }
 
 int CCephEngine::SaveMethod(const ceph_method_def* method) {
-    return m_db.SaveMeasureMethod(method);
+    if (!method)
+        return m_db.SaveMeasureMethod(method);
+    // A method is stored in an order in which each handler finds the landmarks it builds from.
+    ceph_method_def ordered = *method;
+    ordered.methPoint = OrderByHandlerDependencies(*this, method->methPoint);
+    return m_db.SaveMeasureMethod(&ordered);
 }
 
 int CCephEngine::SaveSampleRow(const sample_result_format* row) {

@@ -48,6 +48,7 @@ public:
     // when the new file could not be opened.
     int ReopenMeasurementDb();
 
+    // Stores the method with its landmarks in handler order (OrderByHandlerDependencies).
     int SaveMethod(const ceph_method_def* method);
     int SaveSampleRow(const sample_result_format* row);
     // All rows or, after a failure, none.
@@ -75,7 +76,8 @@ public:
     // as stored.
     void ReloadCustomMethods();
     // Appends the custom methods stored in the database, then marks every custom method against
-    // the current landmark list and dependency sets and stores it back. The database's count, or -1.
+    // the current landmark list and dependency sets, puts its landmarks in handler order and
+    // stores it back. The database's count, or -1.
     int LoadCustomMethods();
 
     // --- The analysis service's definitions --------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/engine/CephEngine.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/engine/MethodPointOrder.h"
 #include "core/engine/StandardMethods.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ int CCephEngine::LoadCustomMethods() {
     for (ceph_method_def& method : m_methods)
         if (method.MethodType == kCustomMethodType) {
             MarkRequiredPoints(&method);
+            method.methPoint = OrderByHandlerDependencies(*this, method.methPoint);
             SaveMethod(&method);
         }
     return stored;

@@ -210,6 +210,7 @@ bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenN
 
 bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
                            const ImportConfirmStep& confirm) {
+    const CPackageWorkFolderCleanup cleanup;
     QString packageFolder;
     QByteArray configBytes;
     if (!OpenPackage(packagePath, packageFolder, configBytes))
@@ -273,7 +274,9 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
     return true;
 }
 
-bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm, CPatient& imported) {
+bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm, CPatient& imported,
+                   const std::function<bool()>& checked) {
+    const CPackageWorkFolderCleanup cleanup;
     QString packageFolder;
     QByteArray configBytes;
     if (!OpenPackage(packagePath, packageFolder, configBytes))
@@ -284,6 +287,9 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
     record.PatientAge = CPatient::GetAgeFromBirthday(record.PatientBirthday);
     record.PatientDir.clear();
     record.LastTime.clear();
+    // The caller's step may write the database itself (a view saved on closing): read it after.
+    if (checked && !checked())
+        return false;
 
     const QString dbPath = theApp.GetPatientDbPath();
     std::vector<CPatient> stored;

@@ -48,5 +48,8 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
 
 // Stores the patient of a patient package in the current patient database and data folder.
 // `imported` receives the record to open (DbPath set); false, with `imported` untouched, when
-// nothing was imported (after the message; a name clash given up shows none).
-bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm, CPatient& imported);
+// nothing was imported (after the message; a name clash given up shows none). `checked` runs once
+// the package has been unpacked and checked, before the database is read or anything is written;
+// when it returns false the import stops there without a message.
+bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm, CPatient& imported,
+                   const std::function<bool()>& checked = {});

@@ -2,11 +2,13 @@
 // a name that would leave its parent folder ("/", "." or "..") is refused before anything is made.
 #include "core/patient/PatientInfoForm.h"
 
+#include "core/app/ImageFileCheck.h"
 #include "core/app/PlovitanApp.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/PatientDB.h"
 #include "core/database/SqlTransaction.h"
 #include "core/platform/FileHelpers.h"
+#include "core/platform/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +52,37 @@ void ShowPatientExists(const QString& folder) {
 void ShowRenameFailed(const QString& folder) {
     theApp.LangMessageBoxStr(QString::fromUtf8("重命名患者路径 %s 失败！"),
                              QStringLiteral("Rename patient update path %s failed!"), folder);
+}
+
+// Longest texts the form takes, in characters. A longer text is refused, never cut: the name
+// also names the patient's folder and the progress name its progress folder.
+enum CFormField { kNameField, kProgressField, kDoctorField, kClinicField };
+struct CFieldLimit {
+    CFormField field;
+    int maxChars;
+    const char* zh;
+    const char* en;
+};
+constexpr CFieldLimit kFieldLimits[] = {
+    {kNameField, 128, "患者姓名不能超过 %d 个字符！", "Patient name can't be longer than %d characters!"},
+    {kProgressField, 128, "时间点名称不能超过 %d 个字符！",
+     "Patient timepoint name can't be longer than %d characters!"},
+    {kDoctorField, 128, "医生姓名不能超过 %d 个字符！",
+     "Patient doctor name can't be longer than %d characters!"},
+    {kClinicField, 128, "机构名称不能超过 %d 个字符！",
+     "Organization name can't be longer than %d characters!"},
+};
+
+// False after the field's message when the text is longer than its limit.
+bool FitsField(CFormField field, const QString& text) {
+    for (const CFieldLimit& limit : kFieldLimits) {
+        if (limit.field == field && text.size() > limit.maxChars) {
+            theApp.LangMessageBoxInt(QString::fromUtf8(limit.zh), QString::fromUtf8(limit.en),
+                                     limit.maxChars);
+            return false;
+        }
+    }
+    return true;
 }
 
 void ShowDoctorEmpty() {
@@ -151,6 +184,8 @@ bool CPatientInfoForm::Accept(const patient_form_input& input, IPatientFormWindo
                               QStringLiteral("Patient name can't be null!"));
         return false;
     }
+    if (!FitsField(kNameField, patient.PatientName))
+        return false;
     const QString newDir = patient.GetPatientDir();
     if (m_nMode == kNewPatient) {
         if (PathExists(newDir)) {
@@ -174,6 +209,8 @@ bool CPatientInfoForm::Accept(const patient_form_input& input, IPatientFormWindo
             ShowDoctorEmpty();
             return false;
         }
+        if (!FitsField(kClinicField, input.clinic))
+            return false;
         patient.PatientClinic = input.clinic == kClinicCue ? QString() : input.clinic;
     }
     if (m_nMode == kUpdatePatient)
@@ -196,7 +233,8 @@ bool CPatientInfoForm::RenamePatientFolder(const QString& newDir, IPatientFormWi
         theApp.LangMessageBox(
             QString::fromUtf8("更新患者信息需要先关闭所有患者视图！"),
             QStringLiteral("Update patient information need close all patient view firstly!"));
-        windows->CloseAllViews();
+        if (!windows->CloseAllViews())
+            return false;
     }
     if (!QDir().rename(m_strOldDir, newDir)) {
         ShowRenameFailed(newDir);
@@ -225,6 +263,8 @@ bool CPatientInfoForm::AddProgress(const patient_form_input& input) {
         ShowDoctorEmpty();
         return false;
     }
+    if (!FitsField(kProgressField, process.ProcessName) || !FitsField(kDoctorField, process.DoctorName))
+        return false;
     if (m_nMode == kAddProgress) {
         const auto same = [&](const CPatientProcess& p) { return p.ProcessName == process.ProcessName; };
         if (std::any_of(patient.Processes.begin(), patient.Processes.end(), same)) {
@@ -241,6 +281,13 @@ bool CPatientInfoForm::AddProgress(const patient_form_input& input) {
         if (!IsPlainFolderName(process.ProcessName)) {
             ShowFolderFailed(progressDir);
             return false;
+        }
+        // Refused before anything is made; a missing file is the copy's failure, reported below.
+        if (QFileInfo::exists(input.imagePath)) {
+            if (const QString refused = ImageImportRefusedText(input.imagePath); !refused.isEmpty()) {
+                ShowMessage(refused);
+                return false;
+            }
         }
         if (!CreateFolderOnce(patient.GetPatientDir()) || !CreateFolderOnce(progressDir) ||
             !CreateFolderOnce(patient.GetSuperimposeDir())) {

@@ -32,7 +32,8 @@ public:
     virtual ~IPatientFormWindows() = default;
     virtual bool HasMainWindow() const = 0;
     virtual bool HasOpenViews() const = 0;
-    virtual void CloseAllViews() = 0;
+    // False when a view stayed open (the user cancelled its save question).
+    virtual bool CloseAllViews() = 0;
 };
 
 class CPatientInfoForm {

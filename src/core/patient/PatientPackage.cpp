@@ -113,6 +113,13 @@ QString PackageWorkFolder() {
     return theApp.GetUserDataFolder() + QLatin1String(kPackageTopFolder);
 }
 
+CPackageWorkFolderCleanup::~CPackageWorkFolderCleanup() {
+    const QString data = theApp.GetUserDataFolder();
+    const QString work = PackageWorkFolder();
+    if (!data.isEmpty() && QFileInfo(work).isDir() && !QFileInfo(work).isSymLink())
+        DeleteFolder(work, data);
+}
+
 Json::Value BuildPatientPackageConfig(const CPatient& patient, int currentYear) {
     Json::Value config(Json::objectValue);
     config["type"] = kPackageTypePatient;
@@ -174,6 +181,7 @@ QString FindOverlongPackageText(const Json::Value& config) {
 }
 
 bool ExportPatientPackage(const CPatient& patient, const QString& packagePath) {
+    const CPackageWorkFolderCleanup cleanup;
     const Json::Value config = BuildPatientPackageConfig(patient, QDate::currentDate().year());
     if (RefuseOverlong(config))
         return false;
@@ -189,11 +197,12 @@ bool ExportPatientPackage(const CPatient& patient, const QString& packagePath) {
     }
     if (!ZipWorkFolder(work, packagePath))
         return false;
-    ShowPackageMessage(PackageMsg::kExportSuccess);
+    theApp.LangNotice(PackageMsg::kExportSuccess);
     return true;
 }
 
 bool ExportProgressPackage(const CPatient& patient, const QString& progressName, const QString& packagePath) {
+    const CPackageWorkFolderCleanup cleanup;
     const CPatientProcess* process = nullptr;
     for (const CPatientProcess& candidate : patient.Processes) {
         if (candidate.ProcessName == progressName) {

@@ -21,6 +21,16 @@ inline constexpr int kPackageTypePatient = 1;
 // The work folder of exports and imports: the user data folder followed by "temp".
 QString PackageWorkFolder();
 
+// Empties the work folder away when an export or import ends, whatever its outcome: the extracted
+// or copied files served only that one step.
+class CPackageWorkFolderCleanup {
+public:
+    CPackageWorkFolderCleanup() = default;
+    ~CPackageWorkFolderCleanup();
+    CPackageWorkFolderCleanup(const CPackageWorkFolderCleanup&) = delete;
+    CPackageWorkFolderCleanup& operator=(const CPackageWorkFolderCleanup&) = delete;
+};
+
 // The "config.conf" object of a patient package; "PatientAge" is computed from the birthday for
 // `currentYear`, whatever age is stored.
 Json::Value BuildPatientPackageConfig(const CPatient& patient, int currentYear);

@@ -58,58 +58,72 @@ std::vector<CPatient> CPatientSearch::AllPatients() {
 }
 
 patient_page CPatientSearch::Search(const QString& name, const QString& birthday, const QString& doctor,
-                                    const QString& clinic) {
-    std::vector<CPatient> patients;
-    m_db.SearchPatients(name, birthday, doctor, clinic, &patients);
+                                    const QString& clinic, paging_buttons* buttons) {
+    m_filter = {name, birthday, doctor, clinic};
     m_nPage = 1;
-    return FillPage(patients, 1);
+    const int count = m_db.CountPatients(m_filter);
+    if (buttons && count >= 0)
+        *buttons = {false, PagesOf(count) > 1};
+    return ReadPage(count);
 }
 
-patient_page CPatientSearch::FillPage(const std::vector<CPatient>& patients, int page) {
+patient_page CPatientSearch::CurrentPage() {
+    return ReadPage(m_db.CountPatients(m_filter));
+}
+
+patient_page CPatientSearch::ReadPage(int count) {
     patient_page result;
-    const long long count = static_cast<long long>(patients.size());
-    if (page < 1 || patients.empty() || static_cast<long long>(page - 1) * kPageSize > count)
+    if (count < 0)
+        return result; // reported by the database
+    const int pages = PagesOf(count);
+    // Another program may have shrunk the file since the last read; the page stays within it.
+    m_nPage = std::clamp(m_nPage, 1, std::max(1, pages));
+    if (count == 0) {
+        result.pageText = theApp.LangFormatInt(QString::fromUtf8("患者总数：%d"),
+                                               QStringLiteral("Total patients: %d"), count);
+        return result;
+    }
+    std::vector<CPatient> patients;
+    if (m_db.SearchPatientsPage(m_filter, (m_nPage - 1) * kPageSize, kPageSize, &patients) < 0)
         return result;
     result.shown = true;
-    const size_t first = static_cast<size_t>(page - 1) * kPageSize;
-    const size_t rows = std::min<size_t>(kPageSize, patients.size() - first);
-    const std::vector<QString> status = StatusTexts(patients, first, rows);
-    for (size_t i = 0; i < rows; ++i) {
-        QStringList row = RowOf(patients[first + i]);
+    const std::vector<QString> status = StatusTexts(patients);
+    for (size_t i = 0; i < patients.size(); ++i) {
+        QStringList row = RowOf(patients[i]);
         row[kColumnCount - 1] = status[i];
         result.rows.push_back(row);
     }
-    const int pages = static_cast<int>((count + kPageSize - 1) / kPageSize);
     result.pageText = theApp.LangFormatInt(QString::fromUtf8("患者总数：%d，"),
-                                           QStringLiteral("Total patients: %d, "), static_cast<int>(count)) +
+                                           QStringLiteral("Total patients: %d, "), count) +
                       theApp.LangFormatInt(QString::fromUtf8("第 %d/"), QStringLiteral("Page %d/"), m_nPage) +
                       theApp.LangFormatInt(QString::fromUtf8("%d 页"), QStringLiteral("%d"), pages);
     return result;
 }
 
-std::vector<QString> CPatientSearch::StatusTexts(const std::vector<CPatient>& patients, size_t first,
-                                                 size_t count) {
-    std::vector<QString> texts(count);
+std::vector<QString> CPatientSearch::StatusTexts(const std::vector<CPatient>& patients) {
+    std::vector<QString> texts(patients.size());
     std::vector<QString> names;
-    for (size_t i = 0; i < count; ++i)
-        names.push_back(patients[first + i].PatientName);
+    for (const CPatient& patient : patients)
+        names.push_back(patient.PatientName);
     std::vector<cloud_patient_info> replies;
     const int result = m_statusQuery ? m_statusQuery(names, replies) : DefaultStatusQuery(names, replies);
     if (result < 0)
         return texts;
     // Entries go to rows by position; rows past the end of a short reply stay empty.
-    for (size_t i = 0; i < count && i < replies.size(); ++i) {
+    for (size_t i = 0; i < patients.size() && i < replies.size(); ++i) {
         if (replies[i].status == 0)
             texts[i] = theApp.LangText(QString::fromUtf8("不存在"), QStringLiteral("Don't exist"));
         else
-            texts[i] = CompareBackupTimes(patients[first + i].LastTime, replies[i].backup_time);
+            texts[i] = CompareBackupTimes(patients[i].LastTime, replies[i].backup_time);
     }
     return texts;
 }
 
 patient_page CPatientSearch::MovePage(PageMove move, paging_buttons* buttons) {
-    const std::vector<CPatient> patients = AllPatients();
-    const int pages = static_cast<int>((patients.size() + kPageSize - 1) / kPageSize);
+    const int count = m_db.CountPatients(m_filter);
+    if (count < 0)
+        return patient_page(); // reported; page and buttons stay
+    const int pages = PagesOf(count);
     paging_buttons state;
     switch (move) {
     case PageMove::First:
@@ -124,19 +138,33 @@ patient_page CPatientSearch::MovePage(PageMove move, paging_buttons* buttons) {
         state.nextLast = pages > 1;
         break;
     case PageMove::Next:
-        ++m_nPage;
-        state.firstPrevious = true;
+        m_nPage = std::min(m_nPage + 1, std::max(1, pages));
+        state.firstPrevious = m_nPage > 1;
         state.nextLast = m_nPage < pages;
         break;
     case PageMove::Last:
-        m_nPage = pages;
-        state.firstPrevious = true;
+        m_nPage = std::max(1, pages);
+        state.firstPrevious = m_nPage > 1;
         state.nextLast = false;
         break;
     }
     if (buttons)
         *buttons = state;
-    return FillPage(patients, m_nPage);
+    return ReadPage(count);
+}
+
+patient_page CPatientSearch::ReloadAfterDelete(paging_buttons* buttons) {
+    const int count = m_db.CountPatients(m_filter);
+    const int before = m_nPage;
+    patient_page page = ReadPage(count);
+    if (buttons && count >= 0) {
+        paging_buttons state;
+        if (m_nPage != before)
+            state.firstPrevious = m_nPage > 1;
+        state.nextLast = m_nPage < PagesOf(count);
+        *buttons = state;
+    }
+    return page;
 }
 
 void CPatientSearch::CollectFilterNames(const std::vector<CPatient>& patients, QStringList* doctors,

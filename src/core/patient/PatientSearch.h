@@ -1,6 +1,6 @@
-// What the patient browser does apart from its window: searches the patient database, cuts a
-// result into pages of ten rows with their cloud status, works out the page buttons, turns a
-// shown row back into a patient record and deletes a patient with its rows and folder.
+// What the patient browser does apart from its window: searches the patient database a page of ten
+// rows at a time with their cloud status, works out the page buttons, turns a shown row back into a
+// patient record and deletes a patient with its rows and folder.
 #pragma once
 
 #include "core/cloud/CloudPatient.h"
@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-// One page as the list shows it. When `shown` is false the list is emptied and the page text
-// stays as it was.
+// One page as the list shows it. When `shown` is false the list is emptied. The page text is
+// empty only when the database could not be read; the footer then keeps its text.
 struct patient_page {
     bool shown = false;
     std::vector<QStringList> rows; // ten columns each, the last one the cloud status
@@ -51,14 +51,19 @@ public:
     void SetStatusQuery(StatusQuery query) { m_statusQuery = std::move(query); }
 
     std::vector<CPatient> AllPatients();
-    // Searches with the four filters and shows the first page.
+    // Makes the four filters the current search and shows its first page; the buttons as for
+    // MovePage, so that a result of several pages can be paged even after an empty one.
     patient_page Search(const QString& name, const QString& birthday, const QString& doctor,
-                        const QString& clinic);
-    // One page of a result, with the cloud status of its rows. The page number shown is the
-    // current page.
-    patient_page FillPage(const std::vector<CPatient>& patients, int page);
-    // A paging button: rebuilds the pages from every patient, moves and says how to set the buttons.
+                        const QString& clinic, paging_buttons* buttons = nullptr);
+    // The current page of the current search (at first every patient), with the cloud status of
+    // its rows; only the count and that page are read.
+    patient_page CurrentPage();
+    // A paging button: moves within the current search (never past its last page) and says how to
+    // set the buttons; they are left alone when the database could not be read.
     patient_page MovePage(PageMove move, paging_buttons* buttons);
+    // Reads the count and the page again after a patient went; a page left empty moves back one.
+    // The buttons as for MovePage.
+    patient_page ReloadAfterDelete(paging_buttons* buttons);
 
     // The distinct non-empty doctor and organisation names, in result order.
     static void CollectFilterNames(const std::vector<CPatient>& patients, QStringList* doctors,
@@ -75,11 +80,15 @@ public:
     bool DeletePatient(const CPatient& patient);
 
 private:
-    std::vector<QString> StatusTexts(const std::vector<CPatient>& patients, size_t first, size_t count);
+    // The number of pages of `count` rows; none for an empty result.
+    static int PagesOf(int count) { return (count + kPageSize - 1) / kPageSize; }
+    patient_page ReadPage(int count);
+    std::vector<QString> StatusTexts(const std::vector<CPatient>& patients);
 
     QString m_strDbPath;
     CPatientDB m_db;
     bool m_bOpen = false;
     int m_nPage = 1;
+    patient_filter m_filter;
     StatusQuery m_statusQuery;
 };

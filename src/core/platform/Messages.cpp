@@ -17,6 +17,10 @@ public:
         Show(text);
         return false;
     }
+    CYesNoCancel AskYesNoCancel(const QString& text) override {
+        Show(text);
+        return CYesNoCancel::Cancel;
+    }
 };
 
 CStderrSink g_stderrSink;
@@ -51,6 +55,15 @@ void ShowMessage(const QString& text) {
     CurrentSink()->Show(text);
 }
 
+void ShowNotice(const QString& text) {
+    if (OnForeignThread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [text] { CurrentSink()->Notify(text); }, Qt::QueuedConnection);
+        return;
+    }
+    CurrentSink()->Notify(text);
+}
+
 bool ConfirmMessage(const QString& text) {
     if (OnForeignThread()) {
         bool answer = false;
@@ -60,4 +73,15 @@ bool ConfirmMessage(const QString& text) {
         return answer;
     }
     return CurrentSink()->Confirm(text);
+}
+
+CYesNoCancel AskYesNoCancelMessage(const QString& text) {
+    if (OnForeignThread()) {
+        CYesNoCancel answer = CYesNoCancel::Cancel;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { answer = CurrentSink()->AskYesNoCancel(text); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
+    return CurrentSink()->AskYesNoCancel(text);
 }

@@ -86,6 +86,15 @@ QStringList DigitizeListKeys(const CCephEngine& engine, const digital_draw_setti
     return keys;
 }
 
+std::vector<int> PlacedLandmarkItems(CurvedObjectInfo& tracing, const QStringList& keys) {
+    std::vector<int> placed;
+    for (int i = 0; i < keys.size(); ++i) {
+        if (tracing.FindPointByName(keys[i], 0))
+            placed.push_back(i);
+    }
+    return placed;
+}
+
 landmark_scan ScanPlacedLandmarks(CurvedObjectInfo& tracing, const QStringList& keys, int first, int end,
                                   int mode, int count,
                                   const std::function<void(const QString&, CZevraPoint)>& replace) {

@@ -55,3 +55,7 @@ struct landmark_scan {
 landmark_scan ScanPlacedLandmarks(CurvedObjectInfo& tracing, const QStringList& keys, int first, int end,
                                   int mode, int count,
                                   const std::function<void(const QString&, CZevraPoint)>& replace = {});
+
+// Every item whose landmark the tracing holds under its own mode, wherever it stands in the list:
+// landmarks placed under another method stay ticked after the method changed.
+std::vector<int> PlacedLandmarkItems(CurvedObjectInfo& tracing, const QStringList& keys);

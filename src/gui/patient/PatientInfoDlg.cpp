@@ -29,9 +29,9 @@ class CMainFrameWindows : public IPatientFormWindows {
 public:
     bool HasMainWindow() const override { return MainWindow() != nullptr; }
     bool HasOpenViews() const override { return MainWindow() && !MainWindow()->Views().empty(); }
-    void CloseAllViews() override {
-        if (IMainWindow* main = MainWindow())
-            main->CloseAllViews();
+    bool CloseAllViews() override {
+        IMainWindow* main = MainWindow();
+        return !main || main->CloseAllViews();
     }
 };
 
@@ -75,7 +75,7 @@ CPatientInfoDlg::CPatientInfoDlg(CPatient* patient, int mode, QWidget* parent)
     auto* gender = new QButtonGroup(this);
     gender->addButton(m_radioMale);
     gender->addButton(m_radioFemale);
-    m_dateBirthday = MakeDateEdit(this, "Birthday", QStringLiteral("''yyyy'-'MM'-'dd''"));
+    m_dateBirthday = MakeDateEdit(this, "Birthday", QStringLiteral("yyyy-MM-dd"));
     m_editAge = new CMyEdit(this);
     m_editAge->setObjectName(QStringLiteral("Age"));
     m_editAge->setEnabled(false);
@@ -150,7 +150,6 @@ CPatientInfoDlg::CPatientInfoDlg(CPatient* patient, int mode, QWidget* parent)
 
 bool CPatientInfoDlg::OnInitDialog() {
     const CPatient& patient = m_form.GetPatient();
-    m_editName->setMaxLength(128);
     m_editName->setText(patient.PatientName);
 
     m_dateBirthday->setDate(CPatientInfoForm::InitialBirthday(patient.PatientBirthday));

@@ -193,7 +193,7 @@ bool CPatientSearchDlg::OnInitDialog() {
     CPatientSearch::CollectFilterNames(patients, &doctors, &clinics);
     FillCombo(m_comboDoctor, doctors);
     FillCombo(m_comboOrganization, clinics);
-    FillPatientList(m_search.FillPage(patients, m_search.GetPage()));
+    FillPatientList(m_search.CurrentPage());
     return true;
 }
 
@@ -208,6 +208,8 @@ void CPatientSearchDlg::FillCombo(QComboBox* combo, const QStringList& names) {
 
 void CPatientSearchDlg::FillPatientList(const patient_page& page) {
     m_listPatient->setRowCount(0);
+    if (!page.pageText.isEmpty())
+        m_labelPages->setText(page.pageText);
     if (!page.shown)
         return;
     m_listPatient->setUpdatesEnabled(false);
@@ -216,13 +218,15 @@ void CPatientSearchDlg::FillPatientList(const patient_page& page) {
         for (int c = 0; c < page.rows[r].size() && c < m_listPatient->columnCount(); ++c)
             m_listPatient->setItem(r, c, new QTableWidgetItem(page.rows[r][c]));
     m_listPatient->setUpdatesEnabled(true);
-    m_labelPages->setText(page.pageText);
 }
 
 void CPatientSearchDlg::OnBnClickedSearch() {
     // An editable combo's text is its selected entry, or what was typed when none is selected.
-    FillPatientList(m_search.Search(m_editName->text(), m_editBirthday->text(), m_comboDoctor->currentText(),
-                                    m_comboOrganization->currentText()));
+    paging_buttons buttons;
+    const patient_page page =
+        m_search.Search(m_editName->text(), m_editBirthday->text(), m_comboDoctor->currentText(),
+                        m_comboOrganization->currentText(), &buttons);
+    ShowPage(page, buttons);
 }
 
 void CPatientSearchDlg::OnEnChangeName() {
@@ -243,7 +247,14 @@ void CPatientSearchDlg::OnCbnSelchangeOrganization() {
 
 void CPatientSearchDlg::Move(CPatientSearch::PageMove move) {
     paging_buttons buttons;
-    FillPatientList(m_search.MovePage(move, &buttons));
+    const patient_page page = m_search.MovePage(move, &buttons);
+    ShowPage(page, buttons);
+}
+
+void CPatientSearchDlg::ShowPage(const patient_page& page, const paging_buttons& buttons) {
+    FillPatientList(page);
+    if (page.pageText.isEmpty())
+        return; // nothing was read, so the buttons keep their state
     if (buttons.firstPrevious) {
         m_btnFirst->setEnabled(*buttons.firstPrevious);
         m_btnPrevious->setEnabled(*buttons.firstPrevious);
@@ -337,11 +348,15 @@ void CPatientSearchDlg::OnPatientDelete() {
     IMainWindow* frame = MainWindow();
     IPatientPane* pane = frame ? frame->PatientPane() : nullptr;
     if (pane && pane->HasOpenPatient() && pane->GetPatient().PatientID == patient.PatientID) {
+        if (!frame->CloseAllViews())
+            return;
         pane->RefreshTree();
-        frame->CloseAllViews();
     }
-    if (m_search.DeletePatient(patient))
-        m_listPatient->removeRow(row);
+    if (!m_search.DeletePatient(patient))
+        return;
+    paging_buttons buttons;
+    const patient_page page = m_search.ReloadAfterDelete(&buttons);
+    ShowPage(page, buttons);
 }
 
 void CPatientSearchDlg::OnBnClickedNewPatient() {
@@ -353,9 +368,9 @@ void CPatientSearchDlg::OnBnClickedNewPatient() {
     patient.PatientGender = QStringLiteral("0");
     CPatientInfoDlg dlg(&patient, CPatientInfoForm::kNewPatient, this);
     const bool accepted = m_runPatientForm ? m_runPatientForm(dlg) : dlg.exec() == QDialog::Accepted;
-    if (!accepted)
+    // A view kept open stops the new patient before it is stored.
+    if (!accepted || !frame->CloseAllViews())
         return;
-    frame->CloseAllViews();
     // A patient that could not be stored is not opened; the form has put its folders back.
     if (dlg.GetForm().Store(m_search.GetDB()) != 0)
         return;
@@ -370,9 +385,10 @@ void CPatientSearchDlg::OnBnClickedNewPatient() {
 void CPatientSearchDlg::OpenPatient(int row) {
     if (row < 0 || row >= m_listPatient->rowCount())
         return;
+    // A view kept open keeps the open patient.
     IMainWindow* frame = MainWindow();
-    if (frame)
-        frame->CloseAllViews();
+    if (frame && !frame->CloseAllViews())
+        return;
     CPatient patient = CPatientSearch::PatientFromRow(RowTexts(row), m_search.GetDbPath());
     QString summary;
     patient.Processes = CProgressFolderPass::Run(m_search.GetDB(), patient, &summary);

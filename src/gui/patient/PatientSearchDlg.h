@@ -58,6 +58,8 @@ protected:
 
 private:
     void Move(CPatientSearch::PageMove move);
+    // The page, and the page buttons as the search says when it could read the database.
+    void ShowPage(const patient_page& page, const paging_buttons& buttons);
     int FirstSelectedRow() const;
     QStringList RowTexts(int row) const;
     static void FillCombo(QComboBox* combo, const QStringList& names);

@@ -2,11 +2,13 @@
 // PatientTree and ImageViewSave.
 #include "gui/patient/PatientView.h"
 
+#include "core/app/ImageFileCheck.h"
 #include "core/app/PlovitanApp.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/ImageViewSave.h"
 #include "core/patient/PatientTree.h"
 #include "core/platform/FileHelpers.h"
+#include "core/platform/Messages.h"
 #include "core/view/IPlovitanView.h"
 #include "gui/patient/PatientInfoDlg.h"
 #include "gui/patient/PatientSaveDlg.h"
@@ -17,10 +19,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
-#include <QMdiSubWindow>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
@@ -275,8 +277,9 @@ void CPatientView::OnOpenPatient() {
 void CPatientView::OnClosePatient() {
     if (!HasOpenPatient())
         return;
-    if (IMainWindow* main = MainFrame())
-        main->CloseAllViews();
+    // A view kept open keeps its patient.
+    if (IMainWindow* main = MainFrame(); main && !main->CloseAllViews())
+        return;
     RefreshTree();
 }
 
@@ -320,8 +323,7 @@ void CPatientView::OnClearSuperimpositionData() {
     if (!main->Views().empty())
         main->CloseSuperimpositionWindows();
     if (DeleteFolder(folder, m_patient.GetPatientDir()) && !QFileInfo::exists(folder))
-        theApp.LangMessageBoxStr(QStringLiteral("删除重叠目录 %s 成功！"),
-                                 QStringLiteral("Delete superimposition folder %s successful!"), folder);
+        theApp.LangNoticeStr({"删除重叠目录 %s 成功！", "Delete superimposition folder %s successful!"}, folder);
     else
         theApp.LangMessageBoxStr(QStringLiteral("删除重叠目录 %s 失败！"),
                                  QStringLiteral("Delete superimposition folder %s failed!"), folder);
@@ -385,6 +387,10 @@ void CPatientView::OnImportImage() {
     }
     if (chosen.isEmpty())
         return;
+    if (const QString refused = ImageImportRefusedText(chosen); !refused.isEmpty()) {
+        ShowMessage(refused);
+        return;
+    }
     const QString target =
         patientDir + QLatin1Char('/') + name + QLatin1Char('/') + QFileInfo(chosen).fileName();
     if (!IsInsidePatientFolder(m_patient, target) ||
@@ -407,8 +413,7 @@ void CPatientView::OnImportImage() {
         }
     }
     if (!theApp.OpenDocument(target)) {
-        theApp.LangMessageBoxStr(QStringLiteral("打开图像文件：%s 失败！"),
-                                 QStringLiteral("Open image file: %s failed!"), target);
+        ShowMessage(ImageOpenFailedText(target));
         return;
     }
     CPatientProcess process;
@@ -445,8 +450,7 @@ void CPatientView::OpenImageNode(CPatientProcess* process) {
         return;
     const QString image = record->GetImageFilePath();
     if (!IsInsidePatientFolder(m_patient, image) || !theApp.OpenDocument(image)) {
-        theApp.LangMessageBoxStr(QStringLiteral("打开图像文件：%s 失败！"),
-                                 QStringLiteral("Open image file: %s failed!"), image);
+        ShowMessage(ImageOpenFailedText(image));
         return;
     }
     IMainWindow* main = MainFrame();
@@ -485,7 +489,7 @@ void CPatientView::OnSaveImage() {
         return;
     }
     if (MainFrame()->SaveView(view) == 1)
-        theApp.LangMessageBox(QStringLiteral("保存成功！"), QStringLiteral("Save successful!"));
+        theApp.LangNotice({"保存成功！", "Save successful!"});
 }
 
 void CPatientView::OnDeleteImage() {

@@ -5,6 +5,7 @@
 #include "core/app/PlovitanApp.h"
 #include "core/patient/PatientPackage.h"
 #include "gui/patient/ImportConfirmDlg.h"
+#include "gui/shell/IMainWindow.h"
 
 #include <QFileDialog>
 #include <QTreeWidget>
@@ -53,13 +54,18 @@ void CPatientView::OnImportPatientProgress() {
 }
 
 void CPatientView::OnImportPatient() {
-    // The tree is emptied at once and stays so when the import ends early.
-    RefreshTree();
+    // Nothing changes before a package was chosen and checked; the open patient's views close
+    // (each may ask to save, and a Cancel stops the import) before the import writes anything.
     const QString path = PickPackage(false, QStringLiteral("qmv"));
     if (path.isEmpty())
         return;
+    const auto closeViews = [] {
+        IMainWindow* main = MainFrame();
+        return !main || main->CloseAllViews();
+    };
     CPatient imported;
-    if (!ImportPatient(path, m_importConfirm ? m_importConfirm : MakeImportConfirmStep(this), imported))
+    if (!ImportPatient(path, m_importConfirm ? m_importConfirm : MakeImportConfirmStep(this), imported,
+                       closeViews))
         return;
     m_patient = imported;
     RebindViews();

@@ -48,14 +48,16 @@ protected:
 };
 
 // Closes what holds the data folder's files open: the views (each may ask to save) and the
-// engine's measurement database, which stays closed until the program starts again.
-void ReleaseApplicationData() {
+// engine's measurement database, which stays closed until the program starts again. False, with
+// the database still open, when a view stayed open.
+bool ReleaseApplicationData() {
     IMainWindow* main = MainWindow();
     if (!main)
-        return;
-    if (!main->Views().empty())
-        main->CloseAllViews();
+        return true;
+    if (!main->Views().empty() && !main->CloseAllViews())
+        return false;
     main->Engine().m_db.CloseMeasureDB();
+    return true;
 }
 
 } // namespace
@@ -63,7 +65,7 @@ void ReleaseApplicationData() {
 CRestoreDlg::CRestoreDlg()
     : CRestoreDlg(BackupFolder(), theApp.GetUserDataFolder(), ReleaseApplicationData) {}
 
-CRestoreDlg::CRestoreDlg(QString backupFolder, QString dataFolder, std::function<void()> releaseData)
+CRestoreDlg::CRestoreDlg(QString backupFolder, QString dataFolder, std::function<bool()> releaseData)
     : QDialog(nullptr), m_strBackupFolder(std::move(backupFolder)), m_strDataFolder(std::move(dataFolder)),
       m_releaseData(std::move(releaseData)) {
     setWindowTitle(QStringLiteral("Restore Dialog"));
@@ -110,11 +112,15 @@ void CRestoreDlg::OnNMDblclkRestoreList(QTreeWidgetItem* item) {
     if (!item)
         return;
     const QString name = item->text(0);
-    if (m_releaseData)
-        m_releaseData();
+    // A view kept open keeps its files and the dialog.
+    if (m_releaseData && !m_releaseData())
+        return;
     m_bSucceeded = RestoreBackup(BackupArchivePath(m_strBackupFolder, name), m_strDataFolder);
     m_bRestored = true;
-    theApp.LangMessageBox(m_bSucceeded ? kRestoreSucceeded : kRestoreFailed);
+    if (m_bSucceeded)
+        theApp.LangNotice(kRestoreSucceeded);
+    else
+        theApp.LangMessageBox(kRestoreFailed);
     accept();
 }
 

@@ -20,8 +20,9 @@ public:
     // and the engine's measurement database are closed.
     CRestoreDlg();
     // The same with its dependencies given: where the backups lie, the data folder to restore
-    // into, and what has to close before the files are replaced.
-    CRestoreDlg(QString backupFolder, QString dataFolder, std::function<void()> releaseData);
+    // into, and what has to close before the files are replaced (false: something stayed open,
+    // and nothing is restored).
+    CRestoreDlg(QString backupFolder, QString dataFolder, std::function<bool()> releaseData);
 
     // Read after the dialog closed. Restored: a restore was attempted, so the program has to end,
     // whatever its outcome; RestoreSucceeded: it put the archive back.
@@ -38,7 +39,7 @@ protected:
 private:
     QString m_strBackupFolder;
     QString m_strDataFolder;
-    std::function<void()> m_releaseData;
+    std::function<bool()> m_releaseData;
     bool m_bRestored = false;
     bool m_bSucceeded = false;
 

@@ -405,7 +405,7 @@ void CReportDlg::OnBnClickedSave() {
         failed = true;
     QApplication::restoreOverrideCursor();
     if (!failed)
-        theApp.LangMessageBox(QString::fromUtf8("保存成功！"), QStringLiteral("Save successful!"));
+        theApp.LangNotice({"保存成功！", "Save successful!"});
 }
 
 void RegisterResultDialog() {

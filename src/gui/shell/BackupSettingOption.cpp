@@ -101,7 +101,7 @@ void CBackupSettingOption::OnBackupNow() {
     const bool ok = theApp.BackupUserData(true);
     QApplication::restoreOverrideCursor();
     if (ok)
-        theApp.LangMessageBox(QStringLiteral("手动备份成功！"), QStringLiteral("Manual backup successful!"));
+        theApp.LangNotice({"手动备份成功！", "Manual backup successful!"});
     else
         theApp.LangMessageBox(QStringLiteral("手动备份失败！"), QStringLiteral("Manual backup failed!"));
 }

@@ -1,9 +1,10 @@
-// The document window: the save question on close and the hand-over of the floating windows and
-// sliders on activation.
+// The document window: the save question on close (whose Cancel calls the close off) and the
+// hand-over of the floating windows and sliders on activation.
 #include "gui/shell/ChildFrame.h"
 
 #include "core/app/PlovitanApp.h"
 #include "core/app/PlovitanDoc.h"
+#include "core/platform/Messages.h"
 #include "core/view/IPlovitanView.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/widgets/RibbonSlider.h"
@@ -35,18 +36,33 @@ IPlovitanView* CChildFrame::GetView() const {
     return dynamic_cast<IPlovitanView*>(widget());
 }
 
-void CChildFrame::OnClose() {
-    close();
+bool CChildFrame::OnClose() {
+    return close();
+}
+
+bool CChildFrame::AskToSave() {
+    IPlovitanView* view = GetView();
+    if (!view || !view->IsModified())
+        return true;
+    const CYesNoCancel answer = theApp.LangAskYesNoCancelStr(
+        QStringLiteral("是否保存窗口'%s'的数据？"), QStringLiteral("Save window '%s' data?"), windowTitle());
+    if (answer == CYesNoCancel::No)
+        return true;
+    if (answer == CYesNoCancel::Cancel)
+        return false;
+    CMainFrame* main = theApp.m_pMainFrame;
+    // A save that did not happen (its dialog cancelled, a refused path, a failed write) keeps the
+    // window and its work; a refusal or a failure has been shown already.
+    return (main && main->SaveView(view) == 1) || !view->IsModified();
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (!AskToSave()) {
+        event->ignore();
+        return;
+    }
     CMainFrame* main = theApp.m_pMainFrame;
     IPlovitanView* view = GetView();
-    if (view && view->IsModified() &&
-        theApp.LangConfirmStr(QStringLiteral("是否保存窗口'%s'的数据？"),
-                              QStringLiteral("Save window '%s' data?"), windowTitle()) &&
-        main)
-        main->SaveView(view); // a failed save has told so itself; the window closes anyway
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted() || !main)
         return;

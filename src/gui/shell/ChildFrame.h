@@ -1,6 +1,7 @@
 // The window of one document in the main window: it holds the image document and shows its view.
-// Closing it asks to save a modified view; activating it moves the floating tool windows, the
-// ribbon's brightness and contrast sliders and the view toolbar over to its view.
+// Closing it asks to save a modified view and stays open when the user cancels; activating it
+// moves the floating tool windows, the ribbon's brightness and contrast sliders and the view
+// toolbar over to its view.
 #pragma once
 
 #include <QMdiSubWindow>
@@ -22,13 +23,17 @@ public:
     void SetView(QWidget* view);
     IPlovitanView* GetView() const;
 
-    // Asks to save a modified view, then closes; there is no way to cancel.
-    void OnClose();
+    // Asks to save a modified view (Yes, No or Cancel), then closes. False when the window stays
+    // open: Cancel, or a save that did not happen.
+    bool OnClose();
     void OnChildActivate();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // True when the window may close: nothing to save, No, or Yes and the save happened.
+    bool AskToSave();
+
     std::unique_ptr<CPlovitanDoc> m_document;
 };

@@ -42,7 +42,9 @@ public:
 
     // Saves a view: 1 saved, 0 nothing saved, -1 failure.
     virtual int SaveView(IPlovitanView* view) = 0;
-    virtual void CloseAllViews() = 0;
+    // Closes every view, each modified one asking to save. False, with the rest left open, as soon
+    // as one stays open (the user cancelled, or its save did not happen).
+    virtual bool CloseAllViews() = 0;
     virtual void ClosePatientViews(int progressIndex) = 0;
     virtual void CloseSuperimpositionWindows() = 0;
     virtual void DeleteProgressSuperimposition(const CPatientProcess* process) = 0;

@@ -260,7 +260,10 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    CloseAllViews();
+    if (!CloseAllViews()) {
+        event->ignore();
+        return;
+    }
     theApp.StopKeepAliveTimer();
     OpenProfile()->setValue(QLatin1String(kWindowStateKey), saveState());
     event->accept();

@@ -102,11 +102,12 @@ public:
     CChildFrame* CreateDocumentWindow(const QString& path);
 
     // Services for views, the patient pane and the account code. OnClose closes the window: all
-    // views (each modified one asks), the keep-alive stops, the program ends.
+    // views (each modified one asks), the keep-alive stops, the program ends; a view kept open
+    // keeps the window and the program. OnSwitchAccount does nothing (-1) while a view stays open.
     void OnClose() override;
     int OnSwitchAccount();
     int SaveView(IPlovitanView* view) override;
-    void CloseAllViews() override;
+    bool CloseAllViews() override;
     void ClosePatientViews(int progressIndex) override;
     void CloseSuperimpositionWindows() override;
     void OpenSuperimpositionWindow();

@@ -109,7 +109,8 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
 int CMainFrame::OnSwitchAccount() {
     if (m_pUserPanel)
         m_pUserPanel->hide();
-    CloseAllViews();
+    if (!CloseAllViews())
+        return -1;
     EndModalDialogs();
     if (m_pPatientPane)
         m_pPatientPane->RefreshTree();
@@ -144,12 +145,13 @@ int CMainFrame::SaveView(IPlovitanView* view) {
     return result;
 }
 
-void CMainFrame::CloseAllViews() {
+bool CMainFrame::CloseAllViews() {
     // A closing view leaves the list: walk a copy.
     const std::vector<IPlovitanView*> views = m_viewList;
     for (IPlovitanView* view : views)
-        if (CChildFrame* frame = FindFrame(view))
-            frame->OnClose();
+        if (CChildFrame* frame = FindFrame(view); frame && !frame->OnClose())
+            return false;
+    return true;
 }
 
 void CMainFrame::ClosePatientViews(int progressIndex) {

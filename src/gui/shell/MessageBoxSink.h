@@ -8,5 +8,7 @@ class QWidget;
 class CMessageBoxSink : public IMessageSink {
 public:
     void Show(const QString& text) override;
+    void Notify(const QString& text) override;
     bool Confirm(const QString& text) override;
+    CYesNoCancel AskYesNoCancel(const QString& text) override;
 };

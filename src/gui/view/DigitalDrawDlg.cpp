@@ -252,7 +252,7 @@ void CDigitalDrawDlg::OnPaint() {
         return;
     const landmark_scan scan = tracing ? ScanPlacedLandmarks(*tracing, keys, 0, count, 0, count)
                                        : landmark_scan{{}, 0, false, keys[0]};
-    for (int item : scan.ticked)
+    for (int item : tracing ? PlacedLandmarkItems(*tracing, keys) : std::vector<int>())
         SetItemChecked(item, true);
     const QString key = scan.reachedEnd ? keys.back() : keys[scan.nextIndex];
     if (!scan.reachedEnd) {

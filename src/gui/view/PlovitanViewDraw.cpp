@@ -153,6 +153,10 @@ void CPlovitanView::DrawMergePrompt(QPainter& dc) {
 }
 
 void CPlovitanView::DrawHoverTip(QPainter& dc) {
+    // The hover follows the mouse only while editing; once editing ends its label would stay
+    // behind on the picture.
+    if (m_pHoverObject && m_editMode == 0)
+        m_pHoverObject = nullptr;
     if (m_pHoverObject) {
         QString text;
         switch (m_pHoverObject->dragType) {

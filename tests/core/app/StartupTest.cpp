@@ -1,13 +1,16 @@
 // Start-up in its order and the shut-down after it, for every place where start-up can stop:
 // which steps ran, and whether the exit wrote the configuration file and made the backup.
 #include "core/app/AppStartup.h"
+#include "core/app/ImageFileCheck.h"
 #include "core/app/PlovitanApp.h"
+#include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,22 @@ TEST(Startup, GuardPassesOnceTheOtherInstanceIsGone) {
     CPlovitanApp next;
     EXPECT_FALSE(next.CheckSingleInstance());
     EXPECT_EQ(Recorder().Messages(), QStringList{"There is already a Zevra instance running!"});
+}
+
+TEST(Startup, AppliesTheProfilesImageAllocationLimit) {
+    const QString home = MakeTestFolder(QStringLiteral("image-limit"));
+    CHomeGuard guard(home);
+    WriteGoodConfig(home);
+    const int before = QImageReader::allocationLimit();
+    OpenProfile()->setValue(QLatin1String(kImageAllocationLimitKey), 300);
+    CStartupHooks hooks; // no main window: start-up stops after the profile and the folders
+    EXPECT_FALSE(theApp.InitInstance(hooks));
+    EXPECT_EQ(theApp.GetStartupStep(), CStartupStep::MainWindow);
+    EXPECT_EQ(QImageReader::allocationLimit(), 300);
+    theApp.ExitInstance();
+    OpenProfile()->remove(QLatin1String(kImageAllocationLimitKey));
+    QImageReader::setAllocationLimit(before);
+    Recorder().Clear();
 }
 
 } // namespace

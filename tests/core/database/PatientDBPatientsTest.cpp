@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 CPatient MakePatient(const QString& name, const QString& birthday = "2000-01-01",
@@ -169,6 +172,78 @@ TEST(PatientDBPatients, SearchFindsTermsAnywhereCaseSensitiveAndLiterally) {
     EXPECT_EQ(db.FindPatientsByName("a", &found), 0);
     EXPECT_EQ(db.FindPatientsByName("Al", &found), 0);
     EXPECT_EQ(Names(found), QStringList{"al"});
+}
+
+TEST(PatientDBPatients, CountAndPagesAreSlicesOfTheSameSearch) {
+    CPatientDB db;
+    OpenFresh(db, "search-page");
+    // Ids run against the table order, and a row deleted in the middle leaves a gap, so that a page
+    // has to follow the rows as the full search returns them.
+    const char* const names[] = {"a*1",  "a?2", "[a]3", "ab4", "a*b5", "x6",   "a7",  "[b]8", "a?*9",
+                                 "za10", "a11", "a*12", "a13", "b14",  "a[15", "a16", "a?17", "a18",
+                                 "a*19", "a20", "a21",  "a22", "a*23", "a24",  "gone"};
+    const int count = static_cast<int>(std::size(names));
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(db.Exec("INSERT INTO PatientName(PatientID, PatientName, PatientBirthday, PatientAge, "
+                            "PatientGender, PatientDir, PatientDate, PatientDoctor, PatientClinic) "
+                            "VALUES(?, ?, ?, '1', '0', '', '', ?, ?)",
+                            {SqlParam(static_cast<long long>(100 - i)), SqlParam(std::string(names[i])),
+                             SqlParam(std::string(i % 2 ? "2001-01-01" : "1999-09-09")),
+                             SqlParam(std::string(i % 3 ? "Dr [A]" : "Dr *")),
+                             SqlParam(std::string(i % 4 ? "North?" : "South"))}));
+    ASSERT_TRUE(db.Exec("DELETE FROM PatientName WHERE PatientName IN ('x6', 'a13')"));
+
+    struct Case {
+        patient_filter filter;
+        int count;
+    };
+    const Case cases[] = {
+        {{}, 23},
+        {{"*", "*", "*", "*"}, 23},
+        {{"a", "", "", ""}, 20},
+        {{"*", "", "", ""}, 23},
+        {{"a*", "", "", ""}, 5},
+        {{"?", "", "", ""}, 3},
+        {{"[", "", "", ""}, 3},
+        {{"a?*", "", "", ""}, 1},
+        {{"a", "2001", "", ""}, 9},
+        {{"", "", "[A]", "?"}, 11},
+        {{"", "", "*", "South"}, 6}, // a lone "*" filters nothing,
+        {{"", "", "", "north"}, 0},
+    };
+    const int offsets[] = {0, 1, 9, 10, 20, 23, 30};
+    for (const Case& c : cases) {
+        const patient_filter& f = c.filter;
+        SCOPED_TRACE(QStringList({f.name, f.birthday, f.doctor, f.clinic}).join(" / ").toStdString());
+        std::vector<CPatient> all;
+        ASSERT_GE(db.SearchPatients(f.name, f.birthday, f.doctor, f.clinic, &all), 0);
+        EXPECT_EQ(db.CountPatients(f), c.count);
+        ASSERT_EQ(static_cast<int>(all.size()), c.count);
+        for (int offset : offsets) {
+            for (int limit : {10, 3, 0}) {
+                SCOPED_TRACE(testing::Message() << "offset " << offset << ", limit " << limit);
+                std::vector<CPatient> page;
+                const int n = db.SearchPatientsPage(f, offset, limit, &page);
+                const int first = std::min(offset, c.count);
+                const int last = std::min(offset + limit, c.count);
+                EXPECT_EQ(n, last - first);
+                const std::vector<CPatient> slice(all.begin() + first, all.begin() + last);
+                EXPECT_EQ(Names(page), Names(slice));
+                for (size_t i = 0; i < page.size() && i < slice.size(); ++i)
+                    EXPECT_EQ(page[i].PatientID, slice[i].PatientID);
+            }
+        }
+    }
+
+    // A page is appended behind what the vector holds; negative bounds read nothing.
+    std::vector<CPatient> found;
+    ASSERT_EQ(db.SearchPatientsPage({"a*", "", "", ""}, 0, 2, &found), 2);
+    ASSERT_EQ(db.SearchPatientsPage({"a*", "", "", ""}, 4, 10, &found), 1);
+    EXPECT_EQ(Names(found), QStringList({"a*1", "a*b5", "a*23"}));
+    EXPECT_EQ(found[0].PatientID, 100);
+    EXPECT_EQ(db.SearchPatientsPage({}, -1, 10, &found), -1);
+    EXPECT_EQ(db.SearchPatientsPage({}, 0, -1, &found), -1);
+    EXPECT_EQ(found.size(), 3u);
 }
 
 TEST(PatientDBPatients, AwkwardTextsRoundTripUnchanged) {
@@ -354,6 +429,8 @@ TEST(PatientDBPatients, FailuresShowTheirMessageAndChangeNothing) {
     EXPECT_EQ(db.GetNextPatientID(), -1);
     EXPECT_EQ(db.InsertPatient(&patient), -1);
     EXPECT_EQ(db.SearchPatients("", "", "", "", &patients), -1);
+    EXPECT_EQ(db.CountPatients({}), -1);
+    EXPECT_EQ(db.SearchPatientsPage({}, 0, 10, &patients), -1);
     EXPECT_EQ(db.UpdatePatient(&patient), -1);
     EXPECT_EQ(db.DeletePatient(&patient), -1);
     EXPECT_EQ(db.GetNextProcessIndex(), -1);
@@ -371,6 +448,8 @@ TEST(PatientDBPatients, FailuresShowTheirMessageAndChangeNothing) {
                   "Search patient table failed!" + patientTable,
                   "Search patient table failed!" + patientTable, // id query of the insert
                   "Search patient table failed!" + patientTable,
+                  "Search patient table failed!" + patientTable, // count
+                  "Search patient table failed!" + patientTable, // page
                   "Update patient table failed!" + patientTable,
                   "Delete patient table failed!" + patientTable,
                   "Search patient table failed!" + processTable,
@@ -384,6 +463,7 @@ TEST(PatientDBPatients, FailuresShowTheirMessageAndChangeNothing) {
     Recorder().Clear();
     EXPECT_EQ(db.InsertPatient(nullptr), -1);
     EXPECT_EQ(db.SearchPatients("", "", "", "", nullptr), -1);
+    EXPECT_EQ(db.SearchPatientsPage({}, 0, 10, nullptr), -1);
     EXPECT_EQ(db.FindPatientsByName("", nullptr), -1);
     EXPECT_EQ(db.UpdatePatient(nullptr), -1);
     EXPECT_EQ(db.DeletePatient(nullptr), -1);

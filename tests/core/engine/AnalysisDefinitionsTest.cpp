@@ -1,8 +1,10 @@
 // The canonical analysis definitions document of the test service, read by the engine: every
-// landmark keyed, every measurement named with its landmarks, the standard methods in place, and
-// every standard method computable on a complete face.
+// landmark keyed, every measurement named with its landmarks, the standard methods in place,
+// every standard method digitizable in its order and computable on a complete face.
 #include "core/engine/BuiltinMeasureTable.h"
 #include "core/engine/CephEngine.h"
+#include "core/engine/DigitalDrawSetting.h"
+#include "core/engine/MethodPointOrder.h"
 #include "core/engine/StandardMethods.h"
 
 #include "core/cloud/CloudEngine.h"
@@ -15,6 +17,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <json/reader.h>
 
@@ -129,6 +132,9 @@ TEST(AnalysisDefinitions, EveryRowIsDefinedPlainAndEnciphered) {
             EXPECT_EQ(row->cephPtRight, PointOf(p["cephPtRight"])) << index;
             EXPECT_EQ(row->part_type, p["part_type"].asInt()) << index;
             EXPECT_TRUE(row->part_type > 0 && row->part_type <= 31) << index;
+            // A landmark of the lines group alone would be hidden in a view's default groups
+            // (upper, lower, soft tissue, skull), the ruler points included.
+            EXPECT_NE(row->part_type & 15, 0) << index;
             EXPECT_TRUE(keys.insert(row->point_name).second) << index; // keys are unique
             EXPECT_EQ(engine.GetPointIndexByName(row->point_name), index);
         }
@@ -228,6 +234,57 @@ TEST(AnalysisDefinitions, EveryMethodComputesOnTheCompleteFace) {
             EXPECT_EQ(CPatientProcess::IsMethodAvailable(engine, &face, m.MethodName), 1)
                 << m.MethodName.toStdString();
             EXPECT_TRUE(computed.count(m.MethodName)) << m.MethodName.toStdString();
+        }
+}
+
+// Each standard method digitized from an empty tracing in its own order and modes: no handler
+// reads a point that the method places only later. A point the method never asks for is missed
+// whatever the order, so such a message is let pass; a walk without any message leaves no contour
+// point standing in for a missing one at the origin.
+TEST(AnalysisDefinitions, NoHandlerReadsAPointTheMethodPlacesLater) {
+    UseFreshDataFolder("defs-walk");
+    CCephEngine engine;
+    Load(engine);
+    EXPECT_EQ(OrderByHandlerDependencies(engine, engine.m_methodPoints), engine.m_methodPoints);
+    const QRegularExpression missing(
+        QStringLiteral("^Get point '(.*)' failed!( Return origianl point\\.)?$"));
+    for (const ceph_method_def& m : engine.m_methods)
+        for (int mode : {kFullMode, kSimpleMode}) {
+            const std::string where = m.MethodName.toStdString() + (mode == kFullMode ? " full" : " simple");
+            CurvedObjectInfo tracing;
+            tracing.measureMode = mode;
+            digital_draw_setting setting;
+            setting.pCurrentTracing = &tracing;
+            setting.MeasureMode = mode;
+            setting.MethodName = m.MethodName;
+            setting.Zoom = 1.0;
+            Recorder().Clear();
+            std::set<QString> placed;
+            for (const ceph_method_point& p : m.methPoint)
+                if (p.measure_type & mode) {
+                    const QString key = engine.GetPointNameByIndex(p.point_index);
+                    EXPECT_EQ(engine.DispatchPointHandler(&setting, FixturePosition(p.point_index), key), 1)
+                        << where << " " << p.point_index;
+                    placed.insert(key);
+                }
+            const QStringList messages = Recorder().Messages();
+            for (const QString& message : messages) {
+                const QRegularExpressionMatch match = missing.match(message);
+                EXPECT_TRUE(match.hasMatch()) << where << ": " << message.toStdString();
+                const QString key = match.captured(1);
+                EXPECT_FALSE(placed.count(key) || tracing.FindPointByName(key, mode))
+                    << where << ": " << key.toStdString() << " read before it was placed";
+            }
+            if (!messages.isEmpty())
+                continue;
+            for (const CurvedObject& c : tracing.objects) {
+                std::vector<AnchorPoint> points = c.landmarks;
+                points.insert(points.end(), c.points.begin(), c.points.end());
+                for (const CToothObj& t : c.teeth)
+                    points.insert(points.end(), t.points.begin(), t.points.end());
+                for (const AnchorPoint& p : points)
+                    EXPECT_NE(p.pt, CZevraPoint()) << where << ", contour of " << c.landmarkIndex;
+            }
         }
 }
 

@@ -176,18 +176,19 @@ TEST(ServerDefinitions, LoadsTheReplyThenTheCustomMethods) {
     ASSERT_TRUE(engine.GetMeasureRequiredPoints(0, required));
     EXPECT_EQ(required, (std::vector<int>{7, 26})); // slots left out are unused, not landmark 0
 
-    // Standard methods in the reply's order, then the custom one re-marked with the new list.
+    // Standard methods in the reply's order, then the custom one re-marked with the new list and
+    // stored in handler order: A Point after ANS and PNS of its dependency set.
     ASSERT_EQ(engine.m_methods.size(), 3u);
     EXPECT_EQ(engine.m_methods[0].MethodName, "Steiner+Wits");
     EXPECT_EQ(engine.m_methods[1].MethodName, "Downs");
     EXPECT_EQ(engine.m_methods[2].MethodName, "Mine");
     const std::vector<ceph_method_point> downs{{6, 3}, {7, 3}, {26, 3}, {40, 3}, {41, 3}, {42, 3}};
     EXPECT_EQ(engine.m_methods[1].methPoint, downs);
-    const std::vector<ceph_method_point> custom{{6, 1}, {7, 3}, {26, 3}, {40, 0}, {41, 0}, {42, 2}};
+    const std::vector<ceph_method_point> custom{{6, 1}, {7, 3}, {26, 3}, {41, 0}, {42, 2}, {40, 0}};
     EXPECT_EQ(engine.m_methods[2].methPoint, custom);
     EXPECT_EQ(
         SqliteCli(folder + "/measurement/measurements.db", "SELECT methPoint FROM MeasureMethod;").trimmed(),
-        "6,1;7,3;26,3;40,0;41,0;42,2;");
+        "6,1;7,3;26,3;41,0;42,2;40,0;");
 
     // Norm rows take the names of their measurements.
     bool named = false;

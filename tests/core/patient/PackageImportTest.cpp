@@ -25,6 +25,7 @@ QString MakePatientPackage(const QString& name, const QStringList& progresses, u
     const CPatient patient = StorePatient(name, progresses, seed);
     const QString archive = MakeTestFolder(QStringLiteral("pkg-out-") + QString::number(seed)) + "/p.qmv";
     EXPECT_TRUE(ExportPatientPackage(patient, archive));
+    EXPECT_FALSE(QFileInfo::exists(PackageWorkFolder()));
     return archive;
 }
 
@@ -88,6 +89,7 @@ TEST(PackageImport, ProgressNameClashChoices) {
         EXPECT_EQ(ImportPatientProgress(open, archive, answer.Step()), c.imported);
         EXPECT_EQ(answer.questions, QStringList{"1:Initial"});
         EXPECT_EQ(Recorder().Messages(), c.shown);
+        EXPECT_FALSE(QFileInfo::exists(PackageWorkFolder())); // nothing of the package left behind
         EXPECT_EQ(
             SqliteCli(data + "patients.db", "SELECT ProcessName FROM PatientProcess ORDER BY ProcessIndex;"),
             c.names);
@@ -136,6 +138,7 @@ TEST(PackageImport, PatientNameClashChoices) {
         EXPECT_EQ(ImportPatient(archive, answer.Step(), imported), c.imported);
         EXPECT_EQ(answer.questions, QStringList{"2:张三"});
         EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(PackageWorkFolder()));
         EXPECT_EQ(
             SqliteCli(data + "patients.db", "SELECT PatientID, PatientName, PatientAge FROM PatientName;"),
             c.patients);
@@ -270,6 +273,7 @@ TEST(PackageImport, BadPackagesAreRefusedAndChangeNothing) {
         EXPECT_TRUE(CaptureDataState() == before);
         EXPECT_EQ(open.Processes.size(), 1u);
         EXPECT_FALSE(QFileInfo::exists(data + "x"));
+        EXPECT_FALSE(QFileInfo::exists(data + "temp"));
     }
 }
 

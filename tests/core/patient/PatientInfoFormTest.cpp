@@ -6,9 +6,11 @@
 #include "core/database/PatientDB.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +22,27 @@ class CFakeWindows : public IPatientFormWindows {
 public:
     bool HasMainWindow() const override { return mainWindow; }
     bool HasOpenViews() const override { return openViews; }
-    void CloseAllViews() override {
+    bool CloseAllViews() override {
         ++closes;
         openViews = false;
+        return true;
     }
 
     bool mainWindow = true;
     bool openViews = false;
     int closes = 0;
 };
+
+// A small colour JPEG, whole.
+QByteArray JpegBytes() {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(qRgb(90, 120, 150));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG"));
+    return bytes;
+}
 
 class PatientInfoFormTest : public ::testing::Test {
 protected:
@@ -172,6 +186,19 @@ TEST_F(PatientInfoFormTest, BadInputIsRefusedWithItsMessageAndLeavesNothing) {
     };
     const QString noDoctor = QStringLiteral("Patient doctor name can't be null");
     const QString noTimepoint = QStringLiteral("Patient timepoint name can't be null");
+    // Pictures that can't be opened: refused before any folder is made or anything is copied.
+    const QString source = QFileInfo(m_image).absolutePath() + QLatin1Char('/');
+    WriteFileBytes(source + "notes.jpg", "Patient notes, not a picture.\n");
+    WriteFileBytes(source + "cut.jpg", JpegBytes().left(200)); // ends inside the header
+    const auto refused = [&](const char* file, const char* reason) {
+        return QStringLiteral("Import image file: %1%2 failed! %3").arg(source, file, reason);
+    };
+    const QString notPicture = refused("notes.jpg", "The file is not an image of a known format.");
+    const QString cutPicture = refused("cut.jpg", "The image is damaged or incomplete.");
+    // Texts longer than their fields, the name one of 304 characters ending in the middle of a word.
+    const QString longName = QStringLiteral("Evangelina Montgomery-Hartwell ").repeated(10).left(304);
+    const QString over = QString(129, QLatin1Char('x'));
+    const QString longNameRefused = QStringLiteral("Patient name can't be longer than 128 characters!");
     const Case cases[] = {
         {"blank name", 0, [](auto& in) { in.name = " \t "; }, "Patient name can't be null!"},
         {"folder exists", 0, [](auto& in) { in.name = "Taken"; }, exists("Taken")},
@@ -193,6 +220,22 @@ TEST_F(PatientInfoFormTest, BadInputIsRefusedWithItsMessageAndLeavesNothing) {
         {"rename climbs out", 2, [](auto& in) { in.name = "../Escape"; },
          QStringLiteral("Rename patient update path %1../Escape failed!").arg(data)},
         {"rename to blank", 2, [](auto& in) { in.name = " "; }, "Patient name can't be null!"},
+        {"text named .jpg", 0, [&](auto& in) { in.imagePath = source + "notes.jpg"; }, notPicture},
+        {"header cut short", 0, [&](auto& in) { in.imagePath = source + "cut.jpg"; }, cutPicture},
+        {"add: text named .jpg", 1, [&](auto& in) { in.imagePath = source + "notes.jpg"; }, notPicture},
+        {"name of 304", 0, [&](auto& in) { in.name = longName; }, longNameRefused},
+        {"name of 129", 0, [&](auto& in) { in.name = over; }, longNameRefused},
+        {"rename to 129", 2, [&](auto& in) { in.name = over; }, longNameRefused},
+        {"progress of 129", 0, [&](auto& in) { in.processName = over; },
+         "Patient timepoint name can't be longer than 128 characters!"},
+        {"add: progress of 129", 1, [&](auto& in) { in.processName = over; },
+         "Patient timepoint name can't be longer than 128 characters!"},
+        {"doctor of 129", 0, [&](auto& in) { in.doctorName = over; },
+         "Patient doctor name can't be longer than 128 characters!"},
+        {"add: doctor of 129", 1, [&](auto& in) { in.doctorName = over; },
+         "Patient doctor name can't be longer than 128 characters!"},
+        {"clinic of 129", 0, [&](auto& in) { in.clinic = over; },
+         "Organization name can't be longer than 128 characters!"},
     };
     CPatient stored = StoredPatient();
     const QString testRoot = QDir::cleanPath(m_data + "..");
@@ -213,6 +256,30 @@ TEST_F(PatientInfoFormTest, BadInputIsRefusedWithItsMessageAndLeavesNothing) {
         EXPECT_EQ(TreeOf(testRoot), before) << c.what;
         Recorder().Clear();
     }
+}
+
+TEST_F(PatientInfoFormTest, TextsAtTheirLimitAreStoredAsTyped) {
+    const QString name = QStringLiteral("Evangelina Montgomery-Hartwell ").repeated(5).left(128);
+    const QString progress = QString(128, QLatin1Char('p'));
+    const QString doctor = QString(128, QLatin1Char('d'));
+    const QString clinic = QString(128, QLatin1Char('c'));
+    CPatient patient = FreshPatient();
+    CPatientInfoForm form(&patient, CPatientInfoForm::kNewPatient);
+    patient_form_input input = Input(QStringLiteral("  ") + name + QStringLiteral(" "));
+    input.processName = progress;
+    input.doctorName = doctor;
+    input.clinic = clinic;
+    ASSERT_TRUE(form.Accept(input, nullptr));
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    CPatientDB db;
+    ASSERT_EQ(db.OpenPatientDB(Db()), 0);
+    ASSERT_EQ(form.Store(db), 0);
+    db.ClosePatientDB();
+    EXPECT_EQ(SqliteCli(Db(), "SELECT PatientName, PatientDoctor, PatientClinic FROM PatientName;"),
+              QStringList({name, doctor, clinic}).join(QLatin1Char('|')));
+    EXPECT_EQ(SqliteCli(Db(), "SELECT ProcessName, DoctorName FROM PatientProcess;"),
+              QStringList({progress, doctor}).join(QLatin1Char('|')));
+    EXPECT_TRUE(QFileInfo(m_data + name + QLatin1Char('/') + progress + "/ceph.png").isFile());
 }
 
 TEST_F(PatientInfoFormTest, FailedCopyLeavesNoFolderAndNoPartialImage) {

@@ -63,6 +63,7 @@ TEST(PatientPackage, PatientExportHoldsConfigAndFolderAndImportsIntoAnotherDataF
     Recorder().Clear();
     ASSERT_TRUE(ExportPatientPackage(patient, archive));
     EXPECT_EQ(Recorder().Messages(), QStringList{"Export success"});
+    EXPECT_EQ(Recorder().Notices(), QStringList{"Export success"}); // an information box, not a warning
 
     EXPECT_EQ(UnzipListing(archive),
               (QStringList{"temp/Initial/", "temp/Initial/ceph_0.jpg", "temp/Initial/ceph_0.pt",

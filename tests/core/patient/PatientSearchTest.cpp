@@ -45,6 +45,12 @@ protected:
         return names;
     }
 
+    // "1"/"0" for First and Previous enabled or not ("-" left as they are), then Next and Last.
+    static QString States(const paging_buttons& buttons) {
+        const QChar first = buttons.firstPrevious ? QChar(*buttons.firstPrevious ? '1' : '0') : QChar('-');
+        return QString(first) + (buttons.nextLast ? '1' : '0');
+    }
+
     QString m_data;
     std::vector<std::vector<QString>> m_asked;
     std::vector<cloud_patient_info> m_replies;
@@ -60,7 +66,7 @@ TEST_F(PatientSearchTest, PagingWalksPagesOfTenAndSetsTheButtons) {
         AddPatients(db, 25);
     }
     auto search = OpenSearch();
-    const patient_page first = search->FillPage(search->AllPatients(), search->GetPage());
+    const patient_page first = search->CurrentPage();
     ASSERT_TRUE(first.shown);
     EXPECT_EQ(first.rows.size(), 10u);
     EXPECT_EQ(first.rows[0][0], "1"); // the stored id 0 shows as 1
@@ -79,8 +85,8 @@ TEST_F(PatientSearchTest, PagingWalksPagesOfTenAndSetsTheButtons) {
     const Step steps[] = {
         {Move::Next, 2, "P11", 10, 1, true, "Total patients: 25, Page 2/3"},
         {Move::Next, 3, "P21", 5, 1, false, "Total patients: 25, Page 3/3"},
-        {Move::Next, 4, nullptr, 0, 1, false, nullptr}, // past the end: nothing shown
-        {Move::Previous, 3, "P21", 5, -1, true, "Total patients: 25, Page 3/3"},
+        {Move::Next, 3, "P21", 5, 1, false, "Total patients: 25, Page 3/3"}, // never past the end
+        {Move::Previous, 2, "P11", 10, -1, true, "Total patients: 25, Page 2/3"},
         {Move::First, 1, "P01", 10, 0, true, "Total patients: 25, Page 1/3"},
         {Move::Previous, 1, "P01", 10, 0, true, "Total patients: 25, Page 1/3"},
         {Move::Last, 3, "P21", 5, 1, false, "Total patients: 25, Page 3/3"},
@@ -113,39 +119,41 @@ TEST_F(PatientSearchTest, PageEdgesOfEmptyTenAndElevenPatients) {
         int patients;
         std::vector<Move> moves;
         int page;
-        bool shown;
         size_t rows;
         const char* pageText;
+        const char* buttons; // First/Previous (or "-" unchanged) and Next/Last after the last move
     };
     const Case cases[] = {
-        {0, {Move::Last}, 0, false, 0, ""},
-        {0, {Move::Last, Move::Next}, 1, false, 0, ""},
-        {10, {Move::Next}, 2, true, 0, "Total patients: 10, Page 2/1"},
-        {11, {Move::Next}, 2, true, 1, "Total patients: 11, Page 2/2"},
-        {5, {Move::Next}, 2, false, 0, ""},
+        {0, {Move::Last}, 1, 0, "Total patients: 0", "00"},
+        {0, {Move::Last, Move::Next}, 1, 0, "Total patients: 0", "00"},
+        {10, {Move::Next}, 1, 10, "Total patients: 10, Page 1/1", "00"},
+        {10, {Move::Last}, 1, 10, "Total patients: 10, Page 1/1", "00"},
+        {11, {Move::Next}, 2, 1, "Total patients: 11, Page 2/2", "10"},
+        {11, {Move::Last, Move::Previous}, 1, 10, "Total patients: 11, Page 1/2", "01"},
+        {5, {Move::Next}, 1, 5, "Total patients: 5, Page 1/1", "00"},
     };
-    int made = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.patients);
+        SCOPED_TRACE(testing::Message() << c.patients << " patients, " << c.moves.size() << " moves");
         {
             CPatientDB db;
             ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
             ASSERT_TRUE(db.Exec("DELETE FROM PatientName"));
             AddPatients(db, c.patients);
-            made += c.patients;
         }
         auto search = OpenSearch();
+        m_asked.clear();
         patient_page page;
+        paging_buttons buttons;
         for (Move move : c.moves)
-            page = search->MovePage(move, nullptr);
+            page = search->MovePage(move, &buttons);
         EXPECT_EQ(search->GetPage(), c.page);
-        EXPECT_EQ(page.shown, c.shown);
+        EXPECT_EQ(page.shown, c.rows > 0);
         EXPECT_EQ(page.rows.size(), c.rows);
         EXPECT_EQ(page.pageText, c.pageText);
+        EXPECT_EQ(States(buttons), c.buttons);
+        // An empty result asks the cloud about nobody.
+        EXPECT_EQ(m_asked.empty(), c.rows == 0);
     }
-    // Ten patients on page 2 still ask for the status of no names.
-    EXPECT_FALSE(m_asked.empty());
-    EXPECT_TRUE(std::any_of(m_asked.begin(), m_asked.end(), [](const auto& names) { return names.empty(); }));
 }
 
 TEST_F(PatientSearchTest, SearchMatchesSubstringsCaseSensitivelyWithAllFilters) {
@@ -170,25 +178,34 @@ TEST_F(PatientSearchTest, SearchMatchesSubstringsCaseSensitivelyWithAllFilters) 
          "",
          {"P10", "P11", "P12", "P13", "P14", "P15", "P16", "P17", "P18", "P19"},
          "Total patients: 10, Page 1/1"},
-        {"p1", "", "", "", {}, nullptr},
+        {"p1", "", "", "", {}, "Total patients: 0"},
         {"", "1953", "", "", {"P03"}, "Total patients: 1, Page 1/1"},
         {"P2", "", "Dr B", "North", {"P24"}, "Total patients: 1, Page 1/1"},
         {"", "", "r A", "Nor", {"P03", "P09", "P15", "P21", "P27"}, "Total patients: 5, Page 1/1"},
-        {"zzz", "", "", "", {}, nullptr},
+        {"zzz", "", "", "", {}, "Total patients: 0"},
+        {"",
+         "",
+         "Dr A",
+         "",
+         {"P01", "P03", "P05", "P07", "P09", "P11", "P13", "P15", "P17", "P19"},
+         "Total patients: 15, Page 1/2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const patient_page page = search->Search(c.name, c.birthday, c.doctor, c.clinic);
         EXPECT_EQ(search->GetPage(), 1);
-        EXPECT_EQ(page.shown, c.pageText != nullptr);
+        EXPECT_EQ(page.shown, !c.names.isEmpty());
         EXPECT_EQ(Names(page), c.names);
-        if (c.pageText) {
-            EXPECT_EQ(page.pageText, c.pageText);
-        }
+        EXPECT_EQ(page.pageText, c.pageText);
     }
-    // Paging after a filtered search lists every patient again.
-    const patient_page all = search->MovePage(CPatientSearch::PageMove::Last, nullptr);
-    EXPECT_EQ(all.pageText, "Total patients: 30, Page 3/3");
+    // Paging stays within the last search.
+    const patient_page last = search->MovePage(CPatientSearch::PageMove::Last, nullptr);
+    EXPECT_EQ(last.pageText, "Total patients: 15, Page 2/2");
+    EXPECT_EQ(Names(last), QStringList({"P21", "P23", "P25", "P27", "P29"}));
+    // A new search starts again on its first page.
+    const patient_page north = search->Search("", "", "", "North");
+    EXPECT_EQ(search->GetPage(), 1);
+    EXPECT_EQ(north.pageText, "Total patients: 10, Page 1/1");
 
     QStringList doctors, clinics;
     CPatientSearch::CollectFilterNames(search->AllPatients(), &doctors, &clinics);
@@ -271,6 +288,79 @@ TEST_F(PatientSearchTest, RowTextsTurnBackIntoTheRecord) {
     EXPECT_EQ(back.PatientGender, "1");
     EXPECT_EQ(back.LastTime, patient.LastTime);
     EXPECT_TRUE(back.PatientDir.isEmpty());
+}
+
+TEST_F(PatientSearchTest, DeleteReadsTheCountAgainAndLeavesAPageItEmptied) {
+    using Move = CPatientSearch::PageMove;
+    struct Case {
+        int patients;
+        const char* name; // the search
+        std::vector<Move> moves;
+        int deletedRow; // on the page shown
+        int page;
+        QStringList names;
+        const char* pageText;
+        const char* buttons; // First/Previous (or "-" unchanged) and Next/Last
+    };
+    const Case cases[] = {
+        {21,
+         "",
+         {Move::Last},
+         0,
+         2,
+         {"P11", "P12", "P13", "P14", "P15", "P16", "P17", "P18", "P19", "P20"},
+         "Total patients: 20, Page 2/2",
+         "10"},
+        {21,
+         "",
+         {},
+         0,
+         1,
+         {"P02", "P03", "P04", "P05", "P06", "P07", "P08", "P09", "P10", "P11"},
+         "Total patients: 20, Page 1/2",
+         "-1"},
+        {11,
+         "",
+         {Move::Next},
+         0,
+         1,
+         {"P01", "P02", "P03", "P04", "P05", "P06", "P07", "P08", "P09", "P10"},
+         "Total patients: 10, Page 1/1",
+         "00"},
+        {21,
+         "P1",
+         {},
+         9,
+         1,
+         {"P10", "P11", "P12", "P13", "P14", "P15", "P16", "P17", "P18"},
+         "Total patients: 9, Page 1/1",
+         "-0"},
+        {1, "", {}, 0, 1, {}, "Total patients: 0", "-0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.patients << " patients, search '" << c.name << "'");
+        {
+            CPatientDB db;
+            ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+            ASSERT_TRUE(db.Exec("DELETE FROM PatientName"));
+            AddPatients(db, c.patients);
+        }
+        auto search = OpenSearch();
+        patient_page shown = search->Search(c.name, "", "", "");
+        for (Move move : c.moves)
+            shown = search->MovePage(move, nullptr);
+        ASSERT_LT(c.deletedRow, static_cast<int>(shown.rows.size()));
+        ASSERT_TRUE(search->DeletePatient(
+            CPatientSearch::PatientFromRow(shown.rows[c.deletedRow], search->GetDbPath())));
+        paging_buttons buttons;
+        const patient_page page = search->ReloadAfterDelete(&buttons);
+        EXPECT_EQ(search->GetPage(), c.page);
+        EXPECT_EQ(Names(page), c.names);
+        EXPECT_EQ(page.shown, !c.names.isEmpty());
+        EXPECT_EQ(page.pageText, c.pageText);
+        EXPECT_EQ(States(buttons), c.buttons);
+    }
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
 }
 
 TEST_F(PatientSearchTest, DeleteRemovesRowsAndFolderOfThatPatientOnly) {

@@ -150,6 +150,11 @@ TEST(DigitizeScan, TicksPlacedLandmarksUpToTheFirstMissing) {
     EXPECT_EQ(scan.nextIndex, 4);
     EXPECT_EQ(scan.lastKey, QStringLiteral("Or"));
 
+    // Ticks go to every placed item, past the first gap too.
+    EXPECT_EQ(PlacedLandmarkItems(tracing, keys), (std::vector<int>{0, 3}));
+    const QStringList reordered{QStringLiteral("X"), QStringLiteral("Or"), QStringLiteral("S")};
+    EXPECT_EQ(PlacedLandmarkItems(tracing, reordered), (std::vector<int>{1, 2}));
+
     // Mode 0 is the tracing's own.
     tracing.measureMode = kSimpleMode;
     scan = ScanPlacedLandmarks(tracing, keys, 0, 4, 0, 4);

@@ -130,7 +130,8 @@ TEST_F(PatientInfoDlgTest, EachModeSetsCaptionButtonTextsAndEnabledControls) {
         EXPECT_EQ(ui.clinic->currentText(), c.clinicText) << c.mode;
 
         EXPECT_EQ(ui.name->text(), "Ann");
-        EXPECT_EQ(ui.name->maxLength(), 128);
+        // The edit never cuts a name: OK refuses one longer than the form takes.
+        EXPECT_GT(ui.name->maxLength(), 304);
         EXPECT_EQ(ui.birthday->date(), QDate(2001, 5, 6));
         EXPECT_EQ(ui.age->text(), CPatient::GetAgeFromBirthday("2001-05-06"));
         EXPECT_TRUE(ui.female->isChecked());
@@ -159,6 +160,7 @@ TEST_F(PatientInfoDlgTest, ControlsWriteIntoTheRecordAndClicksClearCues) {
     EXPECT_EQ(patient.PatientGender, "0");
     ui.birthday->setDate(QDate(2000, 1, 1));
     EXPECT_EQ(ui.age->text(), QString::number(QDate::currentDate().year() - 2000));
+    EXPECT_EQ(ui.birthday->text(), "2000-01-01"); // shown as the examination date is, without quotes
     EXPECT_EQ(patient.PatientBirthday, "1993-03-19"); // the dates go into the record on OK
 
     QTest::mouseClick(ui.process->lineEdit(), Qt::LeftButton);

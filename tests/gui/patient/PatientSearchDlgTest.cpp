@@ -122,7 +122,7 @@ TEST_F(PatientSearchDlgTest, AMissingDatabaseFileDisablesSearchAndNewPatient) {
     EXPECT_FALSE(QFileInfo::exists(theApp.GetPatientDbPath()));
 }
 
-TEST_F(PatientSearchDlgTest, FiltersSearchOnEveryChangeAndPagingListsEveryone) {
+TEST_F(PatientSearchDlgTest, FiltersSearchOnEveryChangeAndPagingStaysInTheSearch) {
     AddPatients(m_db, 25);
     Browser();
     auto* name = Child<QLineEdit>("NameFilter");
@@ -132,29 +132,32 @@ TEST_F(PatientSearchDlgTest, FiltersSearchOnEveryChangeAndPagingListsEveryone) {
     EXPECT_EQ(PageText(), "Total patients: 6, Page 1/1");
     Child<QComboBox>("DoctorFilter")->setCurrentIndex(1); // "Dr B"
     EXPECT_EQ(Column(1), QStringList({"P20", "P22", "P24"}));
+    EXPECT_EQ(PageText(), "Total patients: 3, Page 1/1");
     QTest::keyClicks(name, "x");
     EXPECT_EQ(List()->rowCount(), 0);
-    EXPECT_EQ(PageText(), "Total patients: 3, Page 1/1"); // a search without hits keeps the text
+    EXPECT_EQ(PageText(), "Total patients: 0");
+    EXPECT_EQ(ButtonStates(), "0000"); // nowhere to go
 
+    name->clear(); // Dr B: the even twelve
+    EXPECT_EQ(PageText(), "Total patients: 12, Page 1/2");
+    EXPECT_EQ(ButtonStates(), "0011");
     struct Step {
         const char* button;
-        const char* firstName;
+        QStringList names;
         const char* pageText;
         const char* states;
     };
+    const QStringList firstPage = {"P02", "P04", "P06", "P08", "P10", "P12", "P14", "P16", "P18", "P20"};
     const Step steps[] = {
-        {"Next", "P11", "Total patients: 25, Page 2/3", "1111"},
-        {"Last", "P21", "Total patients: 25, Page 3/3", "1100"},
-        {"Previous", "P11", "Total patients: 25, Page 2/3", "1111"},
-        {"Previous", "P01", "Total patients: 25, Page 1/3", "0011"},
-        {"Next", "P11", "Total patients: 25, Page 2/3", "1111"},
-        {"First", "P01", "Total patients: 25, Page 1/3", "0011"},
+        {"Next", {"P22", "P24"}, "Total patients: 12, Page 2/2", "1100"},
+        {"Previous", firstPage, "Total patients: 12, Page 1/2", "0011"},
+        {"Last", {"P22", "P24"}, "Total patients: 12, Page 2/2", "1100"},
+        {"First", firstPage, "Total patients: 12, Page 1/2", "0011"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.button);
         QTest::mouseClick(Child<QToolButton>(s.button), Qt::LeftButton);
-        ASSERT_GT(List()->rowCount(), 0);
-        EXPECT_EQ(List()->item(0, 1)->text(), s.firstName);
+        EXPECT_EQ(Column(1), s.names);
         EXPECT_EQ(PageText(), s.pageText);
         EXPECT_EQ(ButtonStates(), s.states);
     }
@@ -236,7 +239,7 @@ TEST_F(PatientSearchDlgTest, DeleteRemovesThePatientAndResetsThePaneOnlyForTheOp
     Recorder().QueueAnswer(true);
     dlg.OnPatientDelete();
     EXPECT_EQ(Column(1), QStringList({"Ann", "Cy"}));
-    EXPECT_EQ(PageText(), "Total patients: 3, Page 1/1"); // the page text stays
+    EXPECT_EQ(PageText(), "Total patients: 2, Page 1/1");
     EXPECT_EQ(Rows("SELECT PatientName FROM PatientName ORDER BY PatientID;"), "Ann\nCy");
     EXPECT_EQ(Rows("SELECT PatientID FROM PatientProcess ORDER BY ProcessIndex;"),
               QString("%1\n%2").arg(ann.PatientID).arg(cy.PatientID));
@@ -250,6 +253,7 @@ TEST_F(PatientSearchDlgTest, DeleteRemovesThePatientAndResetsThePaneOnlyForTheOp
     Recorder().QueueAnswer(true);
     dlg.OnPatientDelete();
     EXPECT_EQ(Column(1), QStringList({"Ann"}));
+    EXPECT_EQ(PageText(), "Total patients: 1, Page 1/1");
     EXPECT_EQ(m_pane->refreshes, 1);
     EXPECT_TRUE(QFileInfo::exists(m_data + "Ann/Initial/head.png"));
     EXPECT_FALSE(QFileInfo::exists(m_data + "Cy"));
@@ -261,7 +265,30 @@ TEST_F(PatientSearchDlgTest, DeleteRemovesThePatientAndResetsThePaneOnlyForTheOp
     dlg.OnPatientOpen();
     EXPECT_EQ(List()->rowCount(), 1);
     EXPECT_EQ(Rows("SELECT count(*) FROM PatientName;"), "1");
+
+    // The last one leaves an empty list and a count of none.
+    List()->selectRow(0);
+    Recorder().QueueAnswer(true);
+    dlg.OnPatientDelete();
+    EXPECT_EQ(List()->rowCount(), 0);
+    EXPECT_EQ(PageText(), "Total patients: 0");
     EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("|").toStdString();
+}
+
+TEST_F(PatientSearchDlgTest, DeletingTheLastRowOfTheLastPageMovesBackAPage) {
+    AddPatients(m_db, 21);
+    CPatientSearchDlg& dlg = Browser();
+    QTest::mouseClick(Child<QToolButton>("Last"), Qt::LeftButton);
+    EXPECT_EQ(Column(1), QStringList{"P21"});
+    EXPECT_EQ(PageText(), "Total patients: 21, Page 3/3");
+    EXPECT_EQ(ButtonStates(), "1100");
+    List()->selectRow(0);
+    Recorder().QueueAnswer(true);
+    dlg.OnPatientDelete();
+    EXPECT_EQ(Column(1), QStringList({"P11", "P12", "P13", "P14", "P15", "P16", "P17", "P18", "P19", "P20"}));
+    EXPECT_EQ(PageText(), "Total patients: 20, Page 2/2");
+    EXPECT_EQ(ButtonStates(), "1100");
+    EXPECT_EQ(Rows("SELECT count(*) FROM PatientName;"), "20");
 }
 
 TEST_F(PatientSearchDlgTest, NewPatientIsStoredAndOpened) {

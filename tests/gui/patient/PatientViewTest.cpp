@@ -7,6 +7,7 @@
 #include "core/patient/PatientTestSupport.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "gui/patient/PatientSaveDlg.h"
+#include "gui/patient/PatientSearchDlg.h"
 #include "gui/shell/ChildFrame.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/MainFrame.h"
@@ -24,9 +25,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -484,4 +487,183 @@ TEST_F(PatientViewTest, PackageCommandsExportAndImportThroughThePane) {
     m_pane->m_packagePicker = [](bool, const QString&) { return QString(); };
     m_pane->OnImportPatient();
     EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientName;"), "2");
+}
+
+namespace {
+
+// The tracing of a view, the patient's files, the database and the tree, as the close tests
+// compare them.
+struct CWorkSnapshot {
+    QStringList files;
+    QByteArray points;
+    QByteArray database;
+    size_t objects = 0;
+    QStringList tree;
+    bool operator==(const CWorkSnapshot&) const = default;
+};
+
+} // namespace
+
+class PatientViewCloseTest : public PatientViewTest {
+protected:
+    CWorkSnapshot Snapshot(const CPlovitanView* view) const {
+        CWorkSnapshot snapshot;
+        snapshot.files = TreeOf(m_data + "Ann");
+        snapshot.points = ReadFileBytes(m_data + "Ann/Initial/ceph.pt");
+        snapshot.database = ReadFileBytes(Db());
+        snapshot.objects = view->m_pointSets.empty() ? 0 : view->m_pointSets.front()->objects.size();
+        for (QTreeWidgetItemIterator it(m_pane->GetTree()); *it; ++it)
+            snapshot.tree << (*it)->text(0);
+        return snapshot;
+    }
+
+    // The view is still open in its window with its unsaved work.
+    void ExpectStillOpen(CPlovitanView* view, const CWorkSnapshot& before, const char* what) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(m_frame->m_viewList, std::vector<IPlovitanView*>{view}) << what;
+        ASSERT_NE(m_frame->FindFrame(view), nullptr) << what;
+        EXPECT_TRUE(m_frame->FindFrame(view)->isVisible()) << what;
+        EXPECT_TRUE(view->IsModified()) << what;
+        EXPECT_EQ(Snapshot(view), before) << what;
+        EXPECT_EQ(Children(m_pane->GetRootNode()), QStringList{"Ann"}) << what;
+    }
+
+    // A modified view of "Initial" whose tracing is loaded.
+    CPlovitanView* OpenModifiedImage() {
+        CPlovitanView* view = OpenFirstImage();
+        if (view) {
+            EXPECT_FALSE(view->m_pointSets.empty());
+            view->SetModified(true);
+        }
+        Recorder().Clear();
+        return view;
+    }
+};
+
+TEST_F(PatientViewCloseTest, ClosingAViewStaysOpenUnlessItsWorkIsSavedOrDiscarded) {
+    CPlovitanView* view = OpenModifiedImage();
+    ASSERT_NE(view, nullptr);
+    const CWorkSnapshot before = Snapshot(view);
+    struct Case {
+        const char* what;
+        CYesNoCancel answer;
+        QString saveName;
+        bool saveOk;
+        bool refused; // the save dialog's name is refused with a message
+    } cases[] = {
+        {"Cancel (or Escape) in the question", CYesNoCancel::Cancel, QString(), true, false},
+        {"Yes, then Cancel in the save dialog", CYesNoCancel::Yes, QString(), false, false},
+        {"Yes with a refused save name", CYesNoCancel::Yes, QStringLiteral("/../../../escaped"), true, true},
+    };
+    for (const Case& c : cases) {
+        Recorder().Clear();
+        Recorder().QueueAnswer(c.answer);
+        AnswerSave(c.saveName, QDate(2020, 2, 3), c.saveOk);
+        EXPECT_FALSE(m_frame->FindFrame(view)->close()) << c.what;
+        EXPECT_EQ(Recorder().Questions().size(), 1) << c.what;
+        EXPECT_TRUE(Recorder().Questions().value(0).startsWith("Save window 'Initial-ceph.jpg")) << c.what;
+        EXPECT_EQ(Recorder().Messages().size(), c.refused ? 1 : 0) << c.what;
+        if (c.refused) {
+            EXPECT_TRUE(Recorder().Messages().value(0).startsWith("Save path '")) << c.what;
+        }
+        ExpectStillOpen(view, before, c.what);
+    }
+
+    // Yes with a save that happens writes the new files and closes.
+    Recorder().Clear();
+    Recorder().QueueAnswer(CYesNoCancel::Yes);
+    AnswerSave(QString(), QDate(2020, 2, 3));
+    EXPECT_TRUE(m_frame->FindFrame(view)->close());
+    EXPECT_TRUE(m_frame->m_viewList.empty());
+    EXPECT_TRUE(QFileInfo::exists(m_data + "Ann/Initial/ceph_2020_02_03.pt"));
+    EXPECT_EQ(ReadFileBytes(m_data + "Ann/Initial/ceph.pt"), before.points);
+}
+
+TEST_F(PatientViewCloseTest, CancelInTheSaveQuestionStopsEveryCloseOfAllViews) {
+    CPatientSearchDlg browser(
+        nullptr, [](const std::vector<QString>&, std::vector<cloud_patient_info>&) { return -1; });
+    CPlovitanView* view = OpenModifiedImage();
+    ASSERT_NE(view, nullptr);
+    const CWorkSnapshot before = Snapshot(view);
+    theApp.StartKeepAliveTimer();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"closing the main window", [&] { EXPECT_FALSE(m_frame->close()); }},
+        {"switching the account", [&] { EXPECT_EQ(m_frame->OnSwitchAccount(), -1); }},
+        {"Close Patient", [&] { m_pane->OnClosePatient(); }},
+        {"opening a patient from the browser", [&] { browser.OpenPatient(0); }},
+    };
+    for (const Case& c : cases) {
+        Recorder().Clear();
+        Recorder().QueueAnswer(CYesNoCancel::Cancel);
+        c.act();
+        EXPECT_EQ(Recorder().Questions().size(), 1) << c.what;
+        ExpectStillOpen(view, before, c.what);
+        EXPECT_TRUE(m_frame->isVisible()) << c.what;
+        EXPECT_TRUE(theApp.m_bKeepAliveRunning) << c.what;
+        EXPECT_NE(browser.result(), QDialog::Accepted) << c.what;
+    }
+    theApp.StopKeepAliveTimer();
+
+    // No discards the edits and lets the main window close.
+    Recorder().Clear();
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_TRUE(m_frame->m_viewList.empty());
+    EXPECT_EQ(ReadFileBytes(m_data + "Ann/Initial/ceph.pt"), before.points);
+}
+
+TEST_F(PatientViewCloseTest, ImportPatientChangesNothingUntilAPackageIsChosenCheckedAndViewsClosed) {
+    const QString folder = MakeTestFolder("import-close");
+    QString package;
+    m_pane->m_packagePicker = [&](bool save, const QString& extension) {
+        return save ? folder + "/out." + extension : package;
+    };
+    int asked = 0;
+    m_pane->m_importConfirm = [&](int, const CPatient&, const QString&) {
+        ++asked;
+        import_confirm_answer answer;
+        answer.choice = kImportRename;
+        answer.newName = QStringLiteral("Ann copy");
+        return answer;
+    };
+    m_pane->OnExportPatient();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/out.qmv"));
+    const QString broken = folder + "/broken.qmv";
+    WriteFileBytes(broken, "not a package");
+
+    CPlovitanView* view = OpenModifiedImage();
+    ASSERT_NE(view, nullptr);
+    const CWorkSnapshot before = Snapshot(view);
+    struct Case {
+        const char* what;
+        QString package;
+        bool asked; // the save question comes only for a package that passed its checks
+    } cases[] = {
+        {"a cancelled file dialog", QString(), false},
+        {"a package that fails its checks", broken, false},
+        {"Cancel in the save question", folder + "/out.qmv", true},
+    };
+    for (const Case& c : cases) {
+        Recorder().Clear();
+        package = c.package;
+        Recorder().QueueAnswer(CYesNoCancel::Cancel);
+        m_pane->OnImportPatient();
+        EXPECT_EQ(Recorder().Questions().size(), c.asked ? 1 : 0) << c.what;
+        ExpectStillOpen(view, before, c.what);
+        EXPECT_EQ(m_pane->GetPatient().PatientName, "Ann") << c.what;
+        EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientName;"), "1") << c.what;
+        EXPECT_EQ(asked, 0) << c.what;
+    }
+
+    // No discards the edits; the views close and the imported patient opens.
+    Recorder().Clear();
+    package = folder + "/out.qmv";
+    m_pane->OnImportPatient();
+    EXPECT_EQ(Recorder().Questions().size(), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(m_frame->m_viewList.empty());
+    EXPECT_EQ(Children(m_pane->GetRootNode()), QStringList{"Ann copy"});
+    EXPECT_EQ(ReadFileBytes(m_data + "Ann/Initial/ceph.pt"), before.points);
 }

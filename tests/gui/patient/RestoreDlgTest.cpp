@@ -47,6 +47,7 @@ struct CRestoreFixture {
         dlg = std::make_unique<CRestoreDlg>(backups, data, [this] {
             ++releases;
             atRelease = Snapshot(data);
+            return true;
         });
         dlg->resize(400, 300);
         dlg->show();

@@ -75,11 +75,17 @@ TEST_F(MainFrameServices, ClosingAModifiedViewAsksToSaveWithItsCaption) {
     const QString picture = MakeImage("close.png", 20, 20);
     struct Case {
         bool modified;
-        bool answer;
+        CYesNoCancel answer;
         bool asked;
         bool saved;
+        bool closes; // Cancel keeps the window and its work
     };
-    const Case cases[] = {{true, true, true, true}, {true, false, true, false}, {false, true, false, false}};
+    const Case cases[] = {
+        {true, CYesNoCancel::Yes, true, true, true},
+        {true, CYesNoCancel::No, true, false, true},
+        {true, CYesNoCancel::Cancel, true, false, false},
+        {false, CYesNoCancel::Cancel, false, false, true},
+    };
     for (const Case& c : cases) {
         Recorder().Clear();
         CFakeView* view = Open(picture, "Initial-ceph.jpg *");
@@ -87,23 +93,41 @@ TEST_F(MainFrameServices, ClosingAModifiedViewAsksToSaveWithItsCaption) {
         view->modified = c.modified;
         const int saves = m_pane->saved.size();
         Recorder().QueueAnswer(c.answer);
-        FrameOf(view)->close();
+        EXPECT_EQ(FrameOf(view)->close(), c.closes);
         EXPECT_EQ(Recorder().Questions(), c.asked ? SaveQuestions({"Initial-ceph.jpg *"}) : QStringList());
         EXPECT_EQ(m_pane->saved.size(), saves + (c.saved ? 1 : 0));
-        EXPECT_TRUE(m_frame->m_viewList.empty()) << "either answer closes";
         Flush();
-        EXPECT_TRUE(m_frame->m_mdiArea->subWindowList().isEmpty());
+        EXPECT_EQ(m_frame->m_viewList.empty(), c.closes);
+        EXPECT_EQ(m_frame->m_mdiArea->subWindowList().isEmpty(), c.closes);
+        if (!c.closes) {
+            EXPECT_TRUE(view->modified);
+            Recorder().QueueAnswer(CYesNoCancel::No);
+            EXPECT_TRUE(FrameOf(view)->close());
+            Flush();
+        }
     }
 }
 
-TEST_F(MainFrameServices, ClosingTheMainWindowAsksForEachModifiedViewThenStopsTheKeepAlive) {
+TEST_F(MainFrameServices, ClosingTheMainWindowAsksForEachModifiedViewUntilOneIsCancelled) {
     const QString picture = MakeImage("all.png", 20, 20);
     Open(picture, "A")->modified = true;
     Open(picture, "B");
     Open(picture, "C")->modified = true;
     theApp.StartKeepAliveTimer();
-    m_frame->close();
+
+    // Cancel at "C" keeps "C" and the main window; "A" went with its No.
+    Recorder().QueueAnswer(CYesNoCancel::No);
+    Recorder().QueueAnswer(CYesNoCancel::Cancel);
+    EXPECT_FALSE(m_frame->close());
     EXPECT_EQ(Recorder().Questions(), SaveQuestions({"A", "C"}));
+    EXPECT_EQ(m_frame->m_viewList, std::vector<IPlovitanView*>{m_views.back()});
+    EXPECT_TRUE(m_views.back()->modified);
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_TRUE(theApp.m_bKeepAliveRunning);
+
+    Recorder().Clear();
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_EQ(Recorder().Questions(), SaveQuestions({"C"}));
     EXPECT_TRUE(m_frame->m_viewList.empty());
     EXPECT_FALSE(theApp.m_bKeepAliveRunning);
 }

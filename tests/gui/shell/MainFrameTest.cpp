@@ -10,6 +10,7 @@
 #include "core/pointfile/PointFileReader.h"
 #include "gui/shell/ChildFrame.h"
 #include "gui/shell/FrameLinks.h"
+#include "gui/shell/MessageBoxSink.h"
 #include "gui/widgets/RibbonApplicationButton.h"
 #include "gui/widgets/RibbonBar.h"
 #include "gui/widgets/RibbonPanel.h"
@@ -23,8 +24,10 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <set>
@@ -394,4 +397,28 @@ TEST(MainFrameEngine, PointFilesNameThroughTheWindowsEngineWhileItStands) {
         EXPECT_EQ(PointFileGetEngine(), &frame.m_cephEngine);
     }
     EXPECT_EQ(PointFileGetEngine(), nullptr);
+}
+
+// Notices of success come in an information box; failures keep the warning box; Escape on the
+// Yes/No/Cancel question keeps the work (Cancel).
+TEST(MessageBoxSink, NoticesInformAndFailuresWarn) {
+    CMessageBoxSink sink;
+    QMessageBox::Icon seen = QMessageBox::NoIcon;
+    auto closeNextBox = [&seen](int key) {
+        QTimer::singleShot(0, [&seen, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = box->icon();
+            QTest::keyClick(box, static_cast<Qt::Key>(key));
+        });
+    };
+    closeNextBox(Qt::Key_Return);
+    sink.Notify(QStringLiteral("Save successful!"));
+    EXPECT_EQ(seen, QMessageBox::Information);
+    closeNextBox(Qt::Key_Return);
+    sink.Show(QStringLiteral("Save failed!"));
+    EXPECT_EQ(seen, QMessageBox::Warning);
+    closeNextBox(Qt::Key_Escape);
+    EXPECT_EQ(sink.AskYesNoCancel(QStringLiteral("Save window 'x' data?")), CYesNoCancel::Cancel);
+    EXPECT_EQ(seen, QMessageBox::Question);
 }

@@ -4,6 +4,7 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/tracing/Geometry.h"
+#include "core/view/DigitizeLists.h"
 #include "core/view/ViewGeometry.h"
 #include "gui/view/DigitalDrawDlg.h"
 #include "support/TestSupport.h"
@@ -19,8 +20,10 @@ namespace {
 
 class PlovitanViewMouseTest : public CDigitizeViewTest {
 protected:
-    // A view digitizing the method in Full mode with its landmark window open.
-    CPlovitanView* Start(const QString& method = QStringLiteral("Tweed")) {
+    // A view digitizing the method in Full mode with its landmark window open; "N" is placed.
+    // `atSella`: every landmark listed before "S" is placed too, so that the first click places
+    // Sella, whose contour is built towards "N".
+    CPlovitanView* Start(const QString& method = QStringLiteral("Tweed"), bool atSella = false) {
         CPlovitanView* view = OpenView();
         if (!view)
             return nullptr;
@@ -28,8 +31,11 @@ protected:
         view->SetZoom(1.0);
         view->ApplyZoomScale();
         PrepareRecord(view, method, kFullMode);
-        // "S" is first in the list and its contour is built towards "N".
-        Place(view, {QStringLiteral("N")}, kFullMode);
+        const QStringList keys = DigitizeListKeys(Engine(), view->m_setting);
+        QStringList placed{QStringLiteral("N")};
+        if (atSella)
+            placed << keys.mid(0, std::max<qsizetype>(keys.indexOf(QStringLiteral("S")), 0));
+        Place(view, placed, kFullMode);
         if (!view->CreateOperationWindow(m_frame.get()))
             return nullptr;
         view->BeginDigitizing();
@@ -132,6 +138,21 @@ TEST_F(PlovitanViewMouseTest, DraggingALandmarkMovesItWithoutPlacingAnother) {
     EXPECT_EQ(dlg->SelectedItem(), 1);
 }
 
+// The landmark label under the mouse belongs to editing: once the landmark window is closed it does
+// not stay on the picture.
+TEST_F(PlovitanViewMouseTest, NoHoverLabelStaysAfterEditingEnds) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    Move(view, QPoint(101, 81));
+    ASSERT_NE(view->m_pHoverObject, nullptr);
+    Window(view)->OnEditFinished();
+    Flush();
+    EXPECT_EQ(view->m_editMode, 0);
+    view->viewport()->repaint();
+    EXPECT_EQ(view->m_pHoverObject, nullptr);
+}
+
 TEST_F(PlovitanViewMouseTest, EscapeEndsADragWhereTheLastMoveLeftIt) {
     CPlovitanView* view = Start();
     ASSERT_NE(view, nullptr);
@@ -226,7 +247,7 @@ TEST_F(PlovitanViewMouseTest, ClicksOutsideEditModeChangeNothing) {
 }
 
 TEST_F(PlovitanViewMouseTest, RightClickDeletesADrivenPointAfterOneQuestion) {
-    CPlovitanView* view = Start();
+    CPlovitanView* view = Start(QStringLiteral("Tweed"), true);
     ASSERT_NE(view, nullptr);
     Click(view, QPoint(100, 80));
     CurvedObject* curve = SellaCurve(view);
@@ -260,10 +281,11 @@ TEST_F(PlovitanViewMouseTest, RightClickDeletesADrivenPointAfterOneQuestion) {
 }
 
 TEST_F(PlovitanViewMouseTest, AddPointModeInsertsADrivenPointOnTheCurve) {
-    CPlovitanView* view = Start();
+    CPlovitanView* view = Start(QStringLiteral("Tweed"), true);
     ASSERT_NE(view, nullptr);
     CDigitalDrawDlg* dlg = Window(view);
     Click(view, QPoint(100, 80));
+    const int next = dlg->SelectedItem();
     CurvedObject* curve = SellaCurve(view);
     ASSERT_NE(curve, nullptr);
     // A place on the outline at least 6 pixels from every point of the curve.
@@ -285,7 +307,7 @@ TEST_F(PlovitanViewMouseTest, AddPointModeInsertsADrivenPointOnTheCurve) {
     EXPECT_TRUE(view->IsModified());
     EXPECT_FALSE(m_progress.IsModified());
     // The click inserted; it placed no landmark.
-    EXPECT_FALSE(dlg->IsItemChecked(1));
+    EXPECT_FALSE(dlg->IsItemChecked(next));
 }
 
 TEST_F(PlovitanViewMouseTest, HandModePansAndTheAxisIsDragged) {
