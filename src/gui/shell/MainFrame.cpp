@@ -125,7 +125,7 @@ bool CMainFrame::OnCreate() {
             pane->setText(theApp.LangText(QStringLiteral("就绪"), QStringLiteral("Ready")));
             m_wndStatusBar->addWidget(pane, 1);
         } else {
-            pane->setFixedWidth(paneWidth);
+            pane->setMinimumWidth(paneWidth);
             m_wndStatusBar->addPermanentWidget(pane);
         }
         m_statusPanes << pane;
@@ -278,8 +278,14 @@ QString CMainFrame::GetPatientDbPath() const {
 void CMainFrame::SetPaneText(int pane, const QString& text) {
     if (pane < 0 || pane >= m_statusPanes.size())
         return;
-    m_statusPanes[pane]->setText(text);
-    m_statusPanes[pane]->repaint();
+    QLabel* label = m_statusPanes[pane];
+    label->setText(text);
+    // A pane grows to its longest text and stays so, rather than cutting the text or jumping
+    // with every mouse move.
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + 8;
+    if (pane != 0 && needed > label->minimumWidth())
+        label->setMinimumWidth(needed);
+    label->repaint();
 }
 
 QString CMainFrame::GetPaneText(int pane) const {

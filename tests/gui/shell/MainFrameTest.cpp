@@ -23,6 +23,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMdiArea>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStyle>
@@ -421,4 +422,17 @@ TEST(MessageBoxSink, NoticesInformAndFailuresWarn) {
     closeNextBox(Qt::Key_Escape);
     EXPECT_EQ(sink.AskYesNoCancel(QStringLiteral("Save window 'x' data?")), CYesNoCancel::Cancel);
     EXPECT_EQ(seen, QMessageBox::Question);
+}
+
+// The view's position text is the longest of the status bar: it shows whole.
+TEST_F(MainFrame, StatusPanesShowTheirWholeText) {
+    m_frame->resize(1600, 1000);
+    m_frame->show();
+    const QString text = QStringLiteral("Device Point: X-1354,Y-1137, Logic Point: X-12354,Y-10137");
+    m_frame->SetPaneText(2, text);
+    QApplication::processEvents();
+    auto* pane = m_frame->findChild<QLabel*>(QStringLiteral("StatusPane2"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(text));
+    EXPECT_EQ(m_frame->GetPaneText(2), text);
 }
