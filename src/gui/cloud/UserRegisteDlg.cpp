@@ -86,7 +86,8 @@ CUserRegisteDlg::CUserRegisteDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    setMinimumWidth(380);
+    // Room for the confirm box's whole cue text.
+    setMinimumWidth(460);
 
     m_countdown = new CSmsCountdown(m_getSms, this);
     connect(m_getSms, &QPushButton::clicked, this, &CUserRegisteDlg::OnGetSmsCode);
