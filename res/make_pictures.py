@@ -4,7 +4,7 @@
 Tooth templates: one picture per fill style, tooth kind and tracing colour, at the pixel size of its
 kind (the template fitting divides by these sizes). The ids and sizes are read from
 src/core/tracing/ToothPictures.h, so the tables live in one place. Sign-in pictures: the banner (578) and
-the user (581) and lock (582) icons. Main window: the ribbon's image strips of 32 x 32 icons (549 for
+the user (581) and lock (582) icons; the default head picture of the account (574). Main window: the ribbon's image strips of 32 x 32 icons (549 for
 "Main", 551 for "System"), the application button (550), the splash picture (349) and the patient
 pane's icons (161, 162). Result report: the logo at the head of its PDF (566). Landmark window: the
 two reference skulls (381 facing right, 465 facing left) drawn through the landmark positions of the
@@ -286,6 +286,18 @@ def lock_icon():
     ring = stroke_alpha(size, size, [(shackle, False, 3.5)])
     grey = (110, 120, 135)
     return size, size, compose(size, size, [(grey, ring, 1.0), (grey, fill, 1.0)])
+
+
+def default_head():
+    """The account's head picture while the user has none: a person's outline on an opaque pale
+    ground, 512 x 512."""
+    size = 512
+    head = circle(256, 200, 92, 128)
+    shoulders = [(256 + 190 * math.cos(math.pi + math.pi * k / 64), 512 + 170 * math.sin(math.pi + math.pi * k / 64))
+                 for k in range(65)]
+    ground = [1.0] * (size * size)
+    person = fill_coverage(size, size, [head, shoulders], sub=2)
+    return size, size, compose(size, size, [((226, 232, 240), ground, 1.0), ((140, 152, 170), person, 1.0)])
 
 
 # --- Main window pictures -------------------------------------------------------------------
@@ -705,7 +717,7 @@ def main():
                 write_png(OUT / f"{pid}.png", width, height, tooth_picture(style, rgb, masks, width, height))
                 written.append(pid)
     pictures = (
-        (578, banner), (581, user_icon), (582, lock_icon),
+        (578, banner), (581, user_icon), (582, lock_icon), (574, default_head),
         (549, lambda: strip(main_icons())), (551, lambda: strip(system_icons())), (550, application_logo),
         (349, splash), (161, pane_icon((120, 120, 120))), (162, pane_icon(BLUE)),
         (413, edit_button_icon(True)), (414, edit_button_icon(False)), (566, report_logo),

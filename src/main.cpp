@@ -1,5 +1,6 @@
 // Entry of the program: hands over to its start-up.
 #include "gui/cloud/SignInLink.h"
+#include "gui/cloud/UserPropertyDlg.h"
 #include "gui/patient/PatientSearchDlg.h"
 #include "gui/patient/PatientView.h"
 #include "gui/report/ReportDlg.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RegisterSignInDialog();
+    RegisterAccountPanel();
     RegisterPatientBrowser();
     RegisterDigitizingView();
     RegisterPatientPane();

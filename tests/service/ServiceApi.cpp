@@ -1,12 +1,15 @@
 // The protocol of the local test service. Replies carry "ret": 0 on success; the codes are the
 // ones the client knows (42 no such user, 43 user exists or wrong password, 50 wrong session or
-// SMS code, 51 too many SMS requests, 52 bad phone number or wrong old password).
+// SMS code, 51 too many SMS requests, 52 bad phone number or wrong old password, 40 a body a real
+// service refuses: a password that is no MD5 text, an empty email or clinic). An SMS code is good
+// once, for five minutes and five wrong guesses.
 #include "ServiceApi.h"
 
 #include "ServiceCipher.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -25,6 +28,8 @@ constexpr int kBadMode = 49;
 constexpr int kNoPatient = 60;
 constexpr int kBadRequest = 40;
 constexpr size_t kSmsPerMinute = 3;
+constexpr auto kSmsCodeLifetime = std::chrono::minutes(5);
+constexpr int kSmsCodeTries = 5;
 
 Json::Value Ret(int ret) {
     Json::Value reply(Json::objectValue);
@@ -56,6 +61,11 @@ std::string RandomHex(size_t bytes) {
 
 bool IsPhoneNumber(const std::string& text) {
     return text.size() == 11 && text[0] == '1' && std::all_of(text.begin(), text.end(), ::isdigit);
+}
+
+// A password as clients send it: the MD5 text, 32 hexadecimal digits.
+bool IsPasswordDigest(const std::string& text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), ::isxdigit);
 }
 
 std::string PercentDecode(const std::string& text) {
@@ -238,26 +248,58 @@ Json::Value CServiceApi::ResetPassword(const Json::Value& body) {
         return Ret(kNoUser);
     const int mode = Int(body, "mode");
     if (mode == 1) {
-        NewSmsCode(user);
+        if (!TakeSmsBudget(user))
+            return Ret(kTooManySms);
+        NewSmsCode("passwd", user);
         return Ret(0);
     }
     if (mode != 2)
         return Ret(kBadMode);
-    if (!SmsCodeMatches(user, body))
+    if (!SmsCodeMatches("passwd", user, body))
         return Ret(kBadCode);
-    m_smsCodes.erase(user);
+    if (!IsPasswordDigest(Text(body, "user_pwd")))
+        return Ret(kBadRequest);
+    m_smsCodes.erase("passwd " + user);
     accounts[user]["user_pwd"] = Text(body, "user_pwd");
     m_store.Save();
     return Ret(0);
 }
 
-void CServiceApi::NewSmsCode(const std::string& user) {
-    m_smsCodes[user] = 100000 + static_cast<int>(std::random_device{}() % 900000);
+bool CServiceApi::TakeSmsBudget(const std::string& user) {
+    auto& times = m_smsTimes[user];
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(times, [&](auto t) { return now - t > std::chrono::minutes(1); });
+    if (times.size() >= kSmsPerMinute)
+        return false;
+    times.push_back(now);
+    return true;
 }
 
-bool CServiceApi::SmsCodeMatches(const std::string& user, const Json::Value& body) const {
-    const auto it = m_smsCodes.find(user);
-    return it != m_smsCodes.end() && it->second == Int(body, "checkid");
+void CServiceApi::NewSmsCode(const std::string& purpose, const std::string& user) {
+    CSmsCode& sms = m_smsCodes[purpose + " " + user];
+    sms.code = 100000 + static_cast<int>(std::random_device{}() % 900000);
+    sms.issued = std::chrono::steady_clock::now();
+    sms.wrongTries = 0;
+    // The SMS itself: whoever runs the service reads it here.
+    std::fprintf(stderr, "zevra_test_service: SMS to %s: %06d\n", user.c_str(), sms.code);
+}
+
+bool CServiceApi::SmsCodeMatches(const std::string& purpose, const std::string& user,
+                                 const Json::Value& body) {
+    const auto it = m_smsCodes.find(purpose + " " + user);
+    if (it == m_smsCodes.end())
+        return false;
+    CSmsCode& sms = it->second;
+    if (std::chrono::steady_clock::now() - sms.issued > kSmsCodeLifetime) {
+        m_smsCodes.erase(it);
+        return false;
+    }
+    const Json::Value& given = body["checkid"];
+    if (given.isInt() && given.asInt() == sms.code)
+        return true;
+    if (++sms.wrongTries >= kSmsCodeTries)
+        m_smsCodes.erase(it);
+    return false;
 }
 
 Json::Value CServiceApi::Register(const Json::Value& body) {
@@ -269,22 +311,23 @@ Json::Value CServiceApi::Register(const Json::Value& body) {
             return Ret(kBadPhone);
         if (accounts.isMember(user))
             return Ret(kUserExists);
-        auto& times = m_smsTimes[user];
-        const auto now = std::chrono::steady_clock::now();
-        std::erase_if(times, [&](auto t) { return now - t > std::chrono::minutes(1); });
-        if (times.size() >= kSmsPerMinute)
+        if (!TakeSmsBudget(user))
             return Ret(kTooManySms);
-        times.push_back(now);
-        NewSmsCode(user);
+        NewSmsCode("register", user);
         return Ret(0);
     }
     if (mode != 2)
         return Ret(kBadMode);
-    if (!SmsCodeMatches(user, body))
+    if (!IsPhoneNumber(user))
+        return Ret(kBadPhone);
+    if (!SmsCodeMatches("register", user, body))
         return Ret(kBadCode);
     if (accounts.isMember(user))
         return Ret(kUserExists);
-    m_smsCodes.erase(user);
+    if (!IsPasswordDigest(Text(body, "user_pwd")) || Text(body, "email").empty() ||
+        Text(body, "clinic").empty())
+        return Ret(kBadRequest);
+    m_smsCodes.erase("register " + user);
     Json::Value account(Json::objectValue);
     account["user_pwd"] = Text(body, "user_pwd");
     account["email"] = Text(body, "email");
@@ -299,12 +342,16 @@ Json::Value CServiceApi::Register(const Json::Value& body) {
 Json::Value CServiceApi::UpdatePassword(const Json::Value& body, Json::Value& account) {
     if (Text(body, "old_pwd") != account["user_pwd"].asString())
         return Ret(kWrongOldPassword);
+    if (!IsPasswordDigest(Text(body, "new_pwd")))
+        return Ret(kBadRequest);
     account["user_pwd"] = Text(body, "new_pwd");
     m_store.Save();
     return Ret(0);
 }
 
 Json::Value CServiceApi::UpdateUser(const Json::Value& body, Json::Value& account) {
+    if (Text(body, "email").empty() || Text(body, "clinic").empty())
+        return Ret(kBadRequest);
     account["email"] = Text(body, "email");
     account["clinic"] = Text(body, "clinic");
     m_store.Save();
@@ -445,10 +492,19 @@ void CServiceApi::AddAccount(const Json::Value& account) {
     m_store.Save();
 }
 
-int CServiceApi::SmsCode(const std::string& user) {
+int CServiceApi::SmsCode(const std::string& user, int ageSeconds) {
     std::lock_guard lock(m_store.Mutex());
-    const auto it = m_smsCodes.find(user);
-    return it == m_smsCodes.end() ? -1 : it->second;
+    for (auto& sent : m_smsTimes[user])
+        sent -= std::chrono::seconds(ageSeconds);
+    const CSmsCode* latest = nullptr;
+    for (auto& [key, sms] : m_smsCodes) {
+        if (key.substr(key.find(' ') + 1) != user)
+            continue;
+        sms.issued -= std::chrono::seconds(ageSeconds);
+        if (!latest || sms.issued > latest->issued)
+            latest = &sms;
+    }
+    return latest ? latest->code : -1;
 }
 
 std::string CServiceApi::StateText() {

@@ -31,7 +31,9 @@ public:
     // For the control endpoint.
     void Reset();
     void AddAccount(const Json::Value& account);
-    int SmsCode(const std::string& user);
+    // The live code last sent to the user (either purpose), -1 when there is none; `ageSeconds`
+    // first makes every code and SMS request of the user that much older.
+    int SmsCode(const std::string& user, int ageSeconds = 0);
     std::string StateText();
 
 private:
@@ -53,15 +55,24 @@ private:
     void Upload(const std::string& target, const std::string& bytes, httplib::Response& res);
     void Download(const std::string& target, httplib::Response& res);
 
-    // A fresh SMS code for the user, and whether the body's "checkid" is the user's code.
-    void NewSmsCode(const std::string& user);
-    bool SmsCodeMatches(const std::string& user, const Json::Value& body) const;
+    // SMS codes are kept per purpose ("register", "passwd") and user. A code is good for one use,
+    // for kSmsCodeLifetime and for kSmsCodeTries wrong guesses; after that it is gone.
+    struct CSmsCode {
+        int code = 0;
+        std::chrono::steady_clock::time_point issued;
+        int wrongTries = 0;
+    };
+    // Counts the request against the number's SMS budget; false when it is spent (ret 51).
+    bool TakeSmsBudget(const std::string& user);
+    void NewSmsCode(const std::string& purpose, const std::string& user);
+    // Whether the body's "checkid" is the user's live code; a wrong guess counts against the code.
+    bool SmsCodeMatches(const std::string& purpose, const std::string& user, const Json::Value& body);
     // The account of the body's user: 42 when there is none, 50 when the session doesn't match.
     int CheckSession(const Json::Value& body, Json::Value*& account);
 
     CServiceOptions m_options;
     CServiceStore m_store;
     Json::Value m_definitions;
-    std::map<std::string, int> m_smsCodes;
+    std::map<std::string, CSmsCode> m_smsCodes; // by purpose + " " + user
     std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> m_smsTimes;
 };

@@ -61,7 +61,8 @@ void CServiceControl::Control(const httplib::Request& req, httplib::Response& re
         }
         m_api.AddAccount(account);
     } else if (path == "/control/sms") {
-        reply["code"] = m_api.SmsCode(req.get_param_value("user_name"));
+        reply["code"] =
+            m_api.SmsCode(req.get_param_value("user_name"), static_cast<int>(Param(req, "age_s", 0)));
     } else if (path == "/control/config") {
         std::lock_guard lock(m_mutex);
         m_encipher = Param(req, "encipher", 0) != 0;

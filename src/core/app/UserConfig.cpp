@@ -296,8 +296,11 @@ bool CPlovitanApp::ReadUserConfig(const QString& path) {
 
 bool CPlovitanApp::WriteUserConfig(const QString& path) {
     const QByteArray dataFolder = GetUserDataFolder().toUtf8();
+    // The password only when the user asked to remember it; otherwise the line stays, empty, so
+    // that unticking the box removes a password remembered before.
     const std::string password =
-        EncryptConfigValue(m_config.usePwd, static_cast<int>(m_config.usePwd.size()));
+        m_config.remember == 1 ? EncryptConfigValue(m_config.usePwd, static_cast<int>(m_config.usePwd.size()))
+                               : std::string();
     std::vector<std::string> lines;
     lines.push_back("PatientsDir:" + dataFolder.toStdString());
     lines.push_back("usrName:" + CStringToStdString(m_config.usrName));

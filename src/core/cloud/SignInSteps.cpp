@@ -63,7 +63,10 @@ void SignOutAccount() {
 }
 
 void LoadRememberedUser(const QString& user) {
-    theApp.ReadUserConfig(theApp.GetUserConfigPath(user));
+    // A typed name that is no user's folder name names no file: the values are emptied as for a
+    // missing file.
+    const QString name = user.trimmed();
+    theApp.ReadUserConfig(IsDigitsOnly(name) ? theApp.GetUserConfigPath(name) : QString());
 }
 
 bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks) {
@@ -71,6 +74,12 @@ bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks) {
     if (user.isEmpty() || user == kCueText) {
         theApp.LangMessageBox(QString::fromUtf8("用户名不能为空"),
                               QStringLiteral("User name can't be empty"));
+        return false;
+    }
+    // The name becomes folder names below: only what the sign-in field allows, never a path.
+    if (!IsDigitsOnly(user)) {
+        theApp.LangMessageBox(QString::fromUtf8("无效的手机号码！"),
+                              QStringLiteral("Invalid mobile phone number!"));
         return false;
     }
     if (input.password.isEmpty()) {
@@ -136,7 +145,8 @@ bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks) {
 
     CAppConfig& config = theApp.m_config;
     config.usrName = user;
-    config.usePwd = input.password;
+    // A password the user did not ask to remember is kept nowhere, so no file can ever hold it.
+    config.usePwd = input.remember ? input.password : QString();
     config.remember = input.remember ? 1 : 0;
     config.serverAddr = server;
     theApp.WriteUserConfig(theApp.GetUserConfigPath(user));

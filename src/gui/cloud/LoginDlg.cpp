@@ -4,6 +4,8 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/cloud/SignInSteps.h"
+#include "gui/cloud/UserPasswordGetDlg.h"
+#include "gui/cloud/UserRegisteDlg.h"
 #include "gui/widgets/MyStatic.h"
 
 #include <QApplication>
@@ -183,13 +185,21 @@ void CLoginDlg::OnExit() {
 }
 
 void CLoginDlg::OnForgotPassword() {
-    if (g_forgotPassword)
+    if (g_forgotPassword) {
         g_forgotPassword(this);
+        return;
+    }
+    CUserPasswordGetDlg dlg(this);
+    dlg.exec();
 }
 
 void CLoginDlg::OnRegisterNew() {
-    if (g_registerNew)
+    if (g_registerNew) {
         g_registerNew(this);
+        return;
+    }
+    CUserRegisteDlg dlg(this);
+    dlg.exec();
 }
 
 void CLoginDlg::keyPressEvent(QKeyEvent* event) {

@@ -21,8 +21,8 @@ class CLoginDlg : public QDialog {
 public:
     explicit CLoginDlg(QWidget* parent = nullptr);
 
-    // The registration and password-reset dialogs, run modally from the two links; their results
-    // are not looked at. Unset: the link does nothing.
+    // Stand-ins for the registration and password-reset dialogs that the two links run modally
+    // (tests); unset, the links run the real dialogs. Their results are not looked at.
     static void SetAccountDialogs(std::function<void(QWidget*)> registerNew,
                                   std::function<void(QWidget*)> forgotPassword);
     // The main window's engine, which reopens its measurement database in the new user data folder.

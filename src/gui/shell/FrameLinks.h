@@ -3,6 +3,7 @@
 // a link left unset leaves its step out.
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -18,6 +19,9 @@ struct CFrameLinks {
     std::function<QWidget*(QWidget* parent)> createPatientPane;
     // The sign-in dialog, run modally; true when the user signed in.
     std::function<bool()> runSignIn;
+    // The account panel the Login element shows while signed in, made once; `anchor` gives the
+    // element's rectangle in screen pixels. Null is a failure.
+    std::function<QWidget*(std::function<QRect()> anchor, QWidget* parent)> createUserPanel;
     // The patient browser, run modally.
     std::function<void()> runPatientBrowser;
     // The measurement result dialog, run modally: on the view's results, or (null) on every

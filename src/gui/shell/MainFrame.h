@@ -75,6 +75,9 @@ public:
     // Help, Update, Login, Option, Restore and the About alias.
     void RegisterSystemCommands();
     void OnHelp();
+    // Login: signed out the sign-in dialog; signed in the account panel, made once, under the element.
+    void OnUserLogin();
+    QRect LoginButtonRect() const;
     // Opens a document with the desktop's default program; tests replace it.
     std::function<void(const QString& path)> m_openDocument;
     void OnDigitalReport();

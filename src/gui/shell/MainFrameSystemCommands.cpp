@@ -1,6 +1,6 @@
 // The main window's system commands: Help (the quick user manual beside the program), Update,
-// Login, Option, Restore, the application menu's Exit and the About alias no ribbon element
-// carries.
+// Login (sign-in or the account panel), Option, Restore, the application menu's Exit and the About alias no
+// ribbon element carries.
 #include "gui/shell/MainFrame.h"
 
 #include "core/app/CommandIds.h"
@@ -8,10 +8,12 @@
 #include "gui/patient/RestoreDlg.h"
 #include "gui/shell/AppSettingOption.h"
 #include "gui/shell/FrameLinks.h"
+#include "gui/widgets/RibbonBar.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -35,14 +37,38 @@ void CMainFrame::RegisterSystemCommands() {
     SetCommandHandler(ID_APP_EXIT, [this] { OnClose(); });
     SetCommandHandler(ID_BUTTON_SYSTEM_SETTING, [this] { RunOptionDialog(this); });
     SetCommandHandler(ID_BUTTON_SYS_RESTORE, [] { RunRestoreDialog(); });
-    // Signed out it signs in; the account panel of a signed-in user is not part of the program yet.
-    SetCommandHandler(
-        ID_BUTTON_USER_LOGIN,
-        [] {
-            if (theApp.m_loginInfo.state != 3 && FrameLinks().runSignIn)
-                FrameLinks().runSignIn();
-        },
-        [](CCmdUI& cmdUI) { cmdUI.Enable(theApp.m_loginInfo.state != 3); });
+    SetCommandHandler(ID_BUTTON_USER_LOGIN, [this] { OnUserLogin(); });
+}
+
+void CMainFrame::OnUserLogin() {
+    if (!m_pLoginButton)
+        return;
+    if (theApp.m_loginInfo.state != 3) {
+        if (FrameLinks().runSignIn)
+            FrameLinks().runSignIn();
+        return;
+    }
+    if (!m_pUserPanel) {
+        if (FrameLinks().createUserPanel)
+            m_pUserPanel = FrameLinks().createUserPanel([this] { return LoginButtonRect(); }, this);
+        if (!m_pUserPanel) {
+            theApp.LangMessageBox(QString::fromUtf8("创建用户属性窗口失败！"),
+                                  QStringLiteral("Create user property window failed!"));
+            return;
+        }
+    }
+    // It hides again on a click outside it (eventFilter).
+    m_pUserPanel->show();
+    m_pUserPanel->raise();
+}
+
+QRect CMainFrame::LoginButtonRect() const {
+    if (!m_wndRibbonBar || !m_pLoginButton)
+        return QRect();
+    for (QToolButton* element : m_wndRibbonBar->GetTabElements())
+        if (element->defaultAction() == m_pLoginButton && element->isVisible())
+            return QRect(element->mapToGlobal(QPoint(0, 0)), element->size());
+    return QRect();
 }
 
 void CMainFrame::OnHelp() {

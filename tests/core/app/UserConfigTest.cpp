@@ -51,7 +51,7 @@ TEST(UserConfig, WrittenFileReadsBack) {
     };
     const Case cases[] = {
         {"13800000000", Password(1), 1, 16, Password(1)},
-        {"13800000000", Password(15), 0, 16, Password(15)},
+        {"13800000000", Password(15), 0, 16, ""}, // not remembered: never written
         {"13800000000", Password(16), 1, 32, Password(16)},
         {"u", Password(111), 1, 112, Password(111)},
         {"u", Password(127), 1, 128, Password(127)},
@@ -75,11 +75,12 @@ TEST(UserConfig, WrittenFileReadsBack) {
         ASSERT_TRUE(writer.WriteUserConfig(ini));
         EXPECT_EQ(FileMode(ini), 0600u);
 
+        const std::string stored = c.remember ? cipher : std::string();
         QByteArray expected = "PatientsDir:" + (dataFolder + "/").toUtf8() + "\nusrName:" + Ansi(c.user) +
-                              "\nusePwd:" + QByteArray::fromStdString(cipher) + "\n";
+                              "\nusePwd:" + QByteArray::fromStdString(stored) + "\n";
         if (c.remember)
             expected += "remember\n";
-        if (!QByteArray::fromStdString(cipher).contains('\n')) {
+        if (!QByteArray::fromStdString(stored).contains('\n')) {
             EXPECT_EQ(ReadFileBytes(ini), expected);
         }
 
@@ -109,10 +110,11 @@ TEST(UserConfig, PasswordWhoseCipherHoldsALineFeedReadsBack) {
     CPlovitanApp writer;
     writer.m_config.PatientsDir = folder + "/";
     writer.m_config.usePwd = password;
+    writer.m_config.remember = 1;
     ASSERT_TRUE(writer.WriteUserConfig(folder + "/config.ini"));
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadConfigLines(folder + "/config.ini", lines));
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "usePwd:#" + QByteArray::fromStdString(cipher).toHex().toStdString());
 
     CPlovitanApp reader;
@@ -282,6 +284,7 @@ TEST(UserConfig, CipherKeyComesFromTheProfile) {
     CPlovitanApp app;
     app.m_config.PatientsDir = folder + "/";
     app.m_config.usePwd = "secret";
+    app.m_config.remember = 1;
 
     const QString otherKey = QString("00112233445566778899aabbccddeeff").repeated(2);
     OpenProfile()->setValue("UserConfig/CipherKey", otherKey);

@@ -205,9 +205,10 @@ Json::Value CCloudServiceTest::State() {
     return state;
 }
 
-int CCloudServiceTest::SmsCode(const std::string& user) {
+int CCloudServiceTest::SmsCode(const std::string& user, int ageSeconds) {
     Json::Value reply;
-    const std::string text = Control("GET", "/control/sms?user_name=" + user);
+    const std::string text =
+        Control("GET", "/control/sms?user_name=" + user + "&age_s=" + std::to_string(ageSeconds));
     CloudParseJson(text.data(), text.size(), reply);
     return reply["code"].isInt() ? reply["code"].asInt() : -1;
 }

@@ -65,8 +65,9 @@ protected:
     static std::string BodyOf(const Json::Value& request);
     static std::string HeaderOf(const Json::Value& request, const std::string& name);
     static Json::Value State();
-    // The SMS code the service sent to the user, -1 when none.
-    static int SmsCode(const std::string& user);
+    // The SMS code the service sent to the user, -1 when none; `ageSeconds` first makes the user's
+    // codes and SMS requests that much older.
+    static int SmsCode(const std::string& user, int ageSeconds = 0);
     static QString ServiceFolder();
     // The MD5 text a password is sent as, computed independently of the client.
     static std::string Md5Of(const QString& password);

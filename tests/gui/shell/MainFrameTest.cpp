@@ -229,9 +229,9 @@ TEST_F(MainFrame, CommandsNeedAHandlerAndMostNeedASignIn) {
     }
     theApp.m_loginInfo.state = 3;
     m_frame->UpdateCommandUI();
-    // Signed in, the Login button would open the account panel, which is not there yet.
+    // Signed in, every command is on; Login then shows the account panel.
     for (int id : ids)
-        EXPECT_EQ(enabled(id), id != ID_BUTTON_USER_LOGIN) << id;
+        EXPECT_TRUE(enabled(id)) << id;
     m_frame->FindCommand(ID_BUTTON_PATIENT_OPEN_NEW)->trigger();
     EXPECT_EQ(runs, 1);
 

@@ -65,10 +65,10 @@ TEST_F(RibbonCommandsTest, SignedOutOnlyTheAlwaysCommandsAreEnabled) {
     for (int id : {ID_BUTTON_USER_LOGIN, ID_BUTTON_SYS_HELP, ID_BUTTON_SYS_UPDATE, ID_BUTTON_SYS_ABOUT,
                    ID_BUTTON_SYS_BACKUP_SET, ID_BUTTON_SYS_RESTORE})
         EXPECT_TRUE(m_frame->FindCommand(id)->isEnabled()) << id;
-    // Signed in, the account panel (not there yet) would take the Login button.
+    // Signed in, Login shows the account panel.
     theApp.m_loginInfo.state = 3;
     m_frame->UpdateCommandUI();
-    EXPECT_FALSE(m_frame->FindCommand(ID_BUTTON_USER_LOGIN)->isEnabled());
+    EXPECT_TRUE(m_frame->FindCommand(ID_BUTTON_USER_LOGIN)->isEnabled());
 }
 
 TEST_F(RibbonCommandsTest, EditDragAddPointAndFiltersChangeTheViewsState) {
