@@ -20,16 +20,6 @@ QStringList CustomMethodNames(const CCephEngine& engine) {
     return names;
 }
 
-QStringList CatalogueMeasureNames(const CCephEngine& engine) {
-    QStringList names;
-    for (const ceph_measure_def& measure : engine.m_measures) {
-        QString name;
-        if (measure.MeasureIndex < kTitleMeasureIndex && engine.GetMeasureName(measure.MeasureIndex, name))
-            names << name;
-    }
-    return names;
-}
-
 bool MethodMeasureNames(CCephEngine& engine, const QString& method, QStringList& names) {
     const std::vector<int>* measures = engine.GetMethodMeasures(method);
     if (!measures)

@@ -11,8 +11,6 @@ class CCephEngine;
 // Method names of the catalogue, in its order: the standard ones and the others (custom).
 QStringList StandardMethodNames(const CCephEngine& engine);
 QStringList CustomMethodNames(const CCephEngine& engine);
-// Every measurement name of the catalogue, in its order, without the title and blank rows.
-QStringList CatalogueMeasureNames(const CCephEngine& engine);
 // The names of a method's measurements in its order (title and blank rows and unnamed indexes
 // left out); false when the catalogue has no such method.
 bool MethodMeasureNames(CCephEngine& engine, const QString& method, QStringList& names);

@@ -5,6 +5,7 @@
 #include "core/app/PlovitanApp.h"
 #include "core/engine/CephEngine.h"
 #include "core/report/CustomMethods.h"
+#include "core/view/DigitizeLists.h"
 #include "gui/shell/IMainWindow.h"
 #include "gui/widgets/DragAndDropListBox.h"
 #include "gui/widgets/MyMFCButton.h"
