@@ -116,6 +116,9 @@ void CSampleDataDlg::OnInitDialog() {
     m_btnImport->setVisible(m_bMainMenu);
     m_folderEdit->setText(theApp.GetMeasurementFolder());
     m_folderEdit->setEnabled(false);
+    // The whole folder shows, also in the narrower reduced mode.
+    m_folderEdit->setMinimumWidth(m_folderEdit->fontMetrics().horizontalAdvance(m_folderEdit->text()) + 16);
+    m_folderEdit->setCursorPosition(0);
     m_btnOk->setDefault(true);
 }
 
