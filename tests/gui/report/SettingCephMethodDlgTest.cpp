@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,18 @@ TEST_F(SettingCephMethodDlgTest, ListsIgnoreClicksUntilAMethodIsShownAndLeavingA
     QStringList names;
     ASSERT_TRUE(MethodMeasureNames(Engine(), QStringLiteral("One"), names));
     EXPECT_EQ(names, QStringList{dlg.m_listAll->item(1)->text()});
+
+    // Dragging in the measurement list (a move with the left button held) is a change too.
+    Select(dlg.m_listCustom, QStringLiteral("One"));
+    EXPECT_FALSE(dlg.IsModified());
+    const QPointF at = dlg.m_listMeasures->visualItemRect(dlg.m_listMeasures->item(0)).center();
+    QMouseEvent drag(QEvent::MouseMove, at, dlg.m_listMeasures->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.m_listMeasures->viewport(), &drag);
+    EXPECT_TRUE(dlg.IsModified());
+    Recorder().Clear();
+    Select(dlg.m_listCustom, QStringLiteral("Two"));
+    EXPECT_EQ(Recorder().Questions().size(), 1);
 
     // After the shown method is deleted the lists are locked again.
     Recorder().QueueAnswer(true);
