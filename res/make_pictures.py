@@ -514,6 +514,24 @@ def system_icons():
     return icons
 
 
+def button_icon(kind):
+    """The 20-pixel pictures of the editors' picture buttons: new, delete, rename, workbook."""
+    def make():
+        icon = Icon(20)
+        page = [(3, 2), (13, 2), (17, 6), (17, 18), (3, 18)]
+        if kind == "new":
+            icon.fill(PAPER, page).line(INK, page, True, 1.4).lines(GREEN, [[(10, 6), (10, 15)], [(5.5, 10.5), (14.5, 10.5)]], 2.4)
+        elif kind == "delete":
+            icon.lines(RED, [[(4, 4), (16, 16)], [(16, 4), (4, 16)]], 3.0)
+        elif kind == "rename":
+            icon.fill(PAPER, rect(2, 6, 18, 14)).line(INK, rect(2, 6, 18, 14), True, 1.4) \
+                .lines(BLUE, [[(5, 10), (11, 10)], [(13, 4), (13, 16)], [(11, 4), (15, 4)], [(11, 16), (15, 16)]], 1.6)
+        else:
+            icon.fill(GREEN, rect(2, 2, 18, 18)).lines(PAPER, [[(6, 6), (14, 14)], [(14, 6), (6, 14)]], 2.4)
+        return 20, 20, icon.pixels()
+    return make
+
+
 def strip(icons):
     width = ICON * len(icons)
     out = bytearray(width * ICON * 4)
@@ -721,6 +739,8 @@ def main():
         (549, lambda: strip(main_icons())), (551, lambda: strip(system_icons())), (550, application_logo),
         (349, splash), (161, pane_icon((120, 120, 120))), (162, pane_icon(BLUE)),
         (413, edit_button_icon(True)), (414, edit_button_icon(False)), (566, report_logo),
+        (473, button_icon("new")), (474, button_icon("delete")), (475, button_icon("rename")),
+        (477, button_icon("workbook")),
     ) + tuple((pid, reference_skull(w, h, mirror)) for pid, w, h, mirror in SKULL_PICTURES)
     for pid, make in pictures:
         width, height, data = make()

@@ -28,6 +28,8 @@ inline constexpr int kNoPointIndex = 0xFFFF;
 // MeasureIndex of the column-title row and of the blank row of the measurement catalogue.
 inline constexpr int kTitleMeasureIndex = 0xFFFF;
 inline constexpr int kBlankMeasureIndex = 0x10000;
+// The built-in norm sample every norm lookup falls back to.
+inline constexpr char kDefaultSampleName[] = "Default";
 
 // Method types are one bit per standard method; these three have a meaning of their own.
 using CephMethodType = int;

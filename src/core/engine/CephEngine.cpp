@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char kDefaultSampleName[] = "Default";
 constexpr char kReplyKeySetting[] = "Engine/ReplyCipherKey";
 constexpr char kReplyIvSetting[] = "Engine/ReplyCipherIv";
 // The pair the analysis service enciphers its replies with unless the profile names another.

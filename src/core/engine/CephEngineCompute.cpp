@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr char kDefaultSampleName[] = "Default";
 
 // Row colours (0x00BBGGRR): above the norm range red, below it blue.
 constexpr CColorRef kWithinNorm(0x000000);

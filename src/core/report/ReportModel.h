@@ -50,6 +50,8 @@ public:
 
     bool IsCompare() const { return m_view == nullptr; }
     CCephEngine& Engine() const { return m_engine; }
+    // The view of single mode; null in comparison mode.
+    IPlovitanView* View() const { return m_view; }
 
     // Fills the method and sample lists and picks the first choice (single mode: the view's
     // digitizing method, found without regard to case). False when single mode stops early: no

@@ -12,6 +12,7 @@
 #include "core/report/ResultFiles.h"
 #include "core/report/ResultViews.h"
 #include "core/view/IPlovitanView.h"
+#include "gui/report/SampleDataDlg.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/IMainWindow.h"
 #include "gui/shell/IPatientPane.h"
@@ -189,8 +190,11 @@ void CReportDlg::BuildControls() {
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::reject);
     for (QCheckBox* check : {m_imageCheck, m_resultCheck, m_pdfCheck})
         connect(check, &QCheckBox::toggled, this, [this] { UpdateOutputControls(); });
-    // The norm sample editor is not part of this program yet.
-    m_sampleSetting->setEnabled(false);
+    connect(m_sampleSetting, &QPushButton::clicked, this, &CReportDlg::OnBnClickedSampleSetting);
+    m_runSampleEditor = [this](std::vector<sample_result_desc>& sets, const QString& sample) {
+        CSampleDataDlg dlg(m_model->Engine(), &sets, sample, false, this);
+        return dlg.exec() == QDialog::Accepted;
+    };
     m_saveButton->setDefault(true);
 
     qApp->installEventFilter(this);
@@ -317,6 +321,15 @@ void CReportDlg::OnCbnSelchangeSample() {
                                  m_sampleCombo->currentIndex() >= 0 ? &sample : nullptr))
         m_reportArea->update();
     m_reportArea->setFocus();
+}
+
+void CReportDlg::OnBnClickedSampleSetting() {
+    std::vector<sample_result_desc> sets;
+    if (!m_runSampleEditor || !m_runSampleEditor(sets, m_model->CurrentSample()))
+        return;
+    if (IPlovitanView* view = m_model->View())
+        view->ApplySampleNorms(sets);
+    m_reportArea->update();
 }
 
 void CReportDlg::OnCbnSelchangeFontSize() {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CCephEngine;
 class CPatient;
@@ -46,6 +47,9 @@ public:
     void OnBnClickedBoth();
     void OnCbnSelchangeMethod();
     void OnCbnSelchangeSample();
+    // Runs the norm sample editor on the current sample; after OK its sets' norms go into the
+    // view's tables.
+    void OnBnClickedSampleSetting();
     void OnCbnSelchangeFontSize();
     void OnBnClickedImagePath();
     void OnBnClickedResultPath();
@@ -80,6 +84,9 @@ public:
 
     // Save-as dialogs; tests replace it. Arguments: filter, default extension; empty: cancelled.
     std::function<QString(const QString& filter, const QString& extension)> m_pickSavePath;
+    // Runs the norm sample editor modally on the sets, showing `sample` first; true on OK. Tests
+    // replace it.
+    std::function<bool(std::vector<sample_result_desc>& sets, const QString& sample)> m_runSampleEditor;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 // The main window's result commands: "Report" on the active view's tracing and "Result
-// Comparision" over every progress of the open patient, both saving modified views first.
+// Comparision" over every progress of the open patient, both saving modified views first; and the
+// editors of what results are measured with, "Customize" (methods) and "Parameter" (norms).
 #include "gui/shell/MainFrame.h"
 
 #include "core/app/CommandIds.h"
@@ -8,6 +9,8 @@
 #include "core/database/PatientProcess.h"
 #include "core/engine/DigitalDrawSetting.h"
 #include "core/view/IPlovitanView.h"
+#include "gui/report/SampleDataDlg.h"
+#include "gui/report/SettingCephMethodDlg.h"
 #include "gui/shell/ChildFrame.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/IPatientPane.h"
@@ -34,6 +37,8 @@ void CMainFrame::RegisterReportCommands() {
             cmdUI.Enable(m_pPatientPane && m_pPatientPane->HasOpenPatient() &&
                          !m_pPatientPane->GetPatient().Processes.empty());
         });
+    SetCommandHandler(ID_BUTTON_SYSTEM_CUSTOM_METHOD, [] { RunCephMethodDialog(); });
+    SetCommandHandler(ID_BUTTON_SYSTEM_UPDATE_SAMPLE, [] { RunSampleDataDialog(); });
 }
 
 void CMainFrame::OnDigitalReport() {

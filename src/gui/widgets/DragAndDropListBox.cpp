@@ -64,6 +64,7 @@ void CDragAndDropListBox::mouseMoveEvent(QMouseEvent* event) {
     QListWidget::mouseMoveEvent(event);
     if (!(event->buttons() & Qt::LeftButton))
         return;
+    m_bMoved = true;
     // The press grabbed the mouse implicitly; moves keep coming while the button is held.
     if (m_nDragSource >= 0 && !m_bDragging)
         m_bDragging = true;

@@ -36,6 +36,9 @@ public:
     int GetTopIndex() const;
     void SetTopIndex(int index);
 
+    // Set whenever the mouse moves over the list with the left button held; the owner clears it.
+    bool m_bMoved = false;
+
 signals:
     // The selection-change notification sent after every drop, also when nothing moved.
     void selChange();

@@ -5,7 +5,11 @@
 #include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
 #include "core/report/ResultViews.h"
+#include "core/report/SampleSets.h"
+#include "gui/report/EditListCtrl.h"
+#include "gui/report/SampleDataDlg.h"
 #include "gui/shell/FrameLinks.h"
+#include "gui/widgets/MyMFCButton.h"
 
 #include "core/report/ReportTestSupport.h"
 #include "gui/view/DigitizeViewFixture.h"
@@ -198,4 +202,57 @@ TEST_F(ReportCommandTest, ResultComparisionAsksToSaveModifiedViewsThenOpensWitho
     ASSERT_FALSE(Recorder().Messages().isEmpty());
     EXPECT_TRUE(Recorder().Messages().front().startsWith("Please save window 'View"));
     EXPECT_EQ(targets, std::vector<IPlovitanView*>{nullptr});
+}
+
+TEST_F(ReportCommandTest, SampleSettingPutsTheEditedNormsIntoTheShownTable) {
+    // A stored sample "Clinic", a copy of "Default".
+    std::vector<sample_result_desc> stored = LoadSampleSets(Engine());
+    const int base = FindSampleSet(stored, QStringLiteral("Default"));
+    ASSERT_GE(base, 0);
+    sample_result_desc clinic = CopySampleSet(stored[size_t(base)], QStringLiteral("Clinic"));
+    std::vector<sample_norm_edit> edits;
+    for (const sample_result_format& row : clinic.Rows)
+        edits.push_back({row.cells[2], QStringLiteral("9.0")});
+    ASSERT_GT(SaveSampleEdits(Engine(), clinic, QStringLiteral("Clinic"), edits), 0);
+
+    CPlovitanView* view = OpenView();
+    ASSERT_TRUE(view);
+    PrepareRecord(view, QStringLiteral("Downs"), kFullMode);
+    Place(view, MethodKeys(QStringLiteral("Downs"), kFullMode), 3);
+    view->m_editMode = 0;
+    QString shownNorm;
+    QString measure;
+    bool editorReduced = false;
+    FrameLinks().runResultDialog = [&](IPlovitanView* target) {
+        CReportDlg dlg(target, m_frame.get());
+        EXPECT_TRUE(dlg.m_sampleSetting->isEnabled());
+        dlg.m_sampleCombo->setCurrentIndex(dlg.m_sampleCombo->findText(QStringLiteral("Clinic")));
+        dlg.OnCbnSelchangeSample();
+        const sample_result_desc* table = dlg.Model().ShownTable();
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->Name, QStringLiteral("Clinic"));
+        for (const sample_result_format& row : table->Rows)
+            if (row.MeasureIdx < kTitleMeasureIndex) {
+                measure = row.cells[0];
+                break;
+            }
+        dlg.m_runSampleEditor = [&](std::vector<sample_result_desc>& sets, const QString& sample) {
+            CSampleDataDlg editor(Engine(), &sets, sample, false, &dlg);
+            editorReduced = editor.CurrentName() == QStringLiteral("Clinic") && editor.m_btnNew->isHidden();
+            for (int i = 0; i < editor.m_list->GetItemCount(); ++i)
+                if (editor.m_list->GetItemText(i, 1) == measure)
+                    editor.m_list->SetItemText(i, 3, QStringLiteral("77.5"));
+            editor.m_list->m_bEdited = true;
+            editor.OnBnClickedOk();
+            return editor.result() == QDialog::Accepted;
+        };
+        dlg.OnBnClickedSampleSetting();
+        for (const sample_result_format& row : dlg.Model().ShownTable()->Rows)
+            if (row.cells[0] == measure)
+                shownNorm = row.cells[2];
+    };
+    m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_REPORT);
+    EXPECT_TRUE(editorReduced);
+    EXPECT_FALSE(measure.isEmpty());
+    EXPECT_EQ(shownNorm, QStringLiteral("77.5"));
 }
