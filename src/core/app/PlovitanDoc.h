@@ -14,8 +14,9 @@ public:
 
     // A document without an image (the superimposition window's).
     bool OnNewDocument();
-    // Loads the image file (embedded colour profiles are not applied); FALSE, without an image,
-    // when the file is missing or not an image. The path is kept either way.
+    // Loads the image file as stored (no orientation, no embedded colour profile) in its narrowest
+    // format (ReadXrayImage); FALSE, without an image, when the file is missing or not an image.
+    // The path is kept either way.
     bool OnOpenDocument(const QString& path);
     void ReleaseImage();
 
