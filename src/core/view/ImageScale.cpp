@@ -3,6 +3,8 @@
 // rows blend the ring's rows. Large pictures are cut into bands of output rows scaled in parallel.
 #include "core/view/ImageScale.h"
 
+#include "core/view/XrayImage.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <thread>
@@ -155,7 +157,7 @@ template <int C> void ScaleBand(const scale_job& job, int rowBegin, int rowEnd) 
 
 } // namespace
 
-QImage ScaleImagePart(const QImage& source, QSize target, QRect part) {
+QImage ScaleImagePart(const QImage& source, QSize target, QRect part, QImage recycled) {
     part &= QRect(QPoint(0, 0), target);
     if (source.isNull() || part.isEmpty())
         return QImage();
@@ -177,7 +179,10 @@ QImage ScaleImagePart(const QImage& source, QSize target, QRect part) {
                                   : input.format() == QImage::Format_RGB32
                                       ? QImage::Format_RGB32
                                       : QImage::Format_ARGB32_Premultiplied;
-    QImage out(part.size(), format);
+    QImage out = recycled.size() == part.size() && recycled.format() == format && recycled.isDetached()
+                     ? std::move(recycled)
+                     : NewPicture(part.size(), format);
+    recycled = QImage();
     if (out.isNull())
         return out;
     const axis_plan x = PlanAxis(input.width(), target.width(), part.left(), part.right() + 1);

@@ -11,5 +11,6 @@
 // axis shrinks, and the linear blend of the two nearest source pixels when it grows, pixel centres
 // aligned (the edge pixels repeat outwards). 8-bit grey stays 8-bit grey and 32-bit RGB stays so;
 // a picture with alpha comes back premultiplied, and any other format as one of these. Null for a
-// null source or an empty part.
-QImage ScaleImagePart(const QImage& source, QSize target, QRect part);
+// null source or an empty part. `recycled`, when it has the result's size and format and nothing
+// else holds it, is written over instead of making a new picture.
+QImage ScaleImagePart(const QImage& source, QSize target, QRect part, QImage recycled = QImage());

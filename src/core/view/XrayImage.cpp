@@ -4,7 +4,22 @@
 #include <QColorSpace>
 #include <QImageReader>
 
+#include <sys/mman.h>
+
 namespace {
+
+constexpr qsizetype kMappedPicture = qsizetype(1) << 20;
+
+struct mapping {
+    void* address;
+    size_t length;
+};
+
+void Unmap(void* info) {
+    auto* m = static_cast<mapping*>(info);
+    munmap(m->address, m->length);
+    delete m;
+}
 
 bool IsOpaque(const QImage& argb32) {
     for (int y = 0; y < argb32.height(); ++y) {
@@ -31,6 +46,29 @@ bool IsGreyRgb32(const QImage& rgb32) {
 }
 
 } // namespace
+
+QImage NewPicture(QSize size, QImage::Format format) {
+    if (size.isEmpty() || format == QImage::Format_Invalid)
+        return QImage();
+    // Rows padded to 32 bits, as QImage pads its own.
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype stride = (qsizetype(size.width()) * depth + 31) / 32 * 4;
+    const qsizetype length = stride * size.height();
+    if (length < kMappedPicture)
+        return QImage(size, format);
+    void* address = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return QImage(size, format);
+        // Both are hints: a system without them gives plain pages, one at a time as they are written.
+#ifdef MADV_HUGEPAGE
+    madvise(address, size_t(length), MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(address, size_t(length), MADV_POPULATE_WRITE);
+#endif
+    return QImage(static_cast<uchar*>(address), size.width(), size.height(), stride, format, Unmap,
+                  new mapping{address, size_t(length)});
+}
 
 QImage ToXrayFormat(QImage image) {
     if (image.isNull())
@@ -66,7 +104,11 @@ QImage ReadXrayImage(const QString& path) {
     QImageReader reader(path);
     // Pixels as stored: landmarks in point files are image pixels of the untransformed picture.
     reader.setAutoTransform(false);
+    // The decoders write into a picture of the size and format they announce when they are given
+    // one: give them a mapped one.
     QImage image;
+    if (reader.size().isValid() && reader.imageFormat() != QImage::Format_Invalid)
+        image = NewPicture(reader.size(), reader.imageFormat());
     if (!reader.read(&image) || image.isNull())
         return QImage();
     // The colours stand as stored; no embedded profile is applied.

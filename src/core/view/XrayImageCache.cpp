@@ -3,6 +3,7 @@
 
 #include "core/view/ImageScale.h"
 #include "core/view/ViewGeometry.h"
+#include "core/view/XrayImage.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ QImage TableTarget(QImage& reuse, const QImage& base) {
     if (reuse.size() == base.size() && reuse.format() == base.format() && reuse.isDetached() &&
         reuse.constBits() != base.constBits())
         return std::move(reuse);
-    return QImage(base.size(), base.format());
+    reuse = QImage();
+    return NewPicture(base.size(), base.format());
 }
 
 } // namespace
@@ -43,16 +45,18 @@ QRect CXrayImageCache::PartFor(QSize full, const QRect& visible, QSize display) 
     return seen.adjusted(-margin.width(), -margin.height(), margin.width(), margin.height()) & whole;
 }
 
-QImage CXrayImageCache::Scale(const QImage& picture, QSize full, const QRect& part) {
+QImage CXrayImageCache::Scale(const QImage& picture, QSize full, const QRect& part, QImage recycled) {
     ++m_builds;
-    return ScaleImagePart(picture, full, part);
+    return ScaleImagePart(picture, full, part, std::move(recycled));
 }
 
 const QImage& CXrayImageCache::Base(const QImage& source, QSize full, const QRect& part) {
     if (m_base.isNull() || source.cacheKey() != m_baseKey || full != m_baseFull || part != m_part) {
-        // The old picture goes first, so that two never live side by side.
-        m_base = QImage();
-        m_base = Scale(source, full, part);
+        // The old picture is written over when it fits (a scroll), else it goes first, so that
+        // two never live side by side.
+        if (m_display.constBits() == m_base.constBits())
+            m_display = QImage();
+        m_base = Scale(source, full, part, std::move(m_base));
         m_baseKey = source.cacheKey();
         m_baseFull = full;
         m_part = part;
@@ -84,11 +88,9 @@ xray_piece CXrayImageCache::Get(const QImage& source, double zoom, const QRect& 
     if (adjust.adjusted) {
         if (m_shown != shown::Adjusted || adjust.adjusted->cacheKey() != m_adjustedKey ||
             full != m_baseFull || part != m_part) {
-            // The scaled source stays for the next slider move only while it still fits.
-            if (full != m_baseFull || part != m_part)
-                m_base = QImage();
-            m_display = QImage();
-            m_display = Scale(*adjust.adjusted, full, part);
+            // Only the adjusted picture's piece is held: the next drag scales the source again.
+            m_base = QImage();
+            m_display = Scale(*adjust.adjusted, full, part, std::move(m_display));
             m_adjustedKey = adjust.adjusted->cacheKey();
             m_baseFull = full;
             m_part = part;

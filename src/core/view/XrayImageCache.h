@@ -48,7 +48,7 @@ private:
     // The part to make for `visible`: the whole picture, the part held when it still covers
     // `visible`, else `visible` with a margin of an eighth of the window on each side.
     QRect PartFor(QSize full, const QRect& visible, QSize display) const;
-    QImage Scale(const QImage& picture, QSize full, const QRect& part);
+    QImage Scale(const QImage& picture, QSize full, const QRect& part, QImage recycled = QImage());
     const QImage& Base(const QImage& source, QSize full, const QRect& part);
 
     QImage m_base;    // the source scaled over m_part

@@ -5,6 +5,7 @@
 
 #include "core/app/PlovitanDoc.h"
 #include "core/view/ImageAdjust.h"
+#include "core/view/XrayImage.h"
 
 void CPlovitanView::PrepareAdjustBitmaps(const QString& imagePath) {
     if (m_pSourceBitmap)
@@ -26,6 +27,8 @@ void CPlovitanView::RecordAdjustment(const adjust_table& table) {
     m_adjustTable = table;
     m_adjustRecorded = true;
     m_displayCurrent = false;
+    // Out of date from now on: its memory is not held through the drag.
+    m_pDisplayBitmap.reset();
 }
 
 void CPlovitanView::AdjustBrightness(int offset) {
@@ -49,12 +52,9 @@ void CPlovitanView::FinishAdjustment() {
     if (!m_pSourceBitmap || !m_adjustRecorded || m_displayCurrent)
         return;
     const QImage& source = *m_pSourceBitmap;
-    // The earlier adjusted picture is written over in place when nothing else holds it.
-    if (!m_pDisplayBitmap || m_pDisplayBitmap->size() != source.size() ||
-        m_pDisplayBitmap->format() != source.format() || !m_pDisplayBitmap->isDetached()) {
-        m_pDisplayBitmap.reset();
-        m_pDisplayBitmap = std::make_unique<QImage>(source.size(), source.format());
-    }
+    // The scaled pictures of the preview go first: the next paint scales the adjusted picture.
+    m_xrayCache.Clear();
+    m_pDisplayBitmap = std::make_unique<QImage>(NewPicture(source.size(), source.format()));
     if (m_pDisplayBitmap->isNull() || !ApplyAdjustTable(source, *m_pDisplayBitmap, m_adjustTable)) {
         m_pDisplayBitmap.reset();
         return;

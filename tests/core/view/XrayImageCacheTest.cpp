@@ -93,13 +93,14 @@ TEST(XrayImageCache, ASliderStepOnlyLooksUpTheScaledPicture) {
     const QImage shown = cache.Get(source, 0.5, view, kWindow, made).image;
     EXPECT_EQ(shown, ScaleImagePart(adjusted, QSize(300, 200), QRect(0, 0, 300, 200)));
     EXPECT_EQ(cache.Builds(), 2);
-    // The next drag starts from the scaled source still held.
+    // Only the adjusted piece is held then: the next drag scales the source once, and the picture
+    // as it is comes back from that without scaling.
+    EXPECT_LE(cache.HeldBytes(), shown.sizeInBytes());
     const adjust_table table = AdjustTable(ImageAdjustRule::Contrast, 180);
     xray_adjustment live;
     live.live = &table;
     cache.Get(source, 0.5, view, kWindow, live);
-    EXPECT_EQ(cache.Builds(), 2);
-    // And the picture as it is comes back without scaling.
+    EXPECT_EQ(cache.Builds(), 3);
     EXPECT_EQ(cache.Get(source, 0.5, view, kWindow).image, plain);
-    EXPECT_EQ(cache.Builds(), 2);
+    EXPECT_EQ(cache.Builds(), 3);
 }
