@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -103,6 +108,41 @@ template <int C> void ScaleRowX(const uchar* row, int origin, const axis_plan& p
             *out++ = uint16_t((acc[c] + 32) >> 6);
     }
 }
+
+#ifdef __SSE2__
+// 32-bit pixels two taps at a time: the four channels of both pixels as 16-bit pairs, multiplied
+// by the pair of weights and summed in one step (weights stay below 2^15).
+template <> void ScaleRowX<4>(const uchar* row, int origin, const axis_plan& plan, uint16_t* out) {
+    const uint16_t* weights = plan.weights.data();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(32);
+    for (const tap& t : plan.taps) {
+        const uchar* p = row + (t.first - origin) * 4;
+        const uint16_t* w = weights + t.offset;
+        __m128i acc = zero;
+        int k = 0;
+        for (; k + 1 < t.count; k += 2) {
+            const __m128i two =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * 4)), zero);
+            const __m128i pairs = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+            const __m128i w2 = _mm_set1_epi32(int(uint32_t(w[k]) | uint32_t(w[k + 1]) << 16));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, w2));
+        }
+        if (k < t.count) {
+            uint32_t pixel;
+            std::memcpy(&pixel, p + k * 4, 4);
+            const __m128i one =
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(pixel)), zero), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(one, _mm_set1_epi32(w[k])));
+        }
+        const __m128i scaled = _mm_srli_epi32(_mm_add_epi32(acc, half), 6);
+        // Values fit 16 bits unsigned; pack through signed saturation after moving the range.
+        const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(scaled, _mm_set1_epi32(32768)), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_add_epi16(packed, _mm_set1_epi16(-32768)));
+        out += 4;
+    }
+}
+#endif
 
 struct scale_job {
     const QImage* source;
