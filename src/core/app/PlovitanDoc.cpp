@@ -1,8 +1,7 @@
 // The image document: loading the progress image.
 #include "core/app/PlovitanDoc.h"
 
-#include <QColorSpace>
-#include <QImageReader>
+#include "core/view/XrayImage.h"
 
 CPlovitanDoc::CPlovitanDoc() = default;
 
@@ -19,15 +18,11 @@ bool CPlovitanDoc::OnNewDocument() {
 bool CPlovitanDoc::OnOpenDocument(const QString& path) {
     ReleaseImage();
     m_strImagePath = path;
-    QImageReader reader(path);
-    // Pixels as stored: landmarks in point files are image pixels of the untransformed picture.
-    reader.setAutoTransform(false);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    // Decoded once, straight into the format it is kept in.
+    QImage image = ReadXrayImage(path);
+    if (image.isNull())
         return false;
-    // The colours stand as stored; no embedded profile is applied.
-    image.setColorSpace(QColorSpace());
-    m_pImage = std::make_unique<QImage>(image.convertToFormat(QImage::Format_ARGB32));
+    m_pImage = std::make_unique<QImage>(std::move(image));
     return true;
 }
 

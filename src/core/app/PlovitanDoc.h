@@ -14,9 +14,9 @@ public:
 
     // A document without an image (the superimposition window's).
     bool OnNewDocument();
-    // Loads the image file (embedded colour profiles are not applied); FALSE, without an image,
-    // when the file is missing, not an image or over the reader's allocation limit
-    // (ImageOpenFailedText says which). The path is kept either way.
+    // Loads the image file as stored (no orientation, no embedded colour profile) in its narrowest
+    // format (ReadXrayImage); FALSE, without an image, when the file is missing, not an image or over
+    // the reader's allocation limit (ImageOpenFailedText says which). The path is kept either way.
     bool OnOpenDocument(const QString& path);
     void ReleaseImage();
 

@@ -140,6 +140,8 @@ public:
     virtual void AdjustBrightness(int) {}
     virtual void AdjustContrast(int) {}
     virtual void InvertImage() {}
+    // The slider was let go: the full-resolution adjusted picture is made for the last step.
+    virtual void FinishAdjustment() {}
 };
 
 // The floating view toolbar, owned by the main window once the first view has made it.

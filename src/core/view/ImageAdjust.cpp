@@ -2,10 +2,9 @@
 // entries serve the whole picture.
 #include "core/view/ImageAdjust.h"
 
-#include <QImageReader>
+#include "core/view/XrayImage.h"
 
 #include <algorithm>
-#include <array>
 
 int AdjustChannel(ImageAdjustRule rule, int amount, int value) {
     int v = value;
@@ -23,38 +22,74 @@ int AdjustChannel(ImageAdjustRule rule, int amount, int value) {
     return std::clamp(v, 0, 255);
 }
 
+adjust_table AdjustTable(ImageAdjustRule rule, int amount) {
+    adjust_table table{};
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<uchar>(AdjustChannel(rule, amount, v));
+    return table;
+}
+
 namespace {
 
-bool IsArgb32(const QImage& image) {
-    return !image.isNull() && image.format() == QImage::Format_ARGB32;
+bool Adjustable(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QRgb LookUp(QRgb p, const adjust_table& t) {
+    return (p & 0xFF000000u) | QRgb(t[(p >> 16) & 0xFF]) << 16 | QRgb(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
 }
 
 } // namespace
 
-bool AdjustImage(const QImage& source, QImage& display, ImageAdjustRule rule, int amount) {
-    if (!IsArgb32(source) || !IsArgb32(display))
+bool ApplyAdjustTable(const QImage& source, QImage& display, const adjust_table& table) {
+    if (source.isNull() || display.isNull() || source.format() != display.format() ||
+        !Adjustable(source.format()))
         return false;
-    std::array<QRgb, 256> table{};
-    for (int v = 0; v < 256; ++v)
-        table[v] = static_cast<QRgb>(AdjustChannel(rule, amount, v));
     const int width = std::min(source.width(), display.width());
     const int height = std::min(source.height(), display.height());
-    for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(display.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const QRgb p = in[x];
-            out[x] = (p & 0xFF000000u) | table[(p >> 16) & 0xFF] << 16 | table[(p >> 8) & 0xFF] << 8 |
-                     table[p & 0xFF];
+    // Rows by stride from one pointer each: scanLine() would check for sharing on every row.
+    const uchar* in = source.constBits();
+    uchar* out = display.bits();
+    const qsizetype inStride = source.bytesPerLine();
+    const qsizetype outStride = display.bytesPerLine();
+    const uchar* t = table.data();
+    for (int y = 0; y < height; ++y, in += inStride, out += outStride) {
+        switch (source.format()) {
+        case QImage::Format_Grayscale8:
+            for (int x = 0; x < width; ++x)
+                out[x] = t[in[x]];
+            break;
+        case QImage::Format_ARGB32_Premultiplied: {
+            const auto* from = reinterpret_cast<const QRgb*>(in);
+            auto* to = reinterpret_cast<QRgb*>(out);
+            for (int x = 0; x < width; ++x)
+                to[x] = qPremultiply(LookUp(qUnpremultiply(from[x]), table));
+            break;
+        }
+        default: {
+            const auto* from = reinterpret_cast<const QRgb*>(in);
+            auto* to = reinterpret_cast<QRgb*>(out);
+            for (int x = 0; x < width; ++x)
+                to[x] = LookUp(from[x], table);
+            break;
+        }
         }
     }
     return true;
 }
 
+bool AdjustImage(const QImage& source, QImage& display, ImageAdjustRule rule, int amount) {
+    return ApplyAdjustTable(source, display, AdjustTable(rule, amount));
+}
+
 QImage LoadAdjustSource(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    // A format conversion never applies the embedded profile: the pixels stay as stored.
-    const QImage image = reader.read();
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32);
+    return ReadXrayImage(path);
 }

@@ -1,45 +1,140 @@
 // Scaling and keeping the X-ray for painting.
 #include "core/view/XrayImageCache.h"
 
+#include "core/view/ImageScale.h"
 #include "core/view/ViewGeometry.h"
+#include "core/view/XrayImage.h"
 
 namespace {
 
-// Formats the raster painter copies straight onto the view's buffer.
-bool PaintsDirectly(QImage::Format format) {
-    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+qint64 Area(QSize size) {
+    return qint64(std::max(0, size.width())) * std::max(0, size.height());
+}
+
+QSize Margin(QSize display) {
+    return QSize(std::max(0, display.width()) / 8, std::max(0, display.height()) / 8);
+}
+
+// The most a kept piece may hold: a window with its margins.
+qint64 KeptArea(QSize display) {
+    const QSize margin = Margin(display);
+    return Area(QSize(display.width() + 2 * margin.width(), display.height() + 2 * margin.height()));
+}
+
+// A picture the table is written into: `reuse` when it is ours alone and fits, else a new one.
+QImage TableTarget(QImage& reuse, const QImage& base) {
+    if (reuse.size() == base.size() && reuse.format() == base.format() && reuse.isDetached() &&
+        reuse.constBits() != base.constBits())
+        return std::move(reuse);
+    reuse = QImage();
+    return NewPicture(base.size(), base.format());
 }
 
 } // namespace
 
-const QImage& CXrayImageCache::Get(const QImage& source, double zoom) {
+QRect CXrayImageCache::PartFor(QSize full, const QRect& visible, QSize display) const {
+    const QRect whole(QPoint(0, 0), full);
+    if (Area(full) <= KeptArea(display))
+        return whole;
+    const QRect seen = visible & whole;
+    if (seen.isEmpty())
+        return QRect();
+    if (full == m_baseFull && m_part.contains(seen))
+        return m_part;
+    const QSize margin = Margin(display);
+    return seen.adjusted(-margin.width(), -margin.height(), margin.width(), margin.height()) & whole;
+}
+
+QImage CXrayImageCache::Scale(const QImage& picture, QSize full, const QRect& part, QImage recycled) {
+    ++m_builds;
+    return ScaleImagePart(picture, full, part, std::move(recycled));
+}
+
+const QImage& CXrayImageCache::Base(const QImage& source, QSize full, const QRect& part) {
+    if (m_base.isNull() || source.cacheKey() != m_baseKey || full != m_baseFull || part != m_part) {
+        // The old picture is written over when it fits (a scroll), else it goes first, so that
+        // two never live side by side.
+        if (m_display.constBits() == m_base.constBits())
+            m_display = QImage();
+        m_base = Scale(source, full, part, std::move(m_base));
+        m_baseKey = source.cacheKey();
+        m_baseFull = full;
+        m_part = part;
+        m_shown = shown::Nothing;
+    }
+    return m_base;
+}
+
+xray_piece CXrayImageCache::Get(const QImage& source, double zoom, const QRect& visible, QSize display,
+                                const xray_adjustment& adjust) {
     if (source.isNull()) {
         Clear();
-        return m_scaled;
+        return {};
     }
-    if (source.cacheKey() == m_sourceKey && source.size() == m_sourceSize && zoom == m_zoom)
-        return m_scaled;
-    m_sourceKey = source.cacheKey();
-    m_sourceSize = source.size();
-    m_zoom = zoom;
-    ++m_builds;
-    const QSize size = ZoomedImageSize(source.size(), zoom);
-    if (size.isEmpty()) {
-        m_scaled = QImage();
-        return m_scaled;
+    const QSize full = ZoomedImageSize(source.size(), zoom);
+    const QRect part = full.isEmpty() ? QRect() : PartFor(full, visible, display);
+    if (part.isEmpty())
+        return {};
+
+    if (Area(part.size()) > 2 * KeptArea(display)) {
+        // Made for this call only: keeping it would hold a picture of the export's size.
+        const QImage& picture = adjust.adjusted ? *adjust.adjusted : source;
+        QImage image = Scale(picture, full, part);
+        if (!adjust.adjusted && adjust.live)
+            ApplyAdjustTable(image, image, *adjust.live);
+        return {image, part.topLeft()};
     }
-    QImage scaled =
-        size == source.size() ? source : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!PaintsDirectly(scaled.format()))
-        scaled = scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                 : QImage::Format_RGB32);
-    m_scaled = std::move(scaled);
-    return m_scaled;
+
+    if (adjust.adjusted) {
+        if (m_shown != shown::Adjusted || adjust.adjusted->cacheKey() != m_adjustedKey ||
+            full != m_baseFull || part != m_part) {
+            // Only the adjusted picture's piece is held: the next drag scales the source again.
+            m_base = QImage();
+            m_display = Scale(*adjust.adjusted, full, part, std::move(m_display));
+            m_adjustedKey = adjust.adjusted->cacheKey();
+            m_baseFull = full;
+            m_part = part;
+            m_shown = shown::Adjusted;
+        }
+        return {m_display, m_part.topLeft()};
+    }
+
+    const QImage& base = Base(source, full, part);
+    if (adjust.live) {
+        if (m_shown != shown::Table || *adjust.live != m_table) {
+            QImage target = TableTarget(m_display, base);
+            m_display = QImage();
+            ApplyAdjustTable(base, target, *adjust.live);
+            m_display = std::move(target);
+            m_table = *adjust.live;
+            m_shown = shown::Table;
+        }
+    } else if (m_shown != shown::Base) {
+        m_display = base;
+        m_shown = shown::Base;
+    }
+    return {m_display, m_part.topLeft()};
+}
+
+const QImage& CXrayImageCache::Get(const QImage& source, double zoom) {
+    static const QImage none;
+    const QSize full = ZoomedImageSize(source.size(), zoom);
+    return Get(source, zoom, QRect(QPoint(0, 0), full), full).image.isNull() ? none : m_display;
+}
+
+qint64 CXrayImageCache::HeldBytes() const {
+    qint64 bytes = m_base.sizeInBytes();
+    if (m_display.constBits() != m_base.constBits())
+        bytes += m_display.sizeInBytes();
+    return bytes;
 }
 
 void CXrayImageCache::Clear() {
-    m_scaled = QImage();
-    m_sourceKey = 0;
-    m_sourceSize = QSize();
-    m_zoom = 0;
+    m_base = QImage();
+    m_display = QImage();
+    m_part = QRect();
+    m_baseKey = 0;
+    m_baseFull = QSize();
+    m_shown = shown::Nothing;
+    m_adjustedKey = 0;
 }

@@ -128,7 +128,8 @@ void CMainFrame::RegisterViewCommands() {
     SetCommandHandler(
         ID_BUTTON_IMAGE_PROC_LABEL, [] {}, enableForImage);
     // A slider move: the view takes the slider's value and its picture is made afresh from the
-    // source pixels, so adjustments never add up.
+    // source pixels, so adjustments never add up. While the handle is dragged the view only
+    // previews each step; the full-resolution picture is made once it is let go.
     auto adjustFromSlider = [this, imageView](bool brightness) {
         IPlovitanView* view = imageView();
         CRibbonSlider* slider = brightness ? m_pBrightnessSlider : m_pContrastSlider;
@@ -143,6 +144,8 @@ void CMainFrame::RegisterViewCommands() {
             view->AdjustContrast(view->GetContrast());
         }
         view->SetAdjustMode(brightness ? 1 : 2);
+        if (!slider->IsDragged())
+            view->FinishAdjustment();
         view->Redraw();
     };
     SetCommandHandler(

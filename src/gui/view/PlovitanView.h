@@ -76,7 +76,9 @@ public:
     // present scroll position.
     void OnDraw(QPainter* dc);
     void FillBackground(QPainter& dc, CColorRef colour);
-    void DrawImageAndTracing(QPainter& dc, const QImage& image);
+    // Draws only the part of the X-ray the painter can reach (its clip, else its device), through
+    // the scaled cache; `adjust` says how the picture is adjusted (see CXrayImageCache).
+    void DrawImageAndTracing(QPainter& dc, const QImage& image, const xray_adjustment& adjust = {});
     void DrawAxes(QPainter& g);
     void DrawRotationMarkers(QPainter& g, CurvedObjectInfo& tracing);
     void DrawMergePrompt(QPainter& dc);
@@ -182,16 +184,26 @@ public:
     int GetMeasureMode() const override { return m_setting.MeasureMode; }
     bool IsEditMode() const override { return m_editMode == 1; }
     int GetAdjustMode() const override { return m_adjustMode; }
-    void SetAdjustMode(int mode) override { m_adjustMode = mode; }
+    // Mode 0 shows the document's picture again and lets the adjusted copy go.
+    void SetAdjustMode(int mode) override;
 
     // --- Image adjustment ---------------------------------------------------------------------
-    // Loads the untouched source pixels and the display picture from the image file, each only
-    // once per view. The adjustments write the display picture from the source; none of them
-    // redraws or changes the adjust mode.
+    // Takes the untouched source pixels once per view: the document's picture when it was read
+    // from that file (shared, not copied), else the file read anew. The brightness and contrast
+    // adjustments only record their rule: the view shows it at once through a table on its
+    // scaled picture, and the full-resolution adjusted picture follows with FinishAdjustment.
+    // Inverting makes it at once. None of them redraws or changes the adjust mode.
     void PrepareAdjustBitmaps(const QString& imagePath) override;
     void AdjustBrightness(int offset) override;
     void AdjustContrast(int percent) override;
     void InvertImage() override;
+    // Makes the full-resolution adjusted picture for the adjustment last recorded (the slider was
+    // let go); nothing when it is made already or no adjustment is on. Never called by a paint.
+    void FinishAdjustment() override;
+    // The X-ray at full resolution as the view shows it: adjusted while an adjustment is on (made
+    // now if it is not yet), else the document's picture; null without one. Export and saving
+    // take the picture from here.
+    QImage GetAdjustedImage();
 
     // --- Mouse editing ------------------------------------------------------------------------
     // Rebuilds the selection and the handle contour from the hovered tracing's point hit tests.
@@ -248,8 +260,13 @@ public:
     CZevraPoint m_lastClickPoint;
     const QImage* m_pDocImage = nullptr; // the document's, not owned
     std::unique_ptr<QImage> m_pSourceBitmap;
-    std::unique_ptr<QImage> m_pDisplayBitmap; // the adjusted picture shown instead of the X-ray
-    int m_adjustMode = 0;                     // 0 none, 1 brightness, 2 contrast, 3 inverted
+    // The full-resolution adjusted picture shown instead of the X-ray; it holds the recorded
+    // adjustment only while m_displayCurrent is set.
+    std::unique_ptr<QImage> m_pDisplayBitmap;
+    adjust_table m_adjustTable{}; // the adjustment recorded last
+    bool m_adjustRecorded = false;
+    bool m_displayCurrent = false;
+    int m_adjustMode = 0; // 0 none, 1 brightness, 2 contrast, 3 inverted
     int m_brightness = 0;
     int m_contrast = 100;
     QRect m_imageRect;
@@ -298,7 +315,7 @@ public:
     int m_draggedAxisHandle = 0;
     int m_currentCursorSlot = kNoCursorSlot;
 
-    // The X-ray at the present zoom, made once per zoom or picture.
+    // The X-ray at the present zoom, made once per zoom, picture, adjustment or visible part.
     CXrayImageCache m_xrayCache;
 
 protected:
@@ -312,6 +329,8 @@ protected:
 
 private:
     void UpdateScrollBars();
+    // Records an adjustment to show; the adjusted picture made for an earlier one is out of date.
+    void RecordAdjustment(const adjust_table& table);
     // The rotation members as the rotation steps take them.
     rotation_state_ref RotationState();
     QMdiSubWindow* Frame() const;

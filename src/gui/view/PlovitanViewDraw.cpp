@@ -39,6 +39,18 @@ void FillCircle(QPainter& g, const QColor& colour, double x, double y, double r)
     g.restore();
 }
 
+// The part of the painter's logical plane that can reach its device: the clip when there is one,
+// within the device mapped back through the painter's transform (turns included).
+QRect PaintableArea(const QPainter& dc) {
+    const QPaintDevice* device = dc.device();
+    if (!device)
+        return QRect();
+    QRectF area = dc.combinedTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (dc.hasClipping())
+        area &= dc.clipBoundingRect();
+    return area.toAlignedRect();
+}
+
 } // namespace
 
 void CPlovitanView::OnDraw(QPainter* dc) {
@@ -46,7 +58,17 @@ void CPlovitanView::OnDraw(QPainter* dc) {
     QPainter* g = buffer.Painter();
     if (!g)
         return;
-    const QImage* image = m_adjustMode != 0 && m_pDisplayBitmap ? m_pDisplayBitmap.get() : m_pDocImage;
+    // An adjustment shows the source adjusted: the full-resolution adjusted picture once it is
+    // made, until then the source's scaled picture through the adjustment's table.
+    const QImage* image = m_pDocImage;
+    xray_adjustment adjust;
+    if (m_adjustMode != 0 && m_pSourceBitmap && m_adjustRecorded) {
+        image = m_pSourceBitmap.get();
+        if (m_displayCurrent && m_pDisplayBitmap)
+            adjust.adjusted = m_pDisplayBitmap.get();
+        else
+            adjust.live = &m_adjustTable;
+    }
     FillBackground(*g, m_bkColor);
     if (m_modified) {
         const QString caption = GetFrameCaption();
@@ -55,7 +77,7 @@ void CPlovitanView::OnDraw(QPainter* dc) {
             SetFrameCaption(marked);
     }
     if (image) {
-        DrawImageAndTracing(*g, *image);
+        DrawImageAndTracing(*g, *image, adjust);
         if (m_mergeCommand != 0)
             DrawMergePrompt(*g);
         else
@@ -71,10 +93,9 @@ void CPlovitanView::FillBackground(QPainter& dc, CColorRef colour) {
     dc.fillRect(QRect(QPoint(0, 0), area), colour.ToQColor());
 }
 
-void CPlovitanView::DrawImageAndTracing(QPainter& dc, const QImage& image) {
+void CPlovitanView::DrawImageAndTracing(QPainter& dc, const QImage& image, const xray_adjustment& adjust) {
     const QSize size = ZoomedImageSize(image.size(), m_zoom);
     m_imageRect = QRect(QPoint(0, 0), size);
-    const QImage& xray = m_xrayCache.Get(image, m_zoom);
 
     dc.save();
     if (m_rotationMode != 0) {
@@ -85,9 +106,10 @@ void CPlovitanView::DrawImageAndTracing(QPainter& dc, const QImage& image) {
         dc.setRenderHint(QPainter::SmoothPixmapTransform);
     }
     dc.setOpacity(m_xrayOpacity);
-    // The picture already has the target's size: a plain copy of the exposed part.
-    if (!xray.isNull())
-        dc.drawImage(m_imageRect, xray);
+    // The piece already has the target's scale: a plain copy of the exposed part.
+    const xray_piece xray = m_xrayCache.Get(image, m_zoom, PaintableArea(dc), viewport()->size(), adjust);
+    if (!xray.image.isNull())
+        dc.drawImage(xray.origin, xray.image);
     dc.restore();
 
     DrawHeadPhoto(dc);

@@ -28,6 +28,7 @@ CRibbonSlider::CRibbonSlider(QAction* command, int width, QWidget* parent)
     setObjectName(command->objectName());
 
     connect(m_slider, &QSlider::valueChanged, this, &CRibbonSlider::OnUserMove);
+    connect(m_slider, &QSlider::sliderReleased, this, &CRibbonSlider::OnReleased);
     connect(m_zoomOut, &QToolButton::clicked, this, [this] { Step(-1); });
     connect(m_zoomIn, &QToolButton::clicked, this, [this] { Step(1); });
     connect(command, &QAction::changed, this, &CRibbonSlider::SyncWithCommand);
@@ -61,8 +62,22 @@ int CRibbonSlider::GetPos() const {
     return m_slider->value();
 }
 
+bool CRibbonSlider::IsDragged() const {
+    return m_slider->isSliderDown();
+}
+
 void CRibbonSlider::OnUserMove(int pos) {
+    if (m_slider->isSliderDown())
+        m_movedWhileDragged = true;
     emit PosChangedByUser(pos);
+    m_command->trigger();
+}
+
+void CRibbonSlider::OnReleased() {
+    // A click on the handle that moved nothing stays without effect.
+    if (!m_movedWhileDragged)
+        return;
+    m_movedWhileDragged = false;
     m_command->trigger();
 }
 

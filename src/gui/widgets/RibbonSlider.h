@@ -1,5 +1,7 @@
 // A ribbon slider: a horizontal slider between two zoom buttons that step it. Moves made by the
-// user trigger the slider's command; positions set by code do not.
+// user trigger the slider's command, and letting go of a dragged handle triggers it once more
+// (IsDragged() then false) so that the command can finish what the drag's steps only previewed;
+// positions set by code trigger nothing.
 #pragma once
 
 #include <QWidget>
@@ -21,6 +23,8 @@ public:
     int GetRangeMax() const;
     void SetPos(int pos);
     int GetPos() const;
+    // The user holds the handle down.
+    bool IsDragged() const;
     // The step of the zoom buttons.
     void SetZoomIncrement(int step) { m_zoomIncrement = step; }
 
@@ -30,6 +34,7 @@ signals:
 
 private:
     void OnUserMove(int pos);
+    void OnReleased();
     void Step(int direction);
     void SyncWithCommand();
 
@@ -38,4 +43,5 @@ private:
     QToolButton* m_zoomOut;
     QToolButton* m_zoomIn;
     int m_zoomIncrement = 10;
+    bool m_movedWhileDragged = false;
 };

@@ -80,13 +80,52 @@ TEST(ImageAdjust, RefusesPicturesItCannotAdjust) {
     EXPECT_EQ(narrow.pixel(0, 0), qRgb(245, 245, 245));
 }
 
-TEST(ImageAdjust, LoadsTheFileAsArgbPixels) {
+TEST(ImageAdjust, EveryKeptFormatGetsTheSameChannels) {
+    // The rule of each channel is one table, whatever the format the picture is kept in.
+    const adjust_table table = AdjustTable(ImageAdjustRule::Contrast, 150);
+    for (int v = 0; v < 256; ++v)
+        ASSERT_EQ(table[v], AdjustChannel(ImageAdjustRule::Contrast, 150, v)) << v;
+
+    QImage grey(256, 1, QImage::Format_Grayscale8);
+    for (int v = 0; v < 256; ++v)
+        grey.scanLine(0)[v] = uchar(v);
+    QImage greyOut(grey.size(), grey.format());
+    ASSERT_TRUE(ApplyAdjustTable(grey, greyOut, table));
+    QImage rgb(256, 1, QImage::Format_RGB32);
+    for (int v = 0; v < 256; ++v)
+        rgb.setPixel(v, 0, qRgb(v, 255 - v, v / 2));
+    QImage rgbOut(rgb.size(), rgb.format());
+    ASSERT_TRUE(AdjustImage(rgb, rgbOut, ImageAdjustRule::Contrast, 150));
+    for (int v = 0; v < 256; ++v) {
+        EXPECT_EQ(greyOut.scanLine(0)[v], table[v]) << v;
+        EXPECT_EQ(rgbOut.pixel(v, 0), qRgb(table[v], table[255 - v], table[v / 2])) << v;
+    }
+
+    // Premultiplied pixels are looked up by their colour, then premultiplied again.
+    QImage premultiplied(1, 1, QImage::Format_ARGB32_Premultiplied);
+    *reinterpret_cast<QRgb*>(premultiplied.bits()) = qPremultiply(qRgba(200, 100, 20, 128));
+    QImage premultipliedOut(premultiplied.size(), premultiplied.format());
+    ASSERT_TRUE(AdjustImage(premultiplied, premultipliedOut, ImageAdjustRule::Invert, 0));
+    const QRgb inverted = qUnpremultiply(*reinterpret_cast<const QRgb*>(premultipliedOut.constBits()));
+    EXPECT_EQ(qAlpha(inverted), 128);
+    EXPECT_NEAR(qRed(inverted), 55, 2);
+    EXPECT_NEAR(qGreen(inverted), 155, 2);
+    EXPECT_NEAR(qBlue(inverted), 235, 2);
+
+    // One format on both sides, and one of these four.
+    QImage wrongKind(1, 1, QImage::Format_RGB888);
+    QImage wrongOut = wrongKind.copy();
+    EXPECT_FALSE(ApplyAdjustTable(wrongKind, wrongOut, table));
+    EXPECT_FALSE(ApplyAdjustTable(grey, rgbOut, table));
+}
+
+TEST(ImageAdjust, LoadsTheFileInTheFormatTheViewKeeps) {
     const QString folder = MakeTestFolder("adjust-load");
     QImage grey(3, 2, QImage::Format_Grayscale8);
     grey.fill(77);
     ASSERT_TRUE(grey.save(folder + "/grey.png"));
     const QImage loaded = LoadAdjustSource(folder + "/grey.png");
-    ASSERT_EQ(loaded.format(), QImage::Format_ARGB32);
+    ASSERT_EQ(loaded.format(), QImage::Format_Grayscale8);
     EXPECT_EQ(loaded.size(), QSize(3, 2));
     EXPECT_EQ(loaded.pixel(2, 1), qRgb(77, 77, 77));
 

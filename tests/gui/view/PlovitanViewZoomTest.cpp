@@ -21,13 +21,6 @@
 
 namespace {
 
-// Signs in for the ribbon's enabling rules and restores the earlier state.
-struct SignedIn {
-    int old = theApp.m_loginInfo.state;
-    SignedIn() { theApp.m_loginInfo.state = 3; }
-    ~SignedIn() { theApp.m_loginInfo.state = old; }
-};
-
 const AnchorPoint& Landmark(CurvedObjectInfo& tracing, int index) {
     const AnchorPoint* p = tracing.FindPointByIndex(index, 1);
     EXPECT_NE(p, nullptr) << index;

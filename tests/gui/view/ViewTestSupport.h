@@ -34,6 +34,13 @@ QImage Render(CPlovitanView& view);
 int CountColour(const QImage& image, QRgb colour, QRect area = QRect());
 AnchorPoint Point(const char* name, int type, double x, double y, int landmark = kNoLandmark);
 
+// Signs in for the ribbon's enabling rules and restores the earlier state.
+struct SignedIn {
+    int old = theApp.m_loginInfo.state;
+    SignedIn() { theApp.m_loginInfo.state = 3; }
+    ~SignedIn() { theApp.m_loginInfo.state = old; }
+};
+
 // A patient pane that saves by clearing the view's mark, and records what it saved.
 class CRecordingPane : public QWidget, public IPatientPane {
 public:

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A main window that records the context menus its children let through.
@@ -155,6 +157,21 @@ TEST(RibbonBar, SliderRunsItsCommandOnlyForTheUser) {
     QTest::mouseClick(zoom[0], Qt::LeftButton);
     EXPECT_EQ(f.slider->GetPos(), 5);
     EXPECT_EQ(runs, 4);
+
+    // A drag runs the command for every step and once more when let go; a press that moves
+    // nothing runs it not at all.
+    EXPECT_FALSE(f.slider->IsDragged());
+    std::vector<bool> dragged;
+    QObject::connect(f.slide, &QAction::triggered, [&] { dragged.push_back(f.slider->IsDragged()); });
+    slider->setSliderDown(true);
+    slider->setValue(20);
+    slider->setValue(30);
+    slider->setSliderDown(false);
+    EXPECT_EQ(dragged, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(f.slider->GetPos(), 30);
+    slider->setSliderDown(true);
+    slider->setSliderDown(false);
+    EXPECT_EQ(runs, 7);
 }
 
 TEST(RibbonBar, TabsChooseTheCategoryPage) {

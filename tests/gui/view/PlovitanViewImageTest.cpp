@@ -1,0 +1,161 @@
+// The X-ray as the digitizing view shows and saves it, held to the pictures the view made when it
+// kept every X-ray as 32-bit ARGB, adjusted it whole and scaled it whole: the same within a
+// rounding step, at every zoom, while a slider is dragged and after.
+#include "ViewTestSupport.h"
+
+#include "core/app/CommandIds.h"
+#include "core/database/PatientProcess.h"
+#include "core/view/ViewGeometry.h"
+#include "core/view/XrayPictures.h"
+#include "gui/widgets/RibbonSlider.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The file as the view read it before.
+QImage OldRead(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The client area as the view painted it before: its background, then the whole picture scaled,
+// at the view's scroll position.
+QImage OldRender(const CPlovitanView& view, const QImage& picture) {
+    QImage out(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(kGrey);
+    QPainter painter(&out);
+    const QPoint scroll = view.ClientToLogical(QPoint(0, 0));
+    painter.translate(-scroll.x(), -scroll.y());
+    painter.drawImage(QPoint(0, 0), xray::OldScaled(picture, ZoomedImageSize(picture.size(), view.m_zoom)));
+    return out;
+}
+
+void ExpectLike(const QImage& ours, const QImage& before, const char* what) {
+    const xray::difference d = xray::Compare(ours, before);
+    EXPECT_LE(d.max, 2) << what;
+    EXPECT_LE(d.mean, 0.5) << what;
+}
+
+void ZoomTo(CPlovitanView& view, double zoom) {
+    view.m_zoom = zoom;
+    view.ApplyZoomScale();
+    QCoreApplication::processEvents();
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+}
+
+} // namespace
+
+TEST_F(PlovitanViewTest, ShowsTheXrayAsBeforeAtEveryZoomHoldingOnlyAWindowOfIt) {
+    const QString folder = MakeTestFolder(QStringLiteral("view-xray"));
+    for (bool colour : {false, true}) {
+        const QString path = folder + (colour ? "/colour.jpg" : "/grey.jpg");
+        ASSERT_TRUE(xray::MakeXray(QSize(900, 600), colour).save(path, "jpg", 90));
+        CPlovitanView* view = Open(path);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->m_pDocImage->format(), colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+        const QImage before = OldRead(path);
+        ExpectLike(Render(*view), OldRender(*view, before), "fit");
+        for (double zoom : {0.25, double(1.2f), 4.0}) {
+            ZoomTo(*view, zoom);
+            ExpectLike(Render(*view), OldRender(*view, before), colour ? "colour" : "grey");
+        }
+        // At 400 % the view holds a window's worth of the zoomed picture, not the whole of it.
+        const QSize client = view->viewport()->size();
+        const qint64 window = qint64(client.width()) * client.height() * (colour ? 4 : 1);
+        EXPECT_LE(view->m_xrayCache.HeldBytes(), window * 16 / 10);
+        view->CloseFrame();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(PlovitanViewTest, AdjustmentsShowAndGiveWhatTheyDidBefore) {
+    SignedIn signedIn;
+    CPatientProcess progress;
+    progress.PatientName = QStringLiteral("Adjusted picture");
+    progress.ProcessName = QStringLiteral("Initial");
+    progress.ImagePath = QStringLiteral("xray.png");
+    ASSERT_TRUE(QDir().mkpath(progress.GetProcessDir()));
+    const QImage source = xray::MakeXray(QSize(700, 450), false);
+    ASSERT_TRUE(source.save(progress.GetImageFilePath()));
+    CPlovitanView* view = Open(progress.GetImageFilePath());
+    ASSERT_NE(view, nullptr);
+    view->m_pProgress = &progress;
+    QSlider* brightness = m_frame->m_pBrightnessSlider->findChild<QSlider*>();
+    ASSERT_NE(brightness, nullptr);
+    ASSERT_TRUE(brightness->isEnabled());
+
+    // A drag previews each step on the scaled picture; nothing of full size is made yet.
+    brightness->setSliderDown(true);
+    brightness->setValue(60);
+    brightness->setValue(90);
+    EXPECT_EQ(view->m_adjustMode, 1);
+    EXPECT_EQ(view->m_brightness, 90);
+    ASSERT_NE(view->m_pSourceBitmap, nullptr);
+    EXPECT_EQ(view->m_pSourceBitmap->constBits(), view->m_pDocImage->constBits())
+        << "shared, not decoded again";
+    EXPECT_EQ(view->m_pDisplayBitmap, nullptr);
+    const QImage brighter = xray::OldAdjusted(source, ImageAdjustRule::Brightness, 90);
+    // The table is applied after scaling here: only pixels on edges that the adjustment clips
+    // come out differently.
+    const xray::difference preview = xray::Compare(Render(*view), OldRender(*view, brighter));
+    EXPECT_LE(preview.mean, 0.3);
+    EXPECT_LE(preview.over4, 0.01);
+
+    // Let go: the picture shown and given out is the adjusted picture itself, as before.
+    brightness->setSliderDown(false);
+    ASSERT_NE(view->m_pDisplayBitmap, nullptr);
+    ExpectLike(Render(*view), OldRender(*view, brighter), "released");
+    EXPECT_EQ(view->GetAdjustedImage().convertToFormat(QImage::Format_ARGB32), brighter);
+    ZoomTo(*view, 4.0);
+    ExpectLike(Render(*view), OldRender(*view, brighter), "400 %");
+    ZoomTo(*view, view->GetFitScale(view->m_pDocImage));
+
+    // A step without a drag (a zoom button, a key) makes the picture at once.
+    m_frame->m_pContrastSlider->SetPos(170);
+    m_frame->m_pContrastSlider->findChild<QSlider*>()->setValue(180);
+    EXPECT_EQ(view->m_adjustMode, 2);
+    const QImage contrast = xray::OldAdjusted(source, ImageAdjustRule::Contrast, 180);
+    EXPECT_EQ(view->m_pDisplayBitmap->convertToFormat(QImage::Format_ARGB32), contrast);
+    ExpectLike(Render(*view), OldRender(*view, contrast), "contrast");
+
+    m_frame->OnCommand(32955);
+    const QImage inverted = xray::OldAdjusted(source, ImageAdjustRule::Invert, 0);
+    EXPECT_EQ(view->GetAdjustedImage().convertToFormat(QImage::Format_ARGB32), inverted);
+    ExpectLike(Render(*view), OldRender(*view, inverted), "inverted");
+
+    // The original picture again: the adjusted copy goes, the document's picture is given out.
+    m_frame->OnCommand(ID_CHECK_IMAGE_PROC_ORIG);
+    EXPECT_EQ(view->m_pDisplayBitmap, nullptr);
+    EXPECT_EQ(view->GetAdjustedImage().constBits(), view->m_pDocImage->constBits());
+    ExpectLike(Render(*view), OldRender(*view, source), "original");
+    view->m_pProgress = nullptr;
+}
+
+TEST_F(PlovitanViewTest, SavesTheRenderedPictureAsBefore) {
+    const QString folder = MakeTestFolder(QStringLiteral("view-save"));
+    const QString path = folder + "/xray.png";
+    const QImage source = xray::MakeXray(QSize(1900, 1300), false);
+    ASSERT_TRUE(source.save(path));
+    CPlovitanView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_LT(view->m_zoom, 1.0);
+    const QString saved = folder + "/saved.png";
+    ASSERT_TRUE(view->SaveRenderedImage(saved, QStringLiteral("image/png")));
+
+    // Drawn at the zoom over white, scaled back to the X-ray's size, watermarked.
+    QImage before(ZoomedImageSize(source.size(), view->m_zoom), QImage::Format_ARGB32);
+    before.fill(Qt::white);
+    QPainter(&before).drawImage(QPoint(0, 0), xray::OldScaled(source, before.size()));
+    before = before.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    theApp.DrawWatermark(before, QPointF(before.width(), before.height()));
+    ExpectLike(QImage(saved), before, "saved");
+}
