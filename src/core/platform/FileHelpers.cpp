@@ -99,7 +99,8 @@ bool CopyIntoFolder(const QString& source, const QString& folder, QString& targe
     if (source.isEmpty() || !from.isFile() || folder.isEmpty() || !CreateFolderIfMissing(folder))
         return false;
     const QDir dir(folder);
-    if (QFileInfo(from.absolutePath()).canonicalFilePath() == QFileInfo(dir.absolutePath()).canonicalFilePath()) {
+    if (QFileInfo(from.absolutePath()).canonicalFilePath() ==
+        QFileInfo(dir.absolutePath()).canonicalFilePath()) {
         target = dir.absoluteFilePath(from.fileName());
         return true;
     }

@@ -18,9 +18,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
-#include <QMdiSubWindow>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>

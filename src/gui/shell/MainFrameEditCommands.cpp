@@ -1,6 +1,6 @@
 // The main window's commands on the active view's saving and editing state: Save, Save.All, Edit,
-// Edit Option, Undo, Add Point, the point-line display filters, Reference Axis and Drag, with the rules by which the
-// ribbon enables and marks them.
+// Edit Option, Undo, Add Point, the point-line display filters, Reference Axis and Drag, with the rules by
+// which the ribbon enables and marks them.
 #include "gui/shell/MainFrame.h"
 
 #include "core/app/CommandIds.h"
