@@ -278,6 +278,23 @@ TEST_F(PlovitanViewCommandsTest, TracingAloneIsATransparentPngAtTheFittingZoom) 
               QStringList{QStringLiteral("Failed to save image in '/nonexistent-dir/x.png' file!")});
 }
 
+TEST_F(PlovitanViewCommandsTest, TheRenderedImageShowsTheAdjustedPicture) {
+    CPlovitanView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->m_pDocImage, nullptr);
+    const QString path = MakeTestFolder(QStringLiteral("rendered-adjusted")) + QStringLiteral("/r.jpg");
+    ASSERT_TRUE(view->SaveRenderedImage(path, QStringLiteral("image/jpeg")));
+    const int plain = qGray(QImage(path).pixel(20, 20));
+    // Inverted on the screen: the saved picture is inverted too, at the X-ray's own size.
+    view->m_pDisplayBitmap = std::make_unique<QImage>(*view->m_pDocImage);
+    view->m_pDisplayBitmap->invertPixels();
+    view->m_adjustMode = 3;
+    ASSERT_TRUE(view->SaveRenderedImage(path, QStringLiteral("image/jpeg")));
+    const QImage inverted(path);
+    EXPECT_EQ(inverted.size(), view->m_pDocImage->size());
+    EXPECT_NEAR(qGray(inverted.pixel(20, 20)), 255 - plain, 8);
+}
+
 TEST_F(PlovitanViewCommandsTest, TheToolBarFollowsTheActiveView) {
     CPlovitanView* first = OpenView();
     CPlovitanView* second = OpenView();
