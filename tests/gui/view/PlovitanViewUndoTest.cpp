@@ -5,6 +5,7 @@
 #include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
 #include "core/tracing/Geometry.h"
+#include "core/view/EditSetting.h"
 #include "gui/view/DigitalDrawDlg.h"
 #include "support/TestSupport.h"
 
@@ -172,6 +173,28 @@ TEST_F(PlovitanViewUndoTest, EachEditIsTakenBackNewestFirst) {
         }
     }
     EXPECT_EQ(view->m_undoList.size(), 1u);
+}
+
+TEST_F(PlovitanViewUndoTest, AHandleDragIsTakenBackByDraggingTheHandleBack) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    // Sella carries the translation handle, Nasion the rotation handle.
+    ASSERT_TRUE(SetAlignmentHandles(tracing, {6, 7}));
+    view->RefreshPointSets();
+    const QStringList before = State(tracing);
+    const CZevraPoint nasion = tracing.FindPointByIndex(7)->pt;
+
+    Drag(view, QPoint(100, 80), QPoint(150, 120));
+    ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged);
+    ASSERT_NE(view->m_undoList.back().handle_contour, nullptr);
+    // The whole tracing moved with the handle.
+    EXPECT_NEAR(tracing.FindPointByIndex(7)->pt.x, nasion.x + 50, 1e-6);
+    RibbonUndo();
+    EXPECT_NEAR(tracing.FindPointByIndex(7)->pt.x, nasion.x, 1e-6);
+    EXPECT_NEAR(tracing.FindPointByIndex(7)->pt.y, nasion.y, 1e-6);
+    EXPECT_EQ(State(tracing).size(), before.size());
 }
 
 TEST_F(PlovitanViewUndoTest, DeletedPointReturnsAsDriveAtTheClick) {
