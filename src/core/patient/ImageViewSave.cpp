@@ -22,6 +22,15 @@ int StoreProgressRows(CPatient& patient, const CPatientProcess& progress) {
     return updated == 1 ? 1 : -1;
 }
 
+bool StoreProgressRow(const QString& dbPath, const CPatientProcess& progress) {
+    CPatientDB db;
+    if (db.OpenPatientDB(dbPath) != 0)
+        return false;
+    const bool stored = db.UpdateProcess(&progress) == 1;
+    db.ClosePatientDB();
+    return stored;
+}
+
 QString CutModifiedMark(const QString& title) {
     const qsizetype star = title.indexOf(QLatin1Char('*'));
     return star < 0 ? title : title.left(star);

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -90,6 +91,45 @@ bool CopyFileChecked(const QString& source, const QString& target) {
     if (QFileInfo::exists(target))
         DeleteFileChecked(target);
     return QFile::copy(source, target);
+}
+
+bool CopyIntoFolder(const QString& source, const QString& folder, QString& target, bool& copied) {
+    copied = false;
+    const QFileInfo from(source);
+    if (source.isEmpty() || !from.isFile() || folder.isEmpty() || !CreateFolderIfMissing(folder))
+        return false;
+    const QDir dir(folder);
+    if (QFileInfo(from.absolutePath()).canonicalFilePath() ==
+        QFileInfo(dir.absolutePath()).canonicalFilePath()) {
+        target = dir.absoluteFilePath(from.fileName());
+        return true;
+    }
+    QString name = from.fileName();
+    for (int n = 1; QFileInfo::exists(dir.absoluteFilePath(name)); ++n)
+        name = from.completeBaseName() + QStringLiteral("_%1").arg(n) +
+               (from.suffix().isEmpty() ? QString() : QLatin1Char('.') + from.suffix());
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(dir.absoluteFilePath(name));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit())
+        return false;
+    target = dir.absoluteFilePath(name);
+    copied = true;
+    return true;
 }
 
 bool CopyFolder(const QString& source, const QString& target) {

@@ -21,6 +21,12 @@ bool DeleteFolder(const QString& folder, const QString& allowedRoot);
 // paths are the same text.
 bool CopyFileChecked(const QString& source, const QString& target);
 
+// Brings a file into the folder: `target` becomes the path inside the folder. A file already there
+// is used as it is; otherwise it is copied through a temporary file under its own name, or under
+// "name_N.ext" when a different file of that name is there (that one is never replaced), and
+// `copied` is set. False when the folder or the copy failed.
+bool CopyIntoFolder(const QString& source, const QString& folder, QString& target, bool& copied);
+
 // Copies a folder tree into `target` (created when missing), replacing existing files. FALSE when
 // the target folder cannot be made or an entry fails.
 bool CopyFolder(const QString& source, const QString& target);

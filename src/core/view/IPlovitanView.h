@@ -142,6 +142,16 @@ public:
     virtual void InvertImage() {}
     // The slider was let go: the full-resolution adjusted picture is made for the last step.
     virtual void FinishAdjustment() {}
+
+    // Undo of the tracing edits, newest first; a view without undo keeps these defaults.
+    virtual bool HasUndo() const { return false; }
+    // Takes back the newest edit and drops its record.
+    virtual void UndoLastEdit() {}
+    // "Import Points" and "Clear All Points" of the view's tracing.
+    virtual void OnImportPoints() {}
+    virtual void OnClearAllPoints() {}
+    // Runs the " Edit Setting" dialog on the view.
+    virtual void RunEditSetting() {}
 };
 
 // The floating view toolbar, owned by the main window once the first view has made it.
@@ -150,4 +160,7 @@ public:
     virtual ~IDrawToolBar() = default;
     // The view its buttons act on.
     virtual void SetCurrentView(IPlovitanView* view) = 0;
+    virtual IPlovitanView* GetCurrentView() const = 0;
+    // Brings the tracked view to the zoom at which its image fits the window.
+    virtual void OnFitScreen() = 0;
 };

@@ -10,6 +10,7 @@
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Messages.h"
 #include "core/view/IPlovitanView.h"
+#include "core/view/ImageFileFilter.h"
 #include "gui/patient/PatientInfoDlg.h"
 #include "gui/patient/PatientSaveDlg.h"
 #include "gui/shell/FrameLinks.h"
@@ -221,20 +222,50 @@ QMenu* CPatientView::MakeContextMenu(int depth) {
                       {u"删除病人进程", u"Delete Patient Progress", &CPatientView::OnDeletePatientProgress}});
     case 3: {
         // Showing the image menu brings that image's view to the front.
+        IPlovitanView* view = nullptr;
         if (QTreeWidgetItem* node = SelectedNode(); node && MainFrame())
-            if (IPlovitanView* view = FindImageView(NodeProcessIndex(node)))
+            if ((view = FindImageView(NodeProcessIndex(node))))
                 MainFrame()->ActivateView(view);
-        return build({{u"打开", u"Open", &CPatientView::OnOpenImage},
-                      {u"保存", u"Save", &CPatientView::OnSaveImage},
-                      {u"删除", u"Delete", &CPatientView::OnDeleteImage},
-                      {u"打开图像目录", u"Open Image Folder", &CPatientView::OnOpenImageFolder},
-                      separator,
-                      {u"导入点", u"Import Point", nullptr},
-                      {u"清除点", u"Clear Point", nullptr}});
+        QMenu* menu = build({{u"打开", u"Open", &CPatientView::OnOpenImage},
+                             {u"保存", u"Save", &CPatientView::OnSaveImage},
+                             {u"删除", u"Delete", &CPatientView::OnDeleteImage},
+                             {u"打开图像目录", u"Open Image Folder", &CPatientView::OnOpenImageFolder},
+                             separator,
+                             {u"导入点", u"Import Point", &CPatientView::OnImportPoint},
+                             {u"清除点", u"Clear Point", &CPatientView::OnClearPoint}});
+        if (SelectedNode()) {
+            const bool hasPointSet = view && HasPointSet(*view);
+            menu->actions().at(5)->setEnabled(view && !hasPointSet);
+            menu->actions().at(6)->setEnabled(view && hasPointSet);
+        }
+        return menu;
     }
     default:
         return nullptr;
     }
+}
+
+bool CPatientView::HasPointSet(IPlovitanView& view) {
+    const std::list<CurvedObjectInfo*>* sets = view.GetPointSets();
+    return sets && !sets->empty();
+}
+
+void CPatientView::OnImportPoint() {
+    QTreeWidgetItem* node = SelectedNode();
+    IPlovitanView* view = node ? FindImageView(NodeProcessIndex(node)) : nullptr;
+    if (!view || !MainFrame())
+        return;
+    MainFrame()->ActivateView(view);
+    view->OnImportPoints();
+}
+
+void CPatientView::OnClearPoint() {
+    QTreeWidgetItem* node = SelectedNode();
+    IPlovitanView* view = node ? FindImageView(NodeProcessIndex(node)) : nullptr;
+    if (!view || !MainFrame())
+        return;
+    MainFrame()->ActivateView(view);
+    view->OnClearAllPoints();
 }
 
 void CPatientView::OnContextMenu(const QPoint& pos) {
@@ -377,13 +408,11 @@ void CPatientView::OnImportImage() {
     if (m_imagePicker) {
         chosen = m_imagePicker(patientDir);
     } else {
-        QStringList patterns;
-        for (const QByteArray& format : QImageReader::supportedImageFormats())
-            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-        chosen = QFileDialog::getOpenFileName(
-            this, QString(), patientDir,
-            theApp.LangText(QStringLiteral("图像文件"), QStringLiteral("Image files")) +
-                QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        QFileDialog dialog(nullptr, QString(), patientDir);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(BuildImageFilter(BuildImageCodecList()));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().front();
     }
     if (chosen.isEmpty())
         return;

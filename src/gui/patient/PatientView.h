@@ -71,6 +71,11 @@ public slots:
     void OnSaveImage();
     void OnDeleteImage();
     void OnOpenImageFolder();
+    // The open view of the selected image, brought to the front, imports or clears its points.
+    void OnImportPoint();
+    void OnClearPoint();
+    // Whether the view holds a point set (Import Point is for a view without, Clear Point with).
+    static bool HasPointSet(IPlovitanView& view);
     void OnClearSuperimpositionData();
     void OnExportPatient();
     void OnExportPatientProgress();

@@ -39,6 +39,10 @@ public:
     // The document window that holds a view (its caption); null when it has none.
     virtual QMdiSubWindow* FindViewWindow(const IPlovitanView* view) const = 0;
     virtual void HideDrawToolBar() = 0;
+    // The floating view toolbar (implements IDrawToolBar), null until the first view made it; the
+    // main window owns what it is given.
+    virtual QWidget* DrawToolBar() const = 0;
+    virtual void SetDrawToolBar(QWidget* toolBar) = 0;
 
     // Saves a view: 1 saved, 0 nothing saved, -1 failure.
     virtual int SaveView(IPlovitanView* view) = 0;

@@ -130,6 +130,8 @@ public:
     IPatientPane* PatientPane() const override { return m_pPatientPane; }
     const std::vector<IPlovitanView*>& Views() const override { return m_viewList; }
     void HideDrawToolBar() override;
+    QWidget* DrawToolBar() const override { return m_pDrawToolBar; }
+    void SetDrawToolBar(QWidget* toolBar) override;
 
     CMyRibbonBar* m_wndRibbonBar = nullptr;
     CMyRibbonApplicationButton* m_MainButton = nullptr;

@@ -1,6 +1,6 @@
 // The main window's commands on the active view's saving and editing state: Save, Save.All, Edit,
-// Add Point, the point-line display filters, Reference Axis and Drag, with the rules by which the
-// ribbon enables and marks them.
+// Edit Option, Undo, Add Point, the point-line display filters, Reference Axis and Drag, with the rules by
+// which the ribbon enables and marks them.
 #include "gui/shell/MainFrame.h"
 
 #include "core/app/CommandIds.h"
@@ -90,6 +90,29 @@ void CMainFrame::RegisterEditCommands() {
             cmdUI.Enable(image);
             if (image)
                 cmdUI.SetCheck(view->GetEditState().editMode && view->GetEditState().editTool);
+        });
+
+    SetCommandHandler(
+        ID_BUTTON_PATIENT_DIGITAL_EDIT_OPTION,
+        [this] {
+            if (IPlovitanView* view = GetActiveView())
+                view->RunEditSetting();
+        },
+        [this](CCmdUI& cmdUI) {
+            const IPlovitanView* view = GetActiveView();
+            cmdUI.Enable(view && (view->GetViewKind() == 0 || view->GetViewKind() == 2) &&
+                         view->GetMeasureMode() == kFullMode);
+        });
+    SetCommandHandler(
+        ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO,
+        [this] {
+            IPlovitanView* view = GetActiveView();
+            if (view && view->GetViewKind() != 1 && view->HasUndo())
+                view->UndoLastEdit();
+        },
+        [this](CCmdUI& cmdUI) {
+            const IPlovitanView* view = ActiveDigitizingView();
+            cmdUI.Enable(view && view->HasUndo() && view->GetEditState().editMode);
         });
 
     SetCommandHandler(

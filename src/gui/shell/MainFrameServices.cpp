@@ -85,6 +85,13 @@ void CMainFrame::HideDrawToolBar() {
         m_pDrawToolBar->hide();
 }
 
+void CMainFrame::SetDrawToolBar(QWidget* toolBar) {
+    if (toolBar == m_pDrawToolBar)
+        return;
+    delete m_pDrawToolBar;
+    m_pDrawToolBar = toolBar;
+}
+
 CChildFrame* CMainFrame::CreateDocumentWindow(const QString& path) {
     auto document = std::make_unique<CPlovitanDoc>();
     // A file that is not an image leaves no window and says nothing.

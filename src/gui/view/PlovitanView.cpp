@@ -13,6 +13,7 @@
 #include "core/view/ViewZoom.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/IMainWindow.h"
+#include "gui/view/DrawToolBarDlg.h"
 
 #include <QImageWriter>
 #include <QMdiSubWindow>
@@ -109,8 +110,12 @@ void CPlovitanView::OnUpdate(CPlovitanView*, int) {
         m_bkColor = kLayerViewBackground;
     }
     m_xrayCache.Clear();
-    if (main)
+    if (main) {
+        // The first view makes the main window's view toolbar; every update hides it.
+        if (!main->DrawToolBar())
+            main->SetDrawToolBar(new CDrawToolBarDlg(this, main->Window()));
         main->HideDrawToolBar();
+    }
     m_pPatientPane = main ? main->PatientPane() : nullptr;
     if (m_pDocImage) {
         SetScrollSizes(ZoomedImageSize(m_pDocImage->size(), m_zoom));
@@ -150,6 +155,7 @@ void CPlovitanView::FreePointSets(std::list<CurvedObjectInfo*>& tracings) {
         if (PointsInto(*tracing, m_pHandleObject))
             m_pHandleObject = nullptr;
         std::erase_if(m_selectedObjects, [tracing](CurvedObject* c) { return PointsInto(*tracing, c); });
+        ForgetTracingContours(m_undoList, *tracing);
         tracing->Clear();
         if (m_setting.pCurrentTracing == tracing)
             m_setting.pCurrentTracing = nullptr;
@@ -158,6 +164,19 @@ void CPlovitanView::FreePointSets(std::list<CurvedObjectInfo*>& tracings) {
         delete tracing;
     }
     tracings.clear();
+}
+
+void CPlovitanView::ForgetPointSetReferences() {
+    for (CurvedObjectInfo* tracing : m_pointSets) {
+        if (!tracing)
+            continue;
+        if (PointsInto(*tracing, m_pHoverObject))
+            m_pHoverObject = nullptr;
+        if (PointsInto(*tracing, m_pHandleObject))
+            m_pHandleObject = nullptr;
+        std::erase_if(m_selectedObjects, [tracing](CurvedObject* c) { return PointsInto(*tracing, c); });
+        ForgetTracingContours(m_undoList, *tracing);
+    }
 }
 
 void CPlovitanView::UpdateMeasurementNorm(const QString& sampleName, const sample_result_format& row) {
@@ -373,6 +392,8 @@ void CPlovitanView::BindProgress(int progressIndex, CPatientProcess* progress) {
 }
 
 int CPlovitanView::LoadProgressPointFile(CPatientProcess& progress, const QString& path) {
+    // A tracing in the list is refilled in place: its contours are replaced.
+    ForgetPointSetReferences();
     const int result = progress.LoadPointFile(m_pointSets, path, this);
     ApplyZoomToPointSets();
     viewport()->update();
@@ -389,9 +410,11 @@ bool CPlovitanView::SavePointFile(const QString& path, int64_t saveTime) {
 }
 
 bool CPlovitanView::SaveRenderedImage(const QString& path, const QString& mimeType) {
-    const QImage* source = m_pDocImage;
+    // The finished picture shows the X-ray as adjusted on the screen.
+    const QImage adjusted = GetAdjustedImage();
+    const QImage* source = &adjusted;
     bool saved = false;
-    if (source && !source->isNull()) {
+    if (!source->isNull()) {
         // The tracing lives in zoomed coordinates: draw at the zoom, then back to the image's size.
         QImage picture(ZoomedImageSize(source->size(), m_zoom), QImage::Format_ARGB32);
         picture.fill(Qt::white);

@@ -8,6 +8,7 @@
 #include "core/platform/ColorRef.h"
 #include "core/pointfile/PointFileReader.h"
 #include "core/tracing/ZevraPoint.h"
+#include "core/view/DrawUndo.h"
 #include "core/view/IPlovitanView.h"
 #include "core/view/SuperimposeLayer.h"
 #include "core/view/ViewGeometry.h"
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@ class CurvedObject;
 class CurvedObjectInfo;
 class IPatientPane;
 class QMdiSubWindow;
+class QMenu;
 class QPainter;
 struct rotation_state_ref;
 struct sample_result_desc;
@@ -56,6 +59,9 @@ public:
     // --- Tracings and norms -------------------------------------------------------------------
     void AttachPointSet(CurvedObjectInfo* tracing) override;
     void FreePointSets(std::list<CurvedObjectInfo*>& tracings);
+    // Lets go of every contour of the view's tracings (hover, selection, undo records) before
+    // they are replaced.
+    void ForgetPointSetReferences();
     void UpdateMeasurementNorm(const QString& sampleName, const sample_result_format& row);
     void ApplySampleNorms(const std::vector<sample_result_desc>& samples) override;
 
@@ -208,8 +214,9 @@ public:
     // --- Mouse editing ------------------------------------------------------------------------
     // Rebuilds the selection and the handle contour from the hovered tracing's point hit tests.
     void SelectPointAt(CZevraPoint p);
-    // Deletes the driven points under the cursor of the selected curves after one question.
-    void DeleteAssistantPoint();
+    // Deletes the driven points under the cursor of the selected curves after one question; the
+    // curves that lost a point.
+    std::vector<CurvedObject*> DeleteAssistantPoint();
     // Places the landmark selected in the landmark window at the view point; nonzero when placed.
     int InputPoint(CZevraPoint p);
     // Drag kinds: points of the tracing, the reference axis, the image's free rotation, a head
@@ -218,6 +225,59 @@ public:
     int BeginPointDrag(int kind);
     int EndPointDrag(int result);
     int m_dragKind = DragNone;
+
+    // --- Undo: one record per edit, taken back newest first --------------------------------------
+    void PushUndo(const digital_draw_undo_def& record);
+    // Restores the record's zoom, then the tracing by the record's kind.
+    void Undo(digital_draw_undo_def& record);
+    void UndoPlaceLandmark(digital_draw_undo_def& record);
+    void UndoPointEdit(digital_draw_undo_def& record);
+    void UndoInsertPoint(digital_draw_undo_def& record);
+    void UndoDeletePoint(digital_draw_undo_def& record);
+    void UndoClearPoints(digital_draw_undo_def& record);
+    void CapturePointSnapshot(digital_draw_undo_def& record, const std::vector<CurvedObject*>& selected,
+                              CurvedObjectInfo* tracing);
+    void RestorePointSnapshot(digital_draw_undo_def& record, CurvedObjectInfo* tracing);
+    bool HasUndo() const override { return !m_undoList.empty(); }
+    void UndoLastEdit() override;
+    // The tracing that holds the contour, among the view's own; null when none does.
+    CurvedObjectInfo* TracingOf(const CurvedObject* contour) const;
+    std::vector<digital_draw_undo_def> m_undoList;
+
+    // --- View commands and context menus ------------------------------------------------------
+    void OnContextMenu(QPoint globalPos);
+    void OnImportPoints() override;
+    void OnClearAllPoints() override;
+    void OnMouseArrow() { m_defaultCursorSlot = 1; }
+    void OnMouseCross() { m_defaultCursorSlot = 0; }
+    bool CanImportPoints() const;
+    bool CanClearAllPoints() const;
+    // Loads the point file into the view's tracing and the progress row; false after a message.
+    bool ImportPointFile(const QString& chosenPath);
+    // The menu the view shows at a right click, its commands enabled by their rules; null for none.
+    QMenu* MakeContextMenu();
+    // Chooses a file to open or a file to save in the folder; empty when cancelled. Tests replace
+    // them.
+    std::function<QString(const QString& folder)> m_pointFilePicker;
+    std::function<QString(const QString& folder)> m_pngSavePicker;
+
+    // --- Edit Setting: the view's own point set -----------------------------------------------
+    void RunEditSetting() override;
+    // The point set of the progress key among the list, or null.
+    static CurvedObjectInfo* FindPointSet(std::list<CurvedObjectInfo*>& sets, int progressKey);
+    static void SetPointSetColor(std::list<CurvedObjectInfo*>& sets, int progressKey, CColorRef colour);
+    static void SetPointSetLineWidth(std::list<CurvedObjectInfo*>& sets, int progressKey, int level);
+    // Reloads the teeth of the point set in the colour with the fill mode.
+    void SetToothColor(std::list<CurvedObjectInfo*>& sets, int progressKey, CColorRef colour, int fillMode);
+    // The width text of the point set's level; "Middle" without one or for an unknown level.
+    static QString GetPointSetWidthText(std::list<CurvedObjectInfo*>& sets, int progressKey);
+    // Takes the tracing's rotation about its FH handles back (the image turns back with it).
+    void UndoFHRotation();
+
+    // --- Image export -------------------------------------------------------------------------
+    int SaveTracingImagePng(const superimpose_layer_def* layer, int width, int height, const QString& path);
+    void OnSaveImageWithoutBackground();
+    bool CanSaveImageWithoutBackground() const;
 
     // --- IPointFileView -----------------------------------------------------------------------
     PointFileViewRecord GetViewRecord() const override;
@@ -326,6 +386,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void UpdateScrollBars();
@@ -346,7 +407,8 @@ private:
     // mark not yet set.
     void DragPhotoMarkTo(CZevraPoint q);
     void PlaceMissingMark(CZevraPoint p);
-    void PushUndoRecord(int kind);
+    // The drag's record, made at the press and pushed when the drag ends.
+    std::optional<digital_draw_undo_def> m_pendingDragUndo;
     struct drag_start {
         double rotationAngle = 0;
         QRect photoRect;

@@ -64,7 +64,12 @@ int CPlovitanView::InputPoint(CZevraPoint p) {
         return 0;
     }
     dlg->SetItemChecked(item, true);
-    PushUndoRecord(0);
+    digital_draw_undo_def record;
+    record.kind = UndoLandmarkPlaced;
+    record.point = p;
+    record.zoom = m_zoom;
+    record.landmark_name = key;
+    PushUndo(record);
     SyncPointList(&m_setting, item + 1, count);
     return result;
 }
@@ -101,9 +106,9 @@ void CPlovitanView::SelectPointAt(CZevraPoint p) {
         m_selectedObjects = preferred;
 }
 
-void CPlovitanView::DeleteAssistantPoint() {
+std::vector<CurvedObject*> CPlovitanView::DeleteAssistantPoint() {
     bool asked = false;
-    bool deleted = false;
+    std::vector<CurvedObject*> deleted;
     for (CurvedObject* c : m_selectedObjects) {
         if (c->dragType != PointDriven || (c->kind != ContourOpenCurve && c->kind != ContourClosedCurve))
             continue;
@@ -111,11 +116,11 @@ void CPlovitanView::DeleteAssistantPoint() {
             asked = true;
             if (!theApp.LangConfirm(QStringLiteral("删除这个辅助点吗？"),
                                     QStringLiteral("Delete this assistant point?")))
-                return;
+                return {};
         }
         if (c->DeleteAnchorPoint()) {
             m_modified = 1;
-            deleted = true;
+            deleted.push_back(c);
         } else {
             theApp.LangMessageBox(QStringLiteral("这个辅助点无效或不能删除！"),
                                   QStringLiteral("This assistant point was invalid or can't be delete!"));
@@ -123,12 +128,7 @@ void CPlovitanView::DeleteAssistantPoint() {
     }
     if (m_modified)
         viewport()->update();
-    if (deleted)
-        PushUndoRecord(3);
-}
-
-void CPlovitanView::PushUndoRecord(int) {
-    // Edits leave no undo record until the view keeps an undo list.
+    return deleted;
 }
 
 // --- Cursor and status bar --------------------------------------------------------------------
@@ -306,8 +306,10 @@ int CPlovitanView::EndPointDrag(int result) {
             if (m_pProgress)
                 m_pProgress->SetModified();
             RefreshPointSets();
-            PushUndoRecord(1);
+            if (m_pendingDragUndo)
+                PushUndo(*m_pendingDragUndo);
         }
+        m_pendingDragUndo.reset();
     } else if (kind == DragPhotoMark) {
         // Both marks are set when one of them could be dragged: nothing is left to place.
         PlaceMissingMark(m_lastClickPoint);
@@ -387,7 +389,15 @@ void CPlovitanView::mousePressEvent(QMouseEvent* event) {
         if (m_dragKind == DragNone && m_handMode == 0 && m_editMode != 0 && c && c->dragType != kHitNone &&
             c->dragType != kHitOutline && !(c->dragType == PointDriven && !m_showAssistantPoints)) {
             SelectPointAt(p);
-            DeleteAssistantPoint();
+            std::vector<CurvedObject*> deleted = DeleteAssistantPoint();
+            if (!deleted.empty()) {
+                digital_draw_undo_def record;
+                record.kind = UndoPointsDeleted;
+                record.point = p;
+                record.zoom = m_zoom;
+                record.contours = std::move(deleted);
+                PushUndo(record);
+            }
         }
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -435,6 +445,18 @@ void CPlovitanView::mousePressEvent(QMouseEvent* event) {
                 m_swallowRelease = true;
             } else if (!(c->dragType == PointDriven && !m_showAssistantPoints)) {
                 SelectPointAt(p);
+                m_pendingDragUndo.reset();
+                // Only the image view's drags can be taken back.
+                if (m_nViewKind == 0) {
+                    digital_draw_undo_def record;
+                    record.kind = UndoPointsDragged;
+                    record.point = p;
+                    record.zoom = m_zoom;
+                    CapturePointSnapshot(record, m_selectedObjects, m_pHoverTracing);
+                    record.handle_contour = m_pHandleObject;
+                    record.measure_mode = m_setting.MeasureMode;
+                    m_pendingDragUndo = std::move(record);
+                }
                 BeginPointDrag(DragPoints);
             }
         } else if (m_rotationMode == 2) {
@@ -482,7 +504,13 @@ void CPlovitanView::mouseReleaseEvent(QMouseEvent* event) {
                 if (c->InsertDrivePoint(p, index)) {
                     c->RebuildPath();
                     m_modified = 1;
-                    PushUndoRecord(2);
+                    digital_draw_undo_def record;
+                    record.kind = UndoPointInserted;
+                    record.point = p;
+                    record.zoom = m_zoom;
+                    record.insert_index = index;
+                    record.insert_contour = c;
+                    PushUndo(record);
                     RefreshPointSets();
                 }
             } else if (InputPoint(p) != 0) {

@@ -84,3 +84,27 @@ TEST(FileHelpers, SplitFileTitle) {
         EXPECT_EQ(ext, c.extension) << c.path.toStdString();
     }
 }
+
+TEST(FileHelpers, CopyIntoFolderNeverReplacesAnotherFile) {
+    const QString from = MakeTestFolder("into-from");
+    const QString folder = MakeTestFolder("into-folder");
+    WriteFileBytes(from + "/a.pt", "new");
+    WriteFileBytes(folder + "/a.pt", "old");
+    QString target;
+    bool copied = false;
+    ASSERT_TRUE(CopyIntoFolder(from + "/a.pt", folder, target, copied));
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(target, folder + "/a_1.pt");
+    EXPECT_EQ(ReadFileBytes(folder + "/a.pt"), QByteArray("old"));
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("new"));
+    // Nothing left behind but the two files.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+
+    // A file already in the folder is used where it is.
+    ASSERT_TRUE(CopyIntoFolder(folder + "/a.pt", folder, target, copied));
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(target, folder + "/a.pt");
+
+    EXPECT_FALSE(CopyIntoFolder(from + "/missing.pt", folder, target, copied));
+    EXPECT_FALSE(CopyIntoFolder(from + "/a.pt", from + "/no/such", target, copied));
+}

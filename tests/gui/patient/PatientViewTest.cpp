@@ -261,6 +261,36 @@ TEST_F(PatientViewTest, OpeningAnImageLoadsItsPointFileOnce) {
     EXPECT_EQ(m_frame->m_viewList.size(), 2u);
 }
 
+TEST_F(PatientViewTest, ClearPointAndImportPointActOnTheImagesOpenView) {
+    CPlovitanView* view = OpenFirstImage();
+    ASSERT_NE(view, nullptr);
+    const auto imageMenu = [&] {
+        m_pane->GetTree()->setCurrentItem(ImageNode(0));
+        return std::unique_ptr<QMenu>(m_pane->MakeContextMenu(3));
+    };
+    std::unique_ptr<QMenu> menu = imageMenu();
+    // "Import Point" and "Clear Point", after the separator: the view holds a point set.
+    EXPECT_FALSE(menu->actions().at(5)->isEnabled());
+    EXPECT_TRUE(menu->actions().at(6)->isEnabled());
+
+    menu->actions().at(6)->trigger();
+    EXPECT_TRUE(view->m_pointSets.front()->objects.empty());
+    EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, QString());
+    EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;"), "");
+    EXPECT_TRUE(view->IsModified());
+
+    // Undo brings the points and the row back.
+    view->UndoLastEdit();
+    EXPECT_FALSE(view->m_pointSets.front()->objects.empty());
+    EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;"), "ceph.pt");
+
+    // A second image without an open view: both are off.
+    m_pane->GetTree()->setCurrentItem(ImageNode(1));
+    menu.reset(m_pane->MakeContextMenu(3));
+    EXPECT_FALSE(menu->actions().at(5)->isEnabled());
+    EXPECT_FALSE(menu->actions().at(6)->isEnabled());
+}
+
 TEST_F(PatientViewTest, SavingWritesFilesRowsAndClearsTheMark) {
     CPlovitanView* view = OpenFirstImage();
     ASSERT_NE(view, nullptr);

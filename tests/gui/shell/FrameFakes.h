@@ -85,8 +85,11 @@ class CFakeToolBar : public QWidget, public IDrawToolBar {
 public:
     explicit CFakeToolBar(QWidget* parent) : QWidget(parent, Qt::Tool) {}
     void SetCurrentView(IPlovitanView* view) override { current = view; }
+    IPlovitanView* GetCurrentView() const override { return current; }
+    void OnFitScreen() override { ++fits; }
 
     IPlovitanView* current = nullptr;
+    int fits = 0;
 };
 
 // A main window made as start-up makes it, with fake views and a fake patient pane; the sign-in

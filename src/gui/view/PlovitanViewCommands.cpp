@@ -1,0 +1,332 @@
+// The digitizing view's own commands: the right-click menus, "Import Points", "Clear All Points",
+// the default cursor, the Edit Setting dialog with the setters of the view's point sets, and the
+// export of the tracing alone as a transparent PNG.
+#include "gui/view/PlovitanView.h"
+
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientProcess.h"
+#include "core/patient/ImageViewSave.h"
+#include "core/platform/FileHelpers.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/TracingPainter.h"
+#include "core/view/EditSetting.h"
+#include "core/view/ViewExport.h"
+#include "gui/shell/IMainWindow.h"
+#include "gui/view/DigitalDrawDlg.h"
+#include "gui/view/DrawSettingOptionDlg.h"
+
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Menu ids of the view's commands.
+constexpr int kImportPoints = 32852;
+constexpr int kClearAllPoints = 32853;
+constexpr int kSaveWithoutBackground = 32868;
+constexpr int kMouseArrow = 32931;
+constexpr int kMouseCross = 32932;
+
+QAction* AddCommand(QMenu* menu, int id, const CLangText& text, bool enabled) {
+    QAction* action = menu->addAction(theApp.LangStr(text));
+    action->setData(id);
+    action->setEnabled(enabled);
+    return action;
+}
+
+} // namespace
+
+// --- Context menus ----------------------------------------------------------------------------
+
+QMenu* CPlovitanView::MakeContextMenu() {
+    // The merge view shows no menu.
+    if (m_nViewKind == 2)
+        return nullptr;
+    auto* menu = new QMenu(this);
+    if (m_nViewKind == 0 && m_editMode == 0) {
+        AddCommand(menu, kImportPoints, {"导入点", "Import Points"}, CanImportPoints());
+        menu->addSeparator();
+        AddCommand(menu, kSaveWithoutBackground, {"保存无背景图像", "Save Image Without Background"},
+                   CanSaveImageWithoutBackground());
+    } else if (m_nViewKind == 1) {
+        // The superimposition view's export menu comes with the superimposition itself.
+    }
+    if (m_editMode != 0) {
+        if (!menu->actions().isEmpty())
+            menu->addSeparator();
+        AddCommand(menu, kMouseArrow, {"鼠标变为箭头", "Mouse Change to Arrow"}, m_defaultCursorSlot == 0);
+        AddCommand(menu, kMouseCross, {"鼠标变为十字", "Mouse Change to Cross"}, m_defaultCursorSlot == 1);
+        menu->addSeparator();
+        AddCommand(menu, kClearAllPoints, {"清除所有点", "Clear All Points"}, CanClearAllPoints());
+    }
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+        switch (action->data().toInt()) {
+        case kImportPoints:
+            OnImportPoints();
+            break;
+        case kSaveWithoutBackground:
+            OnSaveImageWithoutBackground();
+            break;
+        case kMouseArrow:
+            OnMouseArrow();
+            break;
+        case kMouseCross:
+            OnMouseCross();
+            break;
+        case kClearAllPoints:
+            OnClearAllPoints();
+            break;
+        default:
+            break;
+        }
+    });
+    return menu;
+}
+
+void CPlovitanView::OnContextMenu(QPoint globalPos) {
+    QMenu* menu = MakeContextMenu();
+    if (!menu)
+        return;
+    IMainWindow* main = MainWindow();
+    if (!main || main->OnShowPopupMenu(menu))
+        menu->exec(globalPos);
+    menu->deleteLater();
+}
+
+void CPlovitanView::contextMenuEvent(QContextMenuEvent* event) {
+    OnContextMenu(event->globalPos());
+}
+
+// --- Point commands ---------------------------------------------------------------------------
+
+bool CPlovitanView::CanImportPoints() const {
+    return m_pointSets.empty() || !m_pointSets.back() || m_pointSets.back()->objects.empty();
+}
+
+bool CPlovitanView::CanClearAllPoints() const {
+    return !m_pointSets.empty() && m_pointSets.back() && !m_pointSets.back()->objects.empty() &&
+           m_editMode != 0;
+}
+
+void CPlovitanView::OnImportPoints() {
+    if (!m_pProgress)
+        return;
+    const QString folder = m_pProgress->GetPatientDir();
+    const QString chosen =
+        m_pointFilePicker
+            ? m_pointFilePicker(folder)
+            : QFileDialog::getOpenFileName(nullptr, QString(), folder,
+                                           theApp.LangText(QStringLiteral("病人数据文件 (*.pt)"),
+                                                           QStringLiteral("Patient data file (*.pt)")));
+    if (chosen.isEmpty())
+        return;
+    ImportPointFile(chosen);
+}
+
+bool CPlovitanView::ImportPointFile(const QString& chosenPath) {
+    if (!m_pProgress)
+        return false;
+    const auto failed = [&] {
+        theApp.LangMessageBoxStr(QStringLiteral("加载病人点文件 '%s' 失败！"),
+                                 QStringLiteral("Load patient point file '%s' failed!"), chosenPath);
+        return false;
+    };
+    // The progress only ever names a file in its own folder: the file is copied there first.
+    QString target;
+    bool copied = false;
+    if (!CopyIntoFolder(chosenPath, m_pProgress->GetProcessDir(), target, copied))
+        return failed();
+    ForgetPointSetReferences();
+    if (m_pProgress->LoadPointFile(m_pointSets, target, this) == 0 || m_pointSets.empty()) {
+        if (copied)
+            DeleteFileChecked(target);
+        return failed();
+    }
+    ApplyZoomToPointSets();
+    m_pProgress->PtPath = QFileInfo(target).fileName();
+    StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);
+    m_modified = 1;
+    m_handMode = 0;
+    m_editMode = 1;
+    m_measureDisplay = 0;
+    m_editButtonState = 1;
+    m_dragButtonState = 0;
+    viewport()->update();
+    return true;
+}
+
+void CPlovitanView::OnClearAllPoints() {
+    CurvedObjectInfo* tracing = m_pHoverTracing;
+    // Without a hover yet, the view's own tracing is the one meant.
+    if (!tracing && !m_pointSets.empty())
+        tracing = m_pointSets.back();
+    if (!tracing || !m_pProgress)
+        return;
+    digital_draw_undo_def record;
+    record.kind = UndoPointsCleared;
+    record.zoom = m_zoom;
+    record.point_file_path = tracing->filePath;
+    record.finished_flag = m_measureDisplay;
+    record.relative_zoom = m_relativeZoom;
+    record.saved_tracing.push_back(*tracing);
+    // The contours go: nothing may keep pointing at them.
+    ForgetTracingContours(m_undoList, *tracing);
+    if (TracingHolds(*tracing, m_pHoverObject))
+        m_pHoverObject = nullptr;
+    if (TracingHolds(*tracing, m_pHandleObject))
+        m_pHandleObject = nullptr;
+    std::erase_if(m_selectedObjects, [tracing](CurvedObject* c) { return TracingHolds(*tracing, c); });
+    PushUndo(record);
+    m_pHoverTracing = tracing;
+
+    m_pProgress->PtPath.clear();
+    tracing->fileName.clear();
+    tracing->filePath.clear();
+    tracing->Clear();
+    m_measureDisplay = 0;
+    m_relativeZoom = 0.0;
+    viewport()->update();
+    StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);
+    if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
+        for (int i = 0; i < m_setting.PointCount; ++i)
+            dlg->SetItemChecked(i, false);
+        SyncPointList(&m_setting, 0, m_setting.PointCount);
+    }
+    m_modified = 1;
+}
+
+// --- Edit Setting -----------------------------------------------------------------------------
+
+void CPlovitanView::RunEditSetting() {
+    CDrawSettingOptionDlg dlg(this);
+    dlg.OnInitDialog();
+    dlg.exec();
+}
+
+CurvedObjectInfo* CPlovitanView::FindPointSet(std::list<CurvedObjectInfo*>& sets, int progressKey) {
+    for (CurvedObjectInfo* tracing : sets)
+        if (tracing && tracing->progressIndex == progressKey)
+            return tracing;
+    return nullptr;
+}
+
+void CPlovitanView::SetPointSetColor(std::list<CurvedObjectInfo*>& sets, int progressKey, CColorRef colour) {
+    if (CurvedObjectInfo* tracing = FindPointSet(sets, progressKey))
+        tracing->SetColorSetting(SlotLines, colour);
+}
+
+void CPlovitanView::SetPointSetLineWidth(std::list<CurvedObjectInfo*>& sets, int progressKey, int level) {
+    if (CurvedObjectInfo* tracing = FindPointSet(sets, progressKey))
+        tracing->SetLineWidthLevel(SlotLines, level);
+}
+
+void CPlovitanView::SetToothColor(std::list<CurvedObjectInfo*>& sets, int progressKey, CColorRef colour,
+                                  int fillMode) {
+    for (CurvedObjectInfo* tracing : sets) {
+        if (!tracing || tracing->progressIndex != progressKey)
+            continue;
+        for (CurvedObject& c : tracing->objects)
+            if (c.kind == ContourTooth && !c.teeth.empty())
+                c.teeth.front().LoadImage(colour, m_nViewKind, fillMode);
+    }
+}
+
+QString CPlovitanView::GetPointSetWidthText(std::list<CurvedObjectInfo*>& sets, int progressKey) {
+    const CurvedObjectInfo* tracing = FindPointSet(sets, progressKey);
+    return theApp.LangStr(LineWidthText(tracing ? tracing->widths[SlotLines] : 3));
+}
+
+void CPlovitanView::UndoFHRotation() {
+    // Only an FH alignment turned the tracing about its handles.
+    if (m_rotationMode != 1)
+        return;
+    const int oldMode = m_rotationMode;
+    m_rotationMode = 0;
+    OnRotationModeChanged(oldMode, 0);
+}
+
+// --- Export of the tracing alone --------------------------------------------------------------
+
+bool CPlovitanView::CanSaveImageWithoutBackground() const {
+    return !m_pointSets.empty() && m_editMode == 0;
+}
+
+int CPlovitanView::SaveTracingImagePng(const superimpose_layer_def* layer, int width, int height,
+                                       const QString& path) {
+    // The cut-out of one superimposition layer belongs to the superimposition view.
+    if (layer)
+        return -1;
+    const int factor = ExportScaleFactor(width, 5);
+    QImage canvas(width * factor, height * factor, QImage::Format_ARGB32);
+    if (canvas.isNull())
+        return -1;
+    canvas.fill(Qt::transparent);
+    {
+        QPainter g(&canvas);
+        g.setRenderHint(QPainter::Antialiasing);
+        tracing_draw_options options;
+        options.measureMode = m_setting.MeasureMode;
+        options.shownGroups = m_shownGroups;
+        options.methodType = m_methodMask;
+        options.showContours = m_showTracingLines != 0;
+        for (const CurvedObjectInfo* tracing : m_pointSets) {
+            if (!tracing)
+                continue;
+            CurvedObjectInfo copy = *tracing;
+            copy.visible = true;
+            copy.Zoom(factor * m_zoom);
+            copy.widths[SlotLines] *= factor;
+            DrawTracing(g, copy, options);
+        }
+    }
+    theApp.DrawWatermark(canvas, QPointF(canvas.width(), canvas.height()));
+    if (!WriteImageFile(canvas, path, "png")) {
+        theApp.LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"),
+                                 QStringLiteral("Failed to save image in '%s' file!"), path);
+        return -4;
+    }
+    return 0;
+}
+
+void CPlovitanView::OnSaveImageWithoutBackground() {
+    if (!m_pProgress || !m_pDocImage)
+        return;
+    const QString folder = m_pProgress->GetProcessDir();
+    QString path;
+    if (m_pngSavePicker) {
+        path = m_pngSavePicker(folder);
+    } else {
+        path = QFileDialog::getSaveFileName(
+            nullptr, theApp.LangText(QStringLiteral("头影图像另存为"), QStringLiteral("Ceph image save as")),
+            folder + QLatin1Char('/') + theApp.LangText(QStringLiteral("头影"), QStringLiteral("Ceph")),
+            QStringLiteral("PNG File(*.png)"));
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".png");
+    }
+    if (path.isEmpty())
+        return;
+    IMainWindow* main = MainWindow();
+    auto* toolBar = main ? dynamic_cast<IDrawToolBar*>(main->DrawToolBar()) : nullptr;
+    if (!toolBar) {
+        theApp.LangMessageBox(QStringLiteral("获取框架窗口失败！"),
+                              QStringLiteral("Get framework window failed!"));
+        return;
+    }
+    if (m_zoom != GetFitScale(m_pDocImage)) {
+        toolBar->SetCurrentView(this);
+        toolBar->OnFitScreen();
+    }
+    const int width = static_cast<int>(m_pDocImage->width() * m_zoom);
+    const int height = static_cast<int>(m_pDocImage->height() * m_zoom);
+    const int result = SaveTracingImagePng(nullptr, width, height, path);
+    if (result != 0)
+        theApp.LangMessageBoxInt(QStringLiteral("保存头影图像（无背景）失败！错误代码 %d。"),
+                                 QStringLiteral("Save ceph image (no background) failed! Error code %d."),
+                                 result);
+}

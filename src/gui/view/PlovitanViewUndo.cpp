@@ -1,0 +1,172 @@
+// The digitizing view's undo: the records its edits leave and the restoring of each kind. Records
+// name contours by address only; a contour is followed only after it was found among the view's
+// own tracings, and records forget contours before the view frees them.
+#include "gui/view/PlovitanView.h"
+
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientProcess.h"
+#include "core/engine/CephEngine.h"
+#include "core/patient/ImageViewSave.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "gui/view/DigitalDrawDlg.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+void CPlovitanView::PushUndo(const digital_draw_undo_def& record) {
+    m_undoList.push_back(record);
+}
+
+void CPlovitanView::UndoLastEdit() {
+    if (m_nViewKind == 1 || m_undoList.empty())
+        return;
+    // Taken out first: the restore may replace contours and so edit the remaining records.
+    digital_draw_undo_def record = std::move(m_undoList.back());
+    m_undoList.pop_back();
+    Undo(record);
+}
+
+void CPlovitanView::Undo(digital_draw_undo_def& record) {
+    // The tracing is re-placed for the record's zoom first, so its view points fit again.
+    m_zoom = record.zoom;
+    ApplyZoomScale();
+    switch (record.kind) {
+    case UndoLandmarkPlaced:
+        UndoPlaceLandmark(record);
+        break;
+    case UndoPointsDragged:
+        UndoPointEdit(record);
+        break;
+    case UndoPointInserted:
+        UndoInsertPoint(record);
+        break;
+    case UndoPointsDeleted:
+        UndoDeletePoint(record);
+        break;
+    case UndoPointsCleared:
+        UndoClearPoints(record);
+        break;
+    default:
+        break;
+    }
+}
+
+CurvedObjectInfo* CPlovitanView::TracingOf(const CurvedObject* contour) const {
+    if (!contour)
+        return nullptr;
+    for (CurvedObjectInfo* tracing : m_pointSets)
+        if (tracing && TracingHolds(*tracing, contour))
+            return tracing;
+    return nullptr;
+}
+
+void CPlovitanView::UndoPlaceLandmark(digital_draw_undo_def& record) {
+    CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
+    if (!tracing || !m_pEngine)
+        return;
+    const int index = m_pEngine->GetPointIndexByName(record.landmark_name);
+    const int mode = m_setting.MeasureMode;
+    const auto placed = [&](const CurvedObject& c) {
+        return (c.modeMask & mode) == mode && c.landmarkIndex == index;
+    };
+    // The view and the other records let go of the contours before they are freed.
+    ForgetContours(m_undoList,
+                   [&](const CurvedObject* c) { return TracingHolds(*tracing, c) && placed(*c); });
+    const auto held = [&](const CurvedObject* c) { return c && TracingHolds(*tracing, c) && placed(*c); };
+    if (held(m_pHoverObject))
+        m_pHoverObject = nullptr;
+    if (held(m_pHandleObject))
+        m_pHandleObject = nullptr;
+    std::erase_if(m_selectedObjects, held);
+    tracing->objects.remove_if(placed);
+    if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
+        for (int i = 0; i < m_setting.PointCount; ++i)
+            dlg->SetItemChecked(i, false);
+        SyncPointList(&m_setting, 0, m_setting.PointCount);
+    }
+    viewport()->update();
+}
+
+void CPlovitanView::CapturePointSnapshot(digital_draw_undo_def& record,
+                                         const std::vector<CurvedObject*>& selected,
+                                         CurvedObjectInfo* tracing) {
+    if (tracing)
+        ::CapturePointSnapshot(record, selected, *tracing, m_pHoverObject);
+}
+
+void CPlovitanView::RestorePointSnapshot(digital_draw_undo_def& record, CurvedObjectInfo* tracing) {
+    if (!tracing || std::find(m_pointSets.begin(), m_pointSets.end(), tracing) == m_pointSets.end())
+        return;
+    if (CurvedObject* handle = record.handle_contour) {
+        if (!TracingHolds(*tracing, handle))
+            return;
+        // The handle goes back to the press point and carries the whole tracing with it.
+        const int index = handle->dragIndex;
+        const int type = handle->dragType;
+        handle->dragIndex = handle->selectedIndex;
+        handle->dragType = handle->selectedType;
+        handle->DrivePoints(tracing, record.measure_mode, record.point, true, record.zoom, true);
+        handle->dragIndex = index;
+        handle->dragType = type;
+        return;
+    }
+    RestoreSnapshots(record.snapshots, *tracing);
+}
+
+void CPlovitanView::UndoPointEdit(digital_draw_undo_def& record) {
+    // The drag worked on the tracing holding its contours, whatever is hovered now.
+    CurvedObjectInfo* tracing = TracingOf(record.handle_contour);
+    for (size_t i = 0; !tracing && i < record.snapshots.size(); ++i)
+        tracing = TracingOf(record.snapshots[i].contour);
+    RestorePointSnapshot(record, tracing);
+    UpdateDrivenPoints(m_pointSets);
+    SetPointSetsScale(m_pointSets, m_zoom);
+    record.snapshots.clear();
+    viewport()->update();
+}
+
+void CPlovitanView::UndoInsertPoint(digital_draw_undo_def& record) {
+    CurvedObject* contour = record.insert_contour;
+    if (!TracingOf(contour))
+        return;
+    if (RemoveInsertedPoint(*contour, record.insert_index))
+        viewport()->update();
+}
+
+void CPlovitanView::UndoDeletePoint(digital_draw_undo_def& record) {
+    for (CurvedObject* contour : record.contours)
+        if (TracingOf(contour))
+            RestoreDeletedPoint(*contour, record.point);
+    record.contours.clear();
+    viewport()->update();
+}
+
+void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
+    CurvedObjectInfo* tracing = m_pHoverTracing;
+    if (!m_pProgress || !tracing || record.saved_tracing.empty() ||
+        std::find(m_pointSets.begin(), m_pointSets.end(), tracing) == m_pointSets.end())
+        return;
+    m_pProgress->PtPath = QFileInfo(record.point_file_path).fileName();
+    m_measureDisplay = record.finished_flag;
+    m_relativeZoom = record.relative_zoom;
+    CurvedObjectInfo& saved = record.saved_tracing.front();
+    saved.filePath = record.point_file_path;
+    saved.fileName = QFileInfo(record.point_file_path).fileName();
+    // The tracing's present contours go: nothing may keep pointing at them.
+    ForgetTracingContours(m_undoList, *tracing);
+    if (TracingHolds(*tracing, m_pHoverObject))
+        m_pHoverObject = nullptr;
+    if (TracingHolds(*tracing, m_pHandleObject))
+        m_pHandleObject = nullptr;
+    std::erase_if(m_selectedObjects, [tracing](CurvedObject* c) { return TracingHolds(*tracing, c); });
+    *tracing = saved;
+    saved.objects.clear();
+    StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);
+    if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
+        for (int i = 0; i < m_setting.PointCount; ++i)
+            dlg->SetItemChecked(i, false);
+        SyncPointList(&m_setting, 0, m_setting.PointCount);
+    }
+    viewport()->update();
+}

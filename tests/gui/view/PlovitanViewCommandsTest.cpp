@@ -1,0 +1,314 @@
+// The digitizing view's own commands: the right-click menus by view state, "Import Points" into the
+// progress folder, "Clear All Points", the cursor commands, the Edit Setting dialog acting on the
+// drawing, and the transparent PNG of the tracing alone.
+#include "DigitizeViewFixture.h"
+
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/pointfile/PointFileWriter.h"
+#include "core/tracing/TracingPainter.h"
+#include "gui/view/DrawSettingOptionDlg.h"
+#include "gui/view/DrawToolBarDlg.h"
+#include "gui/widgets/ColorPickerCB.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace {
+
+QStringList Texts(QMenu* menu, bool enabledOnly = false) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && (!enabledOnly || a->isEnabled()))
+            out << a->text();
+    return out;
+}
+
+// An open curve between two anchors.
+CurvedObject Curve(CZevraPoint from, CZevraPoint to) {
+    CurvedObject line;
+    line.kind = ContourOpenCurve;
+    AnchorPoint a, b;
+    a.type = b.type = PointAnchor;
+    a.pt = from;
+    b.pt = to;
+    line.points = {a, b};
+    line.RebuildPath();
+    return line;
+}
+
+class PlovitanViewCommandsTest : public CDigitizeViewTest {
+protected:
+    CPlovitanView* Traced() {
+        CPlovitanView* view = OpenView();
+        if (!view)
+            return nullptr;
+        view->SetZoom(1.0);
+        view->ApplyZoomScale();
+        view->BindProgress(m_progress.ProcessIndex, &m_progress);
+        PrepareRecord(view, QStringLiteral("Tweed"), kFullMode);
+        Place(view, MethodKeys(QStringLiteral("Tweed"), kFullMode), kFullMode);
+        view->RefreshPointSets();
+        return view;
+    }
+    // The progress's folders under the test data folder.
+    void MakeProgressFolder() {
+        m_progress.PatientName = QStringLiteral("Patient-Commands");
+        ASSERT_TRUE(QDir().mkpath(m_progress.GetProcessDir()));
+    }
+};
+
+TEST_F(PlovitanViewCommandsTest, TheMenuFollowsTheViewsState) {
+    CPlovitanView* view = Traced();
+    ASSERT_NE(view, nullptr);
+    view->m_editMode = 0;
+    std::unique_ptr<QMenu> menu(view->MakeContextMenu());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Texts(menu.get()), (QStringList{QStringLiteral("Import Points"),
+                                              QStringLiteral("Save Image Without Background")}));
+    // The tracing holds contours: import is off, export on.
+    EXPECT_EQ(Texts(menu.get(), true), QStringList{QStringLiteral("Save Image Without Background")});
+
+    view->m_editMode = 1;
+    menu.reset(view->MakeContextMenu());
+    EXPECT_EQ(Texts(menu.get()),
+              (QStringList{QStringLiteral("Mouse Change to Arrow"), QStringLiteral("Mouse Change to Cross"),
+                           QStringLiteral("Clear All Points")}));
+    EXPECT_EQ(Texts(menu.get(), true),
+              (QStringList{QStringLiteral("Mouse Change to Cross"), QStringLiteral("Clear All Points")}));
+    // Choosing the cross swaps which cursor command is offered.
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(view->m_defaultCursorSlot, 0);
+    menu.reset(view->MakeContextMenu());
+    EXPECT_EQ(Texts(menu.get(), true),
+              (QStringList{QStringLiteral("Mouse Change to Arrow"), QStringLiteral("Clear All Points")}));
+
+    // Clearing the points: import comes back.
+    menu->actions().back()->trigger();
+    EXPECT_TRUE(view->m_setting.pCurrentTracing->objects.empty());
+    view->m_editMode = 0;
+    menu.reset(view->MakeContextMenu());
+    EXPECT_EQ(Texts(menu.get(), true), (QStringList{QStringLiteral("Import Points"),
+                                                    QStringLiteral("Save Image Without Background")}));
+
+    view->m_nViewKind = 2;
+    EXPECT_EQ(view->MakeContextMenu(), nullptr);
+    view->m_nViewKind = 0;
+}
+
+TEST_F(PlovitanViewCommandsTest, ImportedPointsAreCopiedIntoTheProgressFolder) {
+    MakeProgressFolder();
+    // A point file written elsewhere.
+    CPlovitanView* source = Traced();
+    ASSERT_NE(source, nullptr);
+    const QString outside = MakeTestFolder(QStringLiteral("points-outside")) + QStringLiteral("/other.pt");
+    ASSERT_TRUE(source->SavePointFile(outside, 1));
+    const size_t contours = source->m_setting.pCurrentTracing->objects.size();
+
+    CPlovitanView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    // Cancelled: nothing.
+    view->m_pointFilePicker = [](const QString&) { return QString(); };
+    view->OnImportPoints();
+    EXPECT_TRUE(view->m_pointSets.empty());
+
+    // A damaged file: the message, no copy left, the progress unchanged.
+    const QString damaged = MakeTestFolder(QStringLiteral("points-damaged")) + QStringLiteral("/bad.pt");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a point file at all");
+    }
+    view->m_pointFilePicker = [&](const QString&) { return damaged; };
+    view->OnImportPoints();
+    EXPECT_TRUE(
+        Recorder().Messages().contains(QStringLiteral("Load patient point file '%1' failed!").arg(damaged)));
+    EXPECT_FALSE(QFileInfo::exists(m_progress.GetProcessDir() + QStringLiteral("/bad.pt")));
+    EXPECT_EQ(m_progress.PtPath, QStringLiteral("ceph.pt"));
+
+    view->m_pointFilePicker = [&](const QString& folder) {
+        EXPECT_EQ(folder, m_progress.GetPatientDir());
+        return outside;
+    };
+    view->OnImportPoints();
+    ASSERT_EQ(view->m_pointSets.size(), 1u);
+    EXPECT_EQ(view->m_pointSets.front()->objects.size(), contours);
+    EXPECT_EQ(m_progress.PtPath, QStringLiteral("other.pt"));
+    EXPECT_TRUE(QFileInfo::exists(m_progress.GetProcessDir() + QStringLiteral("/other.pt")));
+    EXPECT_EQ(view->m_editMode, 1);
+    EXPECT_TRUE(view->IsModified());
+}
+
+TEST_F(PlovitanViewCommandsTest, EditSettingColourAndWidthShowInTheDrawing) {
+    CPlovitanView* view = Traced();
+    ASSERT_NE(view, nullptr);
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    // A horizontal line across the middle of a canvas, drawn as the view draws its tracing.
+    tracing.objects.clear();
+    tracing.objects.push_back(Curve(CZevraPoint(10, 50), CZevraPoint(190, 50)));
+    const auto render = [&] {
+        QImage image(200, 100, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter g(&image);
+        tracing_draw_options options;
+        DrawTracing(g, tracing, options);
+        g.end();
+        return image;
+    };
+
+    CDrawSettingOptionDlg dlg(view);
+    ASSERT_TRUE(dlg.OnInitDialog());
+    view->SetModified(false);
+    const QImage plain = render();
+    // Closing without a change changes nothing.
+    dlg.reject();
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(render(), plain);
+
+    // Green, then "Thick++".
+    const int green = dlg.m_colorCombo->findText(QStringLiteral("Green"));
+    ASSERT_GE(green, 0);
+    dlg.m_colorCombo->setCurrentIndex(green);
+    dlg.OnSelchangeColor();
+    EXPECT_TRUE(view->IsModified());
+    const QColor mid = render().pixelColor(100, 50);
+    EXPECT_GT(mid.green(), 100);
+    EXPECT_LT(mid.red(), 60);
+    EXPECT_EQ(view->m_lineToothColor, CColorRef(0x00FF00));
+
+    EXPECT_EQ(render().pixelColor(100, 54).alpha(), 0);
+    dlg.m_widthCombo->setCurrentIndex(5);
+    dlg.OnSelchangeLineWidth();
+    EXPECT_EQ(tracing.widths[SlotLines], 6);
+    EXPECT_GT(render().pixelColor(100, 52).alpha(), 0);
+    EXPECT_EQ(CPlovitanView::GetPointSetWidthText(view->m_pointSets, view->m_progressIndex),
+              QStringLiteral("Thick++"));
+}
+
+TEST_F(PlovitanViewCommandsTest, EditSettingHandlesMoveAllOrNothing) {
+    CPlovitanView* view = Traced();
+    ASSERT_NE(view, nullptr);
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    // The groups shown and the display options come from the view.
+    view->m_shownGroups = 15;
+    CDrawSettingOptionDlg dlg(view);
+    ASSERT_TRUE(dlg.OnInitDialog());
+    EXPECT_TRUE(dlg.m_groups[0]->isChecked());
+    EXPECT_TRUE(dlg.m_groups[3]->isChecked());
+    EXPECT_FALSE(dlg.m_groups[4]->isChecked());
+    EXPECT_EQ(dlg.m_alignKind, 0);
+
+    const QString sKey = Engine().GetPointNameByIndex(6);
+    const QString nKey = Engine().GetPointNameByIndex(7);
+    ASSERT_NE(tracing.FindPointByName(sKey), nullptr);
+    dlg.OnBnClickedSNPlane();
+    EXPECT_EQ(tracing.FindPointByName(sKey)->type, PointTranslation);
+    EXPECT_EQ(tracing.FindPointByName(nKey)->type, PointRotation);
+    EXPECT_EQ(dlg.m_translationEdit->text(), sKey);
+
+    // A pair with a landmark the tracing lacks: the message, and the SN handles stay.
+    const QString key2 = Engine().GetPointNameByIndex(2);
+    const QString key3 = Engine().GetPointNameByIndex(3);
+    tracing.objects.remove_if([](const CurvedObject& c) { return c.landmarkIndex == 3; });
+    for (CurvedObject& c : tracing.objects)
+        std::erase_if(c.points, [](const AnchorPoint& p) { return p.index == 3; });
+    Recorder().Clear();
+    dlg.OnBnClickedFHPlane();
+    ASSERT_EQ(Recorder().Messages().size(), 1);
+    EXPECT_TRUE(Recorder().Messages().front().startsWith(
+        QStringLiteral("Translation point '%1' or Rotation point '%2' doesn't exist in file ")
+            .arg(key2, key3)));
+    EXPECT_EQ(tracing.FindPointByName(sKey)->type, PointTranslation);
+    if (const AnchorPoint* p2 = tracing.FindPointByName(key2)) {
+        EXPECT_NE(p2->type, PointTranslation);
+    }
+    EXPECT_TRUE(tracing.visible);
+
+    // Groups toggle bits at once.
+    dlg.m_groups[4]->setChecked(true);
+    dlg.ToggleGroup(dlg.m_groups[4], GroupLines);
+    EXPECT_EQ(view->m_shownGroups, 31);
+}
+
+TEST_F(PlovitanViewCommandsTest, TracingAloneIsATransparentPngAtTheFittingZoom) {
+    MakeProgressFolder();
+    CPlovitanView* view = Traced();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(dynamic_cast<CDrawToolBarDlg*>(m_frame->DrawToolBar()));
+    EXPECT_FALSE(m_frame->DrawToolBar()->isVisible());
+    // Landmarks alone draw nothing here (markers are for editing): one curve to see.
+    view->m_setting.pCurrentTracing->objects.push_back(Curve(CZevraPoint(10, 150), CZevraPoint(390, 150)));
+    view->RefreshPointSets();
+    view->SetZoom(2.0);
+    view->ApplyZoomScale();
+    const QString path = m_progress.GetProcessDir() + QStringLiteral("/Ceph.png");
+    view->m_pngSavePicker = [&](const QString& folder) {
+        EXPECT_EQ(folder, m_progress.GetProcessDir());
+        return path;
+    };
+    view->OnSaveImageWithoutBackground();
+    EXPECT_DOUBLE_EQ(view->GetZoom(), view->GetDocumentFitScale());
+    QImage png(path);
+    ASSERT_FALSE(png.isNull());
+    EXPECT_TRUE(png.hasAlphaChannel());
+    const int factor = 5;
+    EXPECT_EQ(png.width(), static_cast<int>(400 * view->GetZoom()) * factor);
+    EXPECT_EQ(png.pixelColor(1, 1).alpha(), 0);
+    bool drawn = false;
+    for (int y = 0; y < png.height() && !drawn; y += 3)
+        for (int x = 0; x < png.width() && !drawn; x += 3)
+            drawn = png.pixelColor(x, y).alpha() > 0;
+    EXPECT_TRUE(drawn);
+
+    // A path that cannot be written: the message and no success.
+    Recorder().Clear();
+    EXPECT_EQ(view->SaveTracingImagePng(nullptr, 100, 100, QStringLiteral("/nonexistent-dir/x.png")), -4);
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{QStringLiteral("Failed to save image in '/nonexistent-dir/x.png' file!")});
+}
+
+TEST_F(PlovitanViewCommandsTest, TheRenderedImageShowsTheAdjustedPicture) {
+    CPlovitanView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->m_pDocImage, nullptr);
+    const QString path = MakeTestFolder(QStringLiteral("rendered-adjusted")) + QStringLiteral("/r.jpg");
+    ASSERT_TRUE(view->SaveRenderedImage(path, QStringLiteral("image/jpeg")));
+    const int plain = qGray(QImage(path).pixel(20, 20));
+    // Inverted on the screen: the saved picture is inverted too, at the X-ray's own size.
+    view->m_pDisplayBitmap = std::make_unique<QImage>(*view->m_pDocImage);
+    view->m_pDisplayBitmap->invertPixels();
+    view->m_adjustMode = 3;
+    ASSERT_TRUE(view->SaveRenderedImage(path, QStringLiteral("image/jpeg")));
+    const QImage inverted(path);
+    EXPECT_EQ(inverted.size(), view->m_pDocImage->size());
+    EXPECT_NEAR(qGray(inverted.pixel(20, 20)), 255 - plain, 8);
+}
+
+TEST_F(PlovitanViewCommandsTest, TheToolBarFollowsTheActiveView) {
+    CPlovitanView* first = OpenView();
+    CPlovitanView* second = OpenView();
+    ASSERT_TRUE(first && second);
+    auto* bar = dynamic_cast<IDrawToolBar*>(m_frame->DrawToolBar());
+    ASSERT_NE(bar, nullptr);
+    m_frame->ActivateView(first);
+    EXPECT_EQ(bar->GetCurrentView(), first);
+    m_frame->ActivateView(second);
+    EXPECT_EQ(bar->GetCurrentView(), second);
+    second->SetZoom(3.0);
+    bar->OnFitScreen();
+    EXPECT_DOUBLE_EQ(second->GetZoom(), second->GetDocumentFitScale());
+    EXPECT_FALSE(m_frame->DrawToolBar()->isVisible());
+}
+
+} // namespace

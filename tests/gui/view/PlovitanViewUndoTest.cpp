@@ -1,0 +1,332 @@
+// Undo in the digitizing view: each kind of edit is taken back to the state before it, newest
+// first, at the zoom it was made at; records never reach contours that were freed.
+#include "DigitizeViewFixture.h"
+
+#include "core/app/CommandIds.h"
+#include "core/app/PlovitanApp.h"
+#include "core/tracing/Geometry.h"
+#include "core/view/EditSetting.h"
+#include "gui/view/DigitalDrawDlg.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+// Everything of a tracing's contours that an edit may change, as comparable text.
+QStringList State(const CurvedObjectInfo& tracing) {
+    QStringList out;
+    const auto point = [](const AnchorPoint& p) {
+        return QStringLiteral("%1/%2/%3@%4,%5")
+            .arg(p.Name())
+            .arg(p.index)
+            .arg(p.type)
+            .arg(p.pt.x, 0, 'f', 4)
+            .arg(p.pt.y, 0, 'f', 4);
+    };
+    for (const CurvedObject& c : tracing.objects) {
+        QStringList parts{
+            QStringLiteral("%1:%2:%3:%4").arg(c.kind).arg(c.landmarkIndex).arg(c.modeMask).arg(c.groupMask)};
+        for (const AnchorPoint& p : c.landmarks)
+            parts << point(p);
+        parts << QStringLiteral("|");
+        for (const AnchorPoint& p : c.points)
+            parts << point(p);
+        parts << QStringLiteral("teeth %1").arg(c.teeth.size());
+        out << parts.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+class PlovitanViewUndoTest : public CDigitizeViewTest {
+protected:
+    CPlovitanView* Start(const QString& method = QStringLiteral("Tweed")) {
+        CPlovitanView* view = OpenView();
+        if (!view)
+            return nullptr;
+        view->SetZoom(1.0);
+        view->ApplyZoomScale();
+        PrepareRecord(view, method, kFullMode);
+        Place(view, {QStringLiteral("N")}, kFullMode);
+        if (!view->CreateOperationWindow(m_frame.get()))
+            return nullptr;
+        view->BeginDigitizing();
+        return view;
+    }
+    static CDigitalDrawDlg* Window(CPlovitanView* view) {
+        return qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg);
+    }
+    static void Move(CPlovitanView* view, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton) {
+        QWidget* target = view->viewport();
+        QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(target->mapToGlobal(pos)), Qt::NoButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    static void Click(CPlovitanView* view, QPoint pos) {
+        Move(view, pos);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    }
+    static void Drag(CPlovitanView* view, QPoint from, QPoint to) {
+        Move(view, from);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        Move(view, (from + to) / 2, Qt::LeftButton);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+    static CurvedObject* SellaCurve(CPlovitanView* view) {
+        for (CurvedObject& c : view->m_setting.pCurrentTracing->objects)
+            if (c.kind == ContourOpenCurve && c.points.size() > 10)
+                return &c;
+        return nullptr;
+    }
+    // The ribbon's Undo, as the user runs it.
+    void RibbonUndo() {
+        m_frame->UpdateCommandUI();
+        m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO);
+    }
+};
+
+TEST_F(PlovitanViewUndoTest, PlacingALandmarkIsTakenBackAndItIsAskedForAgain) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    const QStringList before = State(*view->m_setting.pCurrentTracing);
+    m_frame->UpdateCommandUI();
+    EXPECT_FALSE(m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO)->isEnabled());
+
+    Click(view, QPoint(100, 80)); // "S" with its Sella contour
+    ASSERT_EQ(view->m_undoList.size(), 1u);
+    EXPECT_EQ(view->m_undoList.back().kind, UndoLandmarkPlaced);
+    EXPECT_NE(State(*view->m_setting.pCurrentTracing), before);
+    m_frame->UpdateCommandUI();
+    EXPECT_TRUE(m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO)->isEnabled());
+
+    RibbonUndo();
+    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), before);
+    EXPECT_FALSE(dlg->IsItemChecked(0));
+    EXPECT_EQ(dlg->SelectedItem(), 0);
+    EXPECT_TRUE(view->m_undoList.empty());
+    m_frame->UpdateCommandUI();
+    EXPECT_FALSE(m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO)->isEnabled());
+    // Nothing left: Undo does nothing.
+    RibbonUndo();
+    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), before);
+}
+
+TEST_F(PlovitanViewUndoTest, EachEditIsTakenBackNewestFirst) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    CurvedObject* curve = SellaCurve(view);
+    ASSERT_NE(curve, nullptr);
+    std::vector<QStringList> states{State(tracing)};
+
+    // A landmark dragged: the Sella contour's driven points follow it.
+    Drag(view, QPoint(100, 80), QPoint(130, 100));
+    ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged);
+    states.push_back(State(tracing));
+    ASSERT_NE(states[1], states[0]);
+
+    // A driven point inserted on the curve.
+    QPoint onCurve;
+    for (double t = 0.3; t < 0.7 && onCurve.isNull(); t += 0.01) {
+        const QPoint q = curve->path.pointAtPercent(t).toPoint();
+        if (std::all_of(curve->points.begin(), curve->points.end(),
+                        [&](const AnchorPoint& a) { return Distance(a.pt, CZevraPoint(q)) > 6; }))
+            onCurve = q;
+    }
+    ASSERT_FALSE(onCurve.isNull());
+    view->m_addPointMode = 1;
+    Click(view, onCurve);
+    view->m_addPointMode = 0;
+    ASSERT_EQ(view->m_undoList.back().kind, UndoPointInserted);
+    states.push_back(State(tracing));
+
+    // A driven point deleted with the right button.
+    const QPoint driven = CZevraPoint(curve->points[7].pt).ToPoint();
+    Move(view, driven);
+    Recorder().QueueAnswer(true);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, driven);
+    ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDeleted);
+    states.push_back(State(tracing));
+
+    // A curve point dragged.
+    const QPoint anchor = CZevraPoint(curve->points[3].pt).ToPoint();
+    Drag(view, anchor, anchor + QPoint(6, -9));
+    states.push_back(State(tracing));
+    ASSERT_EQ(view->m_undoList.size(), 5u);
+
+    for (int i = static_cast<int>(states.size()) - 2; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        RibbonUndo();
+        const QStringList now = State(tracing);
+        if (i == 3 || i == 0) {
+            EXPECT_EQ(now, states[i]);
+        } else {
+            // The deleted point came back at the right click, within the hit tolerance of where
+            // it was (DeletedPointReturnsAsDriveAtTheClick); the drag's snapshot then restores
+            // the Sella curve whole.
+            EXPECT_EQ(now.size(), states[i].size());
+        }
+    }
+    EXPECT_EQ(view->m_undoList.size(), 1u);
+}
+
+TEST_F(PlovitanViewUndoTest, AHandleDragIsTakenBackByDraggingTheHandleBack) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    // Sella carries the translation handle, Nasion the rotation handle.
+    ASSERT_TRUE(SetAlignmentHandles(tracing, {6, 7}));
+    view->RefreshPointSets();
+    const QStringList before = State(tracing);
+    const CZevraPoint nasion = tracing.FindPointByIndex(7)->pt;
+
+    Drag(view, QPoint(100, 80), QPoint(150, 120));
+    ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged);
+    ASSERT_NE(view->m_undoList.back().handle_contour, nullptr);
+    // The whole tracing moved with the handle.
+    EXPECT_NEAR(tracing.FindPointByIndex(7)->pt.x, nasion.x + 50, 1e-6);
+    RibbonUndo();
+    EXPECT_NEAR(tracing.FindPointByIndex(7)->pt.x, nasion.x, 1e-6);
+    EXPECT_NEAR(tracing.FindPointByIndex(7)->pt.y, nasion.y, 1e-6);
+    EXPECT_EQ(State(tracing).size(), before.size());
+}
+
+TEST_F(PlovitanViewUndoTest, DeletedPointReturnsAsDriveAtTheClick) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    CurvedObject* curve = SellaCurve(view);
+    ASSERT_NE(curve, nullptr);
+    const size_t count = curve->points.size();
+    const CZevraPoint was = curve->points[7].pt;
+    const QPoint driven = was.ToPoint();
+    Move(view, driven);
+    Recorder().QueueAnswer(true);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, driven);
+    ASSERT_EQ(curve->points.size(), count - 1);
+    RibbonUndo();
+    ASSERT_EQ(curve->points.size(), count);
+    EXPECT_EQ(curve->points[7].Name(), QStringLiteral("Drive"));
+    EXPECT_EQ(curve->points[7].type, PointDriven);
+    EXPECT_LE(std::abs(curve->points[7].pt.x - was.x), 4);
+    EXPECT_LE(std::abs(curve->points[7].pt.y - was.y), 4);
+}
+
+TEST_F(PlovitanViewUndoTest, UndoFirstReturnsToTheZoomOfTheRecord) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    const QStringList placed = State(*view->m_setting.pCurrentTracing);
+    Drag(view, QPoint(100, 80), QPoint(140, 90));
+    view->SetZoom(2.0);
+    view->ApplyZoomScale();
+    RibbonUndo();
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 1.0);
+    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), placed);
+}
+
+TEST_F(PlovitanViewUndoTest, ClearAllPointsIsTakenBackWithItsFileName) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    tracing.filePath = QStringLiteral("/somewhere/Initial/ceph.pt");
+    const QStringList before = State(tracing);
+    view->m_measureDisplay = 1;
+    view->m_relativeZoom = 1.5;
+    view->m_editMode = 1;
+
+    view->OnClearAllPoints();
+    EXPECT_TRUE(tracing.objects.empty());
+    EXPECT_TRUE(m_progress.PtPath.isEmpty());
+    EXPECT_EQ(view->m_measureDisplay, 0);
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(Window(view)->SelectedItem(), 0);
+
+    view->m_measureDisplay = 0;
+    RibbonUndo();
+    EXPECT_EQ(State(tracing), before);
+    EXPECT_EQ(m_progress.PtPath, QStringLiteral("ceph.pt"));
+    EXPECT_EQ(tracing.fileName, QStringLiteral("ceph.pt"));
+    EXPECT_EQ(view->m_measureDisplay, 1);
+    EXPECT_DOUBLE_EQ(view->m_relativeZoom, 1.5);
+}
+
+TEST_F(PlovitanViewUndoTest, RecordsOfFreedContoursAreDroppedNotReplayed) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    Drag(view, QPoint(100, 80), QPoint(120, 90));
+    CurvedObject* curve = SellaCurve(view);
+    ASSERT_NE(curve, nullptr);
+    const QPoint driven = CZevraPoint(curve->points[7].pt).ToPoint();
+    Move(view, driven);
+    Recorder().QueueAnswer(true);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, driven);
+    ASSERT_EQ(view->m_undoList.size(), 3u);
+
+    // The points are cleared, and the clearing taken back: the tracing is a copy now, the old
+    // contours are gone; the older records only restore their zoom.
+    view->m_editMode = 1;
+    view->OnClearAllPoints();
+    RibbonUndo();
+    const QStringList restored = State(*view->m_setting.pCurrentTracing);
+    RibbonUndo();
+    RibbonUndo();
+    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), restored);
+
+    // The tracing itself freed (as when the progress's points are read again): nothing replays.
+    Drag(view, QPoint(120, 90), QPoint(150, 95));
+    ASSERT_FALSE(view->m_undoList.empty());
+    view->FreePointSets(view->m_pointSets);
+    while (view->HasUndo())
+        RibbonUndo();
+    EXPECT_TRUE(view->m_pointSets.empty());
+}
+
+TEST_F(PlovitanViewUndoTest, UndoAfterTheViewClosedDoesNothing) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    Drag(view, QPoint(100, 80), QPoint(120, 90));
+    m_frame->CloseAllViews();
+    Flush();
+    EXPECT_TRUE(m_frame->m_viewList.empty());
+    RibbonUndo();
+    EXPECT_FALSE(m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO)->isEnabled());
+}
+
+TEST_F(PlovitanViewUndoTest, TheListHasNoLimitAndWalksBackToTheStart) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    const QStringList start = State(*view->m_setting.pCurrentTracing);
+    QPoint at(100, 80);
+    for (int i = 0; i < 150; ++i) {
+        const QPoint next = at + QPoint(i % 2 ? -1 : 2, 1);
+        Drag(view, at, next);
+        at = next;
+    }
+    EXPECT_EQ(view->m_undoList.size(), 151u);
+    for (int i = 0; i < 150; ++i)
+        RibbonUndo();
+    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), start);
+}
+
+TEST_F(PlovitanViewUndoTest, DragsOutsideTheImageViewLeaveNoRecord) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    Click(view, QPoint(100, 80));
+    view->m_nViewKind = 2;
+    Drag(view, QPoint(100, 80), QPoint(120, 90));
+    EXPECT_EQ(view->m_undoList.size(), 1u);
+    view->m_nViewKind = 0;
+}
+
+} // namespace
