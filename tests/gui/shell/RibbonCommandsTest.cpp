@@ -30,7 +30,6 @@ const std::map<int, const char*> kOpenCapabilities = {
     {ID_BUTTON_PATIENT_DIGITAL_EDIT_OPTION, "Edit Setting dialog"},
     {ID_BUTTON_SYSTEM_CUSTOM_METHOD, "custom analysis-method editor"},
     {ID_BUTTON_SYSTEM_UPDATE_SAMPLE, "norm sample editor"},
-    {ID_BUTTON_CLOUD_PATIENT, "cloud patient dialog"},
     // A divider line inside the Rotation menu: no handler serves it, so it shows disabled.
     {ID_BUTTON_PATIENT_DIGITAL_ROATING_PIC_CURVE_SPLIT_LINE, "menu divider"},
 };
