@@ -3,13 +3,21 @@
 #include "gui/cloud/PatientCloudDlg.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudPatient.h"
+#include "core/cloud/CloudPatientSync.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/database/PatientDB.h"
 #include "core/cloud/CloudServiceFixture.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/patient/PackageTestSupport.h"
 #include "gui/patient/PatientSearchDlg.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,4 +130,47 @@ TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog)
     Recorder().Clear();
     Child<QPushButton>(dialog, "DownloadAll")->click();
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Total download 1, success 1")});
+}
+
+TEST_F(PatientCloudDlg, CancelInTheProgressWindowStopsADownloadAndKeepsTheLocalData) {
+    UseNewDataFolder(QStringLiteral("cloud-dlg-cancel"));
+    SignIn();
+    const CPatient patient = StorePatient(QStringLiteral("Zhao"), {QStringLiteral("Initial")}, 6);
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+    }
+    SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("DELETE FROM PatientProcess; DELETE FROM PatientName;"));
+    QDir(patient.GetPatientDir()).removeRecursively();
+    const CDataState before = CaptureDataState();
+
+    CPatientCloud dialog;
+    dialog.OnInitDialog();
+    auto* list = Child<QTableWidget>(dialog, "CloudPatientList");
+    ASSERT_EQ(list->rowCount(), 1);
+    list->selectRow(0);
+    // The image comes one byte a second: only Cancel ends the download early.
+    CloudSetTimeouts(CCloudTimeouts{1000, 1000, 60000});
+    Control("POST", "/control/transfer?mode=trickle&fail_at=1");
+    bool shown = false;
+    QTimer::singleShot(1500, [&shown] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress && progress->isVisible()) {
+                shown = true;
+                progress->cancel();
+            }
+        }
+    });
+    Recorder().Clear();
+    QElapsedTimer timer;
+    timer.start();
+    Child<QPushButton>(dialog, "DownloadSelected")->click();
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(shown);
+    ASSERT_FALSE(Recorder().Messages().isEmpty());
+    EXPECT_EQ(Recorder().Messages().back(), QStringLiteral("Total download 1, success 0"));
+    EXPECT_EQ(list->item(0, 7)->text(), QStringLiteral("Local don't exist"));
+    EXPECT_EQ(CaptureDataState(), before);
 }
