@@ -48,7 +48,8 @@ bool Prepare(CCloudHttp& http, int port) {
     const CCloudTimeouts timeouts = CloudGetTimeouts();
     http.SetAgent(kAgent);
     http.SetTimeouts(timeouts.transferConnectMs, timeouts.transferStallMs);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_transferDeadlineMs.load());
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_transferDeadlineMs.load());
     http.SetWatch([deadline, watch = t_watch] {
         if (std::chrono::steady_clock::now() > deadline) {
             CloudTrace("File transfer passed its deadline\n");
@@ -73,7 +74,8 @@ int CloudGetTransferDeadline() {
     return g_transferDeadlineMs;
 }
 
-CCloudTransferWatch::CCloudTransferWatch(std::function<bool()> goOn) : m_goOn(std::move(goOn)), m_outer(t_watch) {
+CCloudTransferWatch::CCloudTransferWatch(std::function<bool()> goOn)
+    : m_goOn(std::move(goOn)), m_outer(t_watch) {
     t_watch = this;
 }
 

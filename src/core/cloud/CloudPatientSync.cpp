@@ -34,14 +34,14 @@ QString StoppedText() {
 
 QString UploadFailed(const CPatient& patient, const QString& what, const QString& reason) {
     return FormatText(theApp.LangStr(QString::fromUtf8("上传患者“%s”失败（%s）："),
-                                      QStringLiteral("Upload of patient '%s' failed at '%s': ")),
+                                     QStringLiteral("Upload of patient '%s' failed at '%s': ")),
                       {Arg(patient.PatientName), Arg(what)}) +
            reason;
 }
 
 QString DownloadFailed(const QString& patient, const QString& what, const QString& reason) {
     return FormatText(theApp.LangStr(QString::fromUtf8("下载患者“%s”失败（%s）："),
-                                      QStringLiteral("Download of patient '%s' failed at '%s': ")),
+                                     QStringLiteral("Download of patient '%s' failed at '%s': ")),
                       {Arg(patient), Arg(what)}) +
            reason;
 }
@@ -110,11 +110,13 @@ bool StageFile(const QString& patient, const cloud_process_record& process, cons
         error = DownloadFailed(patient, fileName, StoppedText());
         return false;
     }
-    if (CloudDownloadFile(patient, process.ProcessName, fileName, folder + QLatin1Char('/') + fileName) != 1) {
+    if (CloudDownloadFile(patient, process.ProcessName, fileName, folder + QLatin1Char('/') + fileName) !=
+        1) {
         error = DownloadFailed(patient, process.ProcessName + QLatin1Char('/') + fileName,
-                               TransferStopped() ? StoppedText()
-                                                 : theApp.LangText(QString::fromUtf8("文件未完整收到。"),
-                                                                   QStringLiteral("the file did not arrive whole.")));
+                               TransferStopped()
+                                   ? StoppedText()
+                                   : theApp.LangText(QString::fromUtf8("文件未完整收到。"),
+                                                     QStringLiteral("the file did not arrive whole.")));
         return false;
     }
     return true;
@@ -162,15 +164,17 @@ CloudUploadStep CloudDecideAskingUpload(int lookup, const QString& cloudTime, co
     if (lookup == kCloudNothingFound)
         return CloudUploadStep::Upload;
     const CloudTimeOrder order = CloudCompareTimes(localTime, cloudTime);
-    return order == CloudTimeOrder::CloudLater || order == CloudTimeOrder::Unreadable ? CloudUploadStep::Ask
-                                                                                        : CloudUploadStep::Upload;
+    return order == CloudTimeOrder::CloudLater || order == CloudTimeOrder::Unreadable
+               ? CloudUploadStep::Ask
+               : CloudUploadStep::Upload;
 }
 
 CloudUploadStep CloudDecideQuietUpload(const cloud_patient_info* status, const QString& localTime) {
     if (!status || status->status == 0)
         return CloudUploadStep::Upload;
-    return CloudCompareTimes(localTime, status->backup_time) == CloudTimeOrder::CloudEarlier ? CloudUploadStep::Upload
-                                                                                             : CloudUploadStep::Skip;
+    return CloudCompareTimes(localTime, status->backup_time) == CloudTimeOrder::CloudEarlier
+               ? CloudUploadStep::Upload
+               : CloudUploadStep::Skip;
 }
 
 int CloudUploadPatientData(const CPatient& patient, const std::vector<CPatientProcess>& processes,
@@ -199,9 +203,10 @@ int CloudUploadPatientData(const CPatient& patient, const std::vector<CPatientPr
             if (CloudUploadFile(patient.PatientName, process.ProcessName, *name, *path) != 0) {
                 error = UploadFailed(
                     patient, process.ProcessName + QLatin1Char('/') + *name,
-                    TransferStopped() ? StoppedText()
-                                      : theApp.LangText(QString::fromUtf8("服务器未确认该文件。"),
-                                                        QStringLiteral("the service did not confirm the file.")));
+                    TransferStopped()
+                        ? StoppedText()
+                        : theApp.LangText(QString::fromUtf8("服务器未确认该文件。"),
+                                          QStringLiteral("the service did not confirm the file.")));
                 return -1;
             }
         }
@@ -384,8 +389,9 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
     if (exists && db.GetProcesses(record.PatientID, &localProcesses) < 0)
         return -1;
     for (const cloud_process_record& cloud : processes) {
-        const bool known = std::any_of(localProcesses.begin(), localProcesses.end(),
-                                       [&](const CPatientProcess& p) { return p.ProcessName == cloud.ProcessName; });
+        const bool known =
+            std::any_of(localProcesses.begin(), localProcesses.end(),
+                        [&](const CPatientProcess& p) { return p.ProcessName == cloud.ProcessName; });
         if (known)
             continue;
         CPatientProcess process;
@@ -401,8 +407,8 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
     }
     CPackagePlacement placement(staging.Folder() + QStringLiteral("/replaced"));
     if (QFileInfo(stagedPatient).isDir() && !placement.Move(stagedPatient, record.GetPatientDir())) {
-        theApp.LangMessageBoxStr(QString::fromUtf8("文件放置失败：%s"), QStringLiteral("Placing the files failed: %s"),
-                                 placement.FailedPath());
+        theApp.LangMessageBoxStr(QString::fromUtf8("文件放置失败：%s"),
+                                 QStringLiteral("Placing the files failed: %s"), placement.FailedPath());
         return -1;
     }
     if (!transaction.Commit()) {

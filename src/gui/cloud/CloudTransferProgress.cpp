@@ -6,8 +6,9 @@
 #include <QProgressDialog>
 
 CCloudTransferProgress::CCloudTransferProgress(QWidget* parent, const QString& text, int steps)
-    : m_dialog(std::make_unique<QProgressDialog>(text, theApp.LangText(QString::fromUtf8("取消"), QStringLiteral("Cancel")),
-                                                 0, std::max(steps, 0), parent)) {
+    : m_dialog(std::make_unique<QProgressDialog>(
+          text, theApp.LangText(QString::fromUtf8("取消"), QStringLiteral("Cancel")), 0, std::max(steps, 0),
+          parent)) {
     m_dialog->setObjectName(QStringLiteral("CloudTransferProgress"));
     m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->setMinimumDuration(0);

@@ -27,9 +27,14 @@ struct column_def {
 };
 
 constexpr column_def kColumns[] = {
-    {"姓名", "Name", 100},         {"生日", "Birthday", 150}, {"性别", "Gender", 80},
-    {"创建时间", "Create Time", 150}, {"医生", "Doctor", 100},   {"诊所", "Clinic", 150},
-    {"备份时间", "Backup Time", 200}, {"状态", "Status", 160},
+    {"姓名", "Name", 100},
+    {"生日", "Birthday", 150},
+    {"性别", "Gender", 80},
+    {"创建时间", "Create Time", 150},
+    {"医生", "Doctor", 100},
+    {"诊所", "Clinic", 150},
+    {"备份时间", "Backup Time", 200},
+    {"状态", "Status", 160},
 };
 constexpr int kStatusColumn = 7;
 
@@ -45,8 +50,9 @@ QPushButton* Button(const char* zh, const char* en, const char* name, QWidget* p
 }
 
 QString Summary(const cloud_transfer_count& count) {
-    return FormatText(theApp.LangStr(QString::fromUtf8("共下载%d个，"), QStringLiteral("Total download %d, ")),
-                      {Arg(count.attempts)}) +
+    return FormatText(
+               theApp.LangStr(QString::fromUtf8("共下载%d个，"), QStringLiteral("Total download %d, ")),
+               {Arg(count.attempts)}) +
            FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
                       {Arg(count.successes)});
 }
@@ -246,16 +252,22 @@ void CPatientCloud::FillList() {
     for (int i = 0; m_offset + i < m_end && i < static_cast<int>(m_rows.size()); ++i) {
         const cloud_patient_info& row = m_rows[static_cast<size_t>(i)];
         m_listPatient->insertRow(i);
-        const QString cells[] = {row.name,         row.birth,  theApp.GenderCodeToText(row.gender),
-                                 row.patient_date, row.doctor, row.clinic,
-                                 row.backup_time,  CloudLocalStatus(db, row)};
+        const QString cells[] = {row.name,
+                                 row.birth,
+                                 theApp.GenderCodeToText(row.gender),
+                                 row.patient_date,
+                                 row.doctor,
+                                 row.clinic,
+                                 row.backup_time,
+                                 CloudLocalStatus(db, row)};
         for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
             m_listPatient->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
     db.ClosePatientDB();
     const int page = m_offset / kCloudPageSize + 1;
     m_labelInfo->setText(
-        FormatText(theApp.LangStr(QString::fromUtf8("共%d个患者，"), QStringLiteral("Total Patients %d, ")), {Arg(m_total)}) +
+        FormatText(theApp.LangStr(QString::fromUtf8("共%d个患者，"), QStringLiteral("Total Patients %d, ")),
+                   {Arg(m_total)}) +
         FormatText(theApp.LangStr(QString::fromUtf8("第%d/"), QStringLiteral("Page %d/")), {Arg(page)}) +
         FormatText(theApp.LangStr(QString::fromUtf8("共%d页"), QStringLiteral("Total %d Pages")),
                    {Arg(CloudPageCount(m_total))}));
@@ -293,7 +305,8 @@ void CPatientCloud::OnDownloadSelected() {
             if (m_listPatient->item(row, 0) && m_listPatient->item(row, 0)->isSelected())
                 rows.push_back(row);
         }
-        CCloudTransferProgress progress(this, Lang("正在下载...", "Downloading..."), static_cast<int>(rows.size()));
+        CCloudTransferProgress progress(this, Lang("正在下载...", "Downloading..."),
+                                        static_cast<int>(rows.size()));
         for (int row : rows) {
             if (!progress.Step(m_listPatient->item(row, 0)->text()))
                 break;

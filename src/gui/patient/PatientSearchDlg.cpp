@@ -409,8 +409,9 @@ void CPatientSearchDlg::UploadSelectedPatients() {
         int selected = 0;
         for (const QTableWidgetSelectionRange& range : ranges)
             selected += range.rowCount();
-        CCloudTransferProgress progress(this, theApp.LangText(QString::fromUtf8("正在上传..."), QStringLiteral("Uploading...")),
-                                        selected);
+        CCloudTransferProgress progress(
+            this, theApp.LangText(QString::fromUtf8("正在上传..."), QStringLiteral("Uploading...")),
+            selected);
         for (int row = 0; row < m_listPatient->rowCount(); ++row) {
             if (!m_listPatient->item(row, 0) || !m_listPatient->item(row, 0)->isSelected())
                 continue;
@@ -419,8 +420,9 @@ void CPatientSearchDlg::UploadSelectedPatients() {
                 break;
             ++count.attempts;
             const int result = CloudUploadAsking(m_search.GetDB(), patient, [] {
-                return theApp.LangConfirm(QString::fromUtf8("服务器上的信息比本地新，是否强制更新"),
-                                          QStringLiteral("Information in server is newer than local, force to update"));
+                return theApp.LangConfirm(
+                    QString::fromUtf8("服务器上的信息比本地新，是否强制更新"),
+                    QStringLiteral("Information in server is newer than local, force to update"));
             });
             if (result == 0) {
                 ++count.successes;
@@ -429,24 +431,26 @@ void CPatientSearchDlg::UploadSelectedPatients() {
             }
         }
     }
-    ShowMessage(FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
-                           {Arg(count.attempts)}) +
-                FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
-                           {Arg(count.successes)}));
+    ShowMessage(
+        FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
+                   {Arg(count.attempts)}) +
+        FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
+                   {Arg(count.successes)}));
 }
 
 void CPatientSearchDlg::OnBnClickedUploadAll() {
     cloud_transfer_count count;
     {
         const std::vector<CPatient> patients = m_search.AllPatients();
-        CCloudTransferProgress progress(this, theApp.LangText(QString::fromUtf8("正在上传..."), QStringLiteral("Uploading...")),
-                                        0);
+        CCloudTransferProgress progress(
+            this, theApp.LangText(QString::fromUtf8("正在上传..."), QStringLiteral("Uploading...")), 0);
         if (CloudUploadAll(m_search.GetDB(), patients, count) < 0 && !progress.Cancelled())
             return; // the failed status query was shown: no summary, no refresh
     }
     OnBnClickedSearch();
-    ShowMessage(FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
-                           {Arg(count.attempts)}) +
-                FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("succeed %d")),
-                           {Arg(count.successes)}));
+    ShowMessage(
+        FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
+                   {Arg(count.attempts)}) +
+        FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("succeed %d")),
+                   {Arg(count.successes)}));
 }

@@ -17,14 +17,16 @@
 
 namespace {
 
-const QStringList kProgresses{QStringLiteral("Initial"), QStringLiteral("Progress I"), QStringLiteral("Final")};
+const QStringList kProgresses{QStringLiteral("Initial"), QStringLiteral("Progress I"),
+                              QStringLiteral("Final")};
 
 // The rows of the patient apart from its local numbers (ids and the age, which a download
 // computes or leaves empty).
 QString PatientContent(const QString& dbPath) {
-    return SqliteCli(dbPath, QStringLiteral("SELECT PatientName, PatientBirthday, PatientGender, PatientDate, "
-                                            "PatientDoctor, PatientClinic, LastTime FROM PatientName "
-                                            "ORDER BY PatientName;"));
+    return SqliteCli(dbPath,
+                     QStringLiteral("SELECT PatientName, PatientBirthday, PatientGender, PatientDate, "
+                                    "PatientDoctor, PatientClinic, LastTime FROM PatientName "
+                                    "ORDER BY PatientName;"));
 }
 
 QString ProcessContent(const QString& dbPath) {
@@ -37,7 +39,8 @@ QMap<QString, QByteArray> ProgressFiles(const CPatient& patient) {
     QMap<QString, QByteArray> files;
     for (const CPatientProcess& process : patient.Processes) {
         for (const QString& name : {process.ImagePath, process.PtPath}) {
-            const QString relative = patient.PatientName + QLatin1Char('/') + process.ProcessName + QLatin1Char('/') + name;
+            const QString relative =
+                patient.PatientName + QLatin1Char('/') + process.ProcessName + QLatin1Char('/') + name;
             files[relative] = ReadFileBytes(theApp.GetUserDataFolder() + relative);
         }
     }
@@ -123,7 +126,8 @@ TEST_F(CloudPatientSync, UploadDeleteDownloadGivesBackTheSameFilesAndRows) {
     EXPECT_EQ(ProcessContent(db), processes);
     EXPECT_EQ(ProgressFiles(patient), files);
     EXPECT_FALSE(StagingLeft());
-    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Recorder().Messages().isEmpty())
+        << Recorder().Messages().join(QLatin1Char('|')).toStdString();
 
     // Now the local copy is the same as the cloud's.
     CPatientDB again;
@@ -153,8 +157,8 @@ TEST_F(CloudPatientSync, AFailedUploadAtAnyFileIsReportedWithThePatientAndTheFil
         EXPECT_EQ(CaptureDataState(), before) << failAt;
         // The service holds exactly the files before the failing one.
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(QFileInfo::exists(ServiceFolder() + QStringLiteral("/files/") + QString::fromLatin1(kUser) +
-                                        QStringLiteral("/Wang/") + fileOrder[i]),
+            EXPECT_EQ(QFileInfo::exists(ServiceFolder() + QStringLiteral("/files/") +
+                                        QString::fromLatin1(kUser) + QStringLiteral("/Wang/") + fileOrder[i]),
                       i < failAt - 1)
                 << failAt << " " << i;
     }
@@ -164,12 +168,13 @@ TEST_F(CloudPatientSync, AFailedDownloadAtAnyFileLeavesTheLocalPatientAsItWas) {
     for (const char* mode : {"status", "cut"}) {
         for (int failAt = 1; failAt <= 6; ++failAt) {
             Control("POST", "/control/reset");
-            const CPatient patient =
-                UploadAndDelete(QStringLiteral("sync-download-fail-%1-%2").arg(QLatin1String(mode)).arg(failAt));
+            const CPatient patient = UploadAndDelete(
+                QStringLiteral("sync-download-fail-%1-%2").arg(QLatin1String(mode)).arg(failAt));
             const cloud_patient_info row = CloudRow(patient.PatientName);
             const CDataState before = CaptureDataState();
             Recorder().Clear();
-            Control("POST", "/control/transfer?mode=" + std::string(mode) + "&fail_at=" + std::to_string(failAt));
+            Control("POST",
+                    "/control/transfer?mode=" + std::string(mode) + "&fail_at=" + std::to_string(failAt));
             EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(row), nullptr), -1)
                 << mode << failAt;
             EXPECT_EQ(CaptureDataState(), before) << mode << failAt;
@@ -186,14 +191,17 @@ TEST_F(CloudPatientSync, AFailedDownloadOverAnOlderLocalCopyKeepsThatCopy) {
     const CPatient patient = UploadAndDelete(QStringLiteral("sync-over-older"), &files);
     // An older local copy with other bytes in one file.
     CPatient older = StorePatient(patient.PatientName, kProgresses, 77);
-    SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
     const CDataState before = CaptureDataState();
     Control("POST", "/control/transfer?mode=cut&fail_at=4");
-    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)), nullptr),
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
               -1);
     EXPECT_EQ(CaptureDataState(), before);
     // Without the fault the cloud copy replaces it, rows and files.
-    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)), nullptr),
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
               0);
     EXPECT_EQ(ProgressFiles(older), files);
     EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("SELECT LastTime FROM PatientName;")),
@@ -205,7 +213,8 @@ TEST_F(CloudPatientSync, CancelStopsTheDownloadAndChangesNothing) {
     const CDataState before = CaptureDataState();
     int asked = 0;
     CCloudTransferWatch watch([&asked] { return ++asked < 3; });
-    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)), nullptr),
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
               -1);
     EXPECT_TRUE(watch.Stopped());
     EXPECT_EQ(CaptureDataState(), before);
@@ -222,11 +231,13 @@ TEST_F(CloudPatientSync, AHostileServiceIsRefusedWithinTheDeadline) {
         evil.name = QString::fromUtf8(name);
         EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(evil), nullptr), -1) << name;
     }
-    Fault("/base/process",
-          R"({"ret":0,"total_count":2,"list_size":2,"process_list":[)"
-          R"({"index":1,"type":0,"image_file":"../../x.jpg","pt_file":"","doctor":"","process_name":"Initial"},)"
-          R"({"index":2,"type":0,"image_file":"a.jpg","pt_file":"","doctor":"","process_name":"../up"}]})");
-    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)), nullptr),
+    Fault(
+        "/base/process",
+        R"({"ret":0,"total_count":2,"list_size":2,"process_list":[)"
+        R"({"index":1,"type":0,"image_file":"../../x.jpg","pt_file":"","doctor":"","process_name":"Initial"},)"
+        R"({"index":2,"type":0,"image_file":"a.jpg","pt_file":"","doctor":"","process_name":"../up"}]})");
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
               0); // both progresses left out: the patient lands without them
     SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("DELETE FROM PatientName;"));
     QDir(patient.GetPatientDir()).removeRecursively();
@@ -238,7 +249,8 @@ TEST_F(CloudPatientSync, AHostileServiceIsRefusedWithinTheDeadline) {
     CloudSetTransferDeadline(2500);
     Control("POST", "/control/transfer?mode=trickle&fail_at=1");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)), nullptr),
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
               -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6000));
     EXPECT_EQ(CaptureDataState().tree, before.tree);
@@ -252,13 +264,17 @@ TEST_F(CloudPatientSync, TheServiceKeepsFilesOfItsOwnRecordsOnly) {
     WriteFileBytes(source, "bytes");
     const QString name = patient.PatientName;
     // Another account's patient, a progress or file the record doesn't name: refused both ways.
-    EXPECT_EQ(CloudUploadFile(QStringLiteral("Nobody"), QStringLiteral("Initial"), QStringLiteral("ceph_0.jpg"), source), -1);
+    EXPECT_EQ(CloudUploadFile(QStringLiteral("Nobody"), QStringLiteral("Initial"),
+                              QStringLiteral("ceph_0.jpg"), source),
+              -1);
     EXPECT_EQ(CloudUploadFile(name, QStringLiteral("Other"), QStringLiteral("ceph_0.jpg"), source), -1);
     EXPECT_EQ(CloudUploadFile(name, QStringLiteral("Initial"), QStringLiteral("other.jpg"), source), -1);
     EXPECT_EQ(CloudUploadFile(name, QStringLiteral("Initial"), QStringLiteral("ceph_0.jpg"), source), 0);
     AddAccount(QStringLiteral("13900000000"), QStringLiteral("pw"));
     theApp.m_loginInfo.user_name = QStringLiteral("13900000000");
-    EXPECT_EQ(CloudDownloadFile(name, QStringLiteral("Initial"), QStringLiteral("ceph_0.jpg"), folder + QStringLiteral("/t")), 0);
+    EXPECT_EQ(CloudDownloadFile(name, QStringLiteral("Initial"), QStringLiteral("ceph_0.jpg"),
+                                folder + QStringLiteral("/t")),
+              0);
     EXPECT_EQ(CloudUploadFile(name, QStringLiteral("Initial"), QStringLiteral("ceph_0.jpg"), source), -1);
 }
 
@@ -279,8 +295,9 @@ TEST(CloudUploadDecision, FollowsTheTable) {
         {0, "garbage", "2019-1-1 10:00:00", CloudUploadStep::Ask},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CloudDecideAskingUpload(c.lookup, QString::fromLatin1(c.cloud), QString::fromLatin1(c.local)),
-                  c.asking)
+        EXPECT_EQ(
+            CloudDecideAskingUpload(c.lookup, QString::fromLatin1(c.cloud), QString::fromLatin1(c.local)),
+            c.asking)
             << c.cloud << " / " << c.local;
 
     cloud_patient_info status;
@@ -323,7 +340,8 @@ TEST_F(CloudPatientSync, UploadAllAsksInPairsAndUploadsOnlyMissingOrOlderCopies)
     EXPECT_EQ(statusQueries, 3);
 
     // "Upload selected" of a patient whose cloud copy is newer asks; No uploads nothing.
-    SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("UPDATE PatientName SET LastTime = '2018-1-1 10:00:00';"));
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("UPDATE PatientName SET LastTime = '2018-1-1 10:00:00';"));
     CPatient older = patients[0];
     older.LastTime = QStringLiteral("2018-1-1 10:00:00");
     bool asked = false;

@@ -7,21 +7,21 @@
 #include "core/cloud/CloudPatient.h"
 #include "core/cloud/CloudPatientSync.h"
 #include "core/cloud/CloudRequest.h"
-#include "core/database/PatientDB.h"
 #include "core/cloud/CloudServiceFixture.h"
 #include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
 #include "core/patient/PackageTestSupport.h"
 #include "gui/patient/PatientSearchDlg.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProgressDialog>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,8 @@ TEST_F(PatientCloudDlg, PagesThroughFortyFivePatients) {
     dialog.OnInitDialog();
     auto* list = Child<QTableWidget>(dialog, "CloudPatientList");
     EXPECT_EQ(list->rowCount(), 30);
-    EXPECT_EQ(Child<QLabel>(dialog, "Information")->text(), QStringLiteral("Total Patients 45, Page 1/Total 2 Pages"));
+    EXPECT_EQ(Child<QLabel>(dialog, "Information")->text(),
+              QStringLiteral("Total Patients 45, Page 1/Total 2 Pages"));
     EXPECT_EQ(Child<QLineEdit>(dialog, "Page")->text(), QStringLiteral("1"));
     EXPECT_FALSE(Child<QPushButton>(dialog, "Pre")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>(dialog, "Next")->isEnabled());
@@ -65,7 +66,8 @@ TEST_F(PatientCloudDlg, PagesThroughFortyFivePatients) {
 
     Child<QPushButton>(dialog, "Next")->click();
     EXPECT_EQ(list->rowCount(), 15);
-    EXPECT_EQ(Child<QLabel>(dialog, "Information")->text(), QStringLiteral("Total Patients 45, Page 2/Total 2 Pages"));
+    EXPECT_EQ(Child<QLabel>(dialog, "Information")->text(),
+              QStringLiteral("Total Patients 45, Page 2/Total 2 Pages"));
     EXPECT_TRUE(Child<QPushButton>(dialog, "Pre")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>(dialog, "Next")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>(dialog, "Last")->isEnabled());
@@ -75,11 +77,13 @@ TEST_F(PatientCloudDlg, PagesThroughFortyFivePatients) {
         Child<QLineEdit>(dialog, "Page")->setText(QString::fromLatin1(page));
         Child<QPushButton>(dialog, "Goto")->click();
     }
-    EXPECT_EQ(Recorder().Messages(), QStringList(2, QStringLiteral("Invalid page, valid page range: 1 - 2.")));
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList(2, QStringLiteral("Invalid page, valid page range: 1 - 2.")));
     Child<QLineEdit>(dialog, "Name")->setText(QStringLiteral("P4"));
     Child<QPushButton>(dialog, "Search")->click();
-    EXPECT_EQ(Column(list, 0), (QStringList{QStringLiteral("P40"), QStringLiteral("P41"), QStringLiteral("P42"),
-                                            QStringLiteral("P43"), QStringLiteral("P44")}));
+    EXPECT_EQ(Column(list, 0),
+              (QStringList{QStringLiteral("P40"), QStringLiteral("P41"), QStringLiteral("P42"),
+                           QStringLiteral("P43"), QStringLiteral("P44")}));
 }
 
 TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog) {
@@ -93,11 +97,12 @@ TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog)
     const QString rows = SqliteCli(theApp.GetPatientDbPath(),
                                    QStringLiteral("SELECT PatientName, LastTime FROM PatientName;"));
     {
-        CPatientSearchDlg browser(nullptr, [](const std::vector<QString>& names, std::vector<cloud_patient_info>& out) {
-            int total = 0;
-            QString error;
-            return CloudQueryPatientStatus(names, out, total, error);
-        });
+        CPatientSearchDlg browser(
+            nullptr, [](const std::vector<QString>& names, std::vector<cloud_patient_info>& out) {
+                int total = 0;
+                QString error;
+                return CloudQueryPatientStatus(names, out, total, error);
+            });
         auto* list = Child<QTableWidget>(browser, "PatientList");
         ASSERT_EQ(list->rowCount(), 1);
         list->selectRow(0);
@@ -106,7 +111,8 @@ TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog)
         EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Upload totally 1, success 1")});
         EXPECT_EQ(list->item(0, list->columnCount() - 1)->text(), QStringLiteral("Sync"));
     }
-    SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("DELETE FROM PatientProcess; DELETE FROM PatientName;"));
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("DELETE FROM PatientProcess; DELETE FROM PatientName;"));
     QDir(patient.GetPatientDir()).removeRecursively();
 
     CPatientCloud dialog;
@@ -121,7 +127,8 @@ TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog)
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Total download 1, success 1")});
     EXPECT_EQ(list->item(0, 7)->text(), QStringLiteral("Sync"));
     EXPECT_EQ(ReadFileBytes(imagePath), imageBytes);
-    EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("SELECT PatientName, LastTime FROM PatientName;")),
+    EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(),
+                        QStringLiteral("SELECT PatientName, LastTime FROM PatientName;")),
               rows);
     EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("SELECT COUNT(*) FROM PatientProcess;")),
               QStringLiteral("2"));
@@ -142,7 +149,8 @@ TEST_F(PatientCloudDlg, CancelInTheProgressWindowStopsADownloadAndKeepsTheLocalD
         QString error;
         ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
     }
-    SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("DELETE FROM PatientProcess; DELETE FROM PatientName;"));
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("DELETE FROM PatientProcess; DELETE FROM PatientName;"));
     QDir(patient.GetPatientDir()).removeRecursively();
     const CDataState before = CaptureDataState();
 
