@@ -454,7 +454,7 @@ void CServiceApi::Upload(const std::string& target, const std::string& bytes, ht
         res.status = 400;
         return;
     }
-    if (!m_store.Accounts().isMember(names[0])) {
+    if (!OwnsFile(names)) {
         res.status = 404;
         return;
     }
@@ -466,13 +466,24 @@ void CServiceApi::Download(const std::string& target, httplib::Response& res) {
     std::string names[4];
     std::string bytes;
     std::lock_guard lock(m_store.Mutex());
-    if (target.empty() || !SplitFileTarget(target.substr(1), '/', names) ||
+    if (target.empty() || !SplitFileTarget(target.substr(1), '/', names) || !OwnsFile(names) ||
         !m_store.ReadFile(names[0], names[1], names[2], names[3], bytes)) {
         res.status = 404;
         res.set_content("<html><body>Not Found</body></html>", "text/html");
         return;
     }
     res.set_content(bytes, "application/octet-stream");
+}
+
+bool CServiceApi::OwnsFile(const std::string names[4]) {
+    const Json::Value& accounts = m_store.Accounts();
+    if (!accounts.isMember(names[0]) || !accounts[names[0]]["patients"].isMember(names[1]))
+        return false;
+    const Json::Value& processes = accounts[names[0]]["patients"][names[1]]["processes"];
+    if (!processes.isObject() || !processes.isMember(names[2]))
+        return false;
+    const Json::Value& process = processes[names[2]];
+    return process["image_file"].asString() == names[3] || process["pt_file"].asString() == names[3];
 }
 
 void CServiceApi::Reset() {

@@ -54,6 +54,9 @@ private:
     Json::Value StoreProcess(const Json::Value& body, Json::Value& account);
     void Upload(const std::string& target, const std::string& bytes, httplib::Response& res);
     void Download(const std::string& target, httplib::Response& res);
+    // A file is stored and served only for a progress that the user's patient has, under one of
+    // the file names of its record: one account never reaches another's files.
+    bool OwnsFile(const std::string names[4]);
 
     // SMS codes are kept per purpose ("register", "passwd") and user. A code is good for one use,
     // for kSmsCodeLifetime and for kSmsCodeTries wrong guesses; after that it is gone.

@@ -37,7 +37,53 @@ void CServiceControl::Handle(int port, const httplib::Request& req, httplib::Res
         std::lock_guard lock(m_mutex);
         encipher = m_encipher;
     }
+    std::string mode;
+    if (TakeTransferFault(port, req, mode) && (port == 8090 || mode == "status")) {
+        res.status = 500; // an upload that broke off: nothing is stored
+        res.set_content("Transfer failed", "text/plain");
+        return;
+    }
     m_api.Handle(port, req, res, encipher);
+    const bool served = res.status == 200 || res.status == -1; // -1: the default, a success
+    if (mode == "cut" && served)
+        Cut(res);
+    else if (mode == "trickle" && served)
+        Trickle(res);
+}
+
+bool CServiceControl::TakeTransferFault(int port, const httplib::Request& req, std::string& mode) {
+    const bool transfer = port != 8090 || PathOf(req).rfind("/base/file/", 0) == 0;
+    std::lock_guard lock(m_mutex);
+    if (!transfer || m_transferFault.failAt <= 0)
+        return false;
+    if (++m_transferFault.seen != m_transferFault.failAt)
+        return false;
+    mode = m_transferFault.mode;
+    m_transferFault = CTransferFault();
+    return true;
+}
+
+void CServiceControl::Cut(httplib::Response& res) {
+    CFault fault;
+    fault.body = res.body;
+    fault.contentType = "application/octet-stream";
+    fault.cutAt = static_cast<long>(res.body.size() / 2);
+    res.body.clear();
+    Answer(fault, res);
+}
+
+void CServiceControl::Trickle(httplib::Response& res) {
+    const std::string body = res.body;
+    res.body.clear();
+    res.status = 200;
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset >= body.size() || ServiceStopping())
+                                     return false;
+                                 ServiceSleep(1000);
+                                 sink.write(body.data() + offset, 1);
+                                 return true;
+                             });
 }
 
 void CServiceControl::Control(const httplib::Request& req, httplib::Response& res) {
@@ -51,6 +97,7 @@ void CServiceControl::Control(const httplib::Request& req, httplib::Response& re
         m_api.Reset();
         std::lock_guard lock(m_mutex);
         m_faults.clear();
+        m_transferFault = CTransferFault();
         m_requests = Json::Value(Json::arrayValue);
         m_encipher = false;
     } else if (path == "/control/account") {
@@ -77,6 +124,11 @@ void CServiceControl::Control(const httplib::Request& req, httplib::Response& re
         const std::string key = std::to_string(Param(req, "port", 8090)) + " " + req.get_param_value("path");
         std::lock_guard lock(m_mutex);
         m_faults[key].push_back(fault);
+    } else if (path == "/control/transfer") {
+        std::lock_guard lock(m_mutex);
+        m_transferFault = CTransferFault();
+        m_transferFault.failAt = Param(req, "fail_at", 0);
+        m_transferFault.mode = req.has_param("mode") ? req.get_param_value("mode") : "status";
     } else if (path == "/control/requests") {
         std::lock_guard lock(m_mutex);
         res.set_content(ServiceJsonText(m_requests), "application/json");

@@ -36,7 +36,21 @@ private:
     static void Answer(const CFault& fault, httplib::Response& res);
     void Record(int port, const httplib::Request& req);
 
+    // A file transfer (upload or download) that goes wrong: the transfer numbered `failAt`
+    // (counted from 1 since it was set) fails as `mode` says: "status" (500, nothing stored),
+    // "cut" (a download stops half way, the connection breaks) or "trickle" (a download's body
+    // comes one byte a second).
+    struct CTransferFault {
+        long failAt = 0;
+        std::string mode;
+        long seen = 0;
+    };
+    bool TakeTransferFault(int port, const httplib::Request& req, std::string& mode);
+    static void Trickle(httplib::Response& res);
+    static void Cut(httplib::Response& res);
+
     CServiceApi& m_api;
+    CTransferFault m_transferFault;
     std::mutex m_mutex;
     std::map<std::string, std::deque<CFault>> m_faults; // by "<port> <path>"
     Json::Value m_requests{Json::arrayValue};

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -35,6 +37,9 @@ bool NoConnection(const CCloudHttp& http, CURLcode result) {
             result == CURLE_OPERATION_TIMEDOUT || result == CURLE_URL_MALFORMAT);
 }
 
+std::atomic<int> g_transferDeadlineMs{10 * 60 * 1000};
+thread_local CCloudTransferWatch* t_watch = nullptr;
+
 bool Prepare(CCloudHttp& http, int port) {
     if (!http.IsOpen() || !http.SetServer(CloudGetServerHost(), port)) {
         ShowConnectFailed();
@@ -43,6 +48,15 @@ bool Prepare(CCloudHttp& http, int port) {
     const CCloudTimeouts timeouts = CloudGetTimeouts();
     http.SetAgent(kAgent);
     http.SetTimeouts(timeouts.transferConnectMs, timeouts.transferStallMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_transferDeadlineMs.load());
+    http.SetWatch([deadline, watch = t_watch] {
+        if (std::chrono::steady_clock::now() > deadline) {
+            CloudTrace("File transfer passed its deadline\n");
+            return false;
+        }
+        return !watch || !watch->Stopped();
+    });
     return true;
 }
 
@@ -51,6 +65,33 @@ std::string UserPart() {
 }
 
 } // namespace
+
+void CloudSetTransferDeadline(int ms) {
+    g_transferDeadlineMs = ms;
+}
+
+int CloudGetTransferDeadline() {
+    return g_transferDeadlineMs;
+}
+
+CCloudTransferWatch::CCloudTransferWatch(std::function<bool()> goOn)
+    : m_goOn(std::move(goOn)), m_outer(t_watch) {
+    t_watch = this;
+}
+
+CCloudTransferWatch::~CCloudTransferWatch() {
+    t_watch = m_outer;
+}
+
+bool CCloudTransferWatch::Stopped() {
+    if (!m_stopped && m_goOn && !m_goOn())
+        m_stopped = true;
+    return m_stopped;
+}
+
+CCloudTransferWatch* CCloudTransferWatch::Current() {
+    return t_watch;
+}
 
 int CloudUploadFile(QString patientName, QString processName, QString fileName, QString localPath) {
     CCloudHttp http;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Sends the local file: 0 when the whole file was sent and the service answered with success,
 // -1 on any failure ("Connect internet failed!" and a local file that can't be read are shown).
 int CloudUploadFile(QString patientName, QString processName, QString fileName, QString localPath);
@@ -13,3 +15,28 @@ int CloudUploadFile(QString patientName, QString processName, QString fileName, 
 // stays as it was), -1 when no connection could be made. Names that can't be a file or folder
 // name are refused with a message before anything is sent.
 int CloudDownloadFile(QString patientName, QString processName, QString fileName, QString localPath);
+
+// The longest a single file transfer may take as a whole, however slowly its bytes keep coming
+// (the stall time-out alone would let a trickling service hold the program). Milliseconds.
+void CloudSetTransferDeadline(int ms);
+int CloudGetTransferDeadline();
+
+// While it lives, every file transfer of this thread asks `goOn` about once a second and stops
+// (failing) when it answers false; from then on Stopped() stays true, so that the caller's loops
+// end too. Used for the cancel button of a progress window.
+class CCloudTransferWatch {
+public:
+    explicit CCloudTransferWatch(std::function<bool()> goOn);
+    ~CCloudTransferWatch();
+    CCloudTransferWatch(const CCloudTransferWatch&) = delete;
+    CCloudTransferWatch& operator=(const CCloudTransferWatch&) = delete;
+    // True once `goOn` has said no (asked again here).
+    bool Stopped();
+    // The watch of this thread, null when none.
+    static CCloudTransferWatch* Current();
+
+private:
+    std::function<bool()> m_goOn;
+    CCloudTransferWatch* m_outer = nullptr;
+    bool m_stopped = false;
+};

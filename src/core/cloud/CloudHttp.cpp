@@ -158,6 +158,8 @@ size_t CCloudHttp::OnHeader(char*, size_t size, size_t count, void* self) {
 int CCloudHttp::OnProgress(void* self, curl_off_t, curl_off_t dlNow, curl_off_t, curl_off_t ulNow) {
     // Waiting is bounded by the time since bytes last moved, not by the whole transfer's length.
     auto* http = static_cast<CCloudHttp*>(self);
+    if (http->m_watch && !http->m_watch())
+        return 1;
     const auto now = std::chrono::steady_clock::now();
     if (dlNow + ulNow != http->m_lastCount) {
         http->m_lastCount = dlNow + ulNow;

@@ -38,6 +38,8 @@ public:
     void SetReceiver(Receiver receiver);
     // The largest block of the body handed to the receiver at once.
     void SetBlockSize(long bytes);
+    // Asked about once a second while the exchange runs, bytes moving or not; false stops it.
+    void SetWatch(std::function<bool()> goOn) { m_watch = std::move(goOn); }
 
     CURLcode Perform();
     long Status() const;
@@ -56,6 +58,7 @@ private:
     curl_slist* m_headers = nullptr;
     Receiver m_receiver;
     Sender m_sender;
+    std::function<bool()> m_watch;
     int m_stallMs = 5000;
     curl_off_t m_lastCount = -1;
     std::chrono::steady_clock::time_point m_lastChange;

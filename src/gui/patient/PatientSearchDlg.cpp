@@ -1,8 +1,11 @@
 #include "gui/patient/PatientSearchDlg.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudPatientSync.h"
 #include "core/patient/ProgressFolderPass.h"
+#include "core/platform/Format.h"
 #include "core/platform/Messages.h"
+#include "gui/cloud/CloudTransferProgress.h"
 #include "gui/patient/PatientInfoDlg.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/IMainWindow.h"
@@ -159,7 +162,8 @@ CPatientSearchDlg::CPatientSearchDlg(QWidget* parent, CPatientSearch::StatusQuer
     connect(m_btnLast, &QToolButton::clicked, this, &CPatientSearchDlg::OnBnClickedLast);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    // Upload all and Upload selected have no handlers yet.
+    connect(m_btnUploadSelected, &QPushButton::clicked, this, &CPatientSearchDlg::UploadSelectedPatients);
+    connect(m_btnUploadAll, &QPushButton::clicked, this, &CPatientSearchDlg::OnBnClickedUploadAll);
 }
 
 CPatientSearchDlg::~CPatientSearchDlg() = default;
@@ -412,4 +416,57 @@ void RegisterPatientBrowser() {
 void RunPatientBrowser() {
     CPatientSearchDlg dlg(MainWindow() ? MainWindow()->Window() : nullptr);
     dlg.exec();
+}
+
+void CPatientSearchDlg::UploadSelectedPatients() {
+    cloud_transfer_count count;
+    {
+        const QList<QTableWidgetSelectionRange> ranges = m_listPatient->selectedRanges();
+        int selected = 0;
+        for (const QTableWidgetSelectionRange& range : ranges)
+            selected += range.rowCount();
+        CCloudTransferProgress progress(
+            this, theApp.LangText(QString::fromUtf8("正在上传..."), QStringLiteral("Uploading...")),
+            selected);
+        for (int row = 0; row < m_listPatient->rowCount(); ++row) {
+            if (!m_listPatient->item(row, 0) || !m_listPatient->item(row, 0)->isSelected())
+                continue;
+            const CPatient patient = CPatientSearch::PatientFromRow(RowTexts(row), m_search.GetDbPath());
+            if (!progress.Step(patient.PatientName))
+                break;
+            ++count.attempts;
+            const int result = CloudUploadAsking(m_search.GetDB(), patient, [] {
+                return theApp.LangConfirm(
+                    QString::fromUtf8("服务器上的信息比本地新，是否强制更新"),
+                    QStringLiteral("Information in server is newer than local, force to update"));
+            });
+            if (result == 0) {
+                ++count.successes;
+                if (QTableWidgetItem* status = m_listPatient->item(row, CPatientSearch::kColumnCount - 1))
+                    status->setText(theApp.LangText(QString::fromUtf8("同步"), QStringLiteral("Sync")));
+            }
+        }
+    }
+    ShowMessage(
+        FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
+                   {Arg(count.attempts)}) +
+        FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
+                   {Arg(count.successes)}));
+}
+
+void CPatientSearchDlg::OnBnClickedUploadAll() {
+    cloud_transfer_count count;
+    {
+        const std::vector<CPatient> patients = m_search.AllPatients();
+        CCloudTransferProgress progress(
+            this, theApp.LangText(QString::fromUtf8("正在上传..."), QStringLiteral("Uploading...")), 0);
+        if (CloudUploadAll(m_search.GetDB(), patients, count) < 0 && !progress.Cancelled())
+            return; // the failed status query was shown: no summary, no refresh
+    }
+    OnBnClickedSearch();
+    ShowMessage(
+        FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
+                   {Arg(count.attempts)}) +
+        FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("succeed %d")),
+                   {Arg(count.successes)}));
 }

@@ -36,6 +36,11 @@ public:
     // Shows a folder in the desktop's file manager. Unset: the desktop's handler.
     std::function<void(const QString&)> m_openFolder;
 
+    // The upload buttons: the selected rows (asking before a newer cloud copy is overwritten)
+    // and every patient whose cloud copy is missing or older. Each ends with its summary box.
+    void UploadSelectedPatients();
+    void OnBnClickedUploadAll();
+
 public slots:
     void OnBnClickedSearch();
     void OnEnChangeName();

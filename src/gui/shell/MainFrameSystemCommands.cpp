@@ -1,10 +1,11 @@
 // The main window's system commands: Help (the quick user manual beside the program), Update,
-// Login (sign-in or the account panel), Option, Restore, the application menu's Exit and the About alias no
-// ribbon element carries.
+// Login (sign-in or the account panel), Cloud Patients, Option, Restore, the application menu's Exit and
+// the About and Cloud Patients aliases no ribbon element carries.
 #include "gui/shell/MainFrame.h"
 
 #include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "gui/cloud/PatientCloudDlg.h"
 #include "gui/patient/RestoreDlg.h"
 #include "gui/shell/AppSettingOption.h"
 #include "gui/shell/FrameLinks.h"
@@ -20,6 +21,8 @@ namespace {
 
 // Shows the About dialog like "About"; no ribbon element carries it.
 constexpr int kAboutAliasCommand = 32889;
+// Runs the cloud patient dialog like "Cloud Patients"; no ribbon element carries it.
+constexpr int kCloudPatientAliasCommand = 32953;
 
 } // namespace
 
@@ -38,6 +41,8 @@ void CMainFrame::RegisterSystemCommands() {
     SetCommandHandler(ID_BUTTON_SYSTEM_SETTING, [this] { RunOptionDialog(this); });
     SetCommandHandler(ID_BUTTON_SYS_RESTORE, [] { RunRestoreDialog(); });
     SetCommandHandler(ID_BUTTON_USER_LOGIN, [this] { OnUserLogin(); });
+    SetCommandHandler(ID_BUTTON_CLOUD_PATIENT, [this] { RunPatientCloudDialog(this); });
+    SetCommandHandler(kCloudPatientAliasCommand, [this] { RunPatientCloudDialog(this); });
 }
 
 void CMainFrame::OnUserLogin() {

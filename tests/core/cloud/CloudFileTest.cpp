@@ -43,6 +43,7 @@ TEST_F(CloudFile, UploadsAndDownloadsRoundTripEveryName) {
         const QByteArray bytes = Pattern(c.size);
         const QString source = folder + QStringLiteral("/source");
         WriteFileBytes(source, bytes);
+        StoreProgressRecord(c.patient, c.process, c.file);
         ASSERT_EQ(CloudUploadFile(c.patient, c.process, c.file, source), 0) << c.file.toStdString();
         const Json::Value upload =
             LastRequest("/base/file/" + std::string(kUser) + "-" + c.patient.toStdString() + "|" +
@@ -80,6 +81,7 @@ TEST_F(CloudFile, AFailedDownloadLeavesTheOldFile) {
     const QString folder = MakeTestFolder(QStringLiteral("failed"));
     const QString source = folder + QStringLiteral("/source");
     WriteFileBytes(source, Pattern(50000));
+    StoreProgressRecord(QStringLiteral("P"), QStringLiteral("Initial"), QStringLiteral("a.jpg"));
     ASSERT_EQ(
         CloudUploadFile(QStringLiteral("P"), QStringLiteral("Initial"), QStringLiteral("a.jpg"), source), 0);
     const std::string path = "/13800138000-P/Initial|a.jpg";

@@ -4,6 +4,7 @@
 #include "core/app/PlovitanApp.h"
 #include "core/cloud/CloudAccount.h"
 #include "core/cloud/CloudJson.h"
+#include "core/cloud/CloudPatient.h"
 #include "core/cloud/CloudRequest.h"
 #include "core/platform/Encoding.h"
 #include "support/TestSupport.h"
@@ -258,4 +259,17 @@ void CCloudServiceTest::SignIn() {
     QString error;
     ASSERT_EQ(CloudLogin(QString::fromLatin1(kUser), QString::fromLatin1(kPassword), error), 0)
         << error.toStdString();
+}
+
+void CCloudServiceTest::StoreProgressRecord(const QString& patient, const QString& process, const QString& file) {
+    cloud_patient_record record;
+    record.PatientName = patient;
+    QString error;
+    ASSERT_EQ(CloudUploadPatient(record, error), 0) << error.toStdString();
+    cloud_process_record progress;
+    progress.ProcessName = process;
+    progress.ImagePath = file;
+    progress.ImageFilePath = MakeTestFolder(QStringLiteral("progress-record")) + QStringLiteral("/file");
+    WriteFileBytes(progress.ImageFilePath, "any file"); // the record names only files that exist
+    ASSERT_EQ(CloudUploadProcess(record, progress, error), 0) << error.toStdString();
 }

@@ -81,6 +81,9 @@ protected:
 
     // Adds the default account and signs it in; the session id then is the service's.
     void SignIn();
+    // Stores the patient and its progress on the service with `file` as the progress's image
+    // file name, so that the service takes and serves that file (it keeps files of its records only).
+    static void StoreProgressRecord(const QString& patient, const QString& process, const QString& file);
 
     CFakeEngine m_engine;
 };

@@ -205,11 +205,11 @@ TEST_F(MainFrame, CommandsNeedAHandlerAndMostNeedASignIn) {
     const std::vector<int> ids = RibbonCommandIds();
     auto enabled = [this](int id) { return m_frame->FindCommand(id)->isEnabled(); };
     // Enabled before sign-in: the served commands that need no sign-in (the styles, backup and
-    // restore, help, update, about, sign-in and the application menu's exit).
+    // restore, help, update, about, sign-in, the cloud patients and the application menu's exit).
     auto served = [](int id) {
         return (id >= 215 && id <= 219) || id == ID_BUTTON_SYS_BACKUP_SET || id == ID_BUTTON_SYS_ABOUT ||
                id == ID_BUTTON_SYS_RESTORE || id == ID_BUTTON_SYS_HELP || id == ID_BUTTON_SYS_UPDATE ||
-               id == ID_BUTTON_USER_LOGIN || id == ID_APP_EXIT;
+               id == ID_BUTTON_USER_LOGIN || id == ID_BUTTON_CLOUD_PATIENT || id == ID_APP_EXIT;
     };
     m_frame->UpdateCommandUI();
     for (int id : ids)
@@ -256,8 +256,7 @@ TEST_F(MainFrame, LoginButtonShowsTheSignedInUser) {
     EXPECT_GT(button->sizeHint().width(), shortWidth);
     EXPECT_EQ(theApp.m_loginInfo.sessionid, "session-1");
     EXPECT_EQ(theApp.m_loginInfo.clinic, "Clinic");
-    EXPECT_FALSE(m_frame->FindCommand(ID_BUTTON_CLOUD_PATIENT)->isEnabled())
-        << "no handler: disabled even signed in";
+    EXPECT_TRUE(m_frame->FindCommand(ID_BUTTON_CLOUD_PATIENT)->isEnabled()) << "served: enabled signed in";
     cloud_user_info signedOut;
     signedOut.state = 2;
     theApp.SetLoginInfo(signedOut);

@@ -26,7 +26,6 @@ const std::map<int, const char*> kOpenCapabilities = {
     {ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS, "head photo merge"},
     {ID_BUTTON_MERGE_IMPORT_ANOTHER_HEAD, "head photo merge"},
     {ID_BUTTON_MERGE_CANCEL, "head photo merge"},
-    {ID_BUTTON_CLOUD_PATIENT, "cloud patient dialog"},
     // A divider line inside the Rotation menu: no handler serves it, so it shows disabled.
     {ID_BUTTON_PATIENT_DIGITAL_ROATING_PIC_CURVE_SPLIT_LINE, "menu divider"},
 };

@@ -1,0 +1,456 @@
+// Uploads and downloads of whole patients between the local data and the cloud service.
+#include "core/cloud/CloudPatientSync.h"
+
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudFile.h"
+#include "core/cloud/CloudNames.h"
+#include "core/database/DatabaseMessages.h"
+#include "core/database/PatientDB.h"
+#include "core/patient/PackagePlacement.h"
+#include "core/patient/PatientSearch.h"
+#include "core/patient/ProgressFolderPass.h"
+#include "core/platform/FileHelpers.h"
+#include "core/platform/Format.h"
+#include "core/platform/Messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Inside the data folder, so that finished files move into place by renaming.
+constexpr char kStagingFolder[] = ".cloud-download";
+
+bool TransferStopped() {
+    CCloudTransferWatch* watch = CCloudTransferWatch::Current();
+    return watch && watch->Stopped();
+}
+
+QString StoppedText() {
+    return theApp.LangText(QString::fromUtf8("已取消。"), QStringLiteral("Cancelled."));
+}
+
+QString UploadFailed(const CPatient& patient, const QString& what, const QString& reason) {
+    return FormatText(theApp.LangStr(QString::fromUtf8("上传患者“%s”失败（%s）："),
+                                     QStringLiteral("Upload of patient '%s' failed at '%s': ")),
+                      {Arg(patient.PatientName), Arg(what)}) +
+           reason;
+}
+
+QString DownloadFailed(const QString& patient, const QString& what, const QString& reason) {
+    return FormatText(theApp.LangStr(QString::fromUtf8("下载患者“%s”失败（%s）："),
+                                     QStringLiteral("Download of patient '%s' failed at '%s': ")),
+                      {Arg(patient), Arg(what)}) +
+           reason;
+}
+
+// The first local patient whose name is exactly `name`.
+bool FindLocal(CPatientDB& db, const QString& name, CPatient& found) {
+    std::vector<CPatient> patients;
+    db.SearchPatients(name, QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), &patients);
+    for (const CPatient& patient : patients) {
+        if (patient.PatientName == name) {
+            found = patient;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A plain transaction that a failed download leaves with ROLLBACK, the database file as it was.
+class CDownloadTransaction {
+public:
+    explicit CDownloadTransaction(CPatientDB& db) : m_db(db) {}
+    ~CDownloadTransaction() {
+        if (m_open && m_db.GetConnection())
+            sqlite3_exec(m_db.GetConnection(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    CDownloadTransaction(const CDownloadTransaction&) = delete;
+    CDownloadTransaction& operator=(const CDownloadTransaction&) = delete;
+
+    bool Begin() { return m_open = m_db.Exec("BEGIN IMMEDIATE"); }
+    bool Commit() {
+        if (!m_open || !m_db.Exec("COMMIT"))
+            return false;
+        m_open = false;
+        return true;
+    }
+
+private:
+    CPatientDB& m_db;
+    bool m_open = false;
+};
+
+// The staging folder, removed with what it holds when the download ends.
+class CStaging {
+public:
+    CStaging() : m_folder(theApp.GetUserDataFolder() + QLatin1String(kStagingFolder)) {}
+    ~CStaging() { DeleteFolder(m_folder, theApp.GetUserDataFolder()); }
+    CStaging(const CStaging&) = delete;
+    CStaging& operator=(const CStaging&) = delete;
+
+    bool Make() {
+        DeleteFolder(m_folder, theApp.GetUserDataFolder());
+        return !QFileInfo::exists(m_folder) && QDir().mkpath(m_folder);
+    }
+    const QString& Folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+};
+
+// Fetches one file of a progress into its staging folder; false with the error text.
+bool StageFile(const QString& patient, const cloud_process_record& process, const QString& fileName,
+               const QString& folder, QString& error) {
+    if (fileName.isEmpty())
+        return true;
+    if (TransferStopped()) {
+        error = DownloadFailed(patient, fileName, StoppedText());
+        return false;
+    }
+    if (CloudDownloadFile(patient, process.ProcessName, fileName, folder + QLatin1Char('/') + fileName) !=
+        1) {
+        error = DownloadFailed(patient, process.ProcessName + QLatin1Char('/') + fileName,
+                               TransferStopped()
+                                   ? StoppedText()
+                                   : theApp.LangText(QString::fromUtf8("文件未完整收到。"),
+                                                     QStringLiteral("the file did not arrive whole.")));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CloudTimeOrder CloudCompareTimes(const QString& localTime, const QString& cloudTime) {
+    const QString text = CPatientSearch::CompareBackupTimes(localTime, cloudTime);
+    if (text == theApp.LangText(QString::fromUtf8("较新"), QStringLiteral("Newer")))
+        return CloudTimeOrder::CloudLater;
+    if (text == theApp.LangText(QString::fromUtf8("同步"), QStringLiteral("Sync")))
+        return CloudTimeOrder::Same;
+    if (text.isEmpty())
+        return CloudTimeOrder::Unreadable;
+    return CloudTimeOrder::CloudEarlier;
+}
+
+cloud_patient_record CloudRecordOf(const CPatient& patient) {
+    cloud_patient_record record;
+    record.PatientName = patient.PatientName;
+    record.PatientGender = patient.PatientGender;
+    record.PatientBirthday = patient.PatientBirthday;
+    record.PatientDate = patient.PatientDate;
+    record.PatientDoctor = patient.PatientDoctor;
+    record.PatientClinic = patient.PatientClinic;
+    record.LastTime = patient.LastTime;
+    return record;
+}
+
+cloud_process_record CloudRecordOf(const CPatientProcess& process) {
+    cloud_process_record record;
+    record.ProcessType = process.ProcessType;
+    record.ProcessIndex = process.ProcessIndex;
+    record.ProcessName = process.ProcessName;
+    record.ImagePath = process.ImagePath;
+    record.PtPath = process.PtPath;
+    record.DoctorName = process.DoctorName;
+    record.ImageFilePath = process.GetImageFilePath();
+    record.PointFilePath = process.GetPointFilePath();
+    return record;
+}
+
+CloudUploadStep CloudDecideAskingUpload(int lookup, const QString& cloudTime, const QString& localTime) {
+    if (lookup == kCloudNothingFound)
+        return CloudUploadStep::Upload;
+    const CloudTimeOrder order = CloudCompareTimes(localTime, cloudTime);
+    return order == CloudTimeOrder::CloudLater || order == CloudTimeOrder::Unreadable
+               ? CloudUploadStep::Ask
+               : CloudUploadStep::Upload;
+}
+
+CloudUploadStep CloudDecideQuietUpload(const cloud_patient_info* status, const QString& localTime) {
+    if (!status || status->status == 0)
+        return CloudUploadStep::Upload;
+    return CloudCompareTimes(localTime, status->backup_time) == CloudTimeOrder::CloudEarlier
+               ? CloudUploadStep::Upload
+               : CloudUploadStep::Skip;
+}
+
+int CloudUploadPatientData(const CPatient& patient, const std::vector<CPatientProcess>& processes,
+                           QString& error) {
+    QString reason;
+    cloud_patient_record record = CloudRecordOf(patient);
+    if (CloudUploadPatient(record, reason) < 0) {
+        error = UploadFailed(patient, patient.PatientName, reason);
+        return -1;
+    }
+    for (const CPatientProcess& process : processes) {
+        const cloud_process_record sent = CloudRecordOf(process);
+        if (TransferStopped()) {
+            error = UploadFailed(patient, process.ProcessName, StoppedText());
+            return -1;
+        }
+        if (CloudUploadProcess(record, sent, reason) < 0) {
+            error = UploadFailed(patient, process.ProcessName, reason);
+            return -1;
+        }
+        const std::pair<const QString*, const QString*> files[] = {{&sent.ImagePath, &sent.ImageFilePath},
+                                                                   {&sent.PtPath, &sent.PointFilePath}};
+        for (const auto& [name, path] : files) {
+            if (name->isEmpty() || !QFileInfo::exists(*path))
+                continue;
+            if (CloudUploadFile(patient.PatientName, process.ProcessName, *name, *path) != 0) {
+                error = UploadFailed(
+                    patient, process.ProcessName + QLatin1Char('/') + *name,
+                    TransferStopped()
+                        ? StoppedText()
+                        : theApp.LangText(QString::fromUtf8("服务器未确认该文件。"),
+                                          QStringLiteral("the service did not confirm the file.")));
+                return -1;
+            }
+        }
+    }
+    return 0;
+}
+
+int CloudUploadAsking(CPatientDB& db, CPatient patient, const std::function<bool()>& askOverwrite) {
+    const std::vector<CPatientProcess> processes = CProgressFolderPass::Run(db, patient, nullptr);
+    if (patient.LastTime.isEmpty())
+        patient.LastTime = QStringLiteral("2018-10-1 10:00:00");
+    std::vector<cloud_patient_info> rows;
+    int total = 0;
+    QString error;
+    const cloud_patient_record filter = CloudRecordOf(patient);
+    const int lookup = CloudQueryPatients(&filter, rows, total, 0, 1, error);
+    if (lookup < 0 && lookup != kCloudNothingFound) {
+        ShowMessage(error);
+        return lookup;
+    }
+    // A success without rows is taken as a patient the service does not have.
+    const int found = lookup == 0 && !rows.empty() ? 0 : kCloudNothingFound;
+    const CloudUploadStep step =
+        CloudDecideAskingUpload(found, found == 0 ? rows.front().backup_time : QString(), patient.LastTime);
+    if (step == CloudUploadStep::Ask && !(askOverwrite && askOverwrite()))
+        return kCloudUploadDeclined;
+    if (CloudUploadPatientData(patient, processes, error) < 0) {
+        ShowMessage(error);
+        return -1;
+    }
+    return 0;
+}
+
+int CloudUploadQuiet(CPatientDB& db, CPatient patient, QString& error) {
+    std::vector<CPatientProcess> processes;
+    if (db.GetProcesses(patient.PatientID, &processes) < 0) {
+        error = UploadFailed(patient, patient.PatientName, QString());
+        return -1;
+    }
+    for (CPatientProcess& process : processes)
+        process.PatientName = patient.PatientName;
+    return CloudUploadPatientData(patient, processes, error);
+}
+
+int CloudUploadAll(CPatientDB& db, const std::vector<CPatient>& patients, cloud_transfer_count& count) {
+    for (size_t first = 0; first < patients.size(); first += 2) {
+        if (TransferStopped())
+            return -1;
+        const size_t pair = std::min<size_t>(2, patients.size() - first);
+        std::vector<QString> names;
+        for (size_t i = 0; i < pair; ++i)
+            names.push_back(patients[first + i].PatientName);
+        std::vector<cloud_patient_info> rows;
+        int total = 0;
+        QString error;
+        if (CloudQueryPatientStatus(names, rows, total, error) < 0) {
+            theApp.LangMessageBox(QString::fromUtf8("上传患者错误"), QStringLiteral("Upload patient error"));
+            return -1;
+        }
+        for (size_t i = 0; i < pair; ++i) {
+            const CPatient& patient = patients[first + i];
+            const cloud_patient_info* status = i < rows.size() ? &rows[i] : nullptr;
+            if (CloudDecideQuietUpload(status, patient.LastTime) != CloudUploadStep::Upload)
+                continue;
+            ++count.attempts;
+            if (CloudUploadQuiet(db, patient, error) == 0)
+                ++count.successes;
+            else if (TransferStopped())
+                return -1;
+        }
+    }
+    return 0;
+}
+
+QString CloudLocalStatus(CPatientDB& db, const cloud_patient_info& row) {
+    CPatient local;
+    if (!FindLocal(db, row.name, local))
+        return theApp.LangText(QString::fromUtf8("本地不存在"), QStringLiteral("Local don't exist"));
+    switch (CloudCompareTimes(local.LastTime, row.backup_time)) {
+    case CloudTimeOrder::CloudLater:
+        return theApp.LangText(QString::fromUtf8("云端较新"), QStringLiteral("Cloud newer"));
+    case CloudTimeOrder::Same:
+        return theApp.LangText(QString::fromUtf8("同步"), QStringLiteral("Sync"));
+    default:
+        return theApp.LangText(QString::fromUtf8("本地较新"), QStringLiteral("Local newer"));
+    }
+}
+
+CPatient CloudPatientOf(const cloud_patient_info& row) {
+    CPatient patient;
+    patient.PatientName = row.name;
+    patient.PatientBirthday = row.birth;
+    patient.PatientGender = row.gender;
+    patient.PatientDate = row.patient_date;
+    patient.PatientDoctor = row.doctor;
+    patient.PatientClinic = row.clinic;
+    patient.LastTime = row.backup_time;
+    return patient;
+}
+
+int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer) {
+    // The one check of names from the service, before any folder, file or row.
+    if (!CloudIsSafeName(record.PatientName) || record.PatientName == QLatin1String(kStagingFolder)) {
+        const QByteArray utf8 = record.PatientName.toUtf8();
+        theApp.LangMessageBoxStr(QString::fromUtf8("名称“%s”无效，无法下载！"),
+                                 QStringLiteral("The name '%s' is not valid, nothing was downloaded!"),
+                                 CloudPrintableName(std::string(utf8.constData(), utf8.size())));
+        return -1;
+    }
+    CPatientDB db;
+    if (db.OpenPatientDB(dbPath) != 0)
+        return -1;
+    CPatient local;
+    const bool exists = FindLocal(db, record.PatientName, local);
+    bool writePatient = !exists;
+    if (exists) {
+        record.PatientID = local.PatientID;
+        switch (CloudCompareTimes(local.LastTime, record.LastTime)) {
+        case CloudTimeOrder::CloudLater:
+            writePatient = true;
+            break;
+        case CloudTimeOrder::Same:
+            if (!askLocalNewer)
+                return 0;
+            break;
+        default:
+            if (!askLocalNewer || !*askLocalNewer || !(*askLocalNewer)())
+                return 0;
+            writePatient = true;
+            break;
+        }
+    }
+    db.ClosePatientDB();
+
+    // Progress records and files first, into the staging folder.
+    std::vector<cloud_process_record> processes;
+    int total = 0;
+    QString error;
+    const int listed = CloudQueryProcesses(record.PatientName, processes, total, error);
+    if (listed < 0 && listed != kCloudNothingFound) {
+        ShowMessage(error);
+        return listed;
+    }
+    CStaging staging;
+    if (!staging.Make()) {
+        theApp.LangMessageBoxStr(QString::fromUtf8("文件夹'%s'创建失败！"),
+                                 QString::fromUtf8("Folder '%s' was created failed！"), staging.Folder());
+        return -1;
+    }
+    const QString stagedPatient = staging.Folder() + QLatin1Char('/') + record.PatientName;
+    for (const cloud_process_record& process : processes) {
+        const QString folder = stagedPatient + QLatin1Char('/') + process.ProcessName;
+        if (!QDir().mkpath(folder)) {
+            theApp.LangMessageBoxStr(QString::fromUtf8("文件夹'%s'创建失败！"),
+                                     QString::fromUtf8("Folder '%s' was created failed！"), folder);
+            return -1;
+        }
+        if (!StageFile(record.PatientName, process, process.ImagePath, folder, error) ||
+            !StageFile(record.PatientName, process, process.PtPath, folder, error)) {
+            ShowMessage(error);
+            return -1;
+        }
+    }
+
+    // Every file is here: the rows and the move go together.
+    if (db.OpenPatientDB(dbPath) != 0)
+        return -1;
+    CDownloadTransaction transaction(db);
+    if (!transaction.Begin()) {
+        db.ReportFailure(writePatient && exists ? DbMsg::kUpdatePatient : DbMsg::kInsertPatient);
+        return -1;
+    }
+    if (!exists) {
+        if (db.InsertPatient(&record) != 0)
+            return -1;
+    } else if (writePatient && db.UpdatePatient(&record) != 1) {
+        return -1;
+    }
+    std::vector<CPatientProcess> localProcesses;
+    if (exists && db.GetProcesses(record.PatientID, &localProcesses) < 0)
+        return -1;
+    for (const cloud_process_record& cloud : processes) {
+        const bool known =
+            std::any_of(localProcesses.begin(), localProcesses.end(),
+                        [&](const CPatientProcess& p) { return p.ProcessName == cloud.ProcessName; });
+        if (known)
+            continue;
+        CPatientProcess process;
+        process.ProcessType = cloud.ProcessType;
+        process.ProcessName = cloud.ProcessName;
+        process.ImagePath = cloud.ImagePath;
+        process.PtPath = cloud.PtPath;
+        process.DoctorName = cloud.DoctorName;
+        process.PatientName = record.PatientName;
+        if (db.InsertProcess(record.PatientID, &process) != 0)
+            return -1;
+        localProcesses.push_back(process);
+    }
+    CPackagePlacement placement(staging.Folder() + QStringLiteral("/replaced"));
+    if (QFileInfo(stagedPatient).isDir() && !placement.Move(stagedPatient, record.GetPatientDir())) {
+        theApp.LangMessageBoxStr(QString::fromUtf8("文件放置失败：%s"),
+                                 QStringLiteral("Placing the files failed: %s"), placement.FailedPath());
+        return -1;
+    }
+    if (!transaction.Commit()) {
+        db.ReportFailure(writePatient && exists ? DbMsg::kUpdatePatient : DbMsg::kInsertPatient);
+        return -1;
+    }
+    placement.Commit();
+    if (listed == kCloudNothingFound)
+        ShowMessage(error); // the patient is kept, without progresses
+    return 0;
+}
+
+void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
+    for (int skip = 0;; skip += kCloudPageSize) {
+        std::vector<cloud_patient_info> rows;
+        int total = 0;
+        QString error;
+        if (CloudQueryPatients(nullptr, rows, total, skip, kCloudPageSize, error) < 0)
+            return;
+        for (const cloud_patient_info& row : rows) {
+            if (TransferStopped())
+                return;
+            ++count.attempts;
+            if (CloudDownloadPatient(dbPath, CloudPatientOf(row), nullptr) == 0)
+                ++count.successes;
+        }
+        if (rows.size() < static_cast<size_t>(kCloudPageSize))
+            return;
+    }
+}
+
+int CloudPageCount(int total) {
+    if (total <= 0)
+        return 1;
+    return total / kCloudPageSize + (total % kCloudPageSize ? 1 : 0);
+}
+
+int CloudLastPageOffset(int total) {
+    if (total <= 0)
+        return 0;
+    int offset = total / kCloudPageSize * kCloudPageSize;
+    if (total % kCloudPageSize == 0)
+        offset -= kCloudPageSize;
+    return offset;
+}

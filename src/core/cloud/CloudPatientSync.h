@@ -1,0 +1,75 @@
+// Copies patients between the local patient database with its data folder and the account's
+// cloud service: the uploads of the patient browser and the downloads of the cloud patient dialog.
+// An upload counts as done only when the service confirmed the patient, every progress and every
+// file. A download gathers every file in a staging folder first; only when all of them arrived
+// whole are the database rows written and the files moved into place, together, so that a failed
+// or cancelled download leaves the local patient as it was.
+#pragma once
+
+#include "core/cloud/CloudPatient.h"
+#include "core/database/Patient.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class CPatientDB;
+
+// How the cloud copy's backup time stands against the local change time (empty times count as
+// the first day the service kept backups).
+enum class CloudTimeOrder { CloudEarlier, Same, CloudLater, Unreadable };
+CloudTimeOrder CloudCompareTimes(const QString& localTime, const QString& cloudTime);
+
+cloud_patient_record CloudRecordOf(const CPatient& patient);
+// The progress as sent, with the full paths of its files.
+cloud_process_record CloudRecordOf(const CPatientProcess& process);
+
+// What "Upload selected" does with a patient after looking it up (`lookup`: the lookup's result,
+// `cloudTime`: the backup time of its first row).
+enum class CloudUploadStep { Upload, Ask, Skip };
+CloudUploadStep CloudDecideAskingUpload(int lookup, const QString& cloudTime, const QString& localTime);
+// What "Upload all" does with a patient given its status entry (null: the reply had none).
+// A time that can't be read skips the patient: its cloud copy may be the newer one.
+CloudUploadStep CloudDecideQuietUpload(const cloud_patient_info* status, const QString& localTime);
+
+constexpr int kCloudUploadDeclined = -20;
+
+// Sends the patient record, then each progress record followed by its image and point file
+// (those that exist). Stops at the first failure: negative, with `error` naming the patient and
+// the progress or file.
+int CloudUploadPatientData(const CPatient& patient, const std::vector<CPatientProcess>& processes,
+                           QString& error);
+
+// "Upload selected" for one patient: the progress pass of opening, the lookup, the question when
+// the cloud copy is newer (`askOverwrite`), the upload. Messages are shown here.
+int CloudUploadAsking(CPatientDB& db, CPatient patient, const std::function<bool()>& askOverwrite);
+// The silent upload of one database record with its progresses as stored.
+int CloudUploadQuiet(CPatientDB& db, CPatient patient, QString& error);
+
+struct cloud_transfer_count {
+    int attempts = 0;
+    int successes = 0;
+};
+// "Upload all": the patients in pairs, one status query a pair, uploading the missing and older
+// ones. -1 (counts so far kept) when a status query failed or the transfer was cancelled.
+int CloudUploadAll(CPatientDB& db, const std::vector<CPatient>& patients, cloud_transfer_count& count);
+
+// The status column of the cloud patient dialog for one row: "Local don't exist", "Cloud newer",
+// "Sync" or "Local newer".
+QString CloudLocalStatus(CPatientDB& db, const cloud_patient_info& row);
+
+// The record of a cloud row ("Download all" takes the gender code as received).
+CPatient CloudPatientOf(const cloud_patient_info& row);
+
+// Downloads one cloud patient into the database at `dbPath` and the data folder. `askLocalNewer`
+// null means "ask off" (Download all). 0 when done or nothing was to be done, -1 after a message.
+int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer);
+
+// "Download all": every cloud patient, page after page of 30.
+void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count);
+
+// Page arithmetic of the cloud patient dialog (30 rows a page).
+constexpr int kCloudPageSize = 30;
+int CloudPageCount(int total);
+int CloudLastPageOffset(int total);

@@ -1,0 +1,353 @@
+// Whole patients between the local data and the test service over real HTTP: round trip, a
+// failure at every file of either direction, cancel, a hostile service, and the upload decisions.
+#include "core/cloud/CloudPatientSync.h"
+
+#include "CloudServiceFixture.h"
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudFile.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
+#include "core/patient/PackageTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace {
+
+const QStringList kProgresses{QStringLiteral("Initial"), QStringLiteral("Progress I"),
+                              QStringLiteral("Final")};
+
+// The rows of the patient apart from its local numbers (ids and the age, which a download
+// computes or leaves empty).
+QString PatientContent(const QString& dbPath) {
+    return SqliteCli(dbPath,
+                     QStringLiteral("SELECT PatientName, PatientBirthday, PatientGender, PatientDate, "
+                                    "PatientDoctor, PatientClinic, LastTime FROM PatientName "
+                                    "ORDER BY PatientName;"));
+}
+
+QString ProcessContent(const QString& dbPath) {
+    return SqliteCli(dbPath, QStringLiteral("SELECT ProcessType, ProcessName, ImagePath, PtPath, DoctorName "
+                                            "FROM PatientProcess ORDER BY ProcessName;"));
+}
+
+// Every file of the progresses, by path below the data folder.
+QMap<QString, QByteArray> ProgressFiles(const CPatient& patient) {
+    QMap<QString, QByteArray> files;
+    for (const CPatientProcess& process : patient.Processes) {
+        for (const QString& name : {process.ImagePath, process.PtPath}) {
+            const QString relative =
+                patient.PatientName + QLatin1Char('/') + process.ProcessName + QLatin1Char('/') + name;
+            files[relative] = ReadFileBytes(theApp.GetUserDataFolder() + relative);
+        }
+    }
+    return files;
+}
+
+void DeleteLocally(const CPatient& patient) {
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("DELETE FROM PatientProcess WHERE PatientID = %1; DELETE FROM PatientName WHERE "
+                             "PatientID = %1;")
+                  .arg(patient.PatientID));
+    QDir(patient.GetPatientDir()).removeRecursively();
+}
+
+bool StagingLeft() {
+    return QFileInfo::exists(theApp.GetUserDataFolder() + QStringLiteral(".cloud-download"));
+}
+
+} // namespace
+
+class CloudPatientSync : public CCloudServiceTest {
+protected:
+    void SetUp() override {
+        CCloudServiceTest::SetUp();
+        CloudSetTransferDeadline(10000);
+    }
+    void TearDown() override {
+        CloudSetTransferDeadline(10 * 60 * 1000);
+        CCloudServiceTest::TearDown();
+    }
+
+    // A signed-in account holding the uploaded patient; locally the patient is gone.
+    CPatient UploadAndDelete(const QString& folder, QMap<QString, QByteArray>* files = nullptr) {
+        UseNewDataFolder(folder);
+        SignIn();
+        const CPatient patient = StorePatient(QString::fromUtf8("张 三"), kProgresses, 5);
+        if (files)
+            *files = ProgressFiles(patient);
+        CPatientDB db;
+        EXPECT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        EXPECT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+        DeleteLocally(patient);
+        return patient;
+    }
+
+    static cloud_patient_info CloudRow(const QString& name) {
+        std::vector<cloud_patient_info> rows;
+        int total = 0;
+        QString error;
+        cloud_patient_record filter;
+        filter.PatientName = name;
+        EXPECT_EQ(CloudQueryPatients(&filter, rows, total, 0, 1, error), 0) << error.toStdString();
+        return rows.empty() ? cloud_patient_info() : rows.front();
+    }
+};
+
+TEST_F(CloudPatientSync, UploadDeleteDownloadGivesBackTheSameFilesAndRows) {
+    UseNewDataFolder(QStringLiteral("sync-roundtrip"));
+    SignIn();
+    const CPatient patient = StorePatient(QString::fromUtf8("张 三"), kProgresses, 5);
+    const QString db = theApp.GetPatientDbPath();
+    const QString patients = PatientContent(db);
+    const QString processes = ProcessContent(db);
+    const QMap<QString, QByteArray> files = ProgressFiles(patient);
+    ASSERT_EQ(files.size(), 6);
+
+    CPatientDB local;
+    ASSERT_EQ(local.OpenPatientDB(db), 0);
+    QString error;
+    ASSERT_EQ(CloudUploadQuiet(local, patient, error), 0) << error.toStdString();
+    local.ClosePatientDB();
+    for (auto it = files.begin(); it != files.end(); ++it)
+        EXPECT_EQ(ReadFileBytes(ServiceFolder() + QStringLiteral("/files/") + QString::fromLatin1(kUser) +
+                                QLatin1Char('/') + it.key()),
+                  it.value())
+            << it.key().toStdString();
+
+    DeleteLocally(patient);
+    ASSERT_TRUE(PatientContent(db).isEmpty());
+    ASSERT_EQ(CloudDownloadPatient(db, CloudPatientOf(CloudRow(patient.PatientName)), nullptr), 0);
+    EXPECT_EQ(PatientContent(db), patients);
+    EXPECT_EQ(ProcessContent(db), processes);
+    EXPECT_EQ(ProgressFiles(patient), files);
+    EXPECT_FALSE(StagingLeft());
+    EXPECT_TRUE(Recorder().Messages().isEmpty())
+        << Recorder().Messages().join(QLatin1Char('|')).toStdString();
+
+    // Now the local copy is the same as the cloud's.
+    CPatientDB again;
+    ASSERT_EQ(again.OpenPatientDB(db), 0);
+    EXPECT_EQ(CloudLocalStatus(again, CloudRow(patient.PatientName)), QStringLiteral("Sync"));
+}
+
+TEST_F(CloudPatientSync, AFailedUploadAtAnyFileIsReportedWithThePatientAndTheFile) {
+    UseNewDataFolder(QStringLiteral("sync-upload-fail"));
+    const CPatient patient = StorePatient(QStringLiteral("Wang"), kProgresses, 9);
+    const CDataState before = CaptureDataState();
+    QStringList fileOrder;
+    for (const CPatientProcess& process : patient.Processes)
+        fileOrder << process.ProcessName + QLatin1Char('/') + process.ImagePath
+                  << process.ProcessName + QLatin1Char('/') + process.PtPath;
+    for (int failAt = 1; failAt <= 6; ++failAt) {
+        Control("POST", "/control/reset");
+        SignIn();
+        Control("POST", "/control/transfer?mode=status&fail_at=" + std::to_string(failAt));
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        EXPECT_LT(CloudUploadQuiet(db, patient, error), 0) << failAt;
+        EXPECT_TRUE(error.contains(QStringLiteral("'Wang'"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(fileOrder[failAt - 1])) << error.toStdString();
+        db.ClosePatientDB();
+        EXPECT_EQ(CaptureDataState(), before) << failAt;
+        // The service holds exactly the files before the failing one.
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(QFileInfo::exists(ServiceFolder() + QStringLiteral("/files/") +
+                                        QString::fromLatin1(kUser) + QStringLiteral("/Wang/") + fileOrder[i]),
+                      i < failAt - 1)
+                << failAt << " " << i;
+    }
+}
+
+TEST_F(CloudPatientSync, AFailedDownloadAtAnyFileLeavesTheLocalPatientAsItWas) {
+    for (const char* mode : {"status", "cut"}) {
+        for (int failAt = 1; failAt <= 6; ++failAt) {
+            Control("POST", "/control/reset");
+            const CPatient patient = UploadAndDelete(
+                QStringLiteral("sync-download-fail-%1-%2").arg(QLatin1String(mode)).arg(failAt));
+            const cloud_patient_info row = CloudRow(patient.PatientName);
+            const CDataState before = CaptureDataState();
+            Recorder().Clear();
+            Control("POST",
+                    "/control/transfer?mode=" + std::string(mode) + "&fail_at=" + std::to_string(failAt));
+            EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(row), nullptr), -1)
+                << mode << failAt;
+            EXPECT_EQ(CaptureDataState(), before) << mode << failAt;
+            EXPECT_FALSE(StagingLeft());
+            ASSERT_EQ(Recorder().Messages().size(), 1);
+            EXPECT_TRUE(Recorder().Messages().front().contains(QString::fromUtf8("'张 三'")))
+                << Recorder().Messages().front().toStdString();
+        }
+    }
+}
+
+TEST_F(CloudPatientSync, AFailedDownloadOverAnOlderLocalCopyKeepsThatCopy) {
+    QMap<QString, QByteArray> files;
+    const CPatient patient = UploadAndDelete(QStringLiteral("sync-over-older"), &files);
+    // An older local copy with other bytes in one file.
+    CPatient older = StorePatient(patient.PatientName, kProgresses, 77);
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
+    const CDataState before = CaptureDataState();
+    Control("POST", "/control/transfer?mode=cut&fail_at=4");
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              -1);
+    EXPECT_EQ(CaptureDataState(), before);
+    // Without the fault the cloud copy replaces it, rows and files.
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              0);
+    EXPECT_EQ(ProgressFiles(older), files);
+    EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("SELECT LastTime FROM PatientName;")),
+              QStringLiteral("2018-11-13 10:00:00"));
+}
+
+TEST_F(CloudPatientSync, CancelStopsTheDownloadAndChangesNothing) {
+    const CPatient patient = UploadAndDelete(QStringLiteral("sync-cancel"));
+    const CDataState before = CaptureDataState();
+    int asked = 0;
+    CCloudTransferWatch watch([&asked] { return ++asked < 3; });
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              -1);
+    EXPECT_TRUE(watch.Stopped());
+    EXPECT_EQ(CaptureDataState(), before);
+    EXPECT_FALSE(StagingLeft());
+}
+
+TEST_F(CloudPatientSync, AHostileServiceIsRefusedWithinTheDeadline) {
+    const CPatient patient = UploadAndDelete(QStringLiteral("sync-hostile"));
+    const CDataState before = CaptureDataState();
+
+    // Names that would leave the data folder never reach the disk or the database.
+    cloud_patient_info evil = CloudRow(patient.PatientName);
+    for (const char* name : {"../evil", "a/b", "..", "x\\y"}) {
+        evil.name = QString::fromUtf8(name);
+        EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(evil), nullptr), -1) << name;
+    }
+    Fault(
+        "/base/process",
+        R"({"ret":0,"total_count":2,"list_size":2,"process_list":[)"
+        R"({"index":1,"type":0,"image_file":"../../x.jpg","pt_file":"","doctor":"","process_name":"Initial"},)"
+        R"({"index":2,"type":0,"image_file":"a.jpg","pt_file":"","doctor":"","process_name":"../up"}]})");
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              0); // both progresses left out: the patient lands without them
+    SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("DELETE FROM PatientName;"));
+    QDir(patient.GetPatientDir()).removeRecursively();
+    EXPECT_EQ(CaptureDataState().tree, before.tree);
+    EXPECT_FALSE(QFileInfo::exists(theApp.GetUserDataFolder() + QStringLiteral("../x.jpg")));
+
+    // A file that trickles in one byte a second is given up at the deadline, not at the stall time.
+    CloudSetTimeouts(CCloudTimeouts{1000, 1000, 5000});
+    CloudSetTransferDeadline(2500);
+    Control("POST", "/control/transfer?mode=trickle&fail_at=1");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6000));
+    EXPECT_EQ(CaptureDataState().tree, before.tree);
+    EXPECT_TRUE(PatientContent(theApp.GetPatientDbPath()).isEmpty());
+}
+
+TEST_F(CloudPatientSync, TheServiceKeepsFilesOfItsOwnRecordsOnly) {
+    const CPatient patient = UploadAndDelete(QStringLiteral("sync-ownership"));
+    const QString folder = MakeTestFolder(QStringLiteral("sync-ownership-files"));
+    const QString source = folder + QStringLiteral("/source");
+    WriteFileBytes(source, "bytes");
+    const QString name = patient.PatientName;
+    // Another account's patient, a progress or file the record doesn't name: refused both ways.
+    EXPECT_EQ(CloudUploadFile(QStringLiteral("Nobody"), QStringLiteral("Initial"),
+                              QStringLiteral("ceph_0.jpg"), source),
+              -1);
+    EXPECT_EQ(CloudUploadFile(name, QStringLiteral("Other"), QStringLiteral("ceph_0.jpg"), source), -1);
+    EXPECT_EQ(CloudUploadFile(name, QStringLiteral("Initial"), QStringLiteral("other.jpg"), source), -1);
+    EXPECT_EQ(CloudUploadFile(name, QStringLiteral("Initial"), QStringLiteral("ceph_0.jpg"), source), 0);
+    AddAccount(QStringLiteral("13900000000"), QStringLiteral("pw"));
+    theApp.m_loginInfo.user_name = QStringLiteral("13900000000");
+    EXPECT_EQ(CloudDownloadFile(name, QStringLiteral("Initial"), QStringLiteral("ceph_0.jpg"),
+                                folder + QStringLiteral("/t")),
+              0);
+    EXPECT_EQ(CloudUploadFile(name, QStringLiteral("Initial"), QStringLiteral("ceph_0.jpg"), source), -1);
+}
+
+TEST(CloudUploadDecision, FollowsTheTable) {
+    struct Case {
+        int lookup;
+        const char* cloud;
+        const char* local;
+        CloudUploadStep asking;
+    };
+    const Case cases[] = {
+        {kCloudNothingFound, "", "2019-1-1 10:00:00", CloudUploadStep::Upload},
+        {0, "2019-1-1 10:00:00", "2019-1-1 10:00:00", CloudUploadStep::Upload},
+        {0, "2019-1-1 10:00:01", "2019-1-1 10:00:00", CloudUploadStep::Ask},
+        {0, "2019-1-1 09:59:59", "2019-1-1 10:00:00", CloudUploadStep::Upload},
+        {0, "", "", CloudUploadStep::Upload},
+        {0, "2018-10-1 10:00:00", "", CloudUploadStep::Upload},
+        {0, "garbage", "2019-1-1 10:00:00", CloudUploadStep::Ask},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            CloudDecideAskingUpload(c.lookup, QString::fromLatin1(c.cloud), QString::fromLatin1(c.local)),
+            c.asking)
+            << c.cloud << " / " << c.local;
+
+    cloud_patient_info status;
+    EXPECT_EQ(CloudDecideQuietUpload(nullptr, QString()), CloudUploadStep::Upload);
+    EXPECT_EQ(CloudDecideQuietUpload(&status, QString()), CloudUploadStep::Upload); // status 0: not there
+    status.status = 1;
+    status.backup_time = QStringLiteral("2019-1-1 10:00:00");
+    EXPECT_EQ(CloudDecideQuietUpload(&status, QStringLiteral("2019-1-1 10:00:00")), CloudUploadStep::Skip);
+    EXPECT_EQ(CloudDecideQuietUpload(&status, QStringLiteral("2019-1-1 10:00:01")), CloudUploadStep::Upload);
+    EXPECT_EQ(CloudDecideQuietUpload(&status, QStringLiteral("2018-1-1 10:00:00")), CloudUploadStep::Skip);
+    EXPECT_EQ(CloudDecideQuietUpload(&status, QStringLiteral("garbage")), CloudUploadStep::Skip);
+
+    EXPECT_EQ(CloudPageCount(0), 1);
+    EXPECT_EQ(CloudPageCount(45), 2);
+    EXPECT_EQ(CloudPageCount(60), 2);
+    EXPECT_EQ(CloudLastPageOffset(60), 30);
+    EXPECT_EQ(CloudLastPageOffset(45), 30);
+    EXPECT_EQ(CloudLastPageOffset(0), 0);
+}
+
+TEST_F(CloudPatientSync, UploadAllAsksInPairsAndUploadsOnlyMissingOrOlderCopies) {
+    UseNewDataFolder(QStringLiteral("sync-upload-all"));
+    SignIn();
+    std::vector<CPatient> patients;
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        patients.push_back(StorePatient(QString::fromLatin1(name), {QStringLiteral("Initial")}, 3));
+    CPatientDB db;
+    ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+    QString error;
+    ASSERT_EQ(CloudUploadQuiet(db, patients[1], error), 0); // B: the same time on the service
+    cloud_transfer_count count;
+    const size_t before = Requests().size();
+    ASSERT_EQ(CloudUploadAll(db, patients, count), 0);
+    EXPECT_EQ(count.attempts, 4);
+    EXPECT_EQ(count.successes, 4);
+    int statusQueries = 0;
+    const Json::Value requests = Requests();
+    for (Json::ArrayIndex i = before; i < requests.size(); ++i)
+        statusQueries += requests[i]["path"].asString() == "/base/patients";
+    EXPECT_EQ(statusQueries, 3);
+
+    // "Upload selected" of a patient whose cloud copy is newer asks; No uploads nothing.
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("UPDATE PatientName SET LastTime = '2018-1-1 10:00:00';"));
+    CPatient older = patients[0];
+    older.LastTime = QStringLiteral("2018-1-1 10:00:00");
+    bool asked = false;
+    EXPECT_EQ(CloudUploadAsking(db, older, [&asked] { return asked = true, false; }), kCloudUploadDeclined);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(CloudRow(QStringLiteral("A")).backup_time, QStringLiteral("2018-11-13 10:00:00"));
+    EXPECT_EQ(CloudUploadAsking(db, older, [] { return true; }), 0);
+    EXPECT_EQ(CloudRow(QStringLiteral("A")).backup_time, QStringLiteral("2018-1-1 10:00:00"));
+}

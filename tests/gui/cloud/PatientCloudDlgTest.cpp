@@ -1,0 +1,184 @@
+// The cloud patient dialog and the browser's upload buttons against the test service: paging,
+// the status column, and a patient uploaded from the browser, deleted and downloaded back.
+#include "gui/cloud/PatientCloudDlg.h"
+
+#include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudFile.h"
+#include "core/cloud/CloudPatient.h"
+#include "core/cloud/CloudPatientSync.h"
+#include "core/cloud/CloudRequest.h"
+#include "core/cloud/CloudServiceFixture.h"
+#include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
+#include "core/patient/PackageTestSupport.h"
+#include "gui/patient/PatientSearchDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T> T* Child(QWidget& parent, const char* name) {
+    return parent.findChild<T*>(QString::fromLatin1(name));
+}
+
+QStringList Column(QTableWidget* list, int column) {
+    QStringList texts;
+    for (int r = 0; r < list->rowCount(); ++r)
+        texts << list->item(r, column)->text();
+    return texts;
+}
+
+} // namespace
+
+using PatientCloudDlg = CCloudServiceTest;
+
+TEST_F(PatientCloudDlg, PagesThroughFortyFivePatients) {
+    UseNewDataFolder(QStringLiteral("cloud-dlg-pages"));
+    SignIn();
+    for (int i = 0; i < 45; ++i) {
+        cloud_patient_record record;
+        record.PatientName = QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+        record.LastTime = QStringLiteral("2019-1-1 10:00:00");
+        QString error;
+        ASSERT_EQ(CloudUploadPatient(record, error), 0);
+    }
+    CPatientCloud dialog;
+    dialog.OnInitDialog();
+    auto* list = Child<QTableWidget>(dialog, "CloudPatientList");
+    EXPECT_EQ(list->rowCount(), 30);
+    EXPECT_EQ(Child<QLabel>(dialog, "Information")->text(),
+              QStringLiteral("Total Patients 45, Page 1/Total 2 Pages"));
+    EXPECT_EQ(Child<QLineEdit>(dialog, "Page")->text(), QStringLiteral("1"));
+    EXPECT_FALSE(Child<QPushButton>(dialog, "Pre")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "Next")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "Last")->isEnabled());
+    EXPECT_EQ(Column(list, 7).count(QStringLiteral("Local don't exist")), 30);
+
+    Child<QPushButton>(dialog, "Next")->click();
+    EXPECT_EQ(list->rowCount(), 15);
+    EXPECT_EQ(Child<QLabel>(dialog, "Information")->text(),
+              QStringLiteral("Total Patients 45, Page 2/Total 2 Pages"));
+    EXPECT_TRUE(Child<QPushButton>(dialog, "Pre")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "Next")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "Last")->isEnabled());
+
+    Recorder().Clear();
+    for (const char* page : {"0", "3"}) {
+        Child<QLineEdit>(dialog, "Page")->setText(QString::fromLatin1(page));
+        Child<QPushButton>(dialog, "Goto")->click();
+    }
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList(2, QStringLiteral("Invalid page, valid page range: 1 - 2.")));
+    Child<QLineEdit>(dialog, "Name")->setText(QStringLiteral("P4"));
+    Child<QPushButton>(dialog, "Search")->click();
+    EXPECT_EQ(Column(list, 0),
+              (QStringList{QStringLiteral("P40"), QStringLiteral("P41"), QStringLiteral("P42"),
+                           QStringLiteral("P43"), QStringLiteral("P44")}));
+}
+
+TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog) {
+    UseNewDataFolder(QStringLiteral("cloud-dlg-roundtrip"));
+    SignIn();
+    const CPatient patient =
+        StorePatient(QStringLiteral("Li"), {QStringLiteral("Initial"), QStringLiteral("Final")}, 4);
+    const QString image = patient.Processes[1].ImagePath;
+    const QString imagePath = patient.GetPatientDir() + QStringLiteral("/Final/") + image;
+    const QByteArray imageBytes = ReadFileBytes(imagePath);
+    const QString rows = SqliteCli(theApp.GetPatientDbPath(),
+                                   QStringLiteral("SELECT PatientName, LastTime FROM PatientName;"));
+    {
+        CPatientSearchDlg browser(
+            nullptr, [](const std::vector<QString>& names, std::vector<cloud_patient_info>& out) {
+                int total = 0;
+                QString error;
+                return CloudQueryPatientStatus(names, out, total, error);
+            });
+        auto* list = Child<QTableWidget>(browser, "PatientList");
+        ASSERT_EQ(list->rowCount(), 1);
+        list->selectRow(0);
+        Recorder().Clear();
+        Child<QPushButton>(browser, "UploadSelected")->click();
+        EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Upload totally 1, success 1")});
+        EXPECT_EQ(list->item(0, list->columnCount() - 1)->text(), QStringLiteral("Sync"));
+    }
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("DELETE FROM PatientProcess; DELETE FROM PatientName;"));
+    QDir(patient.GetPatientDir()).removeRecursively();
+
+    CPatientCloud dialog;
+    dialog.OnInitDialog();
+    auto* list = Child<QTableWidget>(dialog, "CloudPatientList");
+    ASSERT_EQ(Column(list, 0), QStringList{QStringLiteral("Li")});
+    EXPECT_EQ(list->item(0, 7)->text(), QStringLiteral("Local don't exist"));
+    EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("Female"));
+    list->selectRow(0);
+    Recorder().Clear();
+    Child<QPushButton>(dialog, "DownloadSelected")->click();
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Total download 1, success 1")});
+    EXPECT_EQ(list->item(0, 7)->text(), QStringLiteral("Sync"));
+    EXPECT_EQ(ReadFileBytes(imagePath), imageBytes);
+    EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(),
+                        QStringLiteral("SELECT PatientName, LastTime FROM PatientName;")),
+              rows);
+    EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("SELECT COUNT(*) FROM PatientProcess;")),
+              QStringLiteral("2"));
+
+    // "Download all" finds it the same as the local copy: nothing to do, counted as done.
+    Recorder().Clear();
+    Child<QPushButton>(dialog, "DownloadAll")->click();
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Total download 1, success 1")});
+}
+
+TEST_F(PatientCloudDlg, CancelInTheProgressWindowStopsADownloadAndKeepsTheLocalData) {
+    UseNewDataFolder(QStringLiteral("cloud-dlg-cancel"));
+    SignIn();
+    const CPatient patient = StorePatient(QStringLiteral("Zhao"), {QStringLiteral("Initial")}, 6);
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+    }
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("DELETE FROM PatientProcess; DELETE FROM PatientName;"));
+    QDir(patient.GetPatientDir()).removeRecursively();
+    const CDataState before = CaptureDataState();
+
+    CPatientCloud dialog;
+    dialog.OnInitDialog();
+    auto* list = Child<QTableWidget>(dialog, "CloudPatientList");
+    ASSERT_EQ(list->rowCount(), 1);
+    list->selectRow(0);
+    // The image comes one byte a second: only Cancel ends the download early.
+    CloudSetTimeouts(CCloudTimeouts{1000, 1000, 60000});
+    Control("POST", "/control/transfer?mode=trickle&fail_at=1");
+    bool shown = false;
+    QTimer::singleShot(1500, [&shown] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress && progress->isVisible()) {
+                shown = true;
+                progress->cancel();
+            }
+        }
+    });
+    Recorder().Clear();
+    QElapsedTimer timer;
+    timer.start();
+    Child<QPushButton>(dialog, "DownloadSelected")->click();
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(shown);
+    ASSERT_FALSE(Recorder().Messages().isEmpty());
+    EXPECT_EQ(Recorder().Messages().back(), QStringLiteral("Total download 1, success 0"));
+    EXPECT_EQ(list->item(0, 7)->text(), QStringLiteral("Local don't exist"));
+    EXPECT_EQ(CaptureDataState(), before);
+}
