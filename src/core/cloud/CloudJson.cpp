@@ -218,6 +218,8 @@ bool CloudParseJson(const char* bytes, size_t count, Json::Value& value) {
     builder["collectComments"] = false;
     builder["stackLimit"] = 64;
     builder["failIfExtra"] = true;
+    // A key given twice would let either value decide: such a reply is refused.
+    builder["rejectDupKeys"] = true;
     try {
         const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         Json::Value parsed;
@@ -236,7 +238,9 @@ bool CloudReadInt(const Json::Value& object, const char* key, int& out) {
         out = 0;
         return true;
     }
-    if (!member->isInt())
+    // A real (even 0.0) or a text is no integer here.
+    const Json::ValueType type = member->type();
+    if ((type != Json::intValue && type != Json::uintValue) || !member->isInt())
         return false;
     out = member->asInt();
     return true;
