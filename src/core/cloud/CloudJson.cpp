@@ -238,9 +238,7 @@ bool CloudReadInt(const Json::Value& object, const char* key, int& out) {
         out = 0;
         return true;
     }
-    // A real (even 0.0) or a text is no integer here.
-    const Json::ValueType type = member->type();
-    if ((type != Json::intValue && type != Json::uintValue) || !member->isInt())
+    if (!member->isInt())
         return false;
     out = member->asInt();
     return true;

@@ -133,7 +133,11 @@ int CloudExchange(const char* verb, const char* path, const Json::Value& body, b
         error = Text("服务器通信错误！", "Server communication error!");
         return -1;
     }
-    if (!parsed.isObject() || !CloudReadInt(parsed, "ret", ret)) {
+    // "ret" decides the outcome: a real (even 0.0) or any other type is no answer.
+    const Json::Value* retValue = parsed.isObject() ? parsed.find("ret", "ret" + 3) : nullptr;
+    const bool retIsInteger = !retValue || retValue->isNull() || retValue->type() == Json::intValue ||
+                              retValue->type() == Json::uintValue;
+    if (!parsed.isObject() || !retIsInteger || !CloudReadInt(parsed, "ret", ret)) {
         error = CloudTextBadReply();
         return -1;
     }

@@ -196,8 +196,8 @@ private:
 
 // Builds the document in memory, then writes it through a temporary file that replaces the
 // target only when every byte reached the disk, so that a failure (a full disk too) leaves any
-// earlier file as it was. A file that cannot be made or replaced reads as libharu's "cannot open"
-// error.
+// earlier file as it was. A file that cannot be made reads as libharu's "cannot open" error, a
+// write that fails as its input/output error.
 HPDF_STATUS SaveReplacing(HPDF_Doc doc, const QString& path) {
     HPDF_STATUS status = HPDF_SaveToStream(doc);
     if (status != HPDF_OK)
@@ -215,7 +215,7 @@ HPDF_STATUS SaveReplacing(HPDF_Doc doc, const QString& path) {
         return HPDF_FILE_OPEN_ERROR;
     if (file.write(bytes) != bytes.size())
         file.cancelWriting();
-    return CommitSaveFile(file) ? HPDF_OK : HPDF_FILE_OPEN_ERROR;
+    return CommitSaveFile(file) ? HPDF_OK : HPDF_FILE_IO_ERROR; // a write that fell short: a full disk
 }
 
 } // namespace
