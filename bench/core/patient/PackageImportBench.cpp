@@ -81,5 +81,6 @@ void BM_ImportThousandFilePackage(benchmark::State& state) {
 
 BENCHMARK(BM_ImportThousandFilePackage)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime() // the sync at the end is waiting, not computing
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
