@@ -120,6 +120,7 @@ void CServiceControl::Control(const httplib::Request& req, httplib::Response& re
         fault.delayMs = static_cast<int>(Param(req, "delay_ms", 0));
         fault.cutAt = Param(req, "cut_at", -1);
         fault.stallMs = static_cast<int>(Param(req, "stall_ms", 0));
+        fault.dripMs = static_cast<int>(Param(req, "drip_ms", 0));
         fault.count = static_cast<int>(Param(req, "count", 1));
         const std::string key = std::to_string(Param(req, "port", 8090)) + " " + req.get_param_value("path");
         std::lock_guard lock(m_mutex);
@@ -160,6 +161,17 @@ bool CServiceControl::TakeFault(int port, const std::string& path, CFault& fault
 void CServiceControl::Answer(const CFault& fault, httplib::Response& res) {
     ServiceSleep(fault.delayMs);
     res.status = fault.status;
+    if (fault.dripMs > 0) {
+        // Never stalls long enough for a stall time-out: only an overall deadline ends it.
+        const std::string body = fault.body;
+        const int dripMs = fault.dripMs;
+        res.set_content_provider(
+            body.size(), fault.contentType, [body, dripMs](size_t offset, size_t, httplib::DataSink& sink) {
+                ServiceSleep(dripMs);
+                return !ServiceStopping() && offset < body.size() && sink.write(body.data() + offset, 1);
+            });
+        return;
+    }
     if (fault.cutAt < 0) {
         res.set_content(fault.body, fault.contentType);
         return;

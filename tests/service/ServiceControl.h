@@ -1,6 +1,6 @@
 // The control endpoint of the local test service ("/control/..." on the request port): tests
 // reset it, add accounts, read SMS codes, read the requests it received and ask it to answer
-// badly (a given status and body, late, cut short or stalled).
+// badly (a given status and body, late, cut short, stalled or dripping).
 #pragma once
 
 #include "ServiceApi.h"
@@ -28,6 +28,7 @@ private:
         int delayMs = 0; // before anything is sent
         long cutAt = -1; // when >= 0: only this many body bytes are sent, then the connection closes
         int stallMs = 0; // pause after the cut bytes, before closing
+        int dripMs = 0;  // when > 0: the body goes out one byte at a time, this long apart
         int count = 1;
     };
 

@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,4 +147,67 @@ QByteArray OpenSslAesCbc(bool decrypt, const QByteArray& key, const QByteArray& 
     EXPECT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput();
+}
+
+CFullDisk::CFullDisk(const QString& name, qint64 bytes) {
+    if (::geteuid() != 0) {
+        m_skip = QStringLiteral("a full file system needs root to mount a tmpfs; not run");
+        return;
+    }
+    const QString mountPoint = MakeTestFolder(name);
+    const QByteArray target = QFile::encodeName(mountPoint);
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        m_skip = QStringLiteral("pipe failed");
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only system calls from here on: the parent may have threads.
+        ::close(ready[0]);
+        char status = 'n';
+        if (::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount("tmpfs", target.constData(), "tmpfs", 0, options.constData()) == 0)
+            status = 'y';
+        (void)!::write(ready[1], &status, 1);
+        if (status == 'y')
+            for (;;)
+                ::pause();
+        ::_exit(1);
+    }
+    ::close(ready[1]);
+    char status = 'n';
+    if (child < 0 || ::read(ready[0], &status, 1) != 1 || status != 'y') {
+        m_skip = QStringLiteral("a tmpfs could not be mounted in a private mount namespace; not run");
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    } else {
+        m_child = child;
+        m_folder = QStringLiteral("/proc/%1/root%2").arg(child).arg(mountPoint);
+    }
+    ::close(ready[0]);
+}
+
+CFullDisk::~CFullDisk() {
+    if (m_child > 0) {
+        ::kill(m_child, SIGKILL);
+        ::waitpid(m_child, nullptr, 0);
+    }
+}
+
+void CFullDisk::Fill() {
+    QFile filler(m_folder + QStringLiteral("/.filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    // tmpfs hands out whole pages: once a page-sized write falls short nothing more fits.
+    while (filler.write(block) == block.size()) {
+    }
+}
+
+void CFullDisk::Release() {
+    QFile::remove(m_folder + QStringLiteral("/.filler"));
 }

@@ -69,3 +69,30 @@ private:
 // AES-256-CBC without padding by the openssl program: the independent judge of our cipher.
 // `input` must be whole 16-byte blocks. A failure to run fails the current test.
 QByteArray OpenSslAesCbc(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input);
+
+// A small file system that can be filled up: a tmpfs mounted in a private mount namespace held by
+// a child process and reached through /proc/<child>/root, so nothing changes for anyone else.
+// Needs root (CAP_SYS_ADMIN); elsewhere Folder() is empty and SkipReason() tells why.
+class CFullDisk {
+public:
+    explicit CFullDisk(const QString& name, qint64 bytes = 1024 * 1024);
+    ~CFullDisk();
+    CFullDisk(const CFullDisk&) = delete;
+    CFullDisk& operator=(const CFullDisk&) = delete;
+
+    QString Folder() const { return m_folder; }
+    QString SkipReason() const { return m_skip; }
+    // Fills the file system with a filler file until a write fails; Release() deletes it.
+    void Fill();
+    void Release();
+
+private:
+    int m_child = -1;
+    QString m_folder;
+    QString m_skip;
+};
+
+// Skips the current test when the full file system cannot be made.
+#define ZEVRA_REQUIRE_FULL_DISK(disk)                                                                        \
+    if ((disk).Folder().isEmpty())                                                                           \
+    GTEST_SKIP() << (disk).SkipReason().toStdString()

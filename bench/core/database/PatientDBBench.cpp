@@ -1,6 +1,7 @@
-// Patient database at scale: 100,000 patients with three progresses each. Times a search that
-// returns one page of ten, the same query straight on SQLite, the browser's read of every patient,
-// and the insert of 1,000 patients through the program's operations.
+// Patient database at scale: 100,000 patients with three progresses each, with the indexes the
+// program makes when it opens a file. Times a search that returns one page of ten, the same query
+// straight on SQLite, the browser's read of every patient, a patient's progresses by number, and
+// the insert of 1,000 patients through the program's operations, with and without the indexes.
 #include "core/database/PatientDB.h"
 #include "core/database/SqlTransaction.h"
 
@@ -122,9 +123,23 @@ void BM_SearchEveryPatient(benchmark::State& state) {
     }
 }
 
+// The progresses of one patient, as opening a patient reads them.
+void BM_ProgressesOfOnePatient(benchmark::State& state) {
+    CPatientDB db;
+    db.OpenPatientDB(FilledDatabase());
+    long long id = 0;
+    for (auto _ : state) {
+        std::vector<CPatientProcess> found;
+        id = (id + 7919) % kPatients;
+        if (db.GetProcesses(id, &found) != kProgressesEach)
+            state.SkipWithError("wrong progresses");
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
 // 1,000 new patients with three progresses each, one InsertPatient each, into a fresh copy of the
-// large file. With indexes on the id columns (state.range(0) == 1) for comparison: the stored
-// schema has none, so each new id is a scan of its table.
+// large file. Opening the file gives it the indexes on the id columns (state.range(0) == 1); with
+// them dropped again (range 0), as in files of older versions, each new id is a scan of its table.
 void BM_InsertThousandPatients(benchmark::State& state) {
     const QString copy = BenchFolder() + QStringLiteral("/insert.db");
     for (auto _ : state) {
@@ -133,9 +148,9 @@ void BM_InsertThousandPatients(benchmark::State& state) {
         QFile::copy(FilledDatabase(), copy);
         CPatientDB db;
         db.OpenPatientDB(copy);
-        if (state.range(0) == 1)
-            db.Exec("CREATE INDEX p_id ON PatientName(PatientID); CREATE INDEX q_index ON "
-                    "PatientProcess(ProcessIndex)");
+        if (state.range(0) == 0)
+            db.Exec("DROP INDEX PatientNameByID; DROP INDEX PatientProcessByPatient; DROP INDEX "
+                    "PatientProcessByIndex");
         state.ResumeTiming();
         for (int i = 0; i < 1000; ++i) {
             CPatient patient;
@@ -162,6 +177,7 @@ BENCHMARK(BM_SearchPlainSqlite)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchEveryPatient)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ProgressesOfOnePatient)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InsertThousandPatients)
     ->Arg(0)
     ->Arg(1)

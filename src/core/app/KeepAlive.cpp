@@ -1,6 +1,7 @@
 // The keep-alive timer, its worker thread and the request it sends.
 #include "core/app/KeepAlive.h"
 
+#include "core/cloud/CloudHttp.h"
 #include "core/cloud/CloudRequest.h"
 
 #include <QMetaObject>
@@ -37,6 +38,8 @@ CKeepAlive::CKeepAlive(Request request, TicketSource takeTicket, FailureHandler 
 
 CKeepAlive::~CKeepAlive() {
     Stop();
+    // A request in flight is abandoned rather than waited for: shut-down never hangs on a server.
+    m_abandon = true;
     if (m_worker.joinable())
         m_worker.join();
 }
@@ -60,6 +63,7 @@ void CKeepAlive::OnTick() {
         m_worker.join();
     m_inFlight = true;
     m_worker = std::thread([this, ticket = m_takeTicket(), run = m_run] {
+        const CCloudAbandonScope scope(m_abandon);
         const int result = m_request(ticket);
         QMetaObject::invokeMethod(
             &m_receiver, [this, run, result] { OnFinished(run, result); }, Qt::QueuedConnection);

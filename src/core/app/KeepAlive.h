@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -30,7 +31,7 @@ public:
     using FailureHandler = std::function<void()>;
 
     CKeepAlive(Request request, TicketSource takeTicket, FailureHandler onFailure);
-    // Stops and waits for a request in flight.
+    // Stops, abandons a request in flight (it ends within about a second) and waits for it.
     ~CKeepAlive();
     CKeepAlive(const CKeepAlive&) = delete;
     CKeepAlive& operator=(const CKeepAlive&) = delete;
@@ -54,6 +55,7 @@ private:
     QObject m_receiver; // results are posted to it; it drops them when this object is gone
     QTimer m_timer;
     std::thread m_worker;
+    std::atomic<bool> m_abandon{false};
     bool m_running = false;
     bool m_inFlight = false;
     unsigned m_run = 0;

@@ -89,6 +89,9 @@ public:
     void SetWorkPath(const QString& path) { m_strWorkPath = path; }
     bool ReadUserConfig(const QString& path);
     bool WriteUserConfig(const QString& path);
+    // The data folder written back: the configured one while a missing configured folder is
+    // replaced by the local fallback, else the current one.
+    QString StoredDataFolder() const;
 
     unsigned int m_nAppLook = 0;
     bool m_bHiColorIcons = true;
@@ -159,8 +162,11 @@ private:
     std::unique_ptr<CKeepAlive> m_pKeepAlive;
     std::unique_ptr<QLockFile> m_pInstanceLock;
     CStartupStep m_startupStep{};
-    bool m_bConfigReady = false; // the configuration was read: writing it back keeps its values
-    bool m_bRefused = false;     // another instance runs: this one writes nothing
+    bool m_bConfigReady = false;    // the configuration was read: writing it back keeps its values
+    bool m_bRefused = false;        // another instance runs: this one writes nothing
+    QString m_configuredDataFolder; // "PatientsDir:" of the last file read, as written
+    QString m_missingDataFolder;    // the configured folder that was missing at start-up
+    QString m_fallbackDataFolder;   // the folder that stands in for it
 };
 
 extern CPlovitanApp theApp;

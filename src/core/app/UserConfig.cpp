@@ -91,7 +91,13 @@ bool ReadConfigLines(const QString& path, std::vector<std::string>& lines) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = file.readAll();
+    // Read with a bound, whatever the size says (a file may grow meanwhile).
+    const QByteArray data = file.read(kMaxConfigFileBytes + 1);
+    if (data.size() > kMaxConfigFileBytes) {
+        theApp.LangMessageBoxStr(QStringLiteral("配置文件'%s'太大！"),
+                                 QStringLiteral("The configuration file '%s' is too large!"), path);
+        return false;
+    }
     qsizetype start = 0;
     for (qsizetype i = 0; i < data.size(); ++i) {
         if (data[i] == '\n') {
@@ -119,14 +125,9 @@ bool WriteConfigLines(const QString& path, const std::vector<std::string>& lines
                                  static_cast<qint64>(line.size());
         written = written && file.write("\n", 1) == 1;
     }
-    // The buffered bytes are flushed here so that a short write is seen: commit alone would take a
-    // failed last flush for success and put a cut file in place of the old one.
-    if (!written || !file.flush()) {
+    if (!written)
         file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    return CommitSaveFile(file) && written;
 }
 
 std::string EncryptConfigValue(const QString& password, int length) {
@@ -180,7 +181,25 @@ bool CPlovitanApp::InitFoldersAndConfig() {
         return false;
     if (ReadUserConfig(GetNetUserIniPath()))
         return CreateFolderIfMissing(GetMeasurementFolder());
-    return InitLocalUser();
+    // A configured folder that is missing (an unmounted share) is named to the user, and stays
+    // the configured one unless the user picks another while the local folder stands in for it.
+    m_missingDataFolder.clear();
+    m_fallbackDataFolder.clear();
+    if (!m_configuredDataFolder.isEmpty() && !QFileInfo::exists(m_configuredDataFolder)) {
+        SetUserDataFolder(m_configuredDataFolder); // shows which folder is invalid
+        m_missingDataFolder = m_configuredDataFolder;
+    }
+    if (!InitLocalUser())
+        return false;
+    if (!m_missingDataFolder.isEmpty())
+        m_fallbackDataFolder = GetUserDataFolder();
+    return true;
+}
+
+QString CPlovitanApp::StoredDataFolder() const {
+    if (!m_missingDataFolder.isEmpty() && GetUserDataFolder() == m_fallbackDataFolder)
+        return m_missingDataFolder;
+    return GetUserDataFolder();
 }
 
 bool CPlovitanApp::CreateConfigFolders() {
@@ -264,6 +283,7 @@ void CPlovitanApp::SetUserDataFolder(const QString& folder) {
 
 bool CPlovitanApp::ReadUserConfig(const QString& path) {
     m_config.PatientsDir.clear();
+    m_configuredDataFolder.clear();
     m_config.usrName.clear();
     m_config.usePwd.clear();
     m_config.serverAddr.clear();
@@ -287,6 +307,7 @@ bool CPlovitanApp::ReadUserConfig(const QString& path) {
         else if (TakeValue(line, "serverAddr:", rest))
             m_config.serverAddr = StdStringToCString(rest);
     }
+    m_configuredDataFolder = dataFolder;
     // A path naming a file is refused with the invalid-folder message and reads as no data folder.
     if (dataFolder.isEmpty() || !QFileInfo::exists(dataFolder))
         return false;
@@ -295,7 +316,7 @@ bool CPlovitanApp::ReadUserConfig(const QString& path) {
 }
 
 bool CPlovitanApp::WriteUserConfig(const QString& path) {
-    const QByteArray dataFolder = GetUserDataFolder().toUtf8();
+    const QByteArray dataFolder = StoredDataFolder().toUtf8();
     // The password only when the user asked to remember it; otherwise the line stays, empty, so
     // that unticking the box removes a password remembered before.
     const std::string password =

@@ -8,7 +8,10 @@
 #include <vector>
 
 // Reads the file's bytes as lines split at line feeds (a carriage return stays in its line; a last
-// line without a line feed is kept). FALSE when the file cannot be opened.
+// line without a line feed is kept). FALSE when the file cannot be opened, and after "The
+// configuration file '%s' is too large!" when it holds more than kMaxConfigFileBytes: a few
+// short lines are all it ever holds.
+inline constexpr qint64 kMaxConfigFileBytes = 64 * 1024;
 bool ReadConfigLines(const QString& path, std::vector<std::string>& lines);
 
 // Writes each line followed by a line feed, readable by the owner only. The file is replaced in

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <minizip/unzip.h>
@@ -39,7 +38,6 @@ constexpr qint64 kChunk = 1 << 20;
 // Limits beyond which an archive is taken for a hostile one. The ratio is the total size of the
 // entries over the size of the archive file, so entries sharing compressed data are caught too;
 // below the floor a highly compressible archive is harmless and allowed.
-constexpr uint64_t kMaxEntries = 1'000'000;
 constexpr uint64_t kMaxTotalBytes = 1ull << 40;
 constexpr uint64_t kRatioFloorBytes = 64ull << 20;
 constexpr uint64_t kMaxRatio = 100;
@@ -173,6 +171,44 @@ int ReadEntry(void* unz, unz_file_info64& info, QString& name) {
     return result;
 }
 
+// True when an existing part of `relative` below `folder` is a symbolic link.
+bool HasLinkBelow(const QString& folder, const QString& relative) {
+    QString path = folder;
+    for (const QString& part : relative.split(QLatin1Char('/'))) {
+        path += QLatin1Char('/') + part;
+        struct stat st {};
+        if (::lstat(Native(path).constData(), &st) != 0)
+            return false; // missing: nothing further down exists either
+        if (S_ISLNK(st.st_mode))
+            return true;
+    }
+    return false;
+}
+
+// Writes out everything cached for the file system holding `folder`.
+bool SyncFileSystem(const QString& folder) {
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Removes a temporary file on every way out unless released.
+class CTempFileGuard {
+public:
+    explicit CTempFileGuard(QString path) : m_path(std::move(path)) {}
+    ~CTempFileGuard() {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    void Release() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
 } // namespace
 
 CZipHelper::CZipHelper() = default;
@@ -215,6 +251,7 @@ bool CZipHelper::ZipFolder(const QString& folder, const QString& archive) {
     if (temp.isEmpty())
         return Fail(CZipError::ArchiveWrite, target);
     m_skipPaths = {target, temp};
+    m_entriesDone = 0;
 
     bool ok = false;
     if (CZipPtr zip{zipOpen64(Native(temp).constData(), APPEND_STATUS_CREATE)}) {
@@ -254,7 +291,11 @@ bool CZipHelper::AddFolder(void* zip, const QString& folder) {
         } else if (S_ISREG(st.st_mode)) {
             if (!AddFile(zip, path))
                 return false;
+        } else {
+            continue;
         }
+        if (!ReportProgress(++m_entriesDone, 0))
+            return Fail(CZipError::Cancelled, path);
     }
     return true;
 }
@@ -327,7 +368,7 @@ bool CZipHelper::CheckArchive(void* unz, const QString& archive) {
     m_lastResult = unzGetGlobalInfo64(unz, &global);
     if (m_lastResult != UNZ_OK)
         return Fail(CZipError::ArchiveRead, archive);
-    if (global.number_entry > kMaxEntries)
+    if (global.number_entry > m_maxEntries)
         return Fail(CZipError::TooLarge, archive);
 
     uint64_t count = 0;
@@ -346,7 +387,7 @@ bool CZipHelper::CheckArchive(void* unz, const QString& archive) {
             (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
             return Fail(CZipError::ArchiveRead, name);
         total += info.uncompressed_size;
-        if (++count > kMaxEntries || total > kMaxTotalBytes)
+        if (++count > m_maxEntries || total > kMaxTotalBytes)
             return Fail(CZipError::TooLarge, archive);
     }
     if (m_lastResult != UNZ_END_OF_LIST_OF_FILE)
@@ -354,12 +395,15 @@ bool CZipHelper::CheckArchive(void* unz, const QString& archive) {
     const uint64_t archiveSize = static_cast<uint64_t>(std::max<qint64>(QFileInfo(archive).size(), 1));
     if (total > kRatioFloorBytes && total / archiveSize > kMaxRatio)
         return Fail(CZipError::TooLarge, archive);
+    m_entryCount = count;
     m_lastResult = UNZ_OK;
     return true;
 }
 
 bool CZipHelper::ExtractEntries(void* unz, const QString& folder) {
     std::vector<char> buffer(kChunk);
+    uint64_t done = 0;
+    const uint64_t total = m_entryCount;
     for (m_lastResult = unzGoToFirstFile(unz); m_lastResult == UNZ_OK; m_lastResult = unzGoToNextFile(unz)) {
         unz_file_info64 info{};
         QString name;
@@ -369,46 +413,71 @@ bool CZipHelper::ExtractEntries(void* unz, const QString& folder) {
         if (m_lastResult != UNZ_OK || !SafeRelativePath(name, relative, isDir))
             return Fail(CZipError::ArchiveRead, name);
         const QString target = relative.isEmpty() ? folder : folder + QLatin1Char('/') + relative;
+        // A link already in the target (planted, or left by another program) is never followed.
+        if (!relative.isEmpty() && HasLinkBelow(folder, relative))
+            return Fail(CZipError::UnsafeEntry, target);
         if (isDir) {
             if (!QDir().mkpath(target))
                 return Fail(CZipError::TargetWrite, target);
-            continue;
+        } else if (!ExtractFile(unz, info.uncompressed_size, name, target, buffer)) {
+            return false;
         }
-        if (!QDir().mkpath(QFileInfo(target).path()))
-            return Fail(CZipError::TargetWrite, target);
-
-        m_lastResult = unzOpenCurrentFile(unz);
-        if (m_lastResult != UNZ_OK)
-            return Fail(CZipError::ArchiveRead, name);
-        CCurrentEntry entry(unz);
-        // The old file is replaced only by a complete, checked copy.
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
-            return Fail(CZipError::TargetWrite, target);
-        uint64_t written = 0;
-        for (;;) {
-            const int count = unzReadCurrentFile(unz, buffer.data(), static_cast<unsigned>(buffer.size()));
-            if (count < 0) {
-                m_lastResult = count;
-                return Fail(CZipError::ArchiveRead, name);
-            }
-            if (count == 0)
-                break;
-            written += static_cast<uint64_t>(count);
-            // More data than the entry declares: the checked totals would no longer hold.
-            if (written > info.uncompressed_size)
-                return Fail(CZipError::TooLarge, name);
-            if (out.write(buffer.data(), count) != count)
-                return Fail(CZipError::TargetWrite, target);
-        }
-        m_lastResult = entry.Close(); // reports a CRC mismatch
-        if (m_lastResult != UNZ_OK || written != info.uncompressed_size)
-            return Fail(CZipError::ArchiveRead, name);
-        if (!out.commit())
-            return Fail(CZipError::TargetWrite, target);
+        if (!ReportProgress(++done, total))
+            return Fail(CZipError::Cancelled, name);
     }
     if (m_lastResult != UNZ_END_OF_LIST_OF_FILE)
         return Fail(CZipError::ArchiveRead, folder);
     m_lastResult = UNZ_OK;
+    // One sync for the whole extraction rather than one per file: the files are not in use before
+    // the caller has them all.
+    if (!SyncFileSystem(folder))
+        return Fail(CZipError::TargetWrite, folder);
     return true;
+}
+
+bool CZipHelper::ExtractFile(void* unz, uint64_t declaredSize, const QString& name, const QString& target,
+                             std::vector<char>& buffer) {
+    if (!QDir().mkpath(QFileInfo(target).path()))
+        return Fail(CZipError::TargetWrite, target);
+    m_lastResult = unzOpenCurrentFile(unz);
+    if (m_lastResult != UNZ_OK)
+        return Fail(CZipError::ArchiveRead, name);
+    CCurrentEntry entry(unz);
+    // The old file is replaced only by a complete, checked copy: written beside it, then renamed.
+    const QString temp = CreateTempBeside(target);
+    if (temp.isEmpty())
+        return Fail(CZipError::TargetWrite, target);
+    CTempFileGuard guard(temp);
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Fail(CZipError::TargetWrite, target);
+    uint64_t written = 0;
+    for (;;) {
+        const int count = unzReadCurrentFile(unz, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (count < 0) {
+            m_lastResult = count;
+            return Fail(CZipError::ArchiveRead, name);
+        }
+        if (count == 0)
+            break;
+        written += static_cast<uint64_t>(count);
+        // More data than the entry declares: the checked totals would no longer hold.
+        if (written > declaredSize)
+            return Fail(CZipError::TooLarge, name);
+        if (out.write(buffer.data(), count) != count)
+            return Fail(CZipError::TargetWrite, target);
+    }
+    m_lastResult = entry.Close(); // reports a CRC mismatch
+    if (m_lastResult != UNZ_OK || written != declaredSize)
+        return Fail(CZipError::ArchiveRead, name);
+    out.close();
+    if (out.error() != QFileDevice::NoError ||
+        std::rename(Native(temp).constData(), Native(target).constData()) != 0)
+        return Fail(CZipError::TargetWrite, target);
+    guard.Release();
+    return true;
+}
+
+bool CZipHelper::ReportProgress(uint64_t done, uint64_t total) {
+    return !m_progress || m_progress(done, total);
 }

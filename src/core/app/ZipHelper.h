@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 // Why the last operation of a CZipHelper failed.
 enum class CZipError {
@@ -17,7 +19,11 @@ enum class CZipError {
     UnsafeEntry,      // an entry would land outside the target folder, or is a link
     TooLarge,         // entry count, total size or compression ratio beyond reason
     TargetWrite,      // a folder or file of the target could not be written
+    Cancelled,        // the progress handler asked to stop
 };
+
+// The default largest entry count of an archive to extract.
+inline constexpr uint64_t kZipMaxEntries = 1'000'000;
 
 class CZipHelper {
 public:
@@ -36,9 +42,17 @@ public:
     // sub-folders and replacing existing files. Entry names may use "/" or "\". The whole archive
     // is checked before anything is written: an entry with an absolute name, a drive letter or
     // "..", a link, an encrypted entry, an absurd entry count, total size or compression ratio
-    // refuses it. A file being extracted replaces the old one only when complete and intact.
-    // FALSE at the first error; entries extracted before it stay.
+    // refuses it. A file being extracted replaces the old one only when complete and intact; a
+    // symbolic link already in the target's path is never followed (UnsafeEntry). The file system is
+    // synced once, after the last entry. FALSE at the first error; entries extracted before it stay.
     bool UnzipToFolder(const QString& archive, const QString& folder);
+
+    // Called after each entry written or extracted with the count done and the total (0 while
+    // unknown); false cancels the operation (CZipError::Cancelled), as any other failure would.
+    using Progress = std::function<bool(uint64_t done, uint64_t total)>;
+    void SetProgress(Progress progress) { m_progress = std::move(progress); }
+    // Archives with more entries than this are refused as too large.
+    void SetEntryLimit(uint64_t entries) { m_maxEntries = entries; }
 
     // The entry name of a path below the folder being zipped.
     QString ToEntryName(const QString& path) const;
@@ -60,6 +74,9 @@ private:
     bool AddFolderEntry(void* zip, const QString& path);
     bool CheckArchive(void* unz, const QString& archive);
     bool ExtractEntries(void* unz, const QString& folder);
+    bool ExtractFile(void* unz, uint64_t declaredSize, const QString& name, const QString& target,
+                     std::vector<char>& buffer);
+    bool ReportProgress(uint64_t done, uint64_t total);
 
     int m_lastResult = 0;
     QString m_baseFolder;    // folder being zipped, absolute, without a trailing "/"
@@ -67,4 +84,8 @@ private:
     QStringList m_skipPaths; // the archive and its temporary file, never added to themselves
     CZipError m_error = CZipError::None;
     QString m_failedName;
+    Progress m_progress;
+    uint64_t m_maxEntries = kZipMaxEntries;
+    uint64_t m_entryCount = 0;  // of the archive being extracted
+    uint64_t m_entriesDone = 0; // of the archive being written
 };

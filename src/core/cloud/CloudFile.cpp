@@ -6,6 +6,7 @@
 #include "core/cloud/CloudHttp.h"
 #include "core/cloud/CloudNames.h"
 #include "core/cloud/CloudRequest.h"
+#include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
 
@@ -48,6 +49,7 @@ bool Prepare(CCloudHttp& http, int port) {
     const CCloudTimeouts timeouts = CloudGetTimeouts();
     http.SetAgent(kAgent);
     http.SetTimeouts(timeouts.transferConnectMs, timeouts.transferStallMs);
+    http.SetDeadline(timeouts.transferDeadlineMs, timeouts.transferBytesPerSecond);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(g_transferDeadlineMs.load());
     http.SetWatch([deadline, watch = t_watch] {
@@ -206,5 +208,5 @@ int CloudDownloadFile(QString patientName, QString processName, QString fileName
         file.cancelWriting();
         return 0;
     }
-    return file.commit() ? 1 : 0;
+    return CommitSaveFile(file) ? 1 : 0;
 }

@@ -1,11 +1,14 @@
 // One HTTP exchange of the cloud client over libcurl.
 #include "core/cloud/CloudHttp.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
 namespace {
+
+thread_local const std::atomic<bool>* t_abandon = nullptr;
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -37,12 +40,23 @@ CCloudHttp::~CCloudHttp() {
 
 bool CCloudHttp::SetServer(const QString& host, int port) {
     QString name = host.trimmed();
-    if (!m_curl || name.isEmpty())
+    // "https://host" asks for TLS, its certificate checked against the system's store; a bare host
+    // (the local test service on loopback by default) or "http://host" is plain HTTP.
+    const char* scheme = "http";
+    if (name.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        scheme = "https";
+        name = name.mid(8);
+    } else if (name.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        name = name.mid(7);
+    }
+    if (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    if (!m_curl || name.isEmpty() || name.contains(QLatin1Char('/')))
         return false;
     if (name.contains(QLatin1Char(':')) && !name.startsWith(QLatin1Char('['))) // an IPv6 address
         name = QLatin1Char('[') + name + QLatin1Char(']');
     const std::string port_text = std::to_string(port);
-    m_hasServer = curl_url_set(m_url, CURLUPART_SCHEME, "http", 0) == CURLUE_OK &&
+    m_hasServer = curl_url_set(m_url, CURLUPART_SCHEME, scheme, 0) == CURLUE_OK &&
                   curl_url_set(m_url, CURLUPART_HOST, name.toUtf8().constData(), 0) == CURLUE_OK &&
                   curl_url_set(m_url, CURLUPART_PORT, port_text.c_str(), 0) == CURLUE_OK;
     return m_hasServer;
@@ -70,6 +84,11 @@ void CCloudHttp::SetAgent(const char* agent) {
 void CCloudHttp::SetTimeouts(int connectMs, int stallMs) {
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
     m_stallMs = stallMs;
+}
+
+void CCloudHttp::SetDeadline(int baseMs, long long bytesPerSecond) {
+    m_deadlineMs = baseMs;
+    m_bytesPerSecond = bytesPerSecond;
 }
 
 void CCloudHttp::SetVerb(const char* verb) {
@@ -101,7 +120,10 @@ CURLcode CCloudHttp::Perform() {
     if (!m_curl || !m_hasServer || !m_hasPath)
         return CURLE_URL_MALFORMAT;
     curl_easy_setopt(m_curl, CURLOPT_CURLU, m_url);
-    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Never relaxed: a server that cannot prove its name gets nothing.
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(m_curl, CURLOPT_PROXY, "");
     curl_easy_setopt(m_curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
@@ -117,6 +139,7 @@ CURLcode CCloudHttp::Perform() {
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     m_lastCount = -1;
     m_lastChange = std::chrono::steady_clock::now();
+    m_started = m_lastChange;
     m_responseStarted = false;
     return curl_easy_perform(m_curl);
 }
@@ -155,12 +178,23 @@ size_t CCloudHttp::OnHeader(char*, size_t size, size_t count, void* self) {
     return size * count;
 }
 
-int CCloudHttp::OnProgress(void* self, curl_off_t, curl_off_t dlNow, curl_off_t, curl_off_t ulNow) {
-    // Waiting is bounded by the time since bytes last moved, not by the whole transfer's length.
+int CCloudHttp::OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                           curl_off_t ulNow) {
+    // libcurl calls this at least once a second, bytes or not: every limit below is checked here.
     auto* http = static_cast<CCloudHttp*>(self);
-    if (http->m_watch && !http->m_watch())
+    if ((t_abandon && t_abandon->load()) || (http->m_watch && !http->m_watch()))
         return 1;
     const auto now = std::chrono::steady_clock::now();
+    if (http->m_deadlineMs > 0) {
+        // The allowance for size grows once a download announces its length.
+        long long allowanceMs = http->m_deadlineMs;
+        if (http->m_bytesPerSecond > 0)
+            allowanceMs += std::max<long long>(dlTotal, ulTotal) * 1000 / http->m_bytesPerSecond;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - http->m_started);
+        if (elapsed.count() > allowanceMs)
+            return 1;
+    }
+    // Besides, waiting is bounded by the time since bytes last moved.
     if (dlNow + ulNow != http->m_lastCount) {
         http->m_lastCount = dlNow + ulNow;
         http->m_lastChange = now;
@@ -168,6 +202,14 @@ int CCloudHttp::OnProgress(void* self, curl_off_t, curl_off_t dlNow, curl_off_t,
     }
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - http->m_lastChange);
     return idle.count() > http->m_stallMs ? 1 : 0;
+}
+
+CCloudAbandonScope::CCloudAbandonScope(const std::atomic<bool>& abandon) : m_previous(t_abandon) {
+    t_abandon = &abandon;
+}
+
+CCloudAbandonScope::~CCloudAbandonScope() {
+    t_abandon = m_previous;
 }
 
 void CloudTrace(const char* format, ...) {

@@ -1,11 +1,13 @@
 // One HTTP exchange of the cloud client over libcurl: one easy handle per exchange, a direct
-// connection (proxy settings ignored), a connect time-out and a stall time-out.
+// connection (proxy settings ignored), a connect time-out, a stall time-out and an overall
+// deadline, so that a server trickling bytes cannot hold a request for long.
 #pragma once
 
 #include <QString>
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -25,13 +27,17 @@ public:
     CCloudHttp& operator=(const CCloudHttp&) = delete;
 
     bool IsOpen() const { return m_curl != nullptr; }
-    // False when the host text can't name a server.
+    // False when the host text can't name a server. "https://host" selects TLS with the
+    // certificate checked; a bare host or "http://host" plain HTTP.
     bool SetServer(const QString& host, int port);
     // The path below the server, already encoded, without its leading "/".
     bool SetPath(const std::string& path);
     bool SetHeaders(std::initializer_list<const char*> lines);
     void SetAgent(const char* agent);
     void SetTimeouts(int connectMs, int stallMs);
+    // The whole exchange ends after `baseMs` plus the time `bytesPerSecond` needs for the larger of
+    // the announced upload and download sizes (0: no allowance for size). 0 ms: no deadline.
+    void SetDeadline(int baseMs, long long bytesPerSecond = 0);
     void SetVerb(const char* verb);
     void SetBody(const std::string& body);
     void SetUpload(long long size, Sender sender);
@@ -60,11 +66,27 @@ private:
     Sender m_sender;
     std::function<bool()> m_watch;
     int m_stallMs = 5000;
+    int m_deadlineMs = 0;
+    long long m_bytesPerSecond = 0;
+    std::chrono::steady_clock::time_point m_started;
     curl_off_t m_lastCount = -1;
     std::chrono::steady_clock::time_point m_lastChange;
     bool m_responseStarted = false;
     bool m_hasServer = false;
     bool m_hasPath = false;
+};
+
+// While it lives, the exchanges of the thread that made it end within about a second once `abandon`
+// is true (a shut-down that must not wait for a slow server).
+class CCloudAbandonScope {
+public:
+    explicit CCloudAbandonScope(const std::atomic<bool>& abandon);
+    ~CCloudAbandonScope();
+    CCloudAbandonScope(const CCloudAbandonScope&) = delete;
+    CCloudAbandonScope& operator=(const CCloudAbandonScope&) = delete;
+
+private:
+    const std::atomic<bool>* m_previous;
 };
 
 // A trace line on standard output (codes and sizes only, never a secret).

@@ -218,6 +218,8 @@ bool CloudParseJson(const char* bytes, size_t count, Json::Value& value) {
     builder["collectComments"] = false;
     builder["stackLimit"] = 64;
     builder["failIfExtra"] = true;
+    // A key given twice would let either value decide: such a reply is refused.
+    builder["rejectDupKeys"] = true;
     try {
         const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         Json::Value parsed;

@@ -24,6 +24,9 @@ bool g_hostSet = false;
 std::atomic<int> g_requestMs{CCloudTimeouts().requestMs};
 std::atomic<int> g_transferConnectMs{CCloudTimeouts().transferConnectMs};
 std::atomic<int> g_transferStallMs{CCloudTimeouts().transferStallMs};
+std::atomic<int> g_requestDeadlineMs{CCloudTimeouts().requestDeadlineMs};
+std::atomic<int> g_transferDeadlineMs{CCloudTimeouts().transferDeadlineMs};
+std::atomic<long long> g_transferBytesPerSecond{CCloudTimeouts().transferBytesPerSecond};
 
 QString Text(const char* zh, const char* en) {
     return theApp.LangText(QString::fromUtf8(zh), QString::fromUtf8(en));
@@ -58,10 +61,15 @@ void CloudSetTimeouts(const CCloudTimeouts& timeouts) {
     g_requestMs = timeouts.requestMs;
     g_transferConnectMs = timeouts.transferConnectMs;
     g_transferStallMs = timeouts.transferStallMs;
+    g_requestDeadlineMs = timeouts.requestDeadlineMs;
+    g_transferDeadlineMs = timeouts.transferDeadlineMs;
+    g_transferBytesPerSecond = timeouts.transferBytesPerSecond;
 }
 
 CCloudTimeouts CloudGetTimeouts() {
-    return CCloudTimeouts{g_requestMs.load(), g_transferConnectMs.load(), g_transferStallMs.load()};
+    return CCloudTimeouts{g_requestMs.load(),          g_transferConnectMs.load(),
+                          g_transferStallMs.load(),    g_requestDeadlineMs.load(),
+                          g_transferDeadlineMs.load(), g_transferBytesPerSecond.load()};
 }
 
 int CloudReadJsonReply(CCloudReply& received, Json::Value& reply, bool decipher) {
@@ -95,10 +103,11 @@ int CloudExchange(const char* verb, const char* path, const Json::Value& body, b
         error = Text("连接服务器失败！", "Connect server failed!");
         return -1;
     }
-    const int waitMs = CloudGetTimeouts().requestMs;
+    const CCloudTimeouts timeouts = CloudGetTimeouts();
     http.SetAgent(kAgent);
     http.SetVerb(verb);
-    http.SetTimeouts(waitMs, waitMs);
+    http.SetTimeouts(timeouts.requestMs, timeouts.requestMs);
+    http.SetDeadline(timeouts.requestDeadlineMs);
     http.SetBody(CloudStyledJson(body));
 
     CCloudReply received;
@@ -109,18 +118,26 @@ int CloudExchange(const char* verb, const char* path, const Json::Value& body, b
         return taken == count; // a full buffer ends the reading
     });
     const CURLcode result = http.Perform();
-    // Once the answer has begun, a failure only ends the reading: what arrived is parsed.
     if (result != CURLE_OK && !http.ResponseStarted()) {
         error = Text("连接服务器失败，请检查网络连接状态！",
                      "Connect server failed, please check the internet connection state!");
         return -1;
     }
+    // Only a whole answer with a success status counts: an error page saying "ret":0, a body cut
+    // short of its length, or one ended by a time-out is no answer. A reply over the size limit
+    // ends the reading (our receiver stops it) and is judged by what arrived.
+    const long status = http.Status();
+    const bool whole = result == CURLE_OK || result == CURLE_WRITE_ERROR;
     Json::Value parsed;
-    if (CloudReadJsonReply(received, parsed, decipher) < 0) {
+    if (status < 200 || status > 299 || !whole || CloudReadJsonReply(received, parsed, decipher) < 0) {
         error = Text("服务器通信错误！", "Server communication error!");
         return -1;
     }
-    if (!parsed.isObject() || !CloudReadInt(parsed, "ret", ret)) {
+    // "ret" decides the outcome: a real (even 0.0) or any other type is no answer.
+    const Json::Value* retValue = parsed.isObject() ? parsed.find("ret", "ret" + 3) : nullptr;
+    const bool retIsInteger = !retValue || retValue->isNull() || retValue->type() == Json::intValue ||
+                              retValue->type() == Json::uintValue;
+    if (!parsed.isObject() || !retIsInteger || !CloudReadInt(parsed, "ret", ret)) {
         error = CloudTextBadReply();
         return -1;
     }

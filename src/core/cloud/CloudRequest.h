@@ -21,11 +21,16 @@ QString CloudDefaultServerHost();
 void CloudStoreServerHost(const QString& host);
 
 // Time-outs in milliseconds: a request's connection and any wait for its bytes, and the
-// connection and stall limits of the file transfers.
+// connection and stall limits of the file transfers. Besides, every exchange has a deadline: a
+// JSON request ends after requestDeadlineMs whatever moves; a file transfer after
+// transferDeadlineMs plus its size at transferBytesPerSecond.
 struct CCloudTimeouts {
     int requestMs = 5000;
     int transferConnectMs = 5000;
     int transferStallMs = 30000;
+    int requestDeadlineMs = 10000;
+    int transferDeadlineMs = 30000;
+    long long transferBytesPerSecond = 16384;
 };
 void CloudSetTimeouts(const CCloudTimeouts& timeouts);
 CCloudTimeouts CloudGetTimeouts();

@@ -50,6 +50,8 @@ bool DataBaseHelper::Open(const char* path) {
         SetErrorText(handle && rc != SQLITE_OK ? sqlite3_errmsg(handle) : sqlite3_errstr(SQLITE_CANTOPEN));
         return false;
     }
+    // A short lock held by another process is waited for rather than failing at once.
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     m_db = std::move(connection);
     return true;
 }

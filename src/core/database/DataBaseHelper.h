@@ -14,6 +14,9 @@
 using SqlParam = std::variant<long long, std::string>;
 using SqlParams = std::vector<SqlParam>;
 
+// How long a statement waits for a lock held by another connection before it fails.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 class DataBaseHelper {
 public:
     DataBaseHelper();

@@ -111,7 +111,18 @@ int CPatientDB::OpenPatientDB(QString path) {
     // A failed open is reported by the first statement, which finds the object closed and the
     // open's reason in the error text.
     Open(path.toUtf8().constData());
-    return CreateTables(statements, messages, 3);
+    if (CreateTables(statements, messages, 3) != 0)
+        return -1;
+    // Lookups by patient and progress number would read whole tables without these. The tables
+    // stay as they are, so older files and other readers are unaffected; a file that cannot take
+    // them (read-only) is still used, only slower.
+    for (const char* sql :
+         {"CREATE INDEX IF NOT EXISTS PatientNameByID ON PatientName(PatientID)",
+          "CREATE INDEX IF NOT EXISTS PatientProcessByPatient ON "
+          "PatientProcess(PatientID, ProcessIndex)",
+          "CREATE INDEX IF NOT EXISTS PatientProcessByIndex ON PatientProcess(ProcessIndex)"})
+        Exec(sql);
+    return 0;
 }
 
 int CPatientDB::OpenMeasureDB(QString path) {

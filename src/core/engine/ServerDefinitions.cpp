@@ -138,6 +138,8 @@ private:
     }
 
     bool ReadDependencySet(const Json::Value& element) {
+        if (!element.isObject()) // a member lookup on any other type would throw
+            return false;
         ceph_dependency_set set;
         const Json::Value& entries = element["requiredPt"];
         if (!ReadMember(element, "simplePtIdx", set.simplePtIdx) || !FindPoint(set.simplePtIdx) ||
@@ -152,6 +154,8 @@ private:
     }
 
     bool ReadMeasure(const Json::Value& element) {
+        if (!element.isObject()) // a member lookup on any other type would throw
+            return false;
         int measureIndex = 0;
         const Json::Value& entries = element["requiredPt"];
         const Json::Value& cells = element["sample_default"];
@@ -187,6 +191,8 @@ private:
     }
 
     bool ReadMethod(const Json::Value& element) {
+        if (!element.isObject()) // a member lookup on any other type would throw
+            return false;
         CephMethodType type = 0;
         const Json::Value& measures = element["MeasureIdx"];
         if (!ReadMember(element, "MethodType", type) || !m_methodTypes.insert(type).second ||

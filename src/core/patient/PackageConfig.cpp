@@ -39,7 +39,9 @@ bool ReadText(const Json::Value& object, const char* key, bool required, QString
         out.clear();
         return !required;
     }
-    if (!value->isString() || value->asString().size() > static_cast<size_t>(kMaxPackageTextBytes))
+    // A zero byte would cut the text where it is stored.
+    if (!value->isString() || value->asString().size() > static_cast<size_t>(kMaxPackageTextBytes) ||
+        value->asString().find('\0') != std::string::npos)
         return false;
     out = QString::fromStdString(value->asString());
     return true;
@@ -73,7 +75,7 @@ bool ReadProcess(const Json::Value& object, bool required, CPatientProcess& proc
     QString image;
     QString point;
     return object.isObject() && ReadText(object, "ProcessName", required, process.ProcessName) &&
-           IsSafeFolderName(process.ProcessName) && ReadText(object, "ImagePath", required, image) &&
+           IsSafeProgressName(process.ProcessName) && ReadText(object, "ImagePath", required, image) &&
            ReadText(object, "PtPath", required, point) &&
            ReadText(object, "DoctorName", required, process.DoctorName) &&
            ReadProcessType(object, required, process.ProcessType) && FileNamePart(image, process.ImagePath) &&
@@ -94,13 +96,22 @@ bool IsSafeFolderName(const QString& name) {
     return true;
 }
 
-bool IsSafePatientName(const QString& name) {
-    static const char* const kReserved[] = {"temp", "measurement", "patients.db"};
+bool IsReservedDataName(const QString& name) {
+    static const char* const kReserved[] = {"temp",          "measurement", "patients.db", "Superimposition",
+                                            "ResultCompare", "叠加",        "结果比较"};
     for (const char* reserved : kReserved) {
-        if (name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
-            return false;
+        if (name.compare(QString::fromUtf8(reserved), Qt::CaseInsensitive) == 0)
+            return true;
     }
-    return IsSafeFolderName(name);
+    return false;
+}
+
+bool IsSafePatientName(const QString& name) {
+    return !IsReservedDataName(name) && IsSafeFolderName(name);
+}
+
+bool IsSafeProgressName(const QString& name) {
+    return IsSafePatientName(name);
 }
 
 CPackageConfigError ParseProgressPackageConfig(const QByteArray& bytes, CPatientProcess& process,

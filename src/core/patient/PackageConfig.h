@@ -24,9 +24,13 @@ inline constexpr qint64 kMaxPackageConfigBytes = 1 << 20;
 // A name that can be one folder directly inside its parent: not empty, not "." or "..", without
 // "/", "\" or control characters, and at most kMaxPackageNameBytes long.
 bool IsSafeFolderName(const QString& name);
-// A patient folder name that also stays clear of the data folder's own entries (the work folder,
-// the measurement folder, the database file).
+// True for a name the program gives its own entries beside patients and progresses (the work
+// folder, the measurement folder, the database file, a patient's superimposition and result
+// comparison folders in both languages), in any case: no patient or progress may take one.
+bool IsReservedDataName(const QString& name);
+// A patient or progress folder name: a safe folder name that is not reserved.
 bool IsSafePatientName(const QString& name);
+bool IsSafeProgressName(const QString& name);
 
 // A progress package: the progress record (ProcessName, ImagePath and PtPath as file names,
 // DoctorName, ProcessType) and the patient name it was exported from.

@@ -42,7 +42,7 @@ QFileInfoList Entries(const QString& folder) {
 bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray& config) {
     const QString data = theApp.GetUserDataFolder();
     const QString work = PackageWorkFolder();
-    if (data.isEmpty()) {
+    if (data.isEmpty() || WorkFolderHoldsPatient(work)) {
         ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }
@@ -56,8 +56,11 @@ bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray&
         return false;
     }
     CZipHelper zip;
+    zip.SetEntryLimit(kMaxPackageEntries);
+    zip.SetProgress(PackageProgress());
     if (!zip.UnzipToFolder(packagePath, work)) {
-        ShowPackageMessage(PackageMsg::kImportFileError);
+        if (zip.LastError() != CZipError::Cancelled)
+            ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }
     QString top;
@@ -180,7 +183,7 @@ bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenN
     } else if (choice == kImportRename) {
         answer.newName = typedName;
         const bool usable =
-            kind == kImportKindProgress ? IsSafeFolderName(typedName) : IsSafePatientName(typedName);
+            kind == kImportKindProgress ? IsSafeProgressName(typedName) : IsSafePatientName(typedName);
         if (!usable) {
             ShowPackageMessage(PackageMsg::kInputName);
             return false;
@@ -230,7 +233,7 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
             continue;
         if (answer.choice != kImportAutoRename && answer.choice != kImportRename)
             return false;
-        if (!IsSafeFolderName(answer.newName)) {
+        if (!IsSafeProgressName(answer.newName)) {
             ShowPackageMessage(PackageMsg::kInputName);
             return false;
         }
@@ -324,7 +327,7 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         const QString packaged = process.ProcessName;
         process.ProcessName += suffix;
         process.PatientName = record.PatientName;
-        if (!IsSafeFolderName(process.ProcessName)) {
+        if (!IsSafeProgressName(process.ProcessName)) {
             ShowPackageMessage(PackageMsg::kConfigError);
             return false;
         }

@@ -7,6 +7,8 @@
 #include "core/database/DatabaseMessages.h"
 #include "core/database/PatientDB.h"
 #include "core/database/SqlTransaction.h"
+#include "core/patient/InputText.h"
+#include "core/patient/PackageConfig.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Messages.h"
 
@@ -23,10 +25,11 @@ const QString kProgressCue = QStringLiteral("Progress name");
 const QString kDoctorCue = QStringLiteral("Doctor name");
 const QString kClinicCue = QStringLiteral("Organization");
 
-// A name used as one level of a path: no separator and no dot level.
+// A name used as one level of a path: no separator, no dot level, and none of the program's own
+// folders (a patient called "temp" would be emptied by the next package export).
 bool IsPlainFolderName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && !IsReservedDataName(name);
 }
 
 bool PathExists(const QString& path) {
@@ -97,19 +100,7 @@ bool CopyImageInto(const QString& source, const QString& target) {
         return false;
     if (CleanAbsolute(source) == CleanAbsolute(target))
         return true;
-    if (!QFileInfo(source).isFile())
-        return false;
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(source, part)) {
-        QFile::remove(part);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(part);
-        return false;
-    }
-    return true;
+    return QFileInfo(source).isFile() && CopyFileChecked(source, target);
 }
 
 } // namespace
@@ -177,6 +168,9 @@ bool CPatientInfoForm::Accept(const patient_form_input& input, IPatientFormWindo
     m_strCopiedImage.clear();
     m_bRenamed = false;
     CPatient& patient = *m_pPatient;
+    if (RefuseTextWithNul(
+            {input.name, input.age, input.processName, input.doctorName, input.clinic, input.imagePath}))
+        return false;
 
     patient.PatientName = input.name.trimmed();
     if (patient.PatientName.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/app/PlovitanApp.h"
 #include "core/app/ZipHelper.h"
 #include "core/database/Patient.h"
+#include "core/database/PatientDB.h"
 #include "core/patient/PackageMessages.h"
 #include "core/platform/FileHelpers.h"
 
@@ -19,8 +20,11 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace {
+
+CZipHelper::Progress g_packageProgress; // user-interface thread only
 
 // Buffer sizes of the texts, terminating zero included.
 struct CTextWidth {
@@ -60,14 +64,14 @@ QString FindOverlong(const Json::Value& object, const CTextWidth* widths, size_t
 bool WriteConfigFile(const QString& path, const Json::Value& config) {
     QSaveFile file(path);
     const QByteArray bytes = WritePackageConfig(config);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && CommitSaveFile(file);
 }
 
 // Deletes and recreates the work folder; false after CreateFolder's message, or after ours when
-// something of an earlier use could not be removed.
+// something of an earlier use could not be removed or the folder is a stored patient's.
 bool ResetWorkFolder(const QString& work) {
     const QString data = theApp.GetUserDataFolder();
-    if (data.isEmpty()) {
+    if (data.isEmpty() || WorkFolderHoldsPatient(work)) {
         ShowPackageMessage(PackageMsg::kExportFailed);
         return false;
     }
@@ -85,9 +89,11 @@ bool ResetWorkFolder(const QString& work) {
 
 bool ZipWorkFolder(const QString& work, const QString& packagePath) {
     CZipHelper zip;
+    zip.SetProgress(PackageProgress());
     if (zip.ZipFolder(work, packagePath))
         return true;
-    ShowPackageMessage(PackageMsg::kExportFailed);
+    if (zip.LastError() != CZipError::Cancelled)
+        ShowPackageMessage(PackageMsg::kExportFailed);
     return false;
 }
 
@@ -107,6 +113,29 @@ void ShowPackageMessage(const CPackageMessage& message) {
 
 void ShowPackageMessage(const CPackageMessage& message, const QString& arg) {
     theApp.LangMessageBoxStr(message, arg);
+}
+
+CPackageProgressScope::CPackageProgressScope(CZipHelper::Progress progress)
+    : m_previous(std::exchange(g_packageProgress, std::move(progress))) {}
+
+CPackageProgressScope::~CPackageProgressScope() {
+    g_packageProgress = std::move(m_previous);
+}
+
+CZipHelper::Progress PackageProgress() {
+    return g_packageProgress;
+}
+
+bool WorkFolderHoldsPatient(const QString& work) {
+    const QString dbPath = theApp.GetPatientDbPath();
+    if (!QFileInfo::exists(dbPath))
+        return false;
+    CPatientDB db;
+    std::vector<CPatient> found;
+    // A database that cannot say counts as holding one: the folder is kept.
+    if (db.OpenPatientDB(dbPath) != 0 || db.FindPatientsByName(QFileInfo(work).fileName(), &found) < 0)
+        return true;
+    return !found.empty();
 }
 
 QString PackageWorkFolder() {

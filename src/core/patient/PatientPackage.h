@@ -4,12 +4,32 @@
 // two exports; the import is in PackageImport.h.
 #pragma once
 
+#include "core/app/ZipHelper.h"
+
 #include <json/value.h>
 
 #include <QString>
 
 class CPatient;
 class CPatientProcess;
+
+// The most entries a package may hold: far more files than one patient has.
+inline constexpr uint64_t kMaxPackageEntries = 20000;
+
+// While it lives, the zipping and unzipping of package exports and imports report to `progress`
+// (a progress window with a cancel button); a cancel ends them without a message.
+class CPackageProgressScope {
+public:
+    explicit CPackageProgressScope(CZipHelper::Progress progress);
+    ~CPackageProgressScope();
+    CPackageProgressScope(const CPackageProgressScope&) = delete;
+    CPackageProgressScope& operator=(const CPackageProgressScope&) = delete;
+
+private:
+    CZipHelper::Progress m_previous;
+};
+// The handler of the innermost scope, empty outside any.
+CZipHelper::Progress PackageProgress();
 
 // The package's top folder and configuration file.
 inline constexpr char kPackageTopFolder[] = "temp";
@@ -20,6 +40,9 @@ inline constexpr int kPackageTypePatient = 1;
 
 // The work folder of exports and imports: the user data folder followed by "temp".
 QString PackageWorkFolder();
+// True when a stored patient has the work folder's name (an older data folder may hold one): the
+// folder is then that patient's and is never emptied.
+bool WorkFolderHoldsPatient(const QString& work);
 
 // Empties the work folder away when an export or import ends, whatever its outcome: the extracted
 // or copied files served only that one step.

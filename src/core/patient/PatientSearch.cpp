@@ -3,6 +3,7 @@
 #include "core/app/PlovitanApp.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/SqlTransaction.h"
+#include "core/patient/InputText.h"
 #include "core/platform/FileHelpers.h"
 
 #include <QDateTime>
@@ -59,6 +60,9 @@ std::vector<CPatient> CPatientSearch::AllPatients() {
 
 patient_page CPatientSearch::Search(const QString& name, const QString& birthday, const QString& doctor,
                                     const QString& clinic, paging_buttons* buttons) {
+    // A zero character would cut the filter short and find what was not asked for.
+    if (RefuseTextWithNul({name, birthday, doctor, clinic}))
+        return patient_page();
     m_filter = {name, birthday, doctor, clinic};
     m_nPage = 1;
     const int count = m_db.CountPatients(m_filter);

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -17,6 +19,12 @@ namespace {
 
 QString CleanAbsolute(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The number of hard links of a file, 0 when it cannot be told.
+nlink_t LinkCount(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_nlink : 0;
 }
 
 // Removes the contents of `folder` and the folder itself; false when something stayed.
@@ -32,7 +40,9 @@ bool RemoveTree(const QString& folder) {
                 ok = QFile::remove(path) && ok;
                 continue;
             }
-            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
+            // A file with other links lives on elsewhere: its mode is not ours to change.
+            if (LinkCount(path) == 1)
+                QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
             DeleteFileChecked(path);
             ok = !QFileInfo::exists(path) && ok;
         } else {
@@ -88,9 +98,31 @@ bool CopyFileChecked(const QString& source, const QString& target) {
         return false;
     if (source == target)
         return true;
-    if (QFileInfo::exists(target))
-        DeleteFileChecked(target);
-    return QFile::copy(source, target);
+    // Through a temporary file beside the target: a failure (a full disk) keeps the old target.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    if (QFileInfo(target).isSymLink())
+        DeleteFileChecked(target); // replace the link itself, never what it points at
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    for (;;) {
+        block = in.read(1 << 20);
+        if (block.isEmpty())
+            break;
+        if (out.write(block) != block.size()) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    if (in.error() != QFileDevice::NoError)
+        out.cancelWriting();
+    if (!CommitSaveFile(out))
+        return false;
+    QFile::setPermissions(target, in.permissions());
+    return true;
 }
 
 bool CopyIntoFolder(const QString& source, const QString& folder, QString& target, bool& copied) {
@@ -194,4 +226,15 @@ QString WithTrailingSlash(const QString& folder) {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder;
     return folder + QLatin1Char('/');
+}
+
+bool CommitSaveFile(QSaveFile& file) {
+    if (!file.isOpen())
+        return false;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        return false;
+    }
+    return file.commit();
 }

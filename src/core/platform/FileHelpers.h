@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QSaveFile;
+
 // TRUE when the folder exists afterwards; only the last level is created. On failure shows
 // "Folder '%s' was created failed！" and returns false.
 bool CreateFolderIfMissing(const QString& folder);
@@ -17,8 +19,9 @@ void DeleteFileChecked(const QString& path);
 // Returns false when the folder was refused or something stayed.
 bool DeleteFolder(const QString& folder, const QString& allowedRoot);
 
-// Copies a file, replacing the target. FALSE for an empty path; TRUE without copying when both
-// paths are the same text.
+// Copies a file, replacing the target only once the whole copy is written (a failure keeps the
+// old target) and giving it the source's permissions. FALSE for an empty path; TRUE without
+// copying when both paths are the same text.
 bool CopyFileChecked(const QString& source, const QString& target);
 
 // Brings a file into the folder: `target` becomes the path inside the folder. A file already there
@@ -44,3 +47,8 @@ bool IsStrictlyInside(const QString& path, const QString& root);
 
 // Appends "/" unless the text is empty or already ends in one.
 QString WithTrailingSlash(const QString& folder);
+
+// Commits a QSaveFile after flushing its buffer and checking every write: commit() alone takes a
+// failed last flush (a full disk) for success and puts a cut file in place of the old one. On
+// failure the temporary file is dropped and the old file stays.
+bool CommitSaveFile(QSaveFile& file);

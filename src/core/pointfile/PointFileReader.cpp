@@ -161,8 +161,8 @@ PointFileReadStatus ReadSet(CByteCursor& in, point_file_content& out) {
     if (!rec)
         return Damaged(out, QStringLiteral("the point set record is cut off"));
     const PointFileSetRecord set = LoadPointFileSetRecord(rec);
-    if (set.endOffset > in.Size())
-        return Damaged(out, QStringLiteral("the point set ends past the end of the file"));
+    // The set's end offset and the header's total length are not used: every record below is
+    // bounded by the bytes actually left, and other writers leave those fields stale.
     if (!std::isfinite(set.scale) || !std::isfinite(set.rulerLength))
         return Damaged(out, QStringLiteral("the scale or ruler length is not a number"));
     if (uint64_t(set.contourCount) * kPointFileContourRecordSize > in.Remaining())
@@ -292,8 +292,6 @@ PointFileReadStatus DecodePointFile(const uint8_t* data, size_t size, point_file
     }
     if (out.header.setCount > 1)
         return PointFileManySets;
-    if (out.header.totalLength > size)
-        return Damaged(out, QStringLiteral("the file is shorter than its header says"));
     if (out.header.setCount == 0)
         return PointFileReadOk;
     return ReadSet(in, out);

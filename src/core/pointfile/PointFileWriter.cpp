@@ -4,6 +4,7 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/platform/Encoding.h"
+#include "core/platform/FileHelpers.h"
 #include "core/pointfile/PointFileBytes.h"
 #include "core/tracing/CurvedObjectInfo.h"
 
@@ -157,10 +158,9 @@ PointFileWriteStatus SavePointFile(const std::list<CurvedObjectInfo*>& tracings,
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok)
         ok = file.write(content) == content.size();
-    if (ok)
-        ok = file.commit();
-    else
+    if (!ok)
         file.cancelWriting();
+    ok = CommitSaveFile(file) && ok;
     if (!ok) {
         theApp.LangMessageBoxStr(QStringLiteral("保存病人点文件\"%s\"失败！"),
                                  QStringLiteral("Save patient point file \"%s\" failed!"), path);

@@ -4,6 +4,7 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/platform/Encoding.h"
+#include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
 #include "core/report/ReportCanvas.h"
 #include "core/report/ReportFontSize.h"
@@ -13,19 +14,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <hpdf.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unistd.h>
 
 namespace {
 
@@ -196,32 +194,28 @@ private:
     bool m_logoLoaded = false;
 };
 
-// Saves under a fresh name in the target's folder, then renames it over the target, so that a
-// failure leaves any earlier file as it was. A file that cannot be made or replaced reads as
-// libharu's "cannot open" error.
+// Builds the document in memory, then writes it through a temporary file that replaces the
+// target only when every byte reached the disk, so that a failure (a full disk too) leaves any
+// earlier file as it was. A file that cannot be made reads as libharu's "cannot open" error, a
+// write that fails as its input/output error.
 HPDF_STATUS SaveReplacing(HPDF_Doc doc, const QString& path) {
-    const QFileInfo target(path);
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        const QString name = QStringLiteral("%1/.%2.%3.tmp")
-                                 .arg(target.absolutePath(), target.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        temp = QFile::encodeName(name);
-        // 0666 under the umask: the permissions an ordinary new file gets.
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return HPDF_FILE_OPEN_ERROR;
-    ::close(fd);
-    HPDF_STATUS status = HPDF_SaveToFile(doc, temp.constData());
-    if (status == HPDF_OK && std::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
-        status = HPDF_FILE_OPEN_ERROR;
+    HPDF_STATUS status = HPDF_SaveToStream(doc);
     if (status != HPDF_OK)
-        ::unlink(temp.constData());
-    return status;
+        return status;
+    QByteArray bytes(static_cast<qsizetype>(HPDF_GetStreamSize(doc)), Qt::Uninitialized);
+    HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
+    HPDF_ResetStream(doc);
+    status = HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
+    // The whole stream read reports its end.
+    if ((status != HPDF_OK && status != HPDF_STREAM_EOF) || size != static_cast<HPDF_UINT32>(bytes.size()))
+        return status != HPDF_OK && status != HPDF_STREAM_EOF ? status : HPDF_FILE_IO_ERROR;
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return HPDF_FILE_OPEN_ERROR;
+    if (file.write(bytes) != bytes.size())
+        file.cancelWriting();
+    return CommitSaveFile(file) ? HPDF_OK : HPDF_FILE_IO_ERROR; // a write that fell short: a full disk
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/report/ResultFiles.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
 #include "core/report/GraphCell.h"
@@ -192,7 +193,7 @@ unsigned WriteImage(const QImage& picture, const QString& path) {
         file.cancelWriting();
         return kImageEncodeFailed;
     }
-    return file.commit() ? 0u : unsigned(kImageCommitFailed);
+    return CommitSaveFile(file) ? 0u : unsigned(kImageCommitFailed);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/app/PlovitanApp.h"
 #include "core/patient/PatientPackage.h"
 #include "gui/patient/ImportConfirmDlg.h"
+#include "gui/patient/PackageProgressDlg.h"
 #include "gui/shell/IMainWindow.h"
 
 #include <QFileDialog>
@@ -27,8 +28,10 @@ void CPatientView::OnExportPatient() {
     if (!HasOpenPatient())
         return;
     const QString path = PickPackage(true, QStringLiteral("qmv"));
-    if (!path.isEmpty())
-        ExportPatientPackage(m_patient, path);
+    if (path.isEmpty())
+        return;
+    CPackageProgressDlg progress(this, false);
+    ExportPatientPackage(m_patient, path);
 }
 
 void CPatientView::OnExportPatientProgress() {
@@ -36,8 +39,10 @@ void CPatientView::OnExportPatientProgress() {
     if (!node || NodeDepth(node) != 2)
         return;
     const QString path = PickPackage(true, QStringLiteral("qmr"));
-    if (!path.isEmpty())
-        ExportProgressPackage(m_patient, node->text(0), path);
+    if (path.isEmpty())
+        return;
+    CPackageProgressDlg progress(this, false);
+    ExportProgressPackage(m_patient, node->text(0), path);
 }
 
 void CPatientView::OnImportPatientProgress() {
@@ -46,6 +51,7 @@ void CPatientView::OnImportPatientProgress() {
     const QString path = PickPackage(false, QStringLiteral("qmr"));
     if (path.isEmpty())
         return;
+    CPackageProgressDlg progress(this, true);
     if (ImportPatientProgress(m_patient, path,
                               m_importConfirm ? m_importConfirm : MakeImportConfirmStep(this))) {
         RebindViews();
@@ -64,6 +70,7 @@ void CPatientView::OnImportPatient() {
         return !main || main->CloseAllViews();
     };
     CPatient imported;
+    CPackageProgressDlg progress(this, true);
     if (!ImportPatient(path, m_importConfirm ? m_importConfirm : MakeImportConfirmStep(this), imported,
                        closeViews))
         return;

@@ -7,6 +7,7 @@
 #include "core/app/PlovitanDoc.h"
 #include "core/database/PatientProcess.h"
 #include "core/engine/CephEngine.h"
+#include "core/platform/FileHelpers.h"
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/tracing/MethodResult.h"
@@ -432,7 +433,7 @@ bool CPlovitanView::SaveRenderedImage(const QString& path, const QString& mimeTy
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             QImageWriter writer(&file, format);
-            saved = writer.write(picture.convertToFormat(QImage::Format_RGB32)) && file.commit();
+            saved = writer.write(picture.convertToFormat(QImage::Format_RGB32)) && CommitSaveFile(file);
         }
     }
     if (!saved)

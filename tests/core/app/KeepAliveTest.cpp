@@ -1,5 +1,6 @@
 // The keep-alive of a signed-in session against the local test service: ticks, one request at a
 // time with the account values of its start, and the sign-out after a failed answer.
+#include "core/app/KeepAlive.h"
 #include "core/app/AppWindow.h"
 #include "core/app/PlovitanApp.h"
 #include "core/cloud/CloudAccount.h"
@@ -11,6 +12,10 @@
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
 
 namespace {
 
@@ -150,6 +155,35 @@ TEST_F(KeepAlive, StoppedRunIgnoresAFailureStillOnItsWay) {
     QTest::qWait(100); // a posted result would arrive now
     EXPECT_EQ(m_window.switches, 0);
     EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeepAlive, ShutDownAbandonsARequestOnADrippingServerWithinASecond) {
+    SignIn();
+    // One byte every 100 ms: no stall, and the deadline far away, so only the abandon ends it.
+    Fault("/base/keepalive", "{\"ret\":0,\"pad\":\"" + std::string(400, 'x') + "\"}", "drip_ms=100");
+    CloudSetTimeouts(CCloudTimeouts{5000, 1000, 1000, 60000});
+    std::atomic<bool> started{false};
+    auto keepAlive = std::make_unique<CKeepAlive>(
+        [&started](const CKeepAliveTicket& ticket) {
+            started = true;
+            QString error;
+            return KeepAliveRequest(ticket, error);
+        },
+        [] {
+            return CKeepAliveTicket{QString::fromLatin1(kUser), theApp.m_loginInfo.sessionid};
+        },
+        [] {});
+    keepAlive->Start(60000);
+    keepAlive->OnTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 3000));
+    QTest::qWait(500); // the answer is dripping in
+    const auto start = std::chrono::steady_clock::now();
+    keepAlive.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 } // namespace

@@ -443,6 +443,63 @@ TEST(StartupFolders, StartUpMakesFoldersAndFindsTheDataFolder) {
     EXPECT_TRUE(Recorder().Messages().isEmpty());
 }
 
+TEST(StartupFolders, AMissingDataFolderIsNamedAndStaysConfigured) {
+    const QString home = MakeTestFolder("startup-missing-share");
+    CHomeGuard guard(home);
+    const QString share = home + "/share/patients";
+    const QString ini = home + "/data/Zevra/User/NetUser.ini";
+    WriteFileBytes(ini, "PatientsDir:" + share.toUtf8() + "\nusrName:u\n");
+
+    // The share is not mounted: the local folder stands in, and the user is told which is missing.
+    CPlovitanApp app;
+    Recorder().Clear();
+    ASSERT_TRUE(app.InitFoldersAndConfig());
+    EXPECT_EQ(app.GetUserDataFolder(), home + "/Zevra/LocalUser/");
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{"Zevra work path '" + share + "' is invalid! Please configure it again."});
+    // Written back at exit, the file still names the share.
+    ASSERT_TRUE(app.WriteUserConfig(ini));
+    EXPECT_TRUE(ReadFileBytes(ini).startsWith("PatientsDir:" + share.toUtf8() + "\n"));
+
+    // Once mounted again it is the data folder.
+    QDir().mkpath(share);
+    CPlovitanApp later;
+    ASSERT_TRUE(later.InitFoldersAndConfig());
+    EXPECT_EQ(later.GetUserDataFolder(), share + "/");
+
+    // A folder the user chose meanwhile is what gets written.
+    QDir(share).removeRecursively();
+    CPlovitanApp chosen;
+    ASSERT_TRUE(chosen.InitFoldersAndConfig());
+    const QString other = MakeTestFolder("startup-missing-share-other");
+    chosen.SetUserDataFolder(other);
+    ASSERT_TRUE(chosen.WriteUserConfig(ini));
+    EXPECT_TRUE(ReadFileBytes(ini).startsWith("PatientsDir:" + other.toUtf8() + "/\n"));
+}
+
+TEST(UserConfig, AnOversizedFileIsRefusedWithAMessage) {
+    const QString folder = MakeTestFolder("config-oversized");
+    const QString ini = folder + "/NetUser.ini";
+    const QByteArray head = "PatientsDir:" + folder.toUtf8() + "\nusrName:u\n";
+    struct Case {
+        qint64 size;
+        bool read;
+    };
+    for (const Case& c :
+         {Case{kMaxConfigFileBytes, true}, Case{kMaxConfigFileBytes + 1, false}, Case{8 << 20, false}}) {
+        WriteFileBytes(ini, head + QByteArray(c.size - head.size(), 'x'));
+        std::vector<std::string> lines;
+        Recorder().Clear();
+        EXPECT_EQ(ReadConfigLines(ini, lines), c.read) << c.size;
+        EXPECT_EQ(Recorder().Messages(),
+                  c.read ? QStringList() : QStringList{"The configuration file '" + ini + "' is too large!"})
+            << c.size;
+        CPlovitanApp app;
+        EXPECT_EQ(app.ReadUserConfig(ini), c.read) << c.size;
+        EXPECT_EQ(ReadFileBytes(ini).size(), c.size); // left as it was
+    }
+}
+
 TEST(StartupFolders, ConfigurationFolderFailuresStopStartUp) {
     struct Case {
         const char* blocked; // below the configuration root's parent

@@ -23,7 +23,7 @@ void MakeDataTree(const QString& root) {
     WriteFileBytes(root + "/张三/治疗前1/头颅侧位片.jpg", JpegLikeBytes(300000, 1));
     WriteFileBytes(root + "/张三/治疗前1/头颅侧位片.pt", QByteArray(4096, '\x07'));
     WriteFileBytes(root + "/张三/Superimposition/叠加.png",
-              QByteArray("\x89PNG\r\n\x1a\n", 8) + JpegLikeBytes(5000, 2));
+                   QByteArray("\x89PNG\r\n\x1a\n", 8) + JpegLikeBytes(5000, 2));
     WriteFileBytes(root + "/李 四/.hidden", "hidden");
     WriteFileBytes(root + "/李 四/empty.txt", QByteArray());
     QDir().mkpath(root + "/李 四/空文件夹");
@@ -245,7 +245,8 @@ TEST(ZipHelper, EdgeTrees) {
     // An empty folder gives an archive without entries.
     QDir().mkpath(work + "/empty");
     ASSERT_TRUE(zip.ZipFolder(work + "/empty", work + "/new/level/empty.zip"));
-    EXPECT_EQ(ReadFileBytes(work + "/new/level/empty.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    EXPECT_EQ(ReadFileBytes(work + "/new/level/empty.zip"),
+              QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     EXPECT_TRUE(zip.UnzipToFolder(work + "/new/level/empty.zip", work + "/x"));
     EXPECT_TRUE(QFileInfo(work + "/x").isDir());
 
@@ -256,4 +257,58 @@ TEST(ZipHelper, EdgeTrees) {
     QFile::link(work + "/empty", work + "/self/link");
     ASSERT_TRUE(zip.ZipFolder(work + "/self", work + "/self/self.zip"));
     EXPECT_EQ(ZipInfoNames(work + "/self/self.zip"), QStringList{"self/a.txt"});
+}
+
+TEST(ZipHelper, NeverFollowsALinkAlreadyInTheTarget) {
+    const QString outside = MakeTestFolder("planted-outside");
+    WriteFileBytes(outside + "/victim.txt", "untouched");
+    struct Case {
+        const char* label;
+        QByteArray linkName; // below the target, pointing outside
+        QString linkTarget;
+        QByteArray entry;
+    };
+    const Case cases[] = {
+        {"folder link", "sub", outside, "sub/victim.txt"},
+        {"deeper folder link", "a/sub", outside, "a/sub/new.txt"},
+        {"file link", "victim.txt", outside + "/victim.txt", "victim.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString work = MakeTestFolder(QString("planted-") + c.label);
+        const QString target = work + "/target";
+        const QString link = target + "/" + QString::fromUtf8(c.linkName);
+        QDir().mkpath(QFileInfo(link).path());
+        ASSERT_TRUE(QFile::link(c.linkTarget, link));
+        WriteTestArchive(work + "/a.zip", {{c.entry, "overwritten"}});
+        CZipHelper zip;
+        EXPECT_FALSE(zip.UnzipToFolder(work + "/a.zip", target));
+        EXPECT_EQ(zip.LastError(), CZipError::UnsafeEntry);
+        EXPECT_EQ(ReadFileBytes(outside + "/victim.txt"), "untouched");
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{"victim.txt"});
+    }
+}
+
+TEST(ZipHelper, AFullDiskFailsTheArchiveAndTheExtraction) {
+    CFullDisk disk("zip-full-disk");
+    ZEVRA_REQUIRE_FULL_DISK(disk);
+    const QString work = MakeTestFolder("zip-full-disk-source");
+    WriteFileBytes(work + "/data/small.txt", QByteArray(5000, 's'));
+    const QString archive = work + "/a.zip";
+    CZipHelper zip;
+    ASSERT_TRUE(zip.ZipFolder(work + "/data", archive));
+
+    WriteFileBytes(disk.Folder() + "/out/data/small.txt", "old");
+    WriteFileBytes(disk.Folder() + "/b.zip", "earlier archive");
+    disk.Fill();
+    EXPECT_FALSE(zip.UnzipToFolder(archive, disk.Folder() + "/out"));
+    EXPECT_EQ(zip.LastError(), CZipError::TargetWrite);
+    EXPECT_EQ(ReadFileBytes(disk.Folder() + "/out/data/small.txt"), "old");
+    EXPECT_FALSE(zip.ZipFolder(work + "/data", disk.Folder() + "/b.zip"));
+    EXPECT_EQ(zip.LastError(), CZipError::ArchiveWrite);
+    EXPECT_EQ(ReadFileBytes(disk.Folder() + "/b.zip"), "earlier archive");
+    disk.Release();
+    EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files), QStringList{"b.zip"});
+    EXPECT_EQ(QDir(disk.Folder() + "/out/data").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"small.txt"});
 }

@@ -54,8 +54,8 @@ TEST_F(CloudFile, UploadsAndDownloadsRoundTripEveryName) {
         EXPECT_EQ(HeaderOf(upload, "Content-Type"), "<none>");
         EXPECT_EQ(HeaderOf(upload, "User-Agent"), "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1)");
         EXPECT_EQ(ReadFileBytes(ServiceFolder() + QStringLiteral("/files/") + QString::fromLatin1(kUser) +
-                           QLatin1Char('/') + c.patient + QLatin1Char('/') + c.process + QLatin1Char('/') +
-                           c.file),
+                                QLatin1Char('/') + c.patient + QLatin1Char('/') + c.process +
+                                QLatin1Char('/') + c.file),
                   bytes);
 
         const QString target = folder + QStringLiteral("/target");
@@ -94,8 +94,13 @@ TEST_F(CloudFile, AFailedDownloadLeavesTheOldFile) {
     const Case cases[] = {
         {"not on the service", "", false},           {"error status", "status=500", true},
         {"cut short", "cut_at=20000", true},         {"stalls", "cut_at=20000&stall_ms=6000", true},
-        {"answers too late", "delay_ms=6000", true},
+        {"answers too late", "delay_ms=6000", true}, {"drips one byte at a time", "drip_ms=100", true},
     };
+    // A trickle never stalls: only the deadline, 1 s plus the size at 100 kB/s, ends it.
+    CCloudTimeouts timeouts = CloudGetTimeouts();
+    timeouts.transferDeadlineMs = 1000;
+    timeouts.transferBytesPerSecond = 100000;
+    CloudSetTimeouts(timeouts);
     for (const Case& c : cases) {
         if (c.fault)
             Fault(path, body, c.query, 8092);

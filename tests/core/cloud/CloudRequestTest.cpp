@@ -7,6 +7,14 @@
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 
 namespace {
@@ -57,7 +65,15 @@ TEST_F(CloudRequest, BadAnswersFailWithAMessageAndNeverThrow) {
         {"web server error page", "<html><body>Internal error</body></html>", "status=500", -1, kNoJson},
         {"empty body", "", "", -1, kNoJson},
         {"no ret counts as success", "{\"other\":1}", "", 0, QString()},
-        {"ret 0 behind an error status", "{\"ret\":0}", "status=404", 0, QString()},
+        {"ret 0 behind an error status", "{\"ret\":0}", "status=404", -1, kNoJson},
+        {"ret 0 behind a redirection", "{\"ret\":0}", "status=302", -1, kNoJson},
+        {"ret 0 behind a server error", "{\"ret\":0}", "status=500", -1, kNoJson},
+        {"whole JSON but shorter than its length", "{\"ret\":0}" + std::string(20, ' '), "cut_at=9", -1,
+         kNoJson},
+        {"ret as a whole real", "{\"ret\":0.0}", "", -1, kBadShape},
+        {"ret as true", "{\"ret\":true}", "", -1, kBadShape},
+        {"ret twice", "{\"ret\":42,\"ret\":0}", "", -1, kNoJson},
+        {"a deciding key twice deeper down", "{\"ret\":0,\"a\":{\"b\":1,\"b\":2}}", "", -1, kNoJson},
         {"array at the top", "[0]", "", -1, kBadShape},
         {"null at the top", "null", "", -1, kBadShape},
         {"ret as text", "{\"ret\":\"0\"}", "", -1, kBadShape},
@@ -95,7 +111,8 @@ TEST_F(CloudRequest, ServerHostFailuresHaveTheirOwnTexts) {
     const Case cases[] = {
         {QString(), QStringLiteral("Connect internet failed!")},
         {QStringLiteral("bad host/name"), QStringLiteral("Connect internet failed!")},
-        {QStringLiteral("127.0.0.2"), kNoAnswer}, // nothing listens there
+        {QStringLiteral("127.0.0.2"), kNoAnswer},                                    // nothing listens there
+        {QStringLiteral("https://a/b"), QStringLiteral("Connect internet failed!")}, // a path is no host
     };
     for (const Case& c : cases) {
         CloudSetServerAddress(c.host);
@@ -132,4 +149,54 @@ TEST(CloudServerHost, DefaultComesFromTheProfile) {
     OpenProfile()->remove(QStringLiteral("Cloud/DefaultServerHost"));
     CloudSetServerAddress(QStringLiteral("10.0.0.1"));
     EXPECT_EQ(CloudGetServerHost(), QStringLiteral("10.0.0.1")); // only stored, nothing is sent
+}
+
+TEST_F(CloudRequest, ADrippingServerCannotHoldARequestPastItsDeadline) {
+    // One byte every 150 ms never trips the stall time-out; a 2 s deadline ends the request.
+    CCloudTimeouts timeouts = CloudGetTimeouts();
+    timeouts.requestDeadlineMs = 2000;
+    CloudSetTimeouts(timeouts);
+    Fault("/base/keepalive", "{\"ret\":0,\"pad\":\"" + std::string(200, 'x') + "\"}", "drip_ms=150");
+    QString error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloudKeepAlive(error), -1);
+    EXPECT_EQ(error, kNoJson);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(1900));
+    EXPECT_LT(took, std::chrono::milliseconds(4000));
+}
+
+TEST_F(CloudRequest, AnHttpsHostGetsTlsWithItsCertificateChecked) {
+    // A TLS server whose certificate no authority of the system signed, on another loopback address.
+    const QString folder = MakeTestFolder("tls-server");
+    ASSERT_EQ(
+        QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+                                      "/CN=127.0.0.2", "-addext", "subjectAltName=IP:127.0.0.2", "-keyout",
+                                      folder + "/key.pem", "-out", folder + "/cert.pem", "-days", "1"}),
+        0);
+    QProcess server;
+    server.start("openssl", {"s_server", "-accept", "127.0.0.2:8090", "-cert", folder + "/cert.pem", "-key",
+                             folder + "/key.pem", "-www", "-quiet"});
+    ASSERT_TRUE(server.waitForStarted());
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(8090);
+        address.sin_addr.s_addr = htonl(0x7F000002);
+        listening = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(probe);
+        if (!listening)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(listening);
+
+    // Were the check off, the server's status page would arrive and read as a bad reply.
+    CloudSetServerAddress(QStringLiteral("https://127.0.0.2"));
+    QString error;
+    EXPECT_EQ(CloudKeepAlive(error), -1);
+    EXPECT_EQ(error, kNoAnswer);
+    server.kill();
+    server.waitForFinished();
 }

@@ -1,5 +1,7 @@
 #include "core/database/PatientDB.h"
 
+#include "core/database/Patient.h"
+
 #include "DatabaseTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -7,6 +9,11 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -36,7 +43,10 @@ TEST(PatientDB, OpeningCreatesTheTablesOnceAndThenChangesNothing) {
     EXPECT_EQ(ColumnNames(path, "AppConfigure"), kAppConfigureColumns);
     EXPECT_EQ(ColumnNames(path, "PatientName"), kPatientNameColumns);
     EXPECT_EQ(ColumnNames(path, "PatientProcess"), kPatientProcessColumns);
-    EXPECT_EQ(SqliteCli(path, "SELECT count(*) FROM sqlite_master WHERE type IN ('index', 'trigger');"), "0");
+    // Indexes only: the tables stay as older files and other readers know them.
+    EXPECT_EQ(
+        SqliteCli(path, "SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') ORDER BY name;"),
+        "PatientNameByID\nPatientProcessByIndex\nPatientProcessByPatient");
     // The statement text is what the file's schema keeps.
     EXPECT_EQ(
         SqliteCli(path, "SELECT sql FROM sqlite_master WHERE name = 'AppConfigure';"),
@@ -168,4 +178,51 @@ TEST(PatientDB, VersionComesFromTheOneSettingsRow) {
     EXPECT_EQ(db.GetDBVersion(), -1);
     EXPECT_EQ(Recorder().Messages(),
               QStringList{"Search database version failed! Error code: no such table: AppConfigure"});
+}
+
+TEST(PatientDB, LookupsByNumberUseIndexesAndAShortLockIsWaitedFor) {
+    const QString path = MakeTestFolder("indexes") + "/patients.db";
+    // An older file without indexes gets them when opened.
+    SqliteCli(path,
+              "CREATE TABLE PatientName(PID integer PRIMARY KEY AUTOINCREMENT, PatientID integer NOT NULL, "
+              "PatientName text NOT NULL, PatientBirthday text NOT NULL, PatientAge text NOT NULL, "
+              "PatientGender text NOT NULL, PatientDir text NOT NULL, PatientDate text NOT NULL, "
+              "PatientDoctor text NOT NULL, PatientClinic text, LastTime text);");
+    CPatientDB db;
+    ASSERT_EQ(db.OpenPatientDB(path), 0);
+    struct Case {
+        const char* query;
+        const char* index;
+    };
+    for (const Case& c :
+         {Case{"SELECT * FROM PatientName WHERE PatientID=1", "PatientNameByID"},
+          Case{"SELECT max(PatientID) FROM PatientName", "PatientNameByID"},
+          Case{"SELECT * FROM PatientProcess WHERE PatientID=1", "PatientProcessByPatient"},
+          Case{"DELETE FROM PatientProcess WHERE PatientID=1 AND ProcessIndex=2", "PatientProcessByPatient"},
+          Case{"SELECT max(ProcessIndex) FROM PatientProcess", "PatientProcessByIndex"}}) {
+        EXPECT_TRUE(SqliteCli(path, QString("EXPLAIN QUERY PLAN %1;").arg(c.query)).contains(c.index))
+            << c.query;
+    }
+
+    // Another program holds the file locked for a moment: the insert waits instead of failing.
+    std::atomic<bool> locked{false};
+    std::thread other([&] {
+        sqlite3* handle = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &handle);
+        sqlite3_exec(handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+    });
+    while (!locked)
+        std::this_thread::yield();
+    Recorder().Clear();
+    CPatient patient;
+    patient.PatientName = "Ann";
+    EXPECT_EQ(db.InsertPatient(&patient), 0);
+    other.join();
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    db.ClosePatientDB();
+    EXPECT_EQ(SqliteCli(path, "SELECT PatientName FROM PatientName;"), "Ann");
 }

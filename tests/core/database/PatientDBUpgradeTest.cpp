@@ -233,7 +233,9 @@ TEST(PatientDBUpgrade, AFailedStepLeavesTheFileAtItsVersionAndIsReported) {
 TEST(PatientDBUpgrade, VersionsOutsideTheStepsRunNothing) {
     const QString path =
         MakeOldFile("upgrade-range", OldFileSql(4) + "UPDATE AppConfigure SET DBVersion = 6;");
-    const QByteArray before = ReadFileBytes(path);
+    // Opening adds only its lookup indexes; every table stays as it was.
+    const QString tables = ".dump AppConfigure PatientName PatientProcess";
+    const QString before = SqliteCli(path, tables);
     Recorder().Clear();
     CPatientDB db;
     ASSERT_EQ(db.OpenPatientDB(path), 0);
@@ -245,7 +247,9 @@ TEST(PatientDBUpgrade, VersionsOutsideTheStepsRunNothing) {
     EXPECT_EQ(db.CheckVersionAndUpgrade(), 0);
     db.ClosePatientDB();
     EXPECT_TRUE(Recorder().Messages().isEmpty());
-    EXPECT_EQ(ReadFileBytes(path), before);
+    QStringList after = SqliteCli(path, tables).split('\n');
+    after.removeIf([](const QString& line) { return line.startsWith("CREATE INDEX"); });
+    EXPECT_EQ(after.join('\n'), before);
 }
 
 TEST(PatientDBUpgrade, StoredPathsBecomeFileNames) {

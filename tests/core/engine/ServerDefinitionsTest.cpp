@@ -247,6 +247,15 @@ TEST(ServerDefinitions, BadRepliesAreRefusedWhole) {
          [](Json::Value& v) { v["all_default_ceph_methods"][0]["MeasureIdx"] = "1"; }},
         {"index beyond int",
          [](Json::Value& v) { v["all_ceph_points"][0]["ptMainIndex"] = Json::Int64(1) << 33; }},
+        // Entries of the wrong type: a member lookup on them must not throw.
+        {"landmark a number", [](Json::Value& v) { v["all_ceph_points"][1] = 7; }},
+        {"set an array", [](Json::Value& v) { v["simple_ceph_points"][0] = Json::Value(Json::arrayValue); }},
+        {"set a text", [](Json::Value& v) { v["simple_ceph_points"][0] = "x"; }},
+        {"measure a number", [](Json::Value& v) { v["all_measurements"][0] = 3; }},
+        {"list entry a text", [](Json::Value& v) { v["ceph_meth_points_full"][0] = "6"; }},
+        {"method an array",
+         [](Json::Value& v) { v["all_default_ceph_methods"][0] = Json::Value(Json::arrayValue); }},
+        {"method a boolean", [](Json::Value& v) { v["all_default_ceph_methods"][0] = true; }},
     };
     for (const Case& c : cases) {
         Json::Value reply = good;

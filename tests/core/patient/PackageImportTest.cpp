@@ -9,6 +9,7 @@
 #include "core/patient/PatientPackage.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -250,6 +251,13 @@ TEST(PackageImport, BadPackagesAreRefusedAndChangeNothing) {
          withConfig(
              R"({"PatientName":"x","ProcessName":"","ImagePath":"","PtPath":"","DoctorName":"","ProcessType":0})"),
          true, configError},
+        {"a zero character in a text",
+         withConfig(
+             R"({"PatientName":"Eve","PatientBirthday":"","PatientAge":"1\u0000","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"progress named like a patient's own folder",
+         withConfig(Config(kGoodPatient) + R"(,"process":[{"ProcessName":"Superimposition"}]})"), false,
+         configError},
         {"progress type a float",
          withConfig(
              R"({"PatientName":"x","ProcessName":"P","ImagePath":"","PtPath":"","DoctorName":"","ProcessType":1.5})"),
@@ -313,4 +321,65 @@ TEST(PackageImport, FailureWhilePlacingFilesLeavesDataAsItWas) {
     EXPECT_FALSE(ImportPatient(archive, answer.Step(), imported));
     EXPECT_EQ(Recorder().Messages(), QStringList{"Failed to write '" + data + "Kim/Initial', import failed"});
     EXPECT_TRUE(CaptureDataState() == before);
+}
+
+TEST(PackageImport, AsManyEntriesAsAPatientHoldsImportAndOneMoreIsRefused) {
+    const QByteArray config = Config(kGoodPatient) + "}";
+    QList<CTestEntry> entries{{"temp/config.conf", config}};
+    while (entries.size() < int(kMaxPackageEntries))
+        entries.append({"temp/Initial/f" + QByteArray::number(entries.size()) + ".txt", "x", false, false});
+    const QString folder = MakeTestFolder(QStringLiteral("many-entries"));
+    WriteTestArchive(folder + "/most.qmv", entries);
+    entries.append({"temp/Initial/one-more.txt", "x", false, false});
+    WriteTestArchive(folder + "/over.qmv", entries);
+
+    const QString data = UseNewDataFolder(QStringLiteral("many-entries-data"));
+    CScriptedAnswer answer{{kImportCover, ""}, {}};
+    CPatient imported;
+    const CDataState before = CaptureDataState();
+    Recorder().Clear();
+    EXPECT_FALSE(ImportPatient(folder + "/over.qmv", answer.Step(), imported));
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Import file error, import failed"});
+    EXPECT_TRUE(CaptureDataState() == before);
+
+    // Followed entry by entry; a cancel ends the import without a word and changes nothing.
+    uint64_t seen = 0;
+    Recorder().Clear();
+    {
+        CPackageProgressScope progress([&](uint64_t done, uint64_t total) {
+            EXPECT_EQ(total, kMaxPackageEntries);
+            seen = done;
+            return done < 100;
+        });
+        EXPECT_FALSE(ImportPatient(folder + "/most.qmv", answer.Step(), imported));
+    }
+    EXPECT_EQ(seen, 100u);
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    EXPECT_TRUE(CaptureDataState() == before);
+
+    ASSERT_TRUE(ImportPatient(folder + "/most.qmv", answer.Step(), imported));
+    EXPECT_EQ(QDir(data + "Eve/Initial").entryList(QDir::Files).size(), int(kMaxPackageEntries) - 1);
+}
+
+TEST(PackageImport, APatientNamedLikeTheWorkFolderIsNeverEmptied) {
+    // An older data folder may hold a patient "temp": its folder is the package work folder.
+    const QString archive = MakePatientPackage(QStringLiteral("Lee"), {QStringLiteral("Initial")}, 90);
+    UseNewDataFolder(QStringLiteral("temp-patient"));
+    const CPatient temp = StorePatient(QStringLiteral("temp"), {QStringLiteral("Initial")}, 91);
+    const CDataState before = CaptureDataState();
+    const QMap<QString, QByteArray> files = Snapshot(temp.GetPatientDir());
+    ASSERT_TRUE(files.contains("Initial/"));
+    Recorder().Clear();
+    EXPECT_FALSE(ExportPatientPackage(temp, MakeTestFolder(QStringLiteral("temp-patient-out")) + "/t.qmv"));
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Export failed"});
+    EXPECT_TRUE(CaptureDataState() == before);
+    EXPECT_EQ(Snapshot(temp.GetPatientDir()), files);
+
+    CScriptedAnswer answer{{kImportCover, ""}, {}};
+    CPatient imported;
+    Recorder().Clear();
+    EXPECT_FALSE(ImportPatient(archive, answer.Step(), imported));
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Import file error, import failed"});
+    EXPECT_TRUE(CaptureDataState() == before);
+    EXPECT_EQ(Snapshot(temp.GetPatientDir()), files);
 }

@@ -199,6 +199,7 @@ TEST_F(PatientInfoFormTest, BadInputIsRefusedWithItsMessageAndLeavesNothing) {
     const QString longName = QStringLiteral("Evangelina Montgomery-Hartwell ").repeated(10).left(304);
     const QString over = QString(129, QLatin1Char('x'));
     const QString longNameRefused = QStringLiteral("Patient name can't be longer than 128 characters!");
+    const QString zero = QStringLiteral("The text contains a zero character, please change it!");
     const Case cases[] = {
         {"blank name", 0, [](auto& in) { in.name = " \t "; }, "Patient name can't be null!"},
         {"folder exists", 0, [](auto& in) { in.name = "Taken"; }, exists("Taken")},
@@ -236,6 +237,18 @@ TEST_F(PatientInfoFormTest, BadInputIsRefusedWithItsMessageAndLeavesNothing) {
          "Patient doctor name can't be longer than 128 characters!"},
         {"clinic of 129", 0, [&](auto& in) { in.clinic = over; },
          "Organization name can't be longer than 128 characters!"},
+        // The program's own folders: a patient "temp" would be emptied by the next package export.
+        {"name is the work folder", 0, [](auto& in) { in.name = "Temp"; }, folderFailed("Temp")},
+        {"name is a patient's folder", 0, [](auto& in) { in.name = "superimposition"; },
+         folderFailed("superimposition")},
+        {"progress is a patient's folder", 0, [](auto& in) { in.processName = "ResultCompare"; },
+         folderFailed("Bo/ResultCompare")},
+        {"rename to the work folder", 2, [](auto& in) { in.name = "TEMP"; },
+         QStringLiteral("Rename patient update path %1TEMP failed!").arg(data)},
+        // A zero character would cut the text where it is stored.
+        {"zero in the name", 0, [](auto& in) { in.name = QStringLiteral("Bo") + QChar(0) + "x"; }, zero},
+        {"zero in the doctor", 0, [](auto& in) { in.doctorName = QStringLiteral("Dr") + QChar(0); }, zero},
+        {"zero in the clinic", 2, [](auto& in) { in.clinic = QChar(0) + QStringLiteral("x"); }, zero},
     };
     CPatient stored = StoredPatient();
     const QString testRoot = QDir::cleanPath(m_data + "..");

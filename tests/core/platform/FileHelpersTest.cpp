@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <unistd.h>
 
-} // namespace
+namespace {} // namespace
 
 TEST(FileHelpers, CreateFolderMakesOnlyTheLastLevel) {
     const QString root = MakeTestFolder("create");
@@ -107,4 +108,49 @@ TEST(FileHelpers, CopyIntoFolderNeverReplacesAnotherFile) {
 
     EXPECT_FALSE(CopyIntoFolder(from + "/missing.pt", folder, target, copied));
     EXPECT_FALSE(CopyIntoFolder(from + "/a.pt", from + "/no/such", target, copied));
+}
+
+TEST(FileHelpers, DeletingAFolderLeavesTheModeOfAHardLinkedFileAlone) {
+    const QString root = MakeTestFolder("delete-hard-link");
+    const QString outside = MakeTestFolder("delete-hard-link-outside");
+    QDir().mkpath(root + "/p");
+    WriteFileBytes(outside + "/shared.jpg", "x");
+    WriteFileBytes(root + "/p/own.jpg", "y");
+    ASSERT_EQ(::link(QFile::encodeName(outside + "/shared.jpg").constData(),
+                     QFile::encodeName(root + "/p/shared.jpg").constData()),
+              0);
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(outside + "/shared.jpg", readOnly);
+    QFile::setPermissions(root + "/p/own.jpg", readOnly);
+
+    EXPECT_TRUE(DeleteFolder(root + "/p", root));
+    EXPECT_FALSE(QFileInfo::exists(root + "/p"));
+    EXPECT_EQ(QFile::permissions(outside + "/shared.jpg") & 0x7077, readOnly); // owner, group, other
+    EXPECT_EQ(ReadFileBytes(outside + "/shared.jpg"), "x");
+}
+
+TEST(FileHelpers, AFullDiskKeepsTheOldFile) {
+    CFullDisk disk("file-helpers-full-disk");
+    ZEVRA_REQUIRE_FULL_DISK(disk);
+    const QString source = MakeTestFolder("file-helpers-source") + "/image.jpg";
+    WriteFileBytes(source, QByteArray(9000, 'n'));
+    const QString target = disk.Folder() + "/image.jpg";
+    WriteFileBytes(target, "old");
+    disk.Fill();
+
+    EXPECT_FALSE(CopyFileChecked(source, target));
+    EXPECT_EQ(ReadFileBytes(target), "old");
+
+    // A small write stays in the buffer until commit: the last flush must be checked.
+    QSaveFile file(disk.Folder() + "/config.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(QByteArray(3000, 'c')), 3000);
+    EXPECT_FALSE(CommitSaveFile(file));
+    EXPECT_FALSE(QFileInfo::exists(disk.Folder() + "/config.ini"));
+
+    disk.Release();
+    EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"image.jpg"});
+    EXPECT_TRUE(CopyFileChecked(source, target));
+    EXPECT_EQ(ReadFileBytes(target), QByteArray(9000, 'n'));
 }

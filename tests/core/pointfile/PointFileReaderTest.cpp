@@ -305,8 +305,6 @@ TEST(PointFileReader, BadFilesChangeNothingAndSayWhy) {
          "All point data set number is more than one, load failed!", true},
         {"cut inside a contour", [](QByteArray& b) { b.truncate(3000); },
          "Point file '%s' is damaged, load failed!", false},
-        {"header counts more bytes", [](QByteArray& b) { PutU32(b, 12, uint32_t(b.size() + 1)); },
-         "Point file '%s' is damaged, load failed!", false},
         {"contour counts more points", [](QByteArray& b) { PutU32(b, 440 + 148, 1000); },
          "Point file '%s' is damaged, load failed!", false},
         {"set counts a huge number of contours", [](QByteArray& b) { PutU32(b, 168 + 128, 0xFFFFFFFF); },
@@ -399,4 +397,24 @@ TEST(PointFileReader, FilesThatCannotBeOpened) {
         FreeAll(list);
     }
     Recorder().Clear();
+}
+
+TEST(PointFileReader, WrongTotalLengthAndSetEndAreNotUsed) {
+    // The records say where they end; these two fields may be stale in files of other writers.
+    for (const char* name : {"pt_v1_full.pt", "pt_v2_full.pt", "pt_v3_full.pt", "pt_v4_full.pt"}) {
+        SCOPED_TRACE(name);
+        const QByteArray good = FixtureBytes(name);
+        const std::unique_ptr<CurvedObjectInfo> expected = DecodeOrFail(good);
+        ASSERT_TRUE(expected);
+        const int version = std::min<int>(uint8_t(good[4]) | uint8_t(good[5]) << 8, kPointFileVersion);
+        const qsizetype setAt = qsizetype(kPointFileHeaderSize + PointFileViewRecordSize(version));
+        for (const uint32_t wrong : {0u, 3u, 0xFFFFFFF0u}) {
+            QByteArray bytes = good;
+            PutU32(bytes, 12, wrong);          // total length in the header
+            PutU32(bytes, setAt + 132, wrong); // end offset of the set
+            const std::unique_ptr<CurvedObjectInfo> read = DecodeOrFail(bytes);
+            ASSERT_TRUE(read) << wrong;
+            ExpectSameTracing(*expected, *read, true);
+        }
+    }
 }

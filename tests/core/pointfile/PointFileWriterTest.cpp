@@ -274,3 +274,25 @@ TEST(PointFileWriter, FailuresKeepTheOldFileAndSaySo) {
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList({"old.pt", "taken.pt"}));
 }
+
+TEST(PointFileWriter, FullDiskKeepsTheOldFileAndReportsTheFailure) {
+    CFullDisk disk("pointfile-full-disk");
+    ZEVRA_REQUIRE_FULL_DISK(disk);
+    const QString path = disk.Folder() + "/p.pt";
+    // A small file stays in the writer's buffer until the last flush: the case that went wrong.
+    CurvedObjectInfo t = TracingWithCurvePoints(100);
+    ASSERT_EQ(SavePointFile({&t}, path, {}, 1.0), PointFileWritten);
+    const QByteArray old = ReadFileBytes(path);
+    ASSERT_GT(old.size(), 1000);
+    ASSERT_LT(old.size(), 16 * 1024);
+
+    CurvedObjectInfo bigger = TracingWithCurvePoints(150);
+    disk.Fill();
+    Recorder().Clear();
+    EXPECT_EQ(SavePointFile({&bigger}, path, {}, 1.0), PointFileWriteFailed);
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Save patient point file \"" + path + "\" failed!"});
+    EXPECT_EQ(ReadFileBytes(path), old);
+    disk.Release();
+    EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"p.pt"});
+}

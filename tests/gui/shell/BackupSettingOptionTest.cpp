@@ -60,6 +60,8 @@ TEST(BackupSettingOption, ShowsThePeriod) {
 }
 
 TEST(BackupSettingOption, ClicksEditThePeriodInPlace) {
+    // OK writes the settings row: into this test's own data folder, never the current directory.
+    theApp.m_config.PatientsDir = MakeTestFolder("dialog-clicks") + "/";
     theApp.m_config.BackupPeriod = 0x1002;
     {
         CBackupSettingOption dlg;

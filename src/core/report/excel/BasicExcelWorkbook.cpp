@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cmath>
 #include <cstdio>
 #include <unordered_map>
 
@@ -171,7 +172,7 @@ long BasicExcelWorkbook::ParseWorkbookStream(const uint8_t* data, size_t length)
         auto grid = std::make_unique<BasicExcelWorksheet>(*this, unsigned(m_yesheets.size()));
         grid->Resize(sheet.m_rows, sheet.m_cols);
         for (auto& cell : sheet.m_cells)
-            grid->m_cells[cell.m_row][cell.m_col] = std::move(cell.m_value);
+            *grid->CellAt(cell.m_row, cell.m_col) = std::move(cell.m_value);
         m_yesheets.push_back(std::move(grid));
     }
     return long(reader.m_consumed);
@@ -213,12 +214,15 @@ void BuildSheetRecords(const BasicExcelWorksheet& grid, bool first, Worksheet& s
     auto& blocks = sheet.m_cellTable.m_rowBlocks;
     unsigned firstRow = rows, firstCol = cols;
     size_t blockNumber = SIZE_MAX;
-    for (unsigned r = 0; r < rows; ++r) {
+    // Only stored cells are visited: a sparse sheet of the largest size costs no more than its cells.
+    for (unsigned r = grid.NextStoredRow(0); r < rows; r = grid.NextStoredRow(r + 1)) {
         bool rowStarted = false;
-        for (unsigned c = 0; c < cols;) {
+        for (unsigned c = grid.NextStoredColumn(r, 0); c < cols;) {
             const BasicExcelCell& cell = *grid.Cell(r, c);
-            if (cell.ValueKind() == BasicExcelCell::UNDEFINED) {
-                ++c;
+            // NaN and infinities have no cell value in a workbook: they stay empty cells.
+            if (cell.ValueKind() == BasicExcelCell::UNDEFINED ||
+                (cell.ValueKind() == BasicExcelCell::DOUBLE && !std::isfinite(cell.AsDouble()))) {
+                c = grid.NextStoredColumn(r, c + 1);
                 continue;
             }
             if (!rowStarted) {

@@ -3,6 +3,8 @@
 
 #include "core/report/excel/BasicExcelWorkbook.h"
 
+#include <algorithm>
+
 namespace YExcel {
 
 BasicExcelWorksheet::BasicExcelWorksheet(BasicExcelWorkbook& excel, unsigned sheetIndex)
@@ -25,26 +27,37 @@ bool BasicExcelWorksheet::GetWideName(QString& name) const {
 }
 
 void BasicExcelWorksheet::Resize(unsigned rows, unsigned cols) {
-    if (cols > m_maxCols) {
-        m_maxCols = cols;
-        for (auto& row : m_cells)
-            row.resize(cols);
-    }
-    if (rows > m_maxRows) {
-        m_maxRows = rows;
-        m_cells.resize(rows, std::vector<BasicExcelCell>(m_maxCols));
-    }
+    m_maxRows = std::max(m_maxRows, std::min(rows, kMaxRows));
+    m_maxCols = std::max(m_maxCols, std::min(cols, kMaxColumns));
 }
 
 BasicExcelCell* BasicExcelWorksheet::CellAt(unsigned row, unsigned col) {
     if (row >= kMaxRows || col >= kMaxColumns)
         return nullptr;
     Resize(row + 1, col + 1);
-    return &m_cells[row][col];
+    return &m_cells[row * kMaxColumns + col];
 }
 
 const BasicExcelCell* BasicExcelWorksheet::Cell(unsigned row, unsigned col) const {
-    return row < m_maxRows && col < m_maxCols ? &m_cells[row][col] : nullptr;
+    static const BasicExcelCell kEmpty;
+    if (row >= m_maxRows || col >= m_maxCols)
+        return nullptr;
+    const auto it = m_cells.find(row * kMaxColumns + col);
+    return it == m_cells.end() ? &kEmpty : &it->second;
+}
+
+unsigned BasicExcelWorksheet::NextStoredRow(unsigned row) const {
+    const auto it = m_cells.lower_bound(row * kMaxColumns);
+    return it == m_cells.end() ? m_maxRows : std::min(m_maxRows, it->first / kMaxColumns);
+}
+
+unsigned BasicExcelWorksheet::NextStoredColumn(unsigned row, unsigned col) const {
+    if (col >= m_maxCols)
+        return m_maxCols;
+    const auto it = m_cells.lower_bound(row * kMaxColumns + col);
+    if (it == m_cells.end() || it->first / kMaxColumns != row)
+        return m_maxCols;
+    return std::min(m_maxCols, it->first % kMaxColumns);
 }
 
 } // namespace YExcel

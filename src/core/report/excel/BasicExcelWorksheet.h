@@ -1,14 +1,16 @@
-// The cell grid of one worksheet: rows of cells, grown on demand up to 65536 rows x 256 columns.
-// A cell pointer stays valid until the grid grows; the worksheet itself stays put until the
-// workbook is created, loaded or destroyed again.
+// The cell grid of one worksheet, up to 65536 rows x 256 columns. Only cells that were reached are
+// stored (a sheet as wide and tall as the format allows costs no more than its cells); a cell
+// pointer stays valid while the worksheet lives, which is until the workbook is created, loaded or
+// destroyed again.
 #pragma once
 
 #include "core/report/excel/BasicExcelCell.h"
 
 #include <QString>
 
+#include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
 
 class BasicExcelWorkbook;
 
@@ -30,8 +32,12 @@ public:
     unsigned ColumnCount() const { return m_maxCols; }
     // The cell, growing the grid to reach it; null past 65536 rows or 256 columns.
     BasicExcelCell* CellAt(unsigned row, unsigned col);
-    // The cell without growing the grid; null outside it.
+    // The cell without growing the grid (an empty one where nothing is stored); null outside it.
     const BasicExcelCell* Cell(unsigned row, unsigned col) const;
+    // The first row at or after `row` that stores a cell, RowCount() when none does.
+    unsigned NextStoredRow(unsigned row) const;
+    // The first column at or after `col` of `row` that stores a cell, ColumnCount() when none does.
+    unsigned NextStoredColumn(unsigned row, unsigned col) const;
 
 private:
     friend class ::BasicExcelWorkbook;
@@ -41,7 +47,7 @@ private:
     unsigned m_sheetIndex;
     unsigned m_maxRows = 0;
     unsigned m_maxCols = 0;
-    std::vector<std::vector<BasicExcelCell>> m_cells;
+    std::map<uint32_t, BasicExcelCell> m_cells; // by row * kMaxColumns + column
 };
 
 } // namespace YExcel

@@ -1,6 +1,8 @@
 // The file under a compound document, read and written whole.
 #include "core/report/excel/BlockFile.h"
 
+#include "core/platform/FileHelpers.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -59,7 +61,7 @@ bool BlockFile::Write(const YExcel::Bytes& image) {
         file.cancelWriting();
         return false;
     }
-    if (!file.commit())
+    if (!CommitSaveFile(file))
         return false;
     m_image = image;
     return true;

@@ -70,13 +70,8 @@ bool WorkbookStreamReader::Read(const uint8_t* data, size_t length) {
 
     // Only worksheets stay; the window must name one of them.
     m_globals.m_boundSheets.clear();
-    size_t gridCells = 0;
-    for (Sheet& sheet : m_sheets) {
+    for (Sheet& sheet : m_sheets)
         m_globals.m_boundSheets.push_back(sheet.m_boundSheet);
-        gridCells += size_t(sheet.m_rows) * sheet.m_cols;
-        if (gridCells > kMaxGridCells)
-            return false;
-    }
     Workbook::Window1& window = m_globals.m_window1;
     if (window.m_activeSheet >= m_sheets.size())
         window.m_activeSheet = 0;
@@ -90,7 +85,8 @@ bool WorkbookStreamReader::Read(const uint8_t* data, size_t length) {
 bool WorkbookStreamReader::ReadGlobals() {
     m_globals = Workbook();
     size_t position = m_globals.m_bof.ReadFrom(m_data, m_length);
-    if (position == 0 || m_globals.m_bof.m_type != BOF::kGlobals || m_globals.m_bof.m_version != BOF::kBiff8)
+    if (position == 0 || m_globals.m_bof.m_code != BOF::kCode || m_globals.m_bof.m_type != BOF::kGlobals ||
+        m_globals.m_bof.m_version != BOF::kBiff8)
         return false;
     m_visited[0] = true;
     m_globals.m_sharedStringTable.m_characterBudget = m_characterBudget;

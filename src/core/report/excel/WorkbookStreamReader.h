@@ -15,9 +15,9 @@ namespace YExcel {
 
 class WorkbookStreamReader {
 public:
-    // Limits of what one workbook may hold, far above what this program writes or reads.
-    static constexpr size_t kMaxCells = size_t(1) << 22;      // cell records' cells
-    static constexpr size_t kMaxGridCells = size_t(1) << 22;  // rows x columns of all grids
+    // Limits of what one workbook may hold, far above what this program writes or reads. Memory
+    // follows the cells actually stored, never the size of the grids they span.
+    static constexpr size_t kMaxCells = size_t(65536) * 256;  // cell records' cells: one full sheet
     static constexpr size_t kMaxCharacters = size_t(1) << 22; // text characters (and strings)
 
     struct LoadedCell {

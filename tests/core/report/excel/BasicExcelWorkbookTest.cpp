@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -392,4 +393,43 @@ TEST(BasicExcelWorkbook, FailuresLeaveFilesAndWorkbooksSound) {
     ASSERT_TRUE(book.SaveToFile(good));
     ASSERT_TRUE(other.LoadFromFile(good));
     EXPECT_EQ(other.WorksheetAt(0)->CellAt(0, 0)->AsInteger(), 2);
+}
+
+TEST(BasicExcelWorkbook, TheLargestSheetReadsBackAndNonFiniteNumbersStayEmpty) {
+    BasicExcelWorkbook book;
+    book.CreateEmpty(1);
+    BasicExcelWorksheet& s = *book.WorksheetAt(0);
+    s.CellAt(0, 0)->PutInteger(1);
+    s.CellAt(65535, 255)->PutNarrowText("corner");
+    s.CellAt(30000, 7)->PutDouble(std::numeric_limits<double>::quiet_NaN());
+    s.CellAt(30000, 8)->PutDouble(std::numeric_limits<double>::infinity());
+    s.CellAt(30000, 9)->PutDouble(-std::numeric_limits<double>::infinity());
+    s.CellAt(30000, 10)->PutDouble(2.5);
+    const QString path = MakeTestFolder("excel-largest") + "/largest.xls";
+    ASSERT_TRUE(book.SaveToFile(path));
+
+    BasicExcelWorkbook back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    BasicExcelWorksheet& b = *back.WorksheetAt(0);
+    EXPECT_EQ(b.RowCount(), 65536u);
+    EXPECT_EQ(b.ColumnCount(), 256u);
+    EXPECT_EQ(b.Cell(0, 0)->AsInteger(), 1);
+    EXPECT_STREQ(b.Cell(65535, 255)->AsNarrowText(), "corner");
+    for (unsigned c : {7u, 8u, 9u})
+        EXPECT_EQ(b.Cell(30000, c)->ValueKind(), BasicExcelCell::UNDEFINED) << c;
+    EXPECT_EQ(b.Cell(30000, 10)->AsDouble(), 2.5);
+
+    // xlrd reads the same file: the corner and the number are there, the non-finite cells empty
+    // (looked up cell by cell: a walk over the whole grid would take xlrd minutes).
+    QProcess xlrd;
+    xlrd.start("/usr/bin/python3",
+               {"-c",
+                "import sys, xlrd\n"
+                "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                "print(s.nrows, s.ncols, s.cell_value(0, 0), s.cell_value(65535, 255),\n"
+                "      [s.cell_type(30000, c) for c in (7, 8, 9)], s.cell_value(30000, 10))\n",
+                path});
+    ASSERT_TRUE(xlrd.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(xlrd.readAllStandardOutput()).trimmed(), "65536 256 1.0 corner [0, 0, 0] 2.5")
+        << xlrd.readAllStandardError().toStdString();
 }

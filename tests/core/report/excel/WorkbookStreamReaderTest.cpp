@@ -241,6 +241,7 @@ TEST(WorkbookStreamReader, DamagedStreamsAreRefused) {
         size_t cut = 0; // bytes cut off the end of the stream
     } cases[] = {
         {"no BOF first", [](Spec& s) { s.globals.erase(s.globals.begin()); }},
+        {"a BOF's bytes under another code", [](Spec& s) { s.globals[0].code = 0x0001; }},
         {"older format", [](Spec& s) { s.globals[0] = Bof(0x0005, 0x0500); }},
         {"worksheet BOF where the globals begin", [](Spec& s) { s.globals[0] = Bof(0x0010); }},
         {"encrypted",
@@ -282,7 +283,6 @@ TEST(WorkbookStreamReader, DamagedStreamsAreRefused) {
          [](Spec& s) {
              s.sheets[0][3] = {0x0204, Cat(Le({{0, 2}, {1, 2}, {0, 2}, {50, 2}, {0, 1}}), Bytes(5, 'a'))};
          }},
-        {"grid beyond the cap", [](Spec& s) { s.sheets[0][1] = Dimensions(65536, 256); }},
         {"text beyond the cap",
          [&](Spec& s) {
              s.globals[6] = {0, hugeSst};
@@ -296,4 +296,16 @@ TEST(WorkbookStreamReader, DamagedStreamsAreRefused) {
         BasicExcelWorkbook book;
         EXPECT_EQ(Parse(book, stream), -1) << c.damage;
     }
+}
+
+TEST(WorkbookStreamReader, TheLargestGridCostsOnlyItsStoredCells) {
+    // Dimensions of the largest sheet with three cells: read, with the grid's whole size.
+    Spec spec = GoodSpec();
+    spec.sheets[0][1] = Dimensions(65536, 256);
+    BasicExcelWorkbook book;
+    ASSERT_GT(Parse(book, Serialize(spec)), 0);
+    EXPECT_EQ(book.WorksheetAt(0)->RowCount(), 65536u);
+    EXPECT_EQ(book.WorksheetAt(0)->ColumnCount(), 256u);
+    EXPECT_EQ(book.WorksheetAt(0)->Cell(0, 0)->AsDouble(), 1.5);
+    EXPECT_EQ(book.WorksheetAt(0)->Cell(65535, 255)->ValueKind(), BasicExcelCell::UNDEFINED);
 }
