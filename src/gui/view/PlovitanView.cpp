@@ -376,7 +376,10 @@ bool CPlovitanView::SaveRenderedImage(const QString& path, const QString& mimeTy
         {
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::Antialiasing);
+            // The finished picture shows the merged photo but not the marks it was placed by.
+            m_drawPhotoMarks = false;
             DrawImageAndTracing(painter, *source);
+            m_drawPhotoMarks = true;
         }
         if (picture.size() != source->size())
             picture = picture.scaled(source->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -105,6 +105,9 @@ TEST_F(PlovitanViewMergeTest, MarksPlaceThePhotoOnTheLandmarksAndCancelGivesTheP
     ASSERT_TRUE(view->SaveRenderedImage(saved, QStringLiteral("image/png")));
     const QRgb written = QImage(saved).pixel(66, 90);
     EXPECT_GT(qRed(written), qGreen(written) + 40);
+    // The marks that placed it are not part of the picture.
+    const QRgb onMark = QImage(saved).pixel(60, 40);
+    EXPECT_GT(qRed(onMark), 60);
 
     // The sliders set the transparency at once; 100 % hides the photo.
     dialog->Slider(CThreeLayerOpsDlg::kPhotoSlider)->setValue(100);
