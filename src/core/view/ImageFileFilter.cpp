@@ -37,3 +37,7 @@ QStringList BuildImageFilter(const std::vector<image_codec_info>& codecs) {
     entries.prepend(QStringLiteral("All Supported Files (") + all.join(QLatin1Char(' ')) + QLatin1Char(')'));
     return entries;
 }
+
+QString ImageOpenFilter() {
+    return BuildImageFilter(BuildImageCodecList()).join(QStringLiteral(";;"));
+}

@@ -18,3 +18,5 @@ std::vector<image_codec_info> BuildImageCodecList();
 // The dialog's name filters: all patterns first, then "<Description> files (<patterns>)" for each.
 // Patterns are lower-cased; a codec without patterns is left out.
 QStringList BuildImageFilter(const std::vector<image_codec_info>& codecs);
+// The same list as one filter text for a file dialog (entries joined with ";;").
+QString ImageOpenFilter();

@@ -8,6 +8,7 @@
 #include "core/database/Patient.h"
 #include "core/platform/FileHelpers.h"
 #include "core/view/IPlovitanView.h"
+#include "core/view/ImageFileFilter.h"
 #include "gui/shell/ChildFrame.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/IPatientPane.h"
@@ -239,13 +240,7 @@ void CMainFrame::OpenMergeWindow(int mode) {
 QString CMainFrame::PickHeadPhoto(const QString& folder) {
     if (FrameLinks().pickHeadPhoto)
         return FrameLinks().pickHeadPhoto(folder);
-    const QString filters =
-        theApp.LangStr(QStringLiteral("病人jpeg图像 (*.jpg)"), QStringLiteral("Patient jpeg image (*.jpg)")) +
-        QStringLiteral(";;") +
-        theApp.LangStr(QStringLiteral("病人bmp图像 (*.bmp)"), QStringLiteral("Patient bmp image (*.bmp)")) +
-        QStringLiteral(";;") +
-        theApp.LangStr(QStringLiteral("病人png图像 (*.png)"), QStringLiteral("Patient png image (*.png)"));
-    return QFileDialog::getOpenFileName(this, QString(), folder, filters);
+    return QFileDialog::getOpenFileName(this, QString(), folder, ImageOpenFilter());
 }
 
 void CMainFrame::EndModalDialogs() {

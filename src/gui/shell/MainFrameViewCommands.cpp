@@ -190,4 +190,23 @@ void CMainFrame::RegisterViewCommands() {
             cmdUI.Enable(cmdUI.enabled && view->GetAdjustMode() != 3);
             cmdUI.SetCheck(view->GetAdjustMode() == 3);
         });
+
+    // Head photo merge: "Merge" on any image view, the menu's two on a view that is not the
+    // superimposition (which the enable rule already excludes).
+    SetCommandHandler(
+        ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS, [this] { OpenMergeWindow(2); }, enableForImage);
+    SetCommandHandler(
+        ID_BUTTON_MERGE_IMPORT_ANOTHER_HEAD,
+        [this, imageView] {
+            if (imageView())
+                OpenMergeWindow(1);
+        },
+        enableForImage);
+    SetCommandHandler(
+        ID_BUTTON_MERGE_CANCEL,
+        [this, imageView] {
+            if (imageView())
+                OpenMergeWindow(0);
+        },
+        enableForImage);
 }

@@ -320,28 +320,6 @@ bool CPlovitanView::CreateCompareDialog(const CPatient&, QWidget*) {
     return false;
 }
 
-bool CPlovitanView::LoadHeadPhoto(const QString&) {
-    return false;
-}
-
-bool CPlovitanView::CreateMergeDialog(QWidget*) {
-    return false;
-}
-
-void CPlovitanView::ResetMergeState() {
-    m_pHeadPhoto.reset();
-    m_mergeEditing = 0;
-    m_photoAngle = 0.0;
-    m_mergePrompt.clear();
-    m_glabellaMark = CZevraPoint(-100, -100);
-    m_mentonMark = CZevraPoint(-100, -100);
-    m_nViewKind = 0;
-    m_photoOpacity = 0.5;
-    m_xrayOpacity = 1.0;
-    if (m_pMergeDlg)
-        m_pMergeDlg->hide();
-}
-
 // --- Point file ---------------------------------------------------------------------------------
 
 PointFileViewRecord CPlovitanView::GetViewRecord() const {
@@ -422,7 +400,10 @@ bool CPlovitanView::SaveRenderedImage(const QString& path, const QString& mimeTy
         {
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::Antialiasing);
+            // The finished picture shows the merged photo but not the marks it was placed by.
+            m_drawPhotoMarks = false;
             DrawImageAndTracing(painter, *source);
+            m_drawPhotoMarks = true;
         }
         if (picture.size() != source->size())
             picture = picture.scaled(source->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -9,6 +9,8 @@
 #include "core/pointfile/PointFileReader.h"
 #include "core/tracing/ZevraPoint.h"
 #include "core/view/DrawUndo.h"
+
+#include "core/view/HeadPhotoPlacement.h"
 #include "core/view/IPlovitanView.h"
 #include "core/view/SuperimposeLayer.h"
 #include "core/view/ViewGeometry.h"
@@ -93,9 +95,9 @@ public:
     void DrawTransformHandles(QPainter& g, CurvedObjectInfo& tracing);
     void DrawProgressLegend(QPainter& g, const CurvedObjectInfo& tracing, int textSize, int& rowCount);
     void DrawPaneGrid(QPainter& g, const QRect& rect);
-    // The head photo of a merge and the tracing of one superimposition layer; nothing while those
-    // tools are not part of the program.
+    // The head photo of a merge with its marks, in the X-ray's frame; nothing without a merge.
     void DrawHeadPhoto(QPainter& dc);
+    // The tracing of one superimposition layer; nothing while that tool is not part of the program.
     void DrawLayerTracing(QPainter& dc, std::list<CurvedObjectInfo*>& tracings, int groupMask);
     void FreeSuperimposeLayers();
 
@@ -140,8 +142,8 @@ public:
     void Redraw() override;
     // The operation, superimposition and merge windows the view owns, when it has them.
     void ShowToolWindows(bool show) override;
-    // The superimposition export, layers and dialog, and the head photo merge are not part of the
-    // program yet: these keep the view's state and report that nothing was made.
+    // The superimposition export, layers and dialog are not part of the program yet: these keep
+    // the view's state and report that nothing was made.
     void SaveSuperimposition() override {}
     void ClearLayerPointSets() override;
     void RefreshLayerList() override {}
@@ -150,10 +152,13 @@ public:
     void ResetMergeState() override;
     bool HasHeadPhoto() const override { return m_pHeadPhoto != nullptr; }
     void ReleaseHeadPhoto() override { m_pHeadPhoto.reset(); }
+    // Loads the photo at the fitting zoom; a file that can not be read or has no pixels gives a
+    // message and leaves the view as it was.
     bool LoadHeadPhoto(const QString& path) override;
     bool HasMergeDialog() const override { return m_pMergeDlg != nullptr; }
     bool CreateMergeDialog(QWidget* owner) override;
-    void BeginMerge() override {}
+    // Shows the merge dialog; the view becomes a merge view with the photo marks to edit.
+    void BeginMerge() override;
     void BindProgress(int progressIndex, CPatientProcess* progress) override;
     QString GetMethodName() const override { return m_setting.MethodName; }
     int64_t GetSaveTime() const override { return m_saveTime; }
@@ -279,6 +284,19 @@ public:
     void OnSaveImageWithoutBackground();
     bool CanSaveImageWithoutBackground() const;
 
+    // --- Head photo merge (the placement lives in the X-ray's frame, see HeadPhotoPlacement) ----
+    void SetHeadPhotoTranslation(CZevraPoint target);
+    void SetHeadPhotoRotation(CZevraPoint target);
+    // The merge prompts and cursors while the photo marks are edited, else the editing cursor;
+    // true when a cursor was set.
+    bool PromptHeadPhotoPoint(CZevraPoint p);
+    // The view's rotation as the X-ray is drawn: X-ray frame to logical coordinates.
+    QTransform XrayFrameTransform() const;
+    CZevraPoint LogicalToXrayFrame(CZevraPoint p) const;
+    // The zoom changed: the photo and its marks follow it.
+    void FollowZoomWithHeadPhoto();
+    QSizeF HeadPhotoSize() const;
+
     // --- IPointFileView -----------------------------------------------------------------------
     PointFileViewRecord GetViewRecord() const override;
     void SetViewRecord(const PointFileViewRecord& record) override;
@@ -339,15 +357,13 @@ public:
     int m_showTracingLines = 1;
     int m_mergeCommand = 0;
     std::unique_ptr<QImage> m_pHeadPhoto;
-    QRect m_photoRect;
-    double m_photoScale = 1.0;
-    double m_photoAngle = 0.0;
+    head_photo_placement m_photo;
+    double m_photoZoom = 1.0; // the zoom the placement was made at
     QString m_mergePrompt;
     double m_xrayOpacity = 1.0;
     double m_photoOpacity = 0.5;
-    CZevraPoint m_glabellaMark{-100, -100};
-    CZevraPoint m_mentonMark{-100, -100};
     int m_draggedMark = 0;
+    bool m_drawPhotoMarks = true; // off while the finished picture is drawn
     int m_progressIndex = 0;
     CPatientProcess* m_pProgress = nullptr; // not owned
     CColorRef m_lineToothColor;
@@ -411,11 +427,7 @@ private:
     std::optional<digital_draw_undo_def> m_pendingDragUndo;
     struct drag_start {
         double rotationAngle = 0;
-        QRect photoRect;
-        CZevraPoint glabella;
-        CZevraPoint menton;
-        double photoScale = 1;
-        double photoAngle = 0;
+        head_photo_placement photo;
     };
     drag_start m_dragStart;
     bool m_dragFirstStep = true;

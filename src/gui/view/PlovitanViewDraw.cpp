@@ -133,10 +133,6 @@ void CPlovitanView::DrawImageAndTracing(QPainter& dc, const QImage& image, const
     }
 }
 
-void CPlovitanView::DrawHeadPhoto(QPainter&) {
-    // The photo of a merge is drawn once the merge is part of the view.
-}
-
 void CPlovitanView::DrawAxes(QPainter& g) {
     // The lines run across the visible part of the picture, wherever it is scrolled.
     const QRect visible(ClientToLogical(QPoint(0, 0)), viewport()->size());

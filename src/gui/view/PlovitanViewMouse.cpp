@@ -199,11 +199,7 @@ void CPlovitanView::WriteMousePosition(QPoint device, QPoint logical) {
 
 int CPlovitanView::BeginPointDrag(int kind) {
     m_dragStart.rotationAngle = m_rotationAngle;
-    m_dragStart.photoRect = m_photoRect;
-    m_dragStart.glabella = m_glabellaMark;
-    m_dragStart.menton = m_mentonMark;
-    m_dragStart.photoScale = m_photoScale;
-    m_dragStart.photoAngle = m_photoAngle;
+    m_dragStart.photo = m_photo;
     m_dragKind = kind;
     m_dragFirstStep = true;
     // Another widget holding the mouse would take the moves: the drag ends before it starts.
@@ -252,48 +248,6 @@ void CPlovitanView::DragStep(QPoint device) {
     }
     DrawMagnifier(device.x(), device.y());
     viewport()->update();
-}
-
-void CPlovitanView::DragPhotoMarkTo(CZevraPoint q) {
-    const double photoWidth = m_pHeadPhoto ? m_pHeadPhoto->width() : 0;
-    const double photoHeight = m_pHeadPhoto ? m_pHeadPhoto->height() : 0;
-    const QRect start = m_dragStart.photoRect;
-    if (m_draggedMark == 1) {
-        // The glabella mark carries the photo and the menton mark along.
-        const int dx = static_cast<int>(q.x - m_lastClickPoint.x);
-        const int dy = static_cast<int>(q.y - m_lastClickPoint.y);
-        const int w = static_cast<int>(photoWidth * m_photoScale);
-        const int h = static_cast<int>(photoHeight * m_photoScale);
-        m_glabellaMark = q;
-        m_mentonMark = CZevraPoint(m_dragStart.menton.x + dx, m_dragStart.menton.y + dy);
-        m_photoRect = QRect(start.left() + dx, start.top() + dy, w, h);
-    } else if (m_draggedMark == 2) {
-        // The menton mark turns and scales the photo about the glabella mark.
-        m_mentonMark = q;
-        const double before = Distance(m_dragStart.glabella, m_dragStart.menton);
-        // Marks that coincided give no ratio: the size stays.
-        const double k = before > 0 ? Distance(m_glabellaMark, m_mentonMark) / before : 1.0;
-        m_photoScale = m_dragStart.photoScale * k;
-        m_photoAngle = NormalizeAngle360(DirectionAngle(m_glabellaMark, m_mentonMark) -
-                                         DirectionAngle(m_dragStart.glabella, m_dragStart.menton) +
-                                         m_dragStart.photoAngle);
-        const CZevraPoint g = m_glabellaMark;
-        const int left = static_cast<int>(g.x - (g.x - start.left()) * k);
-        const int top = static_cast<int>(g.y - (g.y - start.top()) * k);
-        m_photoRect = QRect(left, top, static_cast<int>(photoWidth * m_photoScale),
-                            static_cast<int>(photoHeight * m_photoScale));
-    }
-}
-
-void CPlovitanView::PlaceMissingMark(CZevraPoint p) {
-    const CZevraPoint unset(-100, -100);
-    if (m_glabellaMark == unset) {
-        m_glabellaMark = p;
-        viewport()->update();
-    } else if (m_mentonMark == unset) {
-        m_mentonMark = p;
-        viewport()->update();
-    }
 }
 
 int CPlovitanView::EndPointDrag(int result) {
@@ -377,8 +331,7 @@ void CPlovitanView::mouseMoveEvent(QMouseEvent* event) {
     m_lastLogicalPoint = logical;
     m_lastMousePoint = device;
     WriteMousePosition(device, logical);
-    if (m_mergeEditing == 0 || m_mergeCommand == 0)
-        ChooseEditCursor(p);
+    PromptHeadPhotoPoint(p);
 }
 
 void CPlovitanView::mousePressEvent(QMouseEvent* event) {
@@ -416,9 +369,11 @@ void CPlovitanView::mousePressEvent(QMouseEvent* event) {
         m_selectedObjects.clear();
         m_pHandleObject = nullptr;
         m_lastClickPoint = p;
-        if (m_glabellaMark.IsNear(p.ToPoint()))
+        // The marks live in the X-ray's frame, which turns with the view.
+        const QPoint onXray = LogicalToXrayFrame(p).ToPoint();
+        if (m_photo.glabella.IsNear(onXray))
             m_draggedMark = 1;
-        else if (m_mentonMark.IsNear(p.ToPoint()))
+        else if (m_photo.menton.IsNear(onXray))
             m_draggedMark = 2;
         else
             m_draggedMark = 0;

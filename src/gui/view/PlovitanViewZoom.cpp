@@ -55,6 +55,7 @@ void CPlovitanView::ApplyZoomScale() {
         main->SetPaneText(kZoomPane, ZoomStatusText(m_zoom));
     ApplyZoomToPointSets();
     UpdateDrivenPoints(m_pointSets);
+    FollowZoomWithHeadPhoto();
     if (m_rotationMode == 1) {
         if (CurvedObjectInfo* tracing = m_setting.pCurrentTracing)
             if (const AnchorPoint* porion = tracing->FindPointByIndex(kPorionIndex))

@@ -23,9 +23,6 @@ namespace {
 // shrinks as capabilities land.
 const std::map<int, const char*> kOpenCapabilities = {
     {ID_BUTTON_PATIENT_DIGITAL_COMPARE, "superimposition of progresses"},
-    {ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS, "head photo merge"},
-    {ID_BUTTON_MERGE_IMPORT_ANOTHER_HEAD, "head photo merge"},
-    {ID_BUTTON_MERGE_CANCEL, "head photo merge"},
     // A divider line inside the Rotation menu: no handler serves it, so it shows disabled.
     {ID_BUTTON_PATIENT_DIGITAL_ROATING_PIC_CURVE_SPLIT_LINE, "menu divider"},
 };

@@ -393,29 +393,29 @@ TEST_F(PlovitanViewMouseTest, HeadPhotoMarksAreSetAndDragged) {
     view->m_mergeCommand = 1;
     view->m_mergeEditing = 1;
     view->m_pHeadPhoto = std::make_unique<QImage>(200, 300, QImage::Format_RGB32);
-    view->m_photoRect = QRect(50, 50, 200, 300);
+    view->m_photo.rect = QRectF(50, 50, 200, 300);
 
     Click(view, QPoint(100, 100));
-    EXPECT_EQ(view->m_glabellaMark, CZevraPoint(100, 100));
-    EXPECT_EQ(view->m_mentonMark, CZevraPoint(-100, -100));
+    EXPECT_EQ(view->m_photo.glabella, CZevraPoint(100, 100));
+    EXPECT_EQ(view->m_photo.menton, CZevraPoint(-100, -100));
     EXPECT_TRUE(view->IsModified());
     Click(view, QPoint(100, 200));
-    EXPECT_EQ(view->m_mentonMark, CZevraPoint(100, 200));
+    EXPECT_EQ(view->m_photo.menton, CZevraPoint(100, 200));
 
     // The menton mark at twice the distance: twice the scale, the corner twice as far away.
     Press(view, QPoint(101, 201));
     EXPECT_EQ(view->m_dragKind, CPlovitanView::DragPhotoMark);
     Release(view, QPoint(100, 300));
-    EXPECT_DOUBLE_EQ(view->m_photoScale, 2.0);
-    EXPECT_DOUBLE_EQ(view->m_photoAngle, 0.0);
-    EXPECT_EQ(view->m_photoRect, QRect(0, 0, 400, 600));
+    EXPECT_DOUBLE_EQ(view->m_photo.scale, 2.0);
+    EXPECT_DOUBLE_EQ(view->m_photo.angle, 0.0);
+    EXPECT_EQ(view->m_photo.rect, QRectF(0, 0, 400, 600));
 
     // The glabella mark carries the photo and the menton mark.
     Press(view, QPoint(100, 100));
     Release(view, QPoint(130, 110));
-    EXPECT_EQ(view->m_glabellaMark, CZevraPoint(130, 110));
-    EXPECT_EQ(view->m_mentonMark, CZevraPoint(130, 310));
-    EXPECT_EQ(view->m_photoRect, QRect(30, 10, 400, 600));
+    EXPECT_EQ(view->m_photo.glabella, CZevraPoint(130, 110));
+    EXPECT_EQ(view->m_photo.menton, CZevraPoint(130, 310));
+    EXPECT_EQ(view->m_photo.rect, QRectF(30, 10, 400, 600));
 }
 
 } // namespace

@@ -1,0 +1,212 @@
+// The head photo merge of the digitizing view: loading the photo, the two marks, the placement
+// steps, the merge dialog, the cursor and prompts while the marks are edited, and the drawing.
+#include "gui/view/PlovitanView.h"
+
+#include "core/app/PlovitanApp.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "gui/view/ThreeLayerOpsDlg.h"
+#include "gui/widgets/ReportCtrl.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kSoftTissueGlabella = 9;
+constexpr int kSoftTissueMenton = 22;
+constexpr int kPlacingCursor = 0;
+constexpr int kMoveCursor = 2;
+
+} // namespace
+
+QSizeF CPlovitanView::HeadPhotoSize() const {
+    return m_pHeadPhoto ? QSizeF(m_pHeadPhoto->size()) : QSizeF();
+}
+
+bool CPlovitanView::LoadHeadPhoto(const QString& path) {
+    QString reasonEn, reasonCn;
+    QImage photo = ReadHeadPhoto(path, &reasonEn, &reasonCn);
+    if (photo.isNull()) {
+        theApp.LangMessageBox(reasonCn, reasonEn);
+        return false;
+    }
+    m_pHeadPhoto = std::make_unique<QImage>(std::move(photo));
+    PlaceLoadedHeadPhoto(m_photo, HeadPhotoSize(), GetFitScale(m_pHeadPhoto.get()));
+    m_photoZoom = m_zoom;
+    return true;
+}
+
+bool CPlovitanView::CreateMergeDialog(QWidget* owner) {
+    auto dialog = std::make_unique<CThreeLayerOpsDlg>();
+    dialog->SetView(this);
+    if (owner) {
+        // Owned by the main window so that it floats over it, destroyed by the view.
+        dialog->setParent(owner, dialog->windowFlags() | Qt::Tool);
+    }
+    if (!dialog->OnInitDialog())
+        return false;
+    m_pMergeDlg = dialog.release();
+    return true;
+}
+
+void CPlovitanView::BeginMerge() {
+    if (m_pMergeDlg) {
+        m_pMergeDlg->show();
+        m_pMergeDlg->raise();
+    }
+    m_nViewKind = 2;
+    m_mergeEditing = 1;
+    if (auto* dialog = qobject_cast<CThreeLayerOpsDlg*>(m_pMergeDlg)) {
+        // A new photo edits from the top of the list again.
+        CReportCtrl* list = dialog->MergeList();
+        if (list->topLevelItemCount() == 2 && list->GetRowData(1) != 1) {
+            list->MoveRowDown(0);
+            dialog->RenumberMergeList();
+        }
+    }
+    viewport()->update();
+}
+
+void CPlovitanView::ResetMergeState() {
+    m_pHeadPhoto.reset();
+    m_mergeEditing = 0;
+    m_photo.angle = 0.0;
+    m_mergePrompt.clear();
+    m_photo.glabella = kUnsetHeadPhotoMark;
+    m_photo.menton = kUnsetHeadPhotoMark;
+    m_nViewKind = 0;
+    m_photoOpacity = 0.5;
+    m_xrayOpacity = 1.0;
+    m_draggedMark = 0;
+    if (m_pMergeDlg)
+        m_pMergeDlg->hide();
+}
+
+// --- Frames -----------------------------------------------------------------------------------
+
+QTransform CPlovitanView::XrayFrameTransform() const {
+    QTransform t;
+    if (m_rotationMode != 0) {
+        const QPointF centre = m_rotationCenter.ToPointF();
+        t.translate(centre.x(), centre.y());
+        t.rotate(m_rotationAngle);
+        t.translate(-centre.x(), -centre.y());
+    }
+    return t;
+}
+
+CZevraPoint CPlovitanView::LogicalToXrayFrame(CZevraPoint p) const {
+    const QPointF at = XrayFrameTransform().inverted().map(p.ToPointF());
+    return CZevraPoint(at.x(), at.y());
+}
+
+void CPlovitanView::FollowZoomWithHeadPhoto() {
+    if (m_pHeadPhoto && m_photoZoom > 0 && m_zoom != m_photoZoom)
+        ScaleHeadPhotoPlacement(m_photo, HeadPhotoSize(), m_zoom / m_photoZoom);
+    m_photoZoom = m_zoom;
+}
+
+// --- Placement --------------------------------------------------------------------------------
+
+void CPlovitanView::SetHeadPhotoTranslation(CZevraPoint target) {
+    ::SetHeadPhotoTranslation(m_photo, HeadPhotoSize(), LogicalToXrayFrame(target));
+}
+
+void CPlovitanView::SetHeadPhotoRotation(CZevraPoint target) {
+    ::SetHeadPhotoRotation(m_photo, HeadPhotoSize(), LogicalToXrayFrame(target));
+}
+
+void CPlovitanView::DragPhotoMarkTo(CZevraPoint q) {
+    const CZevraPoint at = LogicalToXrayFrame(q);
+    m_photo = m_dragStart.photo;
+    if (m_draggedMark == 1) {
+        // The glabella mark carries the photo and the menton mark along.
+        const CZevraPoint from = LogicalToXrayFrame(m_lastClickPoint);
+        MoveHeadPhoto(m_photo, HeadPhotoSize(), at.x - from.x, at.y - from.y);
+    } else if (m_draggedMark == 2) {
+        ::SetHeadPhotoRotation(m_photo, HeadPhotoSize(), at);
+    }
+}
+
+void CPlovitanView::PlaceMissingMark(CZevraPoint p) {
+    const CZevraPoint at = LogicalToXrayFrame(p);
+    if (!IsHeadPhotoMarkSet(m_photo.glabella)) {
+        m_photo.glabella = at;
+    } else if (!IsHeadPhotoMarkSet(m_photo.menton)) {
+        m_photo.menton = at;
+        if (CurvedObjectInfo* tracing = m_setting.pCurrentTracing) {
+            if (const AnchorPoint* glabella = tracing->FindPointByIndex(kSoftTissueGlabella))
+                SetHeadPhotoTranslation(glabella->pt);
+            if (const AnchorPoint* menton = tracing->FindPointByIndex(kSoftTissueMenton))
+                SetHeadPhotoRotation(menton->pt);
+        }
+    } else {
+        return;
+    }
+    viewport()->update();
+}
+
+// --- Cursor -----------------------------------------------------------------------------------
+
+bool CPlovitanView::PromptHeadPhotoPoint(CZevraPoint p) {
+    if (m_handMode != 0 || m_mergeCommand == 0 || m_mergeEditing != 1)
+        return ChooseEditCursor(p);
+    const auto use = [this](int slot, const QString& cn, const QString& en) {
+        if (const QCursor* cursor = CursorInSlot(slot))
+            viewport()->setCursor(*cursor);
+        m_mergePrompt = theApp.LangStr(cn, en);
+        m_currentCursorSlot = slot;
+        viewport()->update();
+        return CursorInSlot(slot) != nullptr;
+    };
+    if (!IsHeadPhotoMarkSet(m_photo.glabella))
+        return use(
+            kPlacingCursor, QStringLiteral("请点击鼠标左键输入头像的平移点：'软组织眉间点'"),
+            QStringLiteral("Please click mouse left button to input translation point of head picture: "
+                           "'Soft Tissue Glabella'"));
+    if (!IsHeadPhotoMarkSet(m_photo.menton))
+        return use(kPlacingCursor, QStringLiteral("请点击鼠标左键输入头像的旋转点：'软组织颏下点'"),
+                   QStringLiteral("Please click mouse left button to input rotation point of head picture: "
+                                  "'Soft Tissue Menton'"));
+    const QPoint at = LogicalToXrayFrame(p).ToPoint();
+    if (m_photo.glabella.IsNear(at))
+        return use(kMoveCursor, QStringLiteral("平移点：'软组织眉间点'"),
+                   QStringLiteral("Translation Point: 'Soft Tissue Glabella'"));
+    if (m_photo.menton.IsNear(at))
+        return use(kMoveCursor, QStringLiteral("旋转点：'软组织颏下点'"),
+                   QStringLiteral("Rotation Point: 'Soft Tissue Menton'"));
+    if (!m_mergePrompt.isEmpty()) {
+        m_mergePrompt.clear();
+        viewport()->update();
+    }
+    return ChooseEditCursor(p);
+}
+
+// --- Drawing ----------------------------------------------------------------------------------
+
+void CPlovitanView::DrawHeadPhoto(QPainter& dc) {
+    if (m_mergeCommand == 0 || !m_pHeadPhoto)
+        return;
+    dc.save();
+    // The photo lies on the X-ray and turns with it.
+    dc.setTransform(XrayFrameTransform(), true);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform);
+    dc.setRenderHint(QPainter::Antialiasing);
+    dc.save();
+    dc.setTransform(HeadPhotoTransform(m_photo, HeadPhotoSize()), true);
+    dc.setOpacity(m_photoOpacity);
+    dc.drawImage(QPointF(0, 0), *m_pHeadPhoto);
+    dc.restore();
+    auto* dialog = qobject_cast<CThreeLayerOpsDlg*>(m_pMergeDlg);
+    const CZevraPoint marks[] = {m_photo.glabella, m_photo.menton};
+    for (int which = 0; which < 2 && m_drawPhotoMarks; ++which) {
+        const CZevraPoint mark = marks[which];
+        if (!IsHeadPhotoMarkSet(mark))
+            continue;
+        dc.setPen(Qt::NoPen);
+        dc.setBrush(Qt::black);
+        dc.drawEllipse(QRectF(mark.x - 4, mark.y - 4, 8, 8));
+        if (dialog)
+            dialog->UpdatePointText(1, which, mark);
+    }
+    dc.restore();
+}
