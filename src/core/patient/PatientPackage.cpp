@@ -145,7 +145,9 @@ QString PackageWorkFolder() {
 CPackageWorkFolderCleanup::~CPackageWorkFolderCleanup() {
     const QString data = theApp.GetUserDataFolder();
     const QString work = PackageWorkFolder();
-    if (!data.isEmpty() && QFileInfo(work).isDir() && !QFileInfo(work).isSymLink())
+    // An older data folder may hold a patient of that name: its folder is never emptied.
+    if (!data.isEmpty() && QFileInfo(work).isDir() && !QFileInfo(work).isSymLink() &&
+        !WorkFolderHoldsPatient(work))
         DeleteFolder(work, data);
 }
 

@@ -3,12 +3,15 @@
 #include "core/view/DigitizeTestSupport.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/view/DigitizeLists.h"
 #include "gui/shell/ChildFrame.h"
 #include "gui/shell/FrameLinks.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QImage>
+
+#include <algorithm>
 
 void CDigitizeViewTest::SetUpTestSuite() {
     ASSERT_TRUE(theApp.InitFoldersAndConfig());
@@ -86,6 +89,25 @@ void CDigitizeViewTest::Place(CPlovitanView* view, const QStringList& keys, int 
     for (const QString& key : keys)
         PlaceLandmark(Engine(), *view->m_setting.pCurrentTracing, Engine().GetPointIndexByName(key),
                       modeMask);
+}
+
+CPlovitanView* CDigitizeViewTest::Start(const QString& method, bool atSella) {
+    CPlovitanView* view = OpenView();
+    if (!view)
+        return nullptr;
+    // The window fits the image on opening; these cases work in image pixels.
+    view->SetZoom(1.0);
+    view->ApplyZoomScale();
+    PrepareRecord(view, method, kFullMode);
+    const QStringList keys = DigitizeListKeys(Engine(), view->m_setting);
+    QStringList placed{QStringLiteral("N")};
+    if (atSella)
+        placed << keys.mid(0, std::max<qsizetype>(keys.indexOf(QStringLiteral("S")), 0));
+    Place(view, placed, kFullMode);
+    if (!view->CreateOperationWindow(m_frame.get()))
+        return nullptr;
+    view->BeginDigitizing();
+    return view;
 }
 
 void CDigitizeViewTest::Flush() {

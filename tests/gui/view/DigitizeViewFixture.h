@@ -31,6 +31,10 @@ protected:
     // Adds the landmarks of the keys to the view's tracing in the given mode mask.
     void Place(CPlovitanView* view, const QStringList& keys, int modeMask);
     static void Flush();
+    // A view digitizing the method in Full mode at zoom 1 with its landmark window open; "N" is
+    // placed. `atSella`: every landmark listed before "S" is placed too, so that the first click
+    // places Sella, whose contour is built towards "N".
+    CPlovitanView* Start(const QString& method = QStringLiteral("Tweed"), bool atSella = false);
 
     std::unique_ptr<CMainFrame> m_frame;
     CPatientProcess m_progress;

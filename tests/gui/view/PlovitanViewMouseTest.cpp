@@ -20,27 +20,6 @@ namespace {
 
 class PlovitanViewMouseTest : public CDigitizeViewTest {
 protected:
-    // A view digitizing the method in Full mode with its landmark window open; "N" is placed.
-    // `atSella`: every landmark listed before "S" is placed too, so that the first click places
-    // Sella, whose contour is built towards "N".
-    CPlovitanView* Start(const QString& method = QStringLiteral("Tweed"), bool atSella = false) {
-        CPlovitanView* view = OpenView();
-        if (!view)
-            return nullptr;
-        // The window fits the image on opening; these cases work in image pixels.
-        view->SetZoom(1.0);
-        view->ApplyZoomScale();
-        PrepareRecord(view, method, kFullMode);
-        const QStringList keys = DigitizeListKeys(Engine(), view->m_setting);
-        QStringList placed{QStringLiteral("N")};
-        if (atSella)
-            placed << keys.mid(0, std::max<qsizetype>(keys.indexOf(QStringLiteral("S")), 0));
-        Place(view, placed, kFullMode);
-        if (!view->CreateOperationWindow(m_frame.get()))
-            return nullptr;
-        view->BeginDigitizing();
-        return view;
-    }
     static CDigitalDrawDlg* Window(CPlovitanView* view) {
         return qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg);
     }

@@ -42,19 +42,6 @@ QStringList State(const CurvedObjectInfo& tracing) {
 
 class PlovitanViewUndoTest : public CDigitizeViewTest {
 protected:
-    CPlovitanView* Start(const QString& method = QStringLiteral("Tweed")) {
-        CPlovitanView* view = OpenView();
-        if (!view)
-            return nullptr;
-        view->SetZoom(1.0);
-        view->ApplyZoomScale();
-        PrepareRecord(view, method, kFullMode);
-        Place(view, {QStringLiteral("N")}, kFullMode);
-        if (!view->CreateOperationWindow(m_frame.get()))
-            return nullptr;
-        view->BeginDigitizing();
-        return view;
-    }
     static CDigitalDrawDlg* Window(CPlovitanView* view) {
         return qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg);
     }
@@ -116,7 +103,7 @@ TEST_F(PlovitanViewUndoTest, PlacingALandmarkIsTakenBackAndItIsAskedForAgain) {
 }
 
 TEST_F(PlovitanViewUndoTest, EachEditIsTakenBackNewestFirst) {
-    CPlovitanView* view = Start();
+    CPlovitanView* view = Start(QStringLiteral("Tweed"), true);
     ASSERT_NE(view, nullptr);
     Click(view, QPoint(100, 80));
     CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
@@ -176,7 +163,7 @@ TEST_F(PlovitanViewUndoTest, EachEditIsTakenBackNewestFirst) {
 }
 
 TEST_F(PlovitanViewUndoTest, AHandleDragIsTakenBackByDraggingTheHandleBack) {
-    CPlovitanView* view = Start();
+    CPlovitanView* view = Start(QStringLiteral("Tweed"), true);
     ASSERT_NE(view, nullptr);
     Click(view, QPoint(100, 80));
     CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
@@ -198,7 +185,7 @@ TEST_F(PlovitanViewUndoTest, AHandleDragIsTakenBackByDraggingTheHandleBack) {
 }
 
 TEST_F(PlovitanViewUndoTest, DeletedPointReturnsAsDriveAtTheClick) {
-    CPlovitanView* view = Start();
+    CPlovitanView* view = Start(QStringLiteral("Tweed"), true);
     ASSERT_NE(view, nullptr);
     Click(view, QPoint(100, 80));
     CurvedObject* curve = SellaCurve(view);
@@ -259,7 +246,7 @@ TEST_F(PlovitanViewUndoTest, ClearAllPointsIsTakenBackWithItsFileName) {
 }
 
 TEST_F(PlovitanViewUndoTest, RecordsOfFreedContoursAreDroppedNotReplayed) {
-    CPlovitanView* view = Start();
+    CPlovitanView* view = Start(QStringLiteral("Tweed"), true);
     ASSERT_NE(view, nullptr);
     Click(view, QPoint(100, 80));
     Drag(view, QPoint(100, 80), QPoint(120, 90));
