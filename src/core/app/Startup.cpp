@@ -6,6 +6,7 @@
 #include "core/app/AppWindow.h"
 #include "core/app/ImageFileCheck.h"
 #include "core/app/KeepAlive.h"
+#include "core/cloud/CloudRequest.h"
 #include "core/database/PatientDB.h"
 #include "core/platform/Settings.h"
 
@@ -44,6 +45,7 @@ bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
     }
     profile->endGroup();
     ApplyImageAllocationLimit(*profile);
+    CloudApplyDeadlineSettings(*profile);
 
     m_startupStep = CStartupStep::FoldersAndConfig;
     if (!InitFoldersAndConfig())

@@ -9,7 +9,10 @@
 #include "core/platform/Encoding.h"
 #include "core/platform/Settings.h"
 
+#include <QSettings>
+
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <mutex>
 
@@ -70,6 +73,22 @@ CCloudTimeouts CloudGetTimeouts() {
     return CCloudTimeouts{g_requestMs.load(),          g_transferConnectMs.load(),
                           g_transferStallMs.load(),    g_requestDeadlineMs.load(),
                           g_transferDeadlineMs.load(), g_transferBytesPerSecond.load()};
+}
+
+void CloudApplyDeadlineSettings(const QSettings& profile) {
+    const auto positive = [&profile](const char* key, long long fallback) {
+        bool ok = false;
+        const long long value = profile.value(QLatin1String(key)).toLongLong(&ok);
+        return ok && value > 0 ? value : fallback;
+    };
+    const CCloudTimeouts defaults;
+    CCloudTimeouts timeouts = CloudGetTimeouts();
+    timeouts.requestDeadlineMs =
+        static_cast<int>(std::min<long long>(positive(kCloudRequestDeadlineKey, defaults.requestDeadlineMs), INT_MAX));
+    timeouts.transferDeadlineMs =
+        static_cast<int>(std::min<long long>(positive(kCloudTransferDeadlineKey, defaults.transferDeadlineMs), INT_MAX));
+    timeouts.transferBytesPerSecond = positive(kCloudTransferRateKey, defaults.transferBytesPerSecond);
+    CloudSetTimeouts(timeouts);
 }
 
 int CloudReadJsonReply(CCloudReply& received, Json::Value& reply, bool decipher) {

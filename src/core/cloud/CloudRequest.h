@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QSettings;
+
 constexpr int kCloudRequestPort = 8090;
 constexpr int kCloudFilePort = 8092;
 constexpr size_t kCloudReplyLimit = 614400;
@@ -34,6 +36,13 @@ struct CCloudTimeouts {
 };
 void CloudSetTimeouts(const CCloudTimeouts& timeouts);
 CCloudTimeouts CloudGetTimeouts();
+// The overall deadlines as the profile sets them ("Cloud/RequestDeadlineMs",
+// "Cloud/TransferDeadlineMs", "Cloud/TransferBytesPerSecond"); a missing or non-positive value
+// keeps the default.
+inline constexpr char kCloudRequestDeadlineKey[] = "Cloud/RequestDeadlineMs";
+inline constexpr char kCloudTransferDeadlineKey[] = "Cloud/TransferDeadlineMs";
+inline constexpr char kCloudTransferRateKey[] = "Cloud/TransferBytesPerSecond";
+void CloudApplyDeadlineSettings(const QSettings& profile);
 
 // The bytes of one reply, at most kCloudReplyLimit of them.
 struct CCloudReply {

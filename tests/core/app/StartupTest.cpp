@@ -3,6 +3,7 @@
 #include "core/app/AppStartup.h"
 #include "core/app/ImageFileCheck.h"
 #include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudRequest.h"
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -164,19 +165,30 @@ TEST(Startup, GuardPassesOnceTheOtherInstanceIsGone) {
     EXPECT_EQ(Recorder().Messages(), QStringList{"There is already a Zevra instance running!"});
 }
 
-TEST(Startup, AppliesTheProfilesImageAllocationLimit) {
+TEST(Startup, AppliesTheProfilesImageLimitAndCloudDeadlines) {
     const QString home = MakeTestFolder(QStringLiteral("image-limit"));
     CHomeGuard guard(home);
     WriteGoodConfig(home);
     const int before = QImageReader::allocationLimit();
+    const CCloudTimeouts timeoutsBefore = CloudGetTimeouts();
     OpenProfile()->setValue(QLatin1String(kImageAllocationLimitKey), 300);
+    OpenProfile()->setValue(QLatin1String(kCloudRequestDeadlineKey), 2500);
+    OpenProfile()->setValue(QLatin1String(kCloudTransferDeadlineKey), "not a number");
+    OpenProfile()->setValue(QLatin1String(kCloudTransferRateKey), -5);
     CStartupHooks hooks; // no main window: start-up stops after the profile and the folders
     EXPECT_FALSE(theApp.InitInstance(hooks));
     EXPECT_EQ(theApp.GetStartupStep(), CStartupStep::MainWindow);
     EXPECT_EQ(QImageReader::allocationLimit(), 300);
+    // A value that is no positive number keeps the default.
+    EXPECT_EQ(CloudGetTimeouts().requestDeadlineMs, 2500);
+    EXPECT_EQ(CloudGetTimeouts().transferDeadlineMs, CCloudTimeouts().transferDeadlineMs);
+    EXPECT_EQ(CloudGetTimeouts().transferBytesPerSecond, CCloudTimeouts().transferBytesPerSecond);
     theApp.ExitInstance();
-    OpenProfile()->remove(QLatin1String(kImageAllocationLimitKey));
+    for (const char* key : {kImageAllocationLimitKey, kCloudRequestDeadlineKey, kCloudTransferDeadlineKey,
+                            kCloudTransferRateKey})
+        OpenProfile()->remove(QLatin1String(key));
     QImageReader::setAllocationLimit(before);
+    CloudSetTimeouts(timeoutsBefore);
     Recorder().Clear();
 }
 
