@@ -257,6 +257,9 @@ bool CZipHelper::ZipFolder(const QString& folder, const QString& archive) {
     if (CZipPtr zip{zipOpen64(Native(temp).constData(), APPEND_STATUS_CREATE)}) {
         ok = AddFolder(zip.get(), m_baseFolder);
         m_lastResult = zipClose(zip.release(), nullptr);
+        // The count is known at the end: a last report with it tells a progress window it is done.
+        if (ok)
+            ReportProgress(m_entriesDone, m_entriesDone);
         if (ok && m_lastResult != ZIP_OK)
             ok = Fail(CZipError::ArchiveWrite, target);
     } else {

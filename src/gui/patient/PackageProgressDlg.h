@@ -4,6 +4,7 @@
 
 #include "core/patient/PatientPackage.h"
 
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 class QWidget;
@@ -11,6 +12,7 @@ class QWidget;
 class CPackageProgressDlg {
 public:
     CPackageProgressDlg(QWidget* parent, bool import);
+    ~CPackageProgressDlg();
     CPackageProgressDlg(const CPackageProgressDlg&) = delete;
     CPackageProgressDlg& operator=(const CPackageProgressDlg&) = delete;
 
@@ -19,6 +21,9 @@ public:
 private:
     bool OnProgress(uint64_t done, uint64_t total);
 
+    static constexpr qint64 kShowAfterMs = 500;
+
     QProgressDialog m_dialog;
+    QElapsedTimer m_started;
     CPackageProgressScope m_scope;
 };
