@@ -46,6 +46,13 @@ const std::array<superimpose_region_def, kSuperimposeRegionCount>& SuperimposeRe
     return regions;
 }
 
+std::array<QString, kSuperimposeRegionCount> RegionFilePaths(const QString& prefix) {
+    std::array<QString, kSuperimposeRegionCount> paths;
+    for (const superimpose_region_def& r : SuperimposeRegions())
+        paths[static_cast<size_t>(r.index)] = prefix + r.suffix;
+    return paths;
+}
+
 bool RegionTakesContour(int regionIndex, const CurvedObject& c) {
     if (regionIndex == 0 || IsRulerContour(c))
         return true;

@@ -38,6 +38,10 @@ inline constexpr int kOccLowerLandmark = 50;
 // The eight regions in table order, fixed for the whole run.
 const std::array<superimpose_region_def, kSuperimposeRegionCount>& SuperimposeRegions();
 
+// The region files of a progress: the prefix (its superimposition folder followed by the image
+// file name up to its last ".") followed by each region's suffix, in table order.
+std::array<QString, kSuperimposeRegionCount> RegionFilePaths(const QString& prefix);
+
 // Whether the region's tracing takes the contour: the ruler contours always, then the region's
 // own test. Region 0 holds the whole tracing and takes everything.
 bool RegionTakesContour(int regionIndex, const CurvedObject& contour);

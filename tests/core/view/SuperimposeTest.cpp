@@ -1,6 +1,11 @@
+#include "core/pointfile/PointFileReader.h"
+#include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/Geometry.h"
 #include "core/view/SuperimposeAlign.h"
 #include "core/view/SuperimposeModel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +199,42 @@ TEST(SuperimposeRegions, RegionTracingKeepsExactlyItsLandmarks) {
         EXPECT_EQ(part.rulerLength, full.rulerLength);
     }
     EXPECT_EQ(MakeRegionTracing(full, 0).objects.size(), full.objects.size());
+}
+
+TEST(SuperimposeRegions, RegionFilesReadBackEqual) {
+    const auto paths = RegionFilePaths(QStringLiteral("/p/Superimposition/Initial_7_ceph/ceph"));
+    EXPECT_EQ(paths[0], QStringLiteral("/p/Superimposition/Initial_7_ceph/ceph_left.pt"));
+    EXPECT_EQ(paths[6], QStringLiteral("/p/Superimposition/Initial_7_ceph/ceph_R4.pt"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto files = RegionFilePaths(dir.filePath(QStringLiteral("ceph")));
+    CurvedObjectInfo full = FaceTracing(7, Similarity(17, 1.3, 55, -20));
+    for (int region = 0; region < kSuperimposeRegionCount; ++region) {
+        CurvedObjectInfo part = MakeRegionTracing(full, region);
+        const std::string where = files[region].toStdString();
+        ASSERT_EQ(SavePointFile({&part}, files[region], PointFileViewRecord{}, 1.0), PointFileWritten)
+            << where;
+        QFile file(files[region]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << where;
+        const QByteArray bytes = file.readAll();
+        point_file_content read;
+        ASSERT_EQ(
+            DecodePointFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), read),
+            PointFileReadOk)
+            << where;
+        ASSERT_TRUE(read.tracing) << where;
+        ASSERT_EQ(read.tracing->objects.size(), part.objects.size()) << where;
+        auto a = part.objects.begin();
+        for (const CurvedObject& b : read.tracing->objects) {
+            EXPECT_EQ(b.kind, a->kind);
+            EXPECT_EQ(b.groupMask, a->groupMask);
+            EXPECT_EQ(b.landmarkIndex, a->landmarkIndex);
+            ++a;
+        }
+        EXPECT_EQ(MaxShift(Positions(*read.tracing), Positions(part)), 0.0) << where;
+        EXPECT_EQ(read.tracing->rulerLength, part.rulerLength);
+    }
 }
 
 TEST(SuperimposeRegions, DerivedLandmarks) {
