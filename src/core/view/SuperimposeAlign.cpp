@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,6 +48,15 @@ void MarkHandles(CurvedObjectInfo& t, int translationLandmark, int rotationLandm
         p->type = PointTranslation;
     if (AnchorPoint* p = FindLandmarkPoint(t, rotationLandmark))
         p->type = PointRotation;
+}
+
+// Puts the left-out tracings back in the order of the list, as the progresses are reported.
+void SortLeftOut(const std::vector<CurvedObjectInfo*>& tracings, std::vector<CurvedObjectInfo*>& leftOut) {
+    std::vector<CurvedObjectInfo*> ordered;
+    for (CurvedObjectInfo* t : tracings)
+        if (std::find(leftOut.begin(), leftOut.end(), t) != leftOut.end())
+            ordered.push_back(t);
+    leftOut = std::move(ordered);
 }
 
 // Scales every point about the image origin by f, through the polar records.
@@ -108,12 +118,7 @@ superimpose_step_result ScaleToCommonRuler(const std::vector<CurvedObjectInfo*>&
         t.selected = isReference;
         result.aligned.push_back(p.tracing);
     }
-    // The left-out list in the tracings' order.
-    std::vector<CurvedObjectInfo*> ordered;
-    for (CurvedObjectInfo* t : tracings)
-        if (std::find(result.leftOut.begin(), result.leftOut.end(), t) != result.leftOut.end())
-            ordered.push_back(t);
-    result.leftOut = ordered;
+    SortLeftOut(tracings, result.leftOut);
     return result;
 }
 
@@ -154,11 +159,7 @@ superimpose_step_result AlignOnPlane(const std::vector<CurvedObjectInfo*>& traci
         t.SetScale(zoom);
         result.aligned.push_back(p.tracing);
     }
-    std::vector<CurvedObjectInfo*> ordered;
-    for (CurvedObjectInfo* t : tracings)
-        if (std::find(result.leftOut.begin(), result.leftOut.end(), t) != result.leftOut.end())
-            ordered.push_back(t);
-    result.leftOut = ordered;
+    SortLeftOut(tracings, result.leftOut);
     return result;
 }
 
