@@ -137,12 +137,12 @@ superimpose_step_result AlignOnPlane(const std::vector<CurvedObjectInfo*>& traci
     }
     const landmark_pair ref = pairs.front();
     result.reference = ref.tracing;
-    if (Distance(ref.first, ref.second) == 0) {
+    if (!(Distance(ref.first, ref.second) > 0)) { // coincident, or not a number
         result.status = superimpose_status::DegenerateReference;
         return result;
     }
     for (const landmark_pair& p : pairs) {
-        if (Distance(p.first, p.second) == 0) {
+        if (!(Distance(p.first, p.second) > 0)) {
             result.leftOut.push_back(p.tracing);
             continue;
         }

@@ -474,6 +474,18 @@ TEST(SuperimposeAlign, TracingsWithoutTheLandmarksAreLeftOutAndReported) {
     EXPECT_EQ(layer.alignment.leftOut, (std::vector<CurvedObjectInfo*>{&faces[1]}));
     EXPECT_EQ(MaxShift(Positions(faces[1]), second), 0.0);
     EXPECT_LT(Distance(At(faces[2], 39), At(faces[0], 39)), 1e-6);
+
+    // Coincident plane landmarks in a tracing that is not the reference leave it out as well.
+    for (CurvedObject& c : faces[1].objects)
+        for (AnchorPoint& p : c.landmarks)
+            if (p.index == 7)
+                p.pt = At(faces[1], 6);
+    const std::vector<CZevraPoint> pinched = Positions(faces[1]);
+    const superimpose_step_result sn = AlignOnPlane(list, 6, 7, 1.0);
+    EXPECT_EQ(sn.status, superimpose_status::Ok);
+    EXPECT_EQ(sn.leftOut, (std::vector<CurvedObjectInfo*>{&faces[1]}));
+    EXPECT_EQ(sn.aligned, (std::vector<CurvedObjectInfo*>{&faces[0], &faces[2]}));
+    EXPECT_EQ(MaxShift(Positions(faces[1]), pinched), 0.0);
 }
 
 TEST(SuperimposeLayout, PanesAndFit) {
