@@ -2,7 +2,7 @@
 // and requests are the core's account steps.
 #include "gui/cloud/UserPasswordGetDlg.h"
 
-#include "core/cloud/AccountSteps.h"
+#include "gui/cloud/AccountCodeForm.h"
 #include "gui/cloud/SmsCountdown.h"
 #include "gui/widgets/MyEdit.h"
 #include "gui/widgets/SkinValidateCode.h"
@@ -30,12 +30,8 @@ CUserPasswordGetDlg::CUserPasswordGetDlg(QWidget* parent) : QDialog(parent) {
     m_smsCode = new CMyEdit(this);
     m_smsCode->setPlaceholderText(QStringLiteral("Code"));
     m_getCode = new QPushButton(QStringLiteral("Get verification code"), this);
-    m_password = new QLineEdit(this);
-    m_password->setPlaceholderText(QStringLiteral("Please input password"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_confirm = new QLineEdit(this);
-    m_confirm->setPlaceholderText(QStringLiteral("Please input confirm password"));
-    m_confirm->setEchoMode(QLineEdit::Password);
+    m_password = NewPasswordBox(QStringLiteral("Please input password"), this);
+    m_confirm = NewPasswordBox(QStringLiteral("Please input confirm password"), this);
     m_pictureCode = new QLineEdit(this);
     m_pictureCode->setMaxLength(8);
     m_validateCode = new CSkinValidateCode(this);
@@ -83,9 +79,7 @@ CUserPasswordGetDlg::CUserPasswordGetDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CUserPasswordGetDlg::OnInitDialog() {
-    for (QWidget* box : {static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_confirm),
-                         static_cast<QWidget*>(m_pictureCode), static_cast<QWidget*>(m_nextPicture)})
-        box->setEnabled(false);
+    SetWidgetsEnabled({m_password, m_confirm, m_pictureCode, m_nextPicture}, false);
     m_validateCode->GenerateCode();
     m_phone->setFocus();
 }
@@ -98,30 +92,16 @@ void CUserPasswordGetDlg::OnGetVerificationCode() {
     if (!RequestResetSms(m_phone->text()))
         return;
     m_countdown->Start();
-    for (QWidget* box : {static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_confirm),
-                         static_cast<QWidget*>(m_pictureCode), static_cast<QWidget*>(m_nextPicture)})
-        box->setEnabled(true);
+    SetWidgetsEnabled({m_password, m_confirm, m_pictureCode, m_nextPicture}, true);
     m_smsCode->setFocus();
 }
 
 void CUserPasswordGetDlg::OnResetPassword() {
-    CAccountCodeInput input;
-    input.phone = m_phone->text();
-    input.smsCode = m_smsCode->text();
-    input.password = m_password->text();
-    input.confirm = m_confirm->text();
-    switch (ResetAccountPassword(input, m_validateCode->CheckCode(m_pictureCode->text()))) {
-    case CAccountStepResult::Done:
-        m_countdown->Stop();
+    const CAccountCodeInput input = ReadAccountCodeInput(m_phone, m_smsCode, m_password, m_confirm);
+    const CAccountStepResult result =
+        ResetAccountPassword(input, m_validateCode->CheckCode(m_pictureCode->text()));
+    if (ConcludeAccountStep(result, m_countdown, m_password, m_confirm))
         accept();
-        return;
-    case CAccountStepResult::PasswordsDiffer:
-        m_password->clear();
-        m_confirm->clear();
-        return;
-    case CAccountStepResult::Refused:
-        return;
-    }
 }
 
 void CUserPasswordGetDlg::reject() {

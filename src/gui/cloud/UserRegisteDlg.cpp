@@ -2,7 +2,7 @@
 // steps.
 #include "gui/cloud/UserRegisteDlg.h"
 
-#include "core/cloud/AccountSteps.h"
+#include "gui/cloud/AccountCodeForm.h"
 #include "gui/cloud/SmsCountdown.h"
 #include "gui/widgets/MyEdit.h"
 #include "gui/widgets/SkinValidateCode.h"
@@ -39,13 +39,8 @@ CUserRegisteDlg::CUserRegisteDlg(QWidget* parent) : QDialog(parent) {
     m_getSms = new QPushButton(QStringLiteral("Get SMS code"), group);
     m_smsCode = new CMyEdit(group);
     m_smsCode->setPlaceholderText(QStringLiteral("Code"));
-    // The cue shows in plain letters, what is typed as "*".
-    m_password = new QLineEdit(group);
-    m_password->setPlaceholderText(QStringLiteral("Please input password"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_confirm = new QLineEdit(group);
-    m_confirm->setPlaceholderText(QStringLiteral("Please input confirm password"));
-    m_confirm->setEchoMode(QLineEdit::Password);
+    m_password = NewPasswordBox(QStringLiteral("Please input password"), group);
+    m_confirm = NewPasswordBox(QStringLiteral("Please input confirm password"), group);
     m_email = new QLineEdit(group);
     m_clinic = new QLineEdit(group);
 
@@ -100,10 +95,7 @@ CUserRegisteDlg::CUserRegisteDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CUserRegisteDlg::OnInitDialog() {
-    for (QWidget* box : {static_cast<QWidget*>(m_smsCode), static_cast<QWidget*>(m_password),
-                         static_cast<QWidget*>(m_confirm), static_cast<QWidget*>(m_email),
-                         static_cast<QWidget*>(m_clinic), static_cast<QWidget*>(m_getSms)})
-        box->setEnabled(false);
+    SetWidgetsEnabled({m_smsCode, m_password, m_confirm, m_email, m_clinic, m_getSms}, false);
     m_pictureCode->setEnabled(true);
     m_nextPicture->setEnabled(true);
     m_validateCode->GenerateCode();
@@ -128,32 +120,16 @@ void CUserRegisteDlg::OnGetSmsCode() {
     if (!RequestRegistrationSms(m_phone->text(), m_email->text()))
         return;
     m_countdown->Start();
-    for (QWidget* box : {static_cast<QWidget*>(m_smsCode), static_cast<QWidget*>(m_password),
-                         static_cast<QWidget*>(m_confirm), static_cast<QWidget*>(m_pictureCode),
-                         static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_clinic),
-                         static_cast<QWidget*>(m_nextPicture)})
-        box->setEnabled(true);
+    SetWidgetsEnabled({m_smsCode, m_password, m_confirm, m_pictureCode, m_email, m_clinic, m_nextPicture},
+                      true);
     m_smsCode->setFocus();
 }
 
 void CUserRegisteDlg::OnRegiste() {
-    CAccountCodeInput input;
-    input.phone = m_phone->text();
-    input.smsCode = m_smsCode->text();
-    input.password = m_password->text();
-    input.confirm = m_confirm->text();
-    switch (RegisterAccount(input, m_email->text(), m_clinic->text())) {
-    case CAccountStepResult::Done:
-        m_countdown->Stop();
+    const CAccountCodeInput input = ReadAccountCodeInput(m_phone, m_smsCode, m_password, m_confirm);
+    if (ConcludeAccountStep(RegisterAccount(input, m_email->text(), m_clinic->text()), m_countdown, m_password,
+                            m_confirm))
         accept();
-        return;
-    case CAccountStepResult::PasswordsDiffer:
-        m_password->clear();
-        m_confirm->clear();
-        return;
-    case CAccountStepResult::Refused:
-        return;
-    }
 }
 
 void CUserRegisteDlg::reject() {

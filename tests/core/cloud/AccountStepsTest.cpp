@@ -18,24 +18,8 @@ namespace {
 
 const QString kNumber = QStringLiteral("13912345678");
 
-class AccountSteps : public CCloudServiceTest {
+class AccountSteps : public CAccountServiceTest {
 protected:
-    void SetUp() override {
-        CCloudServiceTest::SetUp();
-        QDir(theApp.GetConfigRoot()).removeRecursively();
-        QDir(TestHome() + QStringLiteral("/Zevra")).removeRecursively();
-        theApp.m_config = CAppConfig();
-        ASSERT_TRUE(theApp.CreateConfigFolders());
-        ASSERT_TRUE(theApp.InitWorkPath());
-        theApp.m_nKeepAliveIntervalMs = 3600000; // started, never ticking during a test
-        RegistrationRecord() = cloud_user_info();
-        Recorder().Clear();
-    }
-    void TearDown() override {
-        theApp.StopKeepAliveTimer();
-        CCloudServiceTest::TearDown();
-    }
-
     static CAccountCodeInput Input(const QString& phone, const QString& code, const QString& password,
                                    const QString& confirm) {
         return CAccountCodeInput{phone, code, password, confirm};

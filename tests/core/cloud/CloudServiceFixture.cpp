@@ -2,6 +2,7 @@
 #include "CloudServiceFixture.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/cloud/AccountSteps.h"
 #include "core/cloud/CloudAccount.h"
 #include "core/cloud/CloudJson.h"
 #include "core/cloud/CloudPatient.h"
@@ -10,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QProcess>
 #include <QUrl>
 
@@ -272,4 +274,21 @@ void CCloudServiceTest::StoreProgressRecord(const QString& patient, const QStrin
     progress.ImageFilePath = MakeTestFolder(QStringLiteral("progress-record")) + QStringLiteral("/file");
     WriteFileBytes(progress.ImageFilePath, "any file"); // the record names only files that exist
     ASSERT_EQ(CloudUploadProcess(record, progress, error), 0) << error.toStdString();
+}
+
+void CAccountServiceTest::SetUp() {
+    CCloudServiceTest::SetUp();
+    QDir(theApp.GetConfigRoot()).removeRecursively();
+    QDir(TestHome() + QStringLiteral("/Zevra")).removeRecursively();
+    theApp.m_config = CAppConfig();
+    ASSERT_TRUE(theApp.CreateConfigFolders());
+    ASSERT_TRUE(theApp.InitWorkPath());
+    theApp.m_nKeepAliveIntervalMs = 3600000;
+    RegistrationRecord() = cloud_user_info();
+    Recorder().Clear();
+}
+
+void CAccountServiceTest::TearDown() {
+    theApp.StopKeepAliveTimer();
+    CCloudServiceTest::TearDown();
 }

@@ -87,3 +87,11 @@ protected:
 
     CFakeEngine m_engine;
 };
+
+// The account tests: no configuration, user folder or registration left from an earlier test, and
+// a keep-alive that is started but never ticks during a test.
+class CAccountServiceTest : public CCloudServiceTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -42,23 +42,11 @@ namespace {
 
 const QString kNumber = QStringLiteral("13912345678");
 
-class AccountDialogsTest : public CCloudServiceTest {
+class AccountDialogsTest : public CAccountServiceTest {
 protected:
-    void SetUp() override {
-        CCloudServiceTest::SetUp();
-        QDir(theApp.GetConfigRoot()).removeRecursively();
-        QDir(TestHome() + QStringLiteral("/Zevra")).removeRecursively();
-        theApp.m_config = CAppConfig();
-        ASSERT_TRUE(theApp.CreateConfigFolders());
-        ASSERT_TRUE(theApp.InitWorkPath());
-        theApp.m_nKeepAliveIntervalMs = 3600000;
-        RegistrationRecord() = cloud_user_info();
-        Recorder().Clear();
-    }
     void TearDown() override {
-        theApp.StopKeepAliveTimer();
         UserInfoUpdateDlg::SetPictureFilePicker(nullptr);
-        CCloudServiceTest::TearDown();
+        CAccountServiceTest::TearDown();
     }
 
     // Runs `act`, which opens a modal dialog, and hands that dialog to `answer` once it is up.

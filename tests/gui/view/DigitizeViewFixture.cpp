@@ -8,8 +8,11 @@
 #include "gui/shell/FrameLinks.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <algorithm>
 
@@ -108,6 +111,38 @@ CPlovitanView* CDigitizeViewTest::Start(const QString& method, bool atSella) {
         return nullptr;
     view->BeginDigitizing();
     return view;
+}
+
+CDigitalDrawDlg* CDigitizeViewTest::Window(CPlovitanView* view) {
+    return qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg);
+}
+
+void CDigitizeViewTest::Move(CPlovitanView* view, QPoint pos, Qt::MouseButtons buttons) {
+    QWidget* target = view->viewport();
+    QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(target->mapToGlobal(pos)), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void CDigitizeViewTest::Press(CPlovitanView* view, QPoint pos) {
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void CDigitizeViewTest::Release(CPlovitanView* view, QPoint pos) {
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void CDigitizeViewTest::Click(CPlovitanView* view, QPoint pos) {
+    Move(view, pos);
+    Press(view, pos);
+    Release(view, pos);
+}
+
+CurvedObject* CDigitizeViewTest::SellaCurve(CPlovitanView* view) {
+    for (CurvedObject& c : view->m_setting.pCurrentTracing->objects)
+        if (c.kind == ContourOpenCurve && c.points.size() > 10)
+            return &c;
+    return nullptr;
 }
 
 void CDigitizeViewTest::Flush() {

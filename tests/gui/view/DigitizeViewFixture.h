@@ -6,6 +6,7 @@
 #include "core/engine/CephEngine.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/view/DigitalDrawDlg.h"
 #include "gui/view/PlovitanView.h"
 
 #include <QStringList>
@@ -35,6 +36,14 @@ protected:
     // placed. `atSella`: every landmark listed before "S" is placed too, so that the first click
     // places Sella, whose contour is built towards "N".
     CPlovitanView* Start(const QString& method = QStringLiteral("Tweed"), bool atSella = false);
+    static CDigitalDrawDlg* Window(CPlovitanView* view);
+    // A mouse move over the viewport with the buttons held; left-button press, release, click.
+    static void Move(CPlovitanView* view, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton);
+    static void Press(CPlovitanView* view, QPoint pos);
+    static void Release(CPlovitanView* view, QPoint pos);
+    static void Click(CPlovitanView* view, QPoint pos);
+    // The Sella contour that placing "S" builds: an open curve of driven points.
+    static CurvedObject* SellaCurve(CPlovitanView* view);
 
     std::unique_ptr<CMainFrame> m_frame;
     CPatientProcess m_progress;

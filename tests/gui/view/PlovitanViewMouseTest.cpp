@@ -20,34 +20,6 @@ namespace {
 
 class PlovitanViewMouseTest : public CDigitizeViewTest {
 protected:
-    static CDigitalDrawDlg* Window(CPlovitanView* view) {
-        return qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg);
-    }
-    // A mouse move over the viewport with the buttons held.
-    static void Move(CPlovitanView* view, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton) {
-        QWidget* target = view->viewport();
-        QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(target->mapToGlobal(pos)), Qt::NoButton,
-                          buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-    static void Press(CPlovitanView* view, QPoint pos) {
-        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-    }
-    static void Release(CPlovitanView* view, QPoint pos) {
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-    }
-    static void Click(CPlovitanView* view, QPoint pos) {
-        Move(view, pos);
-        Press(view, pos);
-        Release(view, pos);
-    }
-    // The Sella contour that placing "S" builds: an open curve of driven points.
-    static CurvedObject* SellaCurve(CPlovitanView* view) {
-        for (CurvedObject& c : view->m_setting.pCurrentTracing->objects)
-            if (c.kind == ContourOpenCurve && c.points.size() > 10)
-                return &c;
-        return nullptr;
-    }
     // Where the landmark of the key sits in the view's tracing, when it is there.
     std::optional<CZevraPoint> Position(CPlovitanView* view, const QString& key) {
         const AnchorPoint* point = view->m_setting.pCurrentTracing->FindPointByName(key, kFullMode);

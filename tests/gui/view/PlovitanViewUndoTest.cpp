@@ -42,31 +42,11 @@ QStringList State(const CurvedObjectInfo& tracing) {
 
 class PlovitanViewUndoTest : public CDigitizeViewTest {
 protected:
-    static CDigitalDrawDlg* Window(CPlovitanView* view) {
-        return qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg);
-    }
-    static void Move(CPlovitanView* view, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton) {
-        QWidget* target = view->viewport();
-        QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(target->mapToGlobal(pos)), Qt::NoButton,
-                          buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-    static void Click(CPlovitanView* view, QPoint pos) {
-        Move(view, pos);
-        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-    }
     static void Drag(CPlovitanView* view, QPoint from, QPoint to) {
         Move(view, from);
-        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        Press(view, from);
         Move(view, (from + to) / 2, Qt::LeftButton);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
-    }
-    static CurvedObject* SellaCurve(CPlovitanView* view) {
-        for (CurvedObject& c : view->m_setting.pCurrentTracing->objects)
-            if (c.kind == ContourOpenCurve && c.points.size() > 10)
-                return &c;
-        return nullptr;
+        Release(view, to);
     }
     // The ribbon's Undo, as the user runs it.
     void RibbonUndo() {
