@@ -56,15 +56,19 @@ void DrawTracing(QPainter& g, const CurvedObjectInfo& tracing, const tracing_dra
     line.setCapStyle(Qt::FlatCap);
     line.setJoinStyle(Qt::MiterJoin);
     const bool drawLines = options.showContours && styles[SlotLines].width > 0;
-    const bool drawMarkers = options.editMode || options.measureMode == 2;
-    const bool constructionLines = (options.shownGroups & GroupLines) != 0;
+    const bool drawMarkers = options.editMode || (!options.layerFilter && options.measureMode == 2);
+    const bool constructionLines =
+        options.layerFilter ? options.constructionLines : (options.shownGroups & GroupLines) != 0;
 
     g.save();
     g.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     occlusal_points occlusal;
     for (const CurvedObject& c : tracing.objects) {
-        if ((options.measureMode & c.modeMask) != options.measureMode ||
-            (c.groupMask & options.shownGroups) == 0 || !c.IsShownForMethod(options.methodType))
+        if ((c.groupMask & options.shownGroups) == 0)
+            continue;
+        if (options.layerFilter ? c.modeMask == 2
+                                : (options.measureMode & c.modeMask) != options.measureMode ||
+                                      !c.IsShownForMethod(options.methodType))
             continue;
         if (drawLines)
             c.DrawPath(g, line);

@@ -13,6 +13,10 @@ struct tracing_draw_options {
     bool showContours = true;        // outlines of the contours
     bool editMode = false;           // markers are drawn in edit mode and always in Simple mode (2)
     bool showAssistantPoints = true; // markers of driven curve points
+    // A superimposition layer: every contour of the shown groups but those of Simple mode only,
+    // whatever the method; markers only in edit mode.
+    bool layerFilter = false;
+    bool constructionLines = false; // with layerFilter: the teeth's occlusal construction lines
 };
 
 // Draws the tracing in image coordinates onto the painter's present transform; nothing when the

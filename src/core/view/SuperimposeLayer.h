@@ -1,13 +1,65 @@
-// One layer of the superimposition view: the tracings of the progresses drawn over one reference
-// region, with the tracing groups the region shows.
+// The layers of the superimposition view, one per reference region: the tracings of the progresses
+// drawn over that region, with where they were fitted and which progresses could not be aligned;
+// and the region files that keep each progress's tracing of a region on disk between openings.
 #pragma once
 
-#include <list>
+#include "core/pointfile/PointFileFormat.h"
+#include "core/view/SuperimposeModel.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <vector>
+
+class CPatientProcess;
 class CurvedObjectInfo;
+class IPointFileView;
 
 struct superimpose_layer_def {
-    bool visible = false;
-    int groupMask = 0;
-    std::list<CurvedObjectInfo*> pointSets; // owned by the view
+    superimpose_region_def region; // own copy: the dialog may change layer 0's landmarks
+    bool visible = false;          // drawn, saved and exported
+    std::list<CurvedObjectInfo*> pointSets; // one per progress, in the dialog's row order; owned
+    std::list<CurvedObjectInfo*> reorder;   // scratch while the rows are reordered
+    QRect bounds;                           // union of the tracings after the last pane fit
+    QRect pane;                             // the pane in view coordinates, for hit testing
+    QString filePath;                       // region file of the progress being loaded
+    std::vector<QString> unsupported;       // progresses the last alignment left out
 };
+
+// The eight layers in table order; the standard three visible.
+std::vector<superimpose_layer_def> MakeSuperimposeLayers();
+
+// Each layer's file path: the prefix followed by its region's suffix.
+void SetLayerFilePaths(std::vector<superimpose_layer_def>& layers, const QString& prefix);
+
+// The prefix of a progress's region files: its superimposition folder followed by the image file
+// name up to its last "." (all of it cut away without one).
+QString RegionFilePrefix(const QString& stageFolder, const QString& imagePath);
+
+// What loading needs of the view beyond reading: freeing tracings it may already point to.
+using free_tracings_fn = std::function<void(std::list<CurvedObjectInfo*>&)>;
+
+// Adds one tracing of the progress to every layer, reading each layer's region file when it
+// exists and otherwise deriving it from the whole tracing and writing it (at `saveTime`, seconds
+// since 1970). False, with a message and no tracing added anywhere, when the progress cannot be
+// superimposed at all; a region file that cannot be read only costs that layer its tracing.
+bool LoadSuperimposeLayers(std::vector<superimpose_layer_def>& layers, CPatientProcess& progress,
+                           IPointFileView* view, const PointFileViewRecord& record, double zoom,
+                           int64_t saveTime, const free_tracings_fn& freeTracings);
+
+// Writes the region file of every tracing of every visible layer; false when any write failed
+// (its message is shown by the writer, and the file left as it was).
+bool SaveLayerPointFiles(const std::vector<superimpose_layer_def>& layers, const PointFileViewRecord& record,
+                         double zoom);
+
+// The first layer in table order whose pane contains the point, visible or not; null for none.
+superimpose_layer_def* LayerAtPoint(std::vector<superimpose_layer_def>& layers, QPoint point);
+
+// The layer's tracings in the order of the progress keys given; each key's first tracing, when
+// the layer has one.
+std::vector<CurvedObjectInfo*> LayerTracingsInOrder(const superimpose_layer_def& layer,
+                                                    const std::vector<int>& progressKeys);

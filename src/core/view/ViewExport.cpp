@@ -1,9 +1,13 @@
 // Canvas factor and safe image writing of the view's exports.
 #include "core/view/ViewExport.h"
 
+#include "core/view/SuperimposeModel.h"
+
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
+
+#include <algorithm>
 
 int ExportScaleFactor(int width, int smallFactor) {
     return width >= 1000 ? 2 : smallFactor;
@@ -21,4 +25,21 @@ bool WriteImageFile(const QImage& image, const QString& path, const char* format
         return false;
     }
     return file.commit();
+}
+
+QRect RegionCutOut(const superimpose_region_def& region, QSize canvas, int paneRowCount) {
+    const double k = region.index < kFirstRicketsRegion ? 1.0 / std::max(1, paneRowCount) : 1.0;
+    const int x = static_cast<int>(canvas.width() * region.left);
+    const int y = static_cast<int>(canvas.height() * region.top * k);
+    const int w = static_cast<int>(canvas.width() * (region.right - region.left));
+    const int h = static_cast<int>(canvas.height() * (region.bottom - region.top) * k);
+    return QRect(x, y, w, h);
+}
+
+QString RegionImagePath(const QString& chosenPath, const QString& label) {
+    const qsizetype dot = chosenPath.lastIndexOf(QLatin1Char('.'));
+    // A dot of a folder name is no extension: the label never moves the file into another folder.
+    if (dot < 0 || dot < chosenPath.lastIndexOf(QLatin1Char('/')))
+        return chosenPath + label;
+    return chosenPath.left(dot) + label + chosenPath.mid(dot);
 }

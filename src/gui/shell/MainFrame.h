@@ -82,6 +82,8 @@ public:
     std::function<void(const QString& path)> m_openDocument;
     void OnDigitalReport();
     void OnDigitalResultCmp();
+    // "Superimpose": saves every view, then opens the superimposition window.
+    void OnDigitalCompare();
     void OnDigitalDlgStart();
     void OnUpdateDigitalDlgStart(CCmdUI& cmdUI) const;
 

@@ -8,6 +8,7 @@
 #include "core/database/Patient.h"
 #include "core/database/PatientProcess.h"
 #include "core/engine/DigitalDrawSetting.h"
+#include "core/platform/FileHelpers.h"
 #include "core/view/IPlovitanView.h"
 #include "gui/report/SampleDataDlg.h"
 #include "gui/report/SettingCephMethodDlg.h"
@@ -16,6 +17,8 @@
 #include "gui/shell/IPatientPane.h"
 
 #include <QApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,8 +40,30 @@ void CMainFrame::RegisterReportCommands() {
             cmdUI.Enable(m_pPatientPane && m_pPatientPane->HasOpenPatient() &&
                          !m_pPatientPane->GetPatient().Processes.empty());
         });
+    SetCommandHandler(
+        ID_BUTTON_PATIENT_DIGITAL_COMPARE, [this] { OnDigitalCompare(); },
+        [this](CCmdUI& cmdUI) {
+            // One superimposition window at a time.
+            cmdUI.Enable(m_pPatientPane && m_pPatientPane->HasOpenPatient() &&
+                         !m_pPatientPane->GetPatient().Processes.empty() &&
+                         std::none_of(m_viewList.begin(), m_viewList.end(),
+                                      [](const IPlovitanView* v) { return v->GetViewKind() == 1; }));
+        });
     SetCommandHandler(ID_BUTTON_SYSTEM_CUSTOM_METHOD, [] { RunCephMethodDialog(); });
     SetCommandHandler(ID_BUTTON_SYSTEM_UPDATE_SAMPLE, [] { RunSampleDataDialog(); });
+}
+
+void CMainFrame::OnDigitalCompare() {
+    if (!m_pPatientPane || m_pPatientPane->GetPatient().Processes.empty())
+        return;
+    OnSaveAll();
+    if (!CreateFolderIfMissing(m_pPatientPane->GetPatient().GetPatientDir())) {
+        theApp.LangMessageBox(QStringLiteral("病人文件夹不能为空！"), QStringLiteral("The patient folder can't be null!"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    OpenSuperimpositionWindow();
+    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::OnDigitalReport() {

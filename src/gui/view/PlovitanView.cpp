@@ -79,6 +79,7 @@ CPlovitanView::CPlovitanView(CPlovitanDoc* document, QWidget* parent)
     SetCursorSlot(kNoCursorSlot, 0);
     m_axisHandles = {CZevraPoint(20, 20), CZevraPoint(200, 200)};
     m_draggedAxisHandle = 0;
+    InitSuperimposeLayers();
     // The X-ray is painted whole by the view; nothing of the window system's own needs erasing.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
@@ -192,12 +193,13 @@ void CPlovitanView::ApplySampleNorms(const std::vector<sample_result_desc>& samp
 }
 
 void CPlovitanView::FreeSuperimposeLayers() {
-    for (superimpose_layer_def& layer : m_layers)
-        FreePointSets(layer.pointSets);
+    ClearLayerPointSets();
+    m_layers.clear();
 }
 
 void CPlovitanView::ClearLayerPointSets() {
-    FreeSuperimposeLayers();
+    for (superimpose_layer_def& layer : m_layers)
+        FreePointSets(layer.pointSets);
 }
 
 // --- Coordinates and cursors ----------------------------------------------------------------
@@ -314,10 +316,6 @@ void CPlovitanView::ShowToolWindows(bool show) {
     for (QWidget* window : {m_pDigitalDrawDlg, m_pCompareDlg, m_pMergeDlg})
         if (window)
             window->setVisible(show);
-}
-
-bool CPlovitanView::CreateCompareDialog(const CPatient&, QWidget*) {
-    return false;
 }
 
 // --- Point file ---------------------------------------------------------------------------------

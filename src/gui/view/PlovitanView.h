@@ -97,9 +97,31 @@ public:
     void DrawPaneGrid(QPainter& g, const QRect& rect);
     // The head photo of a merge with its marks, in the X-ray's frame; nothing without a merge.
     void DrawHeadPhoto(QPainter& dc);
-    // The tracing of one superimposition layer; nothing while that tool is not part of the program.
+    // The shown tracings of one superimposition layer: their contours of the groups given, with
+    // the point markers in edit mode and the transform handles otherwise; the pane grid and the
+    // legend come with the whole-tracing region (groups 15).
     void DrawLayerTracing(QPainter& dc, std::list<CurvedObjectInfo*>& tracings, int groupMask);
     void FreeSuperimposeLayers();
+
+    // --- Superimposition (the image-less view) ------------------------------------------------
+    // The eight layers of the region table, the standard three visible, one pane row.
+    void InitSuperimposeLayers();
+    void SetLayerFilePaths(const QString& prefix);
+    // Adds one tracing of the progress to every layer from its region files (made when missing);
+    // false after a message when the progress cannot be superimposed.
+    bool LoadSuperimposeLayers(CPatientProcess& progress);
+    // Writes the region files of the visible layers and drops the caption's modification mark.
+    void SavePointFiles();
+    // The tracings of the first layer whose pane holds the logical point; null for none.
+    std::list<CurvedObjectInfo*>* LayerAtPoint(QPoint logical);
+    // The Ricketts-5 flag applied: pane rows, scroll size, layer visibility and the message about
+    // progresses a shown layer could not align.
+    void ApplySuperimposePlane();
+    // Fits every layer's tracings into its pane again, as they lie (the panes changed size).
+    void RefitLayers();
+    std::vector<superimpose_layer_def>& Layers() { return m_layers; }
+    QRect LayoutRect() const { return m_layoutRect; }
+    int PaneRowCount() const { return m_paneRows; }
 
     // --- Zoom and rotation ---------------------------------------------------------------------
     // Re-fits an image view to its window whenever the window's size (scroll bars counted in)
@@ -142,11 +164,11 @@ public:
     void Redraw() override;
     // The operation, superimposition and merge windows the view owns, when it has them.
     void ShowToolWindows(bool show) override;
-    // The superimposition export, layers and dialog are not part of the program yet: these keep
-    // the view's state and report that nothing was made.
-    void SaveSuperimposition() override {}
+    // Save of the superimposition view: its picture (asked for), then its region files.
+    void SaveSuperimposition() override;
     void ClearLayerPointSets() override;
-    void RefreshLayerList() override {}
+    // The dialog loads, scales and aligns every progress again.
+    void RefreshLayerList() override;
     bool CreateCompareDialog(const CPatient& patient, QWidget* owner) override;
     void SetMergeMode(int mode) override { m_mergeCommand = mode; }
     void ResetMergeState() override;
@@ -265,6 +287,9 @@ public:
     // them.
     std::function<QString(const QString& folder)> m_pointFilePicker;
     std::function<QString(const QString& folder)> m_pngSavePicker;
+    // The superimposition exports' file (PNG or JPEG) in the folder; empty when cancelled.
+    std::function<QString(const QString& folder, bool png)> m_superimposeSavePicker;
+    QString ChooseSuperimpositionFile(bool png);
 
     // --- Edit Setting: the view's own point set -----------------------------------------------
     void RunEditSetting() override;
@@ -272,6 +297,9 @@ public:
     static CurvedObjectInfo* FindPointSet(std::list<CurvedObjectInfo*>& sets, int progressKey);
     static void SetPointSetColor(std::list<CurvedObjectInfo*>& sets, int progressKey, CColorRef colour);
     static void SetPointSetLineWidth(std::list<CurvedObjectInfo*>& sets, int progressKey, int level);
+    // The base flag (skipped by the hover) and the shown flag of the progress's point set.
+    static void SetPointSetBaseLayer(std::list<CurvedObjectInfo*>& sets, int progressKey, bool base);
+    static void SetPointSetVisible(std::list<CurvedObjectInfo*>& sets, int progressKey, bool visible);
     // Reloads the teeth of the point set in the colour with the fill mode.
     void SetToothColor(std::list<CurvedObjectInfo*>& sets, int progressKey, CColorRef colour, int fillMode);
     // The width text of the point set's level; "Middle" without one or for an unknown level.
@@ -281,6 +309,10 @@ public:
 
     // --- Image export -------------------------------------------------------------------------
     int SaveTracingImagePng(const superimpose_layer_def* layer, int width, int height, const QString& path);
+    // The superimposition canvas (every visible layer, legend, handles, pane grid) on white.
+    int SaveViewImage(QRect layout, const QString& path, const QString& mimeType);
+    void OnSaveSuperimpositionImage();
+    void OnSaveSuperimpositionNoBackground();
     void OnSaveImageWithoutBackground();
     bool CanSaveImageWithoutBackground() const;
 

@@ -5,6 +5,7 @@
 
 #include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/database/Patient.h"
 #include "core/database/PatientProcess.h"
 #include "core/patient/ImageViewSave.h"
 #include "core/platform/FileHelpers.h"
@@ -13,6 +14,7 @@
 #include "core/view/EditSetting.h"
 #include "core/view/ViewExport.h"
 #include "gui/shell/IMainWindow.h"
+#include "gui/shell/IPatientPane.h"
 #include "gui/view/DigitalDrawDlg.h"
 #include "gui/view/DrawSettingOptionDlg.h"
 
@@ -29,7 +31,9 @@ namespace {
 // Menu ids of the view's commands.
 constexpr int kImportPoints = 32852;
 constexpr int kClearAllPoints = 32853;
+constexpr int kSaveSuperimposition = 32854;
 constexpr int kSaveWithoutBackground = 32868;
+constexpr int kSaveSuperimpositionNoBackground = 32870;
 constexpr int kMouseArrow = 32931;
 constexpr int kMouseCross = 32932;
 
@@ -55,7 +59,9 @@ QMenu* CPlovitanView::MakeContextMenu() {
         AddCommand(menu, kSaveWithoutBackground, {"保存无背景图像", "Save Image Without Background"},
                    CanSaveImageWithoutBackground());
     } else if (m_nViewKind == 1) {
-        // The superimposition view's export menu comes with the superimposition itself.
+        AddCommand(menu, kSaveSuperimposition, {"重叠图像另存为...", "Superimposition Image Save as..."}, true);
+        AddCommand(menu, kSaveSuperimpositionNoBackground,
+                   {"重叠图像（无背景）另存为...", "Superimposition Image (No BackGround) Save as..."}, true);
     }
     if (m_editMode != 0) {
         if (!menu->actions().isEmpty())
@@ -72,6 +78,12 @@ QMenu* CPlovitanView::MakeContextMenu() {
             break;
         case kSaveWithoutBackground:
             OnSaveImageWithoutBackground();
+            break;
+        case kSaveSuperimposition:
+            OnSaveSuperimpositionImage();
+            break;
+        case kSaveSuperimpositionNoBackground:
+            OnSaveSuperimpositionNoBackground();
             break;
         case kMouseArrow:
             OnMouseArrow();
@@ -257,11 +269,22 @@ bool CPlovitanView::CanSaveImageWithoutBackground() const {
     return !m_pointSets.empty() && m_editMode == 0;
 }
 
+namespace {
+
+// The tracing at the export's scale, drawn from a copy: the view keeps its own at the present zoom.
+void DrawExportCopy(QPainter& g, const CurvedObjectInfo& tracing, double scale, int factor,
+                    const tracing_draw_options& options, CurvedObjectInfo& copy) {
+    copy = tracing;
+    copy.visible = true;
+    copy.Zoom(scale);
+    copy.widths[SlotLines] *= factor;
+    DrawTracing(g, copy, options);
+}
+
+} // namespace
+
 int CPlovitanView::SaveTracingImagePng(const superimpose_layer_def* layer, int width, int height,
                                        const QString& path) {
-    // The cut-out of one superimposition layer belongs to the superimposition view.
-    if (layer)
-        return -1;
     const int factor = ExportScaleFactor(width, 5);
     QImage canvas(width * factor, height * factor, QImage::Format_ARGB32);
     if (canvas.isNull())
@@ -275,23 +298,111 @@ int CPlovitanView::SaveTracingImagePng(const superimpose_layer_def* layer, int w
         options.shownGroups = m_shownGroups;
         options.methodType = m_methodMask;
         options.showContours = m_showTracingLines != 0;
-        for (const CurvedObjectInfo* tracing : m_pointSets) {
-            if (!tracing)
+        const std::list<CurvedObjectInfo*>& tracings = layer ? layer->pointSets : m_pointSets;
+        for (const CurvedObjectInfo* tracing : tracings) {
+            // An unchecked progress is not part of its layer's picture.
+            if (!tracing || (layer && !tracing->visible))
                 continue;
-            CurvedObjectInfo copy = *tracing;
-            copy.visible = true;
-            copy.Zoom(factor * m_zoom);
-            copy.widths[SlotLines] *= factor;
-            DrawTracing(g, copy, options);
+            CurvedObjectInfo copy;
+            DrawExportCopy(g, *tracing, factor * m_zoom, factor, options, copy);
+            if (layer)
+                DrawTransformHandles(g, copy);
         }
     }
-    theApp.DrawWatermark(canvas, QPointF(canvas.width(), canvas.height()));
-    if (!WriteImageFile(canvas, path, "png")) {
+    QImage picture = canvas;
+    if (layer) {
+        picture = canvas.copy(RegionCutOut(layer->region, canvas.size(), m_paneRows));
+        if (picture.isNull())
+            return -3;
+    } else {
+        theApp.DrawWatermark(picture, QPointF(picture.width(), picture.height()));
+    }
+    if (!WriteImageFile(picture, path, "png")) {
         theApp.LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"),
                                  QStringLiteral("Failed to save image in '%s' file!"), path);
         return -4;
     }
     return 0;
+}
+
+int CPlovitanView::SaveViewImage(QRect layout, const QString& path, const QString& mimeType) {
+    const int factor = ExportScaleFactor(layout.width(), 4);
+    QImage canvas(layout.width() * factor, layout.height() * factor, QImage::Format_ARGB32);
+    if (canvas.isNull())
+        return -1;
+    canvas.fill(Qt::white);
+    {
+        QPainter g(&canvas);
+        g.setRenderHint(QPainter::Antialiasing);
+        tracing_draw_options options;
+        options.measureMode = m_setting.MeasureMode;
+        options.shownGroups = m_shownGroups;
+        options.methodType = m_methodMask;
+        bool firstVisible = true;
+        for (const superimpose_layer_def& layer : m_layers) {
+            if (!layer.visible)
+                continue;
+            int legendRow = 0;
+            for (const CurvedObjectInfo* tracing : layer.pointSets) {
+                if (!tracing || !tracing->visible)
+                    continue;
+                CurvedObjectInfo copy;
+                DrawExportCopy(g, *tracing, factor * m_zoom, factor, options, copy);
+                DrawTransformHandles(g, copy);
+                if (firstVisible)
+                    DrawProgressLegend(g, copy, 30 * factor, legendRow);
+            }
+            firstVisible = false;
+        }
+        DrawPaneGrid(g, canvas.rect());
+    }
+    theApp.DrawWatermark(canvas, QPointF(canvas.width(), canvas.height()));
+    const bool jpeg = mimeType == QLatin1String("image/jpeg");
+    if (!WriteImageFile(canvas.convertToFormat(jpeg ? QImage::Format_RGB32 : QImage::Format_ARGB32), path,
+                        jpeg ? "jpg" : "png")) {
+        theApp.LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"),
+                                 QStringLiteral("Failed to save image in '%s' file!"), path);
+        return -2;
+    }
+    return 0;
+}
+
+QString CPlovitanView::ChooseSuperimpositionFile(bool png) {
+    const QString folder = m_pPatientPane ? m_pPatientPane->GetPatient().GetSuperimposeDir() : QString();
+    if (m_superimposeSavePicker)
+        return m_superimposeSavePicker(folder, png);
+    const QString extension = png ? QStringLiteral("png") : QStringLiteral("jpg");
+    QString path = QFileDialog::getSaveFileName(
+        nullptr, theApp.LangText(QStringLiteral("重叠图像另存为"), QStringLiteral("Superimposition image save as")),
+        folder, png ? QStringLiteral("PNG File(*.png)") : QStringLiteral("JPEG File(*.jpg)"));
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + extension;
+    return path;
+}
+
+void CPlovitanView::OnSaveSuperimpositionImage() {
+    const QString path = ChooseSuperimpositionFile(false);
+    if (path.isEmpty())
+        return;
+    if (SaveViewImage(m_layoutRect, path, QStringLiteral("image/jpeg")) != 0)
+        theApp.LangMessageBox(QStringLiteral("保存病人重叠图像文件失败！"),
+                              QStringLiteral("Save patient superimposition image file failed!"));
+}
+
+void CPlovitanView::OnSaveSuperimpositionNoBackground() {
+    const QString path = ChooseSuperimpositionFile(true);
+    if (path.isEmpty())
+        return;
+    for (const superimpose_layer_def& layer : m_layers) {
+        if (!layer.visible)
+            continue;
+        const int result = SaveTracingImagePng(&layer, m_layoutRect.width(), m_layoutRect.height(),
+                                               RegionImagePath(path, layer.region.label));
+        if (result != 0)
+            theApp.LangMessageBoxInt(QStringLiteral("保存重叠图像（下颌）失败！错误代码 %d。"),
+                                     QStringLiteral("Save superimposition image (Lower jaw) failed! Error code %d."),
+                                     result);
+    }
 }
 
 void CPlovitanView::OnSaveImageWithoutBackground() {

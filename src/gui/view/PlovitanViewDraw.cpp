@@ -13,6 +13,7 @@
 #include "gui/shell/IPatientPane.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QScrollBar>
@@ -281,35 +282,35 @@ void CPlovitanView::DrawPaneGrid(QPainter& g, const QRect& rect) {
     g.restore();
 }
 
-void CPlovitanView::DrawLayerTracing(QPainter&, std::list<CurvedObjectInfo*>&, int) {
-    // A layer's tracing is drawn once the superimposition is part of the view.
+void CPlovitanView::DrawLayerTracing(QPainter& dc, std::list<CurvedObjectInfo*>& tracings, int groupMask) {
+    constexpr int kWholeTracingGroups = 15;
+    dc.save();
+    dc.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const int textSize = QFontMetrics(dc.font()).height();
+    if (groupMask == kWholeTracingGroups)
+        DrawPaneGrid(dc, m_layoutRect);
+    tracing_draw_options options;
+    options.shownGroups = groupMask;
+    options.layerFilter = true;
+    options.constructionLines = (m_shownGroups & GroupLines) != 0;
+    options.editMode = m_editMode == 1;
+    int legendRow = 0;
+    for (CurvedObjectInfo* tracing : tracings) {
+        if (!tracing || !tracing->visible)
+            continue;
+        if (groupMask == kWholeTracingGroups)
+            DrawProgressLegend(dc, *tracing, textSize, legendRow);
+        DrawTracing(dc, *tracing, options);
+        if (!options.editMode)
+            DrawTransformHandles(dc, *tracing);
+    }
+    dc.restore();
 }
 
 void CPlovitanView::DrawSuperimposition(QPainter& dc) {
-    IMainWindow* main = MainWindow();
-    bool saved = false;
-    if (main) {
-        // Saving may change the list; walk a copy.
-        const std::vector<IPlovitanView*> views = main->Views();
-        for (IPlovitanView* view : views) {
-            if (view->GetViewKind() == 1)
-                continue;
-            CPatientProcess* progress = view->GetProgress();
-            if (!progress || !progress->IsModified())
-                continue;
-            if (m_pPatientPane)
-                m_pPatientPane->SaveImageView(view);
-            main->DeleteProgressSuperimposition(progress);
-            progress->ClearModified();
-            saved = true;
-        }
-    }
-    if (saved) {
-        ClearLayerPointSets();
-        if (m_pCompareDlg)
-            RefreshLayerList();
-    }
+    // Only draws: an image view's unsaved edits reach the superimposition through Save and Save
+    // All, which reload the layers.
     for (superimpose_layer_def& layer : m_layers)
         if (layer.visible)
-            DrawLayerTracing(dc, layer.pointSets, layer.groupMask);
+            DrawLayerTracing(dc, layer.pointSets, static_cast<int>(layer.region.groupMask));
 }

@@ -1,0 +1,146 @@
+#include "core/view/SuperimposeLayer.h"
+
+#include "core/app/PlovitanApp.h"
+#include "core/database/PatientProcess.h"
+#include "core/pointfile/PointFileReader.h"
+#include "core/pointfile/PointFileWriter.h"
+#include "core/tracing/CurvedObjectInfo.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool FileExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The tracing remembers where its region file lives, whichever source it was read from.
+void TakeFilePath(CurvedObjectInfo& tracing, const QString& path) {
+    tracing.fileName = QFileInfo(path).fileName();
+    tracing.filePath = path;
+}
+
+bool WriteRegionFile(CurvedObjectInfo* tracing, const QString& path, const PointFileViewRecord& record,
+                     double zoom) {
+    return SavePointFile({tracing}, path, record, zoom) == PointFileWritten;
+}
+
+} // namespace
+
+std::vector<superimpose_layer_def> MakeSuperimposeLayers() {
+    std::vector<superimpose_layer_def> layers;
+    layers.reserve(kSuperimposeRegionCount);
+    for (const superimpose_region_def& region : SuperimposeRegions()) {
+        superimpose_layer_def layer;
+        layer.region = region;
+        layer.visible = region.index < kFirstRicketsRegion;
+        layers.push_back(std::move(layer));
+    }
+    return layers;
+}
+
+void SetLayerFilePaths(std::vector<superimpose_layer_def>& layers, const QString& prefix) {
+    for (superimpose_layer_def& layer : layers)
+        layer.filePath = prefix + layer.region.suffix;
+}
+
+QString RegionFilePrefix(const QString& stageFolder, const QString& imagePath) {
+    const qsizetype dot = imagePath.lastIndexOf(QLatin1Char('.'));
+    return stageFolder + (dot < 0 ? QString() : imagePath.left(dot));
+}
+
+bool LoadSuperimposeLayers(std::vector<superimpose_layer_def>& layers, CPatientProcess& progress,
+                           IPointFileView* view, const PointFileViewRecord& record, double zoom,
+                           int64_t saveTime, const free_tracings_fn& freeTracings) {
+    if (layers.empty())
+        return false;
+    PointFileViewRecord written = record;
+    written.saveTime = saveTime;
+
+    // The whole tracing first: every region is cut from it, and nothing is added to any layer
+    // until it is known to be usable.
+    superimpose_layer_def& first = layers.front();
+    std::list<CurvedObjectInfo*> whole;
+    const QString source = FileExists(first.filePath) ? first.filePath : progress.GetPointFilePath();
+    if (!FileExists(source) || progress.LoadPointFile(whole, source, view) != 1) {
+        freeTracings(whole);
+        theApp.LangMessageBoxStr(QStringLiteral("加载'%s'左窗口数据失败！"),
+                                 QStringLiteral("Failed to load the data of '%s' in the left window!"),
+                                 progress.ProcessName);
+        return false;
+    }
+    if (whole.empty() || !whole.front()) {
+        freeTracings(whole);
+        theApp.LangMessageBoxStr(QStringLiteral("图像'%s'点数据为空，重叠失败！"),
+                                 QStringLiteral("Image '%s' point data is null, superimposition failed!"),
+                                 progress.GetImageFilePath());
+        return false;
+    }
+    CurvedObjectInfo* full = whole.front();
+    TakeFilePath(*full, first.filePath);
+    if (full->measureMode == 2) {
+        freeTracings(whole);
+        theApp.LangMessageBox(QStringLiteral("重叠不支持简单模式，请使用完整模式！"),
+                              QStringLiteral("Superimposition doesn't support simple mode, please use full mode!"));
+        return false;
+    }
+    AddOcclusalPlanePoints(*full);
+    AddXiPoint(*full);
+    if (!FileExists(first.filePath))
+        WriteRegionFile(full, first.filePath, written, zoom);
+
+    std::vector<CurvedObjectInfo*> regionTracings(layers.size(), nullptr);
+    regionTracings[0] = full;
+    for (size_t i = 1; i < layers.size(); ++i) {
+        superimpose_layer_def& layer = layers[i];
+        std::list<CurvedObjectInfo*> read;
+        if (FileExists(layer.filePath)) {
+            if (progress.LoadPointFile(read, layer.filePath, view) != 1 || read.empty() || !read.front()) {
+                freeTracings(read);
+                theApp.LangMessageBoxStr(QStringLiteral("加载'%s'数据失败！"),
+                                         QStringLiteral("Failed to load the data of '%s'!"), progress.ProcessName);
+                continue;
+            }
+            TakeFilePath(*read.front(), layer.filePath);
+            regionTracings[i] = read.front();
+            continue;
+        }
+        auto* region = new CurvedObjectInfo(MakeRegionTracing(*full, layer.region.index));
+        TakeFilePath(*region, layer.filePath);
+        regionTracings[i] = region;
+        WriteRegionFile(region, layer.filePath, written, zoom);
+    }
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (regionTracings[i])
+            layers[i].pointSets.push_back(regionTracings[i]);
+    return true;
+}
+
+bool SaveLayerPointFiles(const std::vector<superimpose_layer_def>& layers, const PointFileViewRecord& record,
+                         double zoom) {
+    bool all = true;
+    for (const superimpose_layer_def& layer : layers) {
+        if (!layer.visible)
+            continue;
+        for (CurvedObjectInfo* tracing : layer.pointSets)
+            if (tracing && !WriteRegionFile(tracing, tracing->filePath, record, zoom))
+                all = false;
+    }
+    return all;
+}
+
+superimpose_layer_def* LayerAtPoint(std::vector<superimpose_layer_def>& layers, QPoint point) {
+    for (superimpose_layer_def& layer : layers)
+        if (layer.pane.contains(point))
+            return &layer;
+    return nullptr;
+}
+
+std::vector<CurvedObjectInfo*> LayerTracingsInOrder(const superimpose_layer_def& layer,
+                                                    const std::vector<int>& progressKeys) {
+    std::vector<CurvedObjectInfo*> ordered;
+    for (int key : progressKeys)
+        if (CurvedObjectInfo* tracing = FindPointSetByOwner(layer.pointSets, key))
+            ordered.push_back(tracing);
+    return ordered;
+}
