@@ -293,16 +293,21 @@ void CPlovitanView::mouseMoveEvent(QMouseEvent* event) {
     if (m_handMode == 0) {
         if (m_editMode != 0 && m_measureDisplay == 0 && m_mergeEditing == 0) {
             DrawMagnifier(device.x(), device.y());
-            // The tracings of the superimposition are searched per layer pane; that view has no
-            // panes to search yet, so its hover stays as it was.
-            if (m_nViewKind != 1) {
+            // The superimposition searches the tracings of the pane under the mouse; outside every
+            // pane the hover stays as it was.
+            std::list<CurvedObjectInfo*>* tracings = m_nViewKind == 1 ? LayerAtPoint(logical) : &m_pointSets;
+            if (tracings) {
                 CurvedObject* found = nullptr;
                 CurvedObjectInfo* candidate = nullptr;
                 const int mode = m_setting.MeasureMode;
-                for (CurvedObjectInfo* tracing : m_pointSets) {
+                for (CurvedObjectInfo* tracing : *tracings) {
                     if (!tracing)
                         continue;
+                    // An unchecked progress is not on the screen to be caught.
+                    if (m_nViewKind == 1 && !tracing->visible)
+                        continue;
                     candidate = tracing;
+                    // The base progress of a superimposition stays where it is.
                     if (tracing->selected)
                         continue;
                     for (CurvedObject& c : tracing->objects) {
@@ -338,7 +343,7 @@ void CPlovitanView::mousePressEvent(QMouseEvent* event) {
     const QPoint device = event->position().toPoint();
     const CZevraPoint p(ClientToLogical(device));
     if (event->button() == Qt::RightButton) {
-        CurvedObject* c = m_pHoverObject;
+        CurvedObject* c = m_nViewKind == 1 ? nullptr : m_pHoverObject;
         if (m_dragKind == DragNone && m_handMode == 0 && m_editMode != 0 && c && c->dragType != kHitNone &&
             c->dragType != kHitOutline && !(c->dragType == PointDriven && !m_showAssistantPoints)) {
             SelectPointAt(p);

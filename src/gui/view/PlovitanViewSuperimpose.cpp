@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QScrollBar>
 
+#include <algorithm>
+
 void CPlovitanView::InitSuperimposeLayers() {
     m_layers = MakeSuperimposeLayers();
     m_ricketts5 = false;
@@ -68,7 +70,12 @@ void CPlovitanView::ApplySuperimposePlane() {
 
 void CPlovitanView::RefitLayers() {
     for (superimpose_layer_def& layer : m_layers) {
-        const std::vector<CurvedObjectInfo*> tracings(layer.pointSets.begin(), layer.pointSets.end());
+        // The progresses the last alignment left out stay out of the fit.
+        std::vector<CurvedObjectInfo*> tracings;
+        for (CurvedObjectInfo* tracing : layer.pointSets)
+            if (tracing && std::find(layer.unsupported.begin(), layer.unsupported.end(), tracing->progressName) ==
+                               layer.unsupported.end())
+                tracings.push_back(tracing);
         if (tracings.empty())
             continue;
         const superimpose_fit fit = FitToPane(tracings, layer.region, m_layoutRect.size(), m_paneRows);

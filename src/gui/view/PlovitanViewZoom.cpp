@@ -35,9 +35,14 @@ void CPlovitanView::OnSize() {
     const QSize viewportSize = viewport()->size();
     SetScrollSizes(QSize(0, viewportSize.height() * m_paneRows));
     const int barWidth = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
-    m_layoutRect = QRect(0, 0, viewportSize.width() + barWidth, viewportSize.height() * m_paneRows);
+    const QRect layout(0, 0, viewportSize.width() + barWidth, viewportSize.height() * m_paneRows);
+    const bool resized = layout.size() != m_layoutRect.size();
+    m_layoutRect = layout;
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
+    // The tracings follow their panes as they lie; their alignment stays.
+    if (resized)
+        RefitLayers();
 }
 
 double CPlovitanView::GetFitScale(const QImage* image) const {
