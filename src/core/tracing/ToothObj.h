@@ -105,6 +105,13 @@ public:
     int kind = ToothUpperMolar;
 
 private:
+    // The picture scaled and turned once as it was last drawn: a superimposition draws many
+    // teeth, and smoothing and turning every picture on every paint costs more than the rest.
+    mutable QImage m_drawn;
+    mutable QSize m_drawnSize;
+    mutable int m_drawnAngle = 0;
+    mutable qint64 m_drawnSource = 0;
+
     // Everything the fitting derives from the three landmark positions.
     struct placement {
         double w = 0, h = 0, a = 0;

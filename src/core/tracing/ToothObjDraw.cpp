@@ -8,6 +8,9 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
+
+#include <cmath>
 
 namespace {
 
@@ -61,15 +64,36 @@ void CToothObj::Draw(QPainter& g) const {
     if (image.isNull())
         return;
     const QPointF pivot = points[0].pt.ToPointF();
-    const QPointF origin = points[2].pt.ToPointF();
+    const QRectF place(points[2].pt.ToPointF(), QSizeF(width, height));
+    QTransform turn;
+    turn.translate(pivot.x(), pivot.y());
+    turn.rotate(angle);
+    turn.translate(-pivot.x(), -pivot.y());
     g.save();
     // The picture's own pixels are smooth and its border is transparent: edge anti-aliasing would
     // only double the cost of the turned picture.
     g.setRenderHint(QPainter::Antialiasing, false);
-    g.translate(pivot);
-    g.rotate(angle);
-    g.translate(-pivot);
-    g.drawImage(QRectF(origin, QSizeF(width, height)), image);
+    // On a painter that only moves (the screen, the exports), the picture is scaled and turned once
+    // and kept: each paint is then a plain copy. A picture zoomed far past its own pixels is drawn
+    // directly rather than kept that large; so is every picture on a scaling painter (printing).
+    constexpr int kLargestKept = 2048;
+    const QSize pixels(qRound(place.width()), qRound(place.height()));
+    if (g.worldTransform().type() <= QTransform::TxTranslate && !pixels.isEmpty() &&
+        pixels.width() <= kLargestKept && pixels.height() <= kLargestKept) {
+        if (m_drawnSize != pixels || m_drawnAngle != angle || m_drawnSource != image.cacheKey()) {
+            const QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // Kept premultiplied, as the paint buffers are, so that a paint converts nothing.
+            m_drawn = (angle == 0 ? scaled : scaled.transformed(QTransform().rotate(angle), Qt::SmoothTransformation))
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            m_drawnSize = pixels;
+            m_drawnAngle = angle;
+            m_drawnSource = image.cacheKey();
+        }
+        g.drawImage(turn.mapRect(place).topLeft().toPoint(), m_drawn);
+    } else {
+        g.setWorldTransform(turn, true);
+        g.drawImage(place, image);
+    }
     g.restore();
 }
 

@@ -268,6 +268,7 @@ void CPlovitanView::DrawPaneGrid(QPainter& g, const QRect& rect) {
     const int h = rect.height();
     const int r = std::max(1, m_paneRows);
     g.save();
+    g.setRenderHint(QPainter::Antialiasing, false); // one crisp pixel, whatever the caller draws with
     g.setPen(QPen(kHandleRed, 1));
     g.drawLine(w / 2, 0, w / 2, h / r);
     g.drawLine(w / 2, h / (2 * r), w, h / (2 * r));

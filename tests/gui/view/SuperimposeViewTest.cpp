@@ -1,0 +1,222 @@
+// The image-less superimposition view: what its panes draw, its pictures, saving its region files,
+// the hover per pane, its menu and the "Superimpose" command's rule.
+#include "ViewTestSupport.h"
+
+#include "core/app/CommandIds.h"
+#include "core/database/PatientProcess.h"
+#include "core/view/SuperimposeAlign.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr QRgb kGreen = 0xff00ff00;
+constexpr QRgb kBlue = 0xff0000ff;
+
+// A straight contour of the groups given from (x0, y) to (x1, y), with its two landmarks.
+CurvedObject Line(double x0, double x1, double y, int groups, int modeMask = 1) {
+    CurvedObject c;
+    c.kind = ContourPolyline;
+    c.groupMask = groups;
+    c.modeMask = modeMask;
+    c.landmarkIndex = 40;
+    c.points = {Point("A", PointAnchor, x0, y), Point("B", PointAnchor, x1, y)};
+    c.RebuildPath();
+    return c;
+}
+
+CurvedObject Landmark(double x, double y, int index, int groups) {
+    CurvedObject c;
+    c.kind = ContourLandmark;
+    c.groupMask = groups;
+    c.modeMask = 1;
+    c.landmarkIndex = index;
+    c.landmarks = {Point("L", PointLandmark, x, y, index)};
+    return c;
+}
+
+CurvedObjectInfo* Tracing(int key, CColorRef colour, std::initializer_list<CurvedObject> contours) {
+    auto* t = new CurvedObjectInfo;
+    t->InitSettings();
+    t->progressIndex = key;
+    t->progressName = QStringLiteral("Progress %1").arg(key);
+    t->SetColorSetting(SlotLines, colour);
+    t->widths[SlotLines] = 4;
+    for (const CurvedObject& c : contours)
+        t->objects.push_back(c);
+    return t;
+}
+
+class SuperimposeViewTest : public PlovitanViewTest {
+protected:
+    void SetUp() override {
+        PlovitanViewTest::SetUp();
+        m_view = Open(QString(), QStringLiteral("Superimposition"));
+        ASSERT_NE(m_view, nullptr);
+        ASSERT_EQ(m_view->GetViewKind(), 1);
+        m_view->m_shownGroups = 15;
+        m_view->m_editMode = 0;
+        m_layers = &m_view->Layers();
+        ASSERT_EQ(m_layers->size(), 8u);
+        // The panes as the dialog's fit leaves them.
+        for (superimpose_layer_def& layer : *m_layers)
+            layer.pane = SuperimposePane(layer.region, m_view->LayoutRect().size(), m_view->PaneRowCount());
+    }
+
+    superimpose_layer_def& Layer(int i) { return (*m_layers)[static_cast<size_t>(i)]; }
+
+    CPlovitanView* m_view = nullptr;
+    std::vector<superimpose_layer_def>* m_layers = nullptr;
+};
+
+TEST_F(SuperimposeViewTest, PanesDrawTheirShownTracingsOnly) {
+    const QRect pane0 = Layer(0).pane;
+    const QRect pane1 = Layer(1).pane;
+    ASSERT_GT(pane0.width(), 300);
+    const int y0 = pane0.top() + pane0.height() * 3 / 4;
+    const int y1 = pane1.top() + pane1.height() / 2;
+    const int yHidden = pane0.top() + pane0.height() / 2 + 20;
+    Layer(0).pointSets = {
+        Tracing(1, CColorRef(0x00FF00),
+                {Line(40, 300, y0, GroupUpperJaw), Line(40, 300, y0 - 40, GroupSoftTissue, 2)}),
+        Tracing(2, CColorRef(0xFF0000), {Line(40, 300, y0 - 80, GroupUpperJaw)}),
+    };
+    Layer(0).pointSets.back()->visible = false; // an unchecked progress
+    Layer(1).pointSets = {Tracing(1, CColorRef(0x00FF00), {Line(pane1.left() + 40, pane1.right() - 40, y1, GroupUpperJaw),
+                                                           Line(pane1.left() + 40, pane1.right() - 40, y1 + 30,
+                                                                GroupLowerJaw)})};
+    Layer(3).pointSets = {Tracing(1, CColorRef(0x00FF00), {Line(40, 200, yHidden, GroupUpperJaw | GroupLowerJaw)})};
+
+    const QImage out = Render(*m_view);
+    const auto row = [](int left, int right, int y) { return QRect(QPoint(left, y - 3), QPoint(right, y + 3)); };
+    EXPECT_GT(CountColour(out, kGreen, row(60, 280, y0)), 100);
+    EXPECT_EQ(CountColour(out, kGreen, row(60, 280, y0 - 40)), 0) << "Simple-mode-only contour drawn";
+    EXPECT_EQ(CountColour(out, kBlue, row(60, 280, y0 - 80)), 0) << "unchecked progress drawn";
+    EXPECT_GT(CountColour(out, kGreen, row(pane1.left() + 60, pane1.right() - 60, y1)), 100);
+    EXPECT_EQ(CountColour(out, kGreen, row(pane1.left() + 60, pane1.right() - 60, y1 + 30)), 0)
+        << "the upper jaw pane drew a lower jaw contour";
+    EXPECT_EQ(CountColour(out, kGreen, row(60, 180, yHidden)), 0) << "hidden layer drawn";
+    // The pane grid's middle line.
+    EXPECT_GT(CountColour(out, 0xffff0000, QRect(pane0.right() - 1, 100, 3, 100)), 50);
+}
+
+TEST_F(SuperimposeViewTest, PicturesHaveTheEnlargedSizeAndLayerCutOuts) {
+    const QString folder = MakeTestFolder(QStringLiteral("SuperimposePictures"));
+    Layer(0).pointSets = {Tracing(1, CColorRef(0x00FF00), {Line(40, 300, 200, GroupUpperJaw)})};
+    Layer(1).pointSets = {Tracing(2, CColorRef(0x00FF00), {Line(620, 900, 100, GroupUpperJaw)})};
+    Layer(1).pointSets.front()->visible = false;
+
+    struct canvas {
+        int width;
+        int expected;
+    };
+    for (const canvas& c : {canvas{999, 3996}, canvas{1000, 2000}}) {
+        const QString path = folder + QStringLiteral("/whole%1.jpg").arg(c.width);
+        ASSERT_EQ(m_view->SaveViewImage(QRect(0, 0, c.width, 400), path, QStringLiteral("image/jpeg")), 0);
+        const QImage saved(path);
+        EXPECT_EQ(saved.size(), QSize(c.expected, 400 * c.expected / c.width)) << c.width;
+    }
+
+    const QString cut = folder + QStringLiteral("/cut.png");
+    ASSERT_EQ(m_view->SaveTracingImagePng(&Layer(0), 1000, 800, cut), 0);
+    const QImage full(cut);
+    EXPECT_EQ(full.size(), QSize(1000, 1600));
+    ASSERT_EQ(m_view->SaveTracingImagePng(&Layer(1), 1000, 800, cut), 0);
+    const QImage upper(cut);
+    EXPECT_EQ(upper.size(), QSize(1000, 800));
+    int painted = 0;
+    for (int y = 0; y < upper.height(); ++y)
+        for (int x = 0; x < upper.width(); ++x)
+            painted += qAlpha(upper.pixel(x, y)) != 0;
+    EXPECT_EQ(painted, 0) << "an unchecked progress is in its layer's picture";
+
+    // One picture per visible layer, named by the layer's label.
+    m_view->m_superimposeSavePicker = [&](const QString&, bool png) {
+        return folder + (png ? QStringLiteral("/x.png") : QStringLiteral("/x.jpg"));
+    };
+    m_view->OnSaveSuperimpositionNoBackground();
+    for (const char* name : {"x-Full.png", "x-UpperJaw.png", "x-LowerJaw.png"})
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(name))) << name;
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/x-R1.png")));
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('\n').toStdString();
+}
+
+TEST_F(SuperimposeViewTest, SaveWritesThePictureAndTheVisibleLayersRegionFiles) {
+    const QString folder = MakeTestFolder(QStringLiteral("SuperimposeSave"));
+    for (int i : {0, 1, 3}) {
+        CurvedObjectInfo* t = Tracing(1, CColorRef(0x00FF00), {Line(40, 300, 200, GroupUpperJaw)});
+        t->filePath = folder + QStringLiteral("/ceph%1.pt").arg(i);
+        Layer(i).pointSets = {t};
+    }
+    m_view->SetModified(true);
+    Render(*m_view);
+    ASSERT_EQ(m_view->GetFrameCaption(), QStringLiteral("Superimposition *"));
+    m_view->m_superimposeSavePicker = [&](const QString&, bool) { return folder + QStringLiteral("/s.jpg"); };
+
+    EXPECT_EQ(m_frame->SaveView(m_view), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/s.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/ceph0.pt")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/ceph1.pt")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ceph3.pt"))) << "a hidden layer was saved";
+    EXPECT_EQ(m_view->GetFrameCaption(), QStringLiteral("Superimposition"));
+    EXPECT_FALSE(m_view->IsModified());
+}
+
+TEST_F(SuperimposeViewTest, HoverSearchesThePaneUnderTheMouseAndSkipsTheBase) {
+    const QRect pane1 = Layer(1).pane;
+    const QPoint onBase(pane1.left() + 50, pane1.top() + 50);
+    const QPoint onOther(pane1.left() + 150, pane1.top() + 50);
+    CurvedObjectInfo* base = Tracing(1, CColorRef(0x00FF00), {Landmark(onBase.x(), onBase.y(), 41, GroupUpperJaw)});
+    base->selected = true;
+    CurvedObjectInfo* other =
+        Tracing(2, CColorRef(0x00FF00), {Landmark(onOther.x(), onOther.y(), 41, GroupUpperJaw)});
+    Layer(1).pointSets = {base, other};
+    m_view->m_editMode = 1;
+    m_view->m_measureDisplay = 0;
+
+    const auto moveTo = [&](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), m_view->viewport()->mapToGlobal(QPointF(p)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view->viewport(), &move);
+    };
+    moveTo(onOther);
+    EXPECT_EQ(m_view->m_pHoverObject, &other->objects.front());
+    moveTo(onBase);
+    EXPECT_EQ(m_view->m_pHoverObject, nullptr) << "the base progress was caught";
+    other->visible = false;
+    moveTo(onOther);
+    EXPECT_EQ(m_view->m_pHoverObject, nullptr) << "an unchecked progress was caught";
+}
+
+TEST_F(SuperimposeViewTest, MenuOffersThePicturesAndSuperimposeIsOneWindowAtATime) {
+    std::unique_ptr<QMenu> menu(m_view->MakeContextMenu());
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            texts << a->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Superimposition Image Save as...")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Superimposition Image (No BackGround) Save as...")));
+    menu.reset(); // the view owns it and is about to close
+
+    SignedIn signedIn;
+    CPatientProcess progress;
+    progress.ProcessName = QStringLiteral("Initial");
+    m_pane->patient.Processes.push_back(progress);
+    m_frame->UpdateCommandUI();
+    EXPECT_FALSE(m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_COMPARE)->isEnabled());
+    m_frame->CloseAllViews();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_frame->UpdateCommandUI();
+    EXPECT_TRUE(m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_COMPARE)->isEnabled());
+    m_pane->patient.Processes.clear();
+    m_frame->UpdateCommandUI();
+    EXPECT_FALSE(m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_COMPARE)->isEnabled());
+}
+
+} // namespace
