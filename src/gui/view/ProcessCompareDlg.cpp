@@ -35,6 +35,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kUpBitmap = 558;
@@ -286,9 +288,15 @@ void CProcessCompareDLg::AddProgressRows(bool setLineWidth) {
     }
     m_filling = false;
     // Names longer than their column title still show whole.
-    for (int column : {ColumnLayer, ColumnProgress})
-        m_pList->setColumnWidth(column,
-                                std::max(m_pList->columnWidth(column), m_pList->sizeHintForColumn(column)));
+    const QFontMetrics metrics(m_pList->font());
+    const int rows = m_pList->CountRowsInState(REPORT_ROW_ALL);
+    for (int column : {ColumnLayer, ColumnProgress}) {
+        int width = m_pList->columnWidth(column);
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width,
+                             metrics.horizontalAdvance(m_pList->GetCellText(row, column)) + kHeaderPadding);
+        m_pList->setColumnWidth(column, width);
+    }
 }
 
 int CProcessCompareDLg::LoadProgress(CPatientProcess& progress) {

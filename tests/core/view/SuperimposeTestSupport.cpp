@@ -74,7 +74,11 @@ CurvedObjectInfo FaceTracing(int progress, const Transform& f) {
         t.AddLandmark(f(CZevraPoint(l.x, l.y)), l.index, QString::fromLatin1(l.name), l.group);
     t.objects.push_back(
         Curve(ContourOpenCurve, GroupLowerJaw, kNoLandmark, {{160, 330}, {200, 370}, {260, 380}}, f));
-    t.objects.push_back(Curve(ContourClosedCurve, GroupSkull, 11, {{310, 120}, {330, 140}, {315, 150}}, f));
+    // The nasal bone starts at Nasion: the point the Na-Ba regions, which hold no Nasion landmark,
+    // align on.
+    t.objects.push_back(
+        Curve(ContourClosedCurve, GroupSkull, 11, {{300, 130}, {310, 120}, {330, 140}, {315, 150}}, f));
+    t.objects.back().points.front().index = 7;
     t.objects.push_back(Curve(ContourPolyline, GroupSkull, 40, {{280, 235}, {285, 245}}, f));
     t.objects.push_back(Curve(ContourOpenCurve, GroupSoftTissue, kNoLandmark, {{320, 140}, {340, 260}}, f));
     t.objects.push_back(Curve(ContourPolyline, GroupSkull, 23, {{250, 360}, {230, 390}}, f));
