@@ -176,6 +176,8 @@ void CProcessCompareDLg::BuildControls() {
     connect(m_pList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
         OnNMClickProgressList(m_pList->indexOfTopLevelItem(item), column);
     });
+    // Rows sorted by a header click: the layers are drawn and aligned in the rows' new order.
+    connect(m_pList, &CReportCtrl::ReportSorted, this, [this] { ReorderLayerSets(); });
     // Every change of a row's check box, by mouse or keyboard, shows or hides its progress.
     connect(m_pList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (column == ColumnShown && !m_filling)

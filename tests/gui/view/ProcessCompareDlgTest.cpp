@@ -273,10 +273,9 @@ TEST_F(ProcessCompareDlgTest, ColourCellOpensTheComboAndRecoloursTheProgress) {
 
     // Losing the focus with the cursor still over the cell keeps the box; elsewhere it goes.
     QCursor::setPos(list->viewport()->mapToGlobal(cell.center()));
-    if (list->viewport()->mapFromGlobal(QCursor::pos()) == cell.center()) {
-        dialog->OnCbnKillfocusLayerColor();
-        EXPECT_TRUE(combo->isVisible());
-    }
+    ASSERT_EQ(list->viewport()->mapFromGlobal(QCursor::pos()), cell.center());
+    dialog->OnCbnKillfocusLayerColor();
+    EXPECT_TRUE(combo->isVisible());
     QCursor::setPos(list->viewport()->mapToGlobal(cell.bottomRight() + QPoint(200, 200)));
     combo->setCurrentIndex(combo->findText(QStringLiteral("Purple")));
     dialog->OnCbnKillfocusLayerColor();
@@ -335,6 +334,12 @@ TEST_F(ProcessCompareDlgTest, BaseLayerReorderAndRefresh) {
     QTest::mouseClick(dialog->DownButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->RowKeys(), (std::vector<int>{3, 1, 2}));
     EXPECT_EQ(LayerKeys(5), (std::vector<int>{3, 1, 2}));
+    // A sort by a header click reorders the layers and the numbers as well.
+    list->SortByColumn(3, false); // "Progress": Progress I, Initial, Final
+    EXPECT_EQ(dialog->RowKeys(), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(LayerKeys(0), (std::vector<int>{2, 1, 3}));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(list->GetCellText(row, 1), QString::number(row + 1));
 
     // After the layers were emptied, a refresh loads everything again in the record's order.
     list->SetRowCheck(2, false);
