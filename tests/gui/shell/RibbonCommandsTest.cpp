@@ -22,7 +22,6 @@ namespace {
 // Commands whose work is not in the program yet, with the capability they wait for. The list
 // shrinks as capabilities land.
 const std::map<int, const char*> kOpenCapabilities = {
-    {ID_BUTTON_PATIENT_DIGITAL_COMPARE, "superimposition of progresses"},
     // A divider line inside the Rotation menu: no handler serves it, so it shows disabled.
     {ID_BUTTON_PATIENT_DIGITAL_ROATING_PIC_CURVE_SPLIT_LINE, "menu divider"},
 };

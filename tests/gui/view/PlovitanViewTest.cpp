@@ -35,8 +35,19 @@ TEST_F(PlovitanViewTest, DocumentDecidesKindAndBackground) {
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(layers->GetViewKind(), 1);
     EXPECT_EQ(layers->m_bkColor, CColorRef(0xFAFAFA));
+    // Nothing but the background and the red lines between the panes.
     const QImage out = Render(*layers);
-    EXPECT_EQ(CountColour(out, 0xfffafafa), out.width() * out.height());
+    int background = 0, grid = 0;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = out.pixel(x, y);
+            if (p == 0xfffafafa)
+                ++background;
+            else if (qRed(p) > qGreen(p) + 60 && qGreen(p) == qBlue(p))
+                ++grid;
+        }
+    EXPECT_GT(grid, 0);
+    EXPECT_EQ(background + grid, out.width() * out.height());
     EXPECT_FALSE(toolBar->isVisible());
 
     ASSERT_EQ(m_frame->m_viewList.size(), 2u);
@@ -197,27 +208,22 @@ TEST_F(PlovitanViewTest, ModifiedViewMarksItsCaptionOnce) {
     }
 }
 
-TEST_F(PlovitanViewTest, ImagelessViewSavesModifiedProgressesFirst) {
+TEST_F(PlovitanViewTest, ImagelessViewDrawingSavesNothing) {
+    // An image view's unsaved edits reach the superimposition through Save and Save All only.
     CPlovitanView* edited = Open(MakeImage("edited.png", 60, 60, Qt::black));
-    CPlovitanView* untouched = Open(MakeImage("untouched.png", 60, 60, Qt::black));
     CPlovitanView* layers = Open(QString());
-    ASSERT_TRUE(edited && untouched && layers);
+    ASSERT_TRUE(edited && layers);
     ASSERT_NE(m_pane, nullptr);
-    CPatientProcess editedProgress, untouchedProgress;
+    CPatientProcess editedProgress;
     editedProgress.SetModified();
     edited->m_pProgress = &editedProgress;
     edited->SetModified(true);
-    untouched->m_pProgress = &untouchedProgress;
 
     Render(*layers);
-    ASSERT_EQ(m_pane->saved.size(), 1u);
-    EXPECT_EQ(m_pane->saved[0], edited);
-    EXPECT_FALSE(editedProgress.IsModified());
-    EXPECT_FALSE(edited->IsModified());
-    Render(*layers); // nothing left to save
-    EXPECT_EQ(m_pane->saved.size(), 1u);
+    EXPECT_TRUE(m_pane->saved.empty());
+    EXPECT_TRUE(editedProgress.IsModified());
+    EXPECT_TRUE(edited->IsModified());
     edited->m_pProgress = nullptr;
-    untouched->m_pProgress = nullptr;
 }
 
 TEST_F(PlovitanViewTest, PointFileShowsItsTracing) {
