@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kUpBitmap = 558;
-constexpr int kDownBitmap = 559;
 constexpr int kListMinimumHeight = 170;
 constexpr int kImageColumnWidth = 300;
 // Room the header takes beside a title (its padding and sort arrow).
@@ -230,15 +228,7 @@ int CProcessCompareDLg::FillProgressList() {
     m_pList->SetListExStyle(m_pList->GetListExStyle() | REPORT_EX_FULLROWSELECT | REPORT_EX_CHECKBOXES |
                             REPORT_EX_GRIDLINES);
     AddColumns();
-    m_pUp->InitButton(kUpBitmap, QStringLiteral(" "),
-                      theApp.LangStr(QStringLiteral("上移"), QStringLiteral("Move Up")), true);
-    m_pDown->InitButton(kDownBitmap, QStringLiteral(" "),
-                        theApp.LangStr(QStringLiteral("下移"), QStringLiteral("Move Down")), true);
-    // Without their pictures the buttons still say which way they move.
-    if (m_pUp->icon().isNull())
-        m_pUp->setArrowType(Qt::UpArrow);
-    if (m_pDown->icon().isNull())
-        m_pDown->setArrowType(Qt::DownArrow);
+    InitRowMoveButtons(m_pUp, m_pDown);
     AddProgressRows(true);
     RedrawView();
     return 0;
@@ -594,14 +584,7 @@ void CProcessCompareDLg::OnLvnHotTrackProgressList(int row, int column) {
         return;
     }
     m_hotRow = row;
-    const QRect cell = m_pList->visualRect(m_pList->model()->index(row, ColumnLayer));
-    const int half = cell.width() / 2;
-    m_pUp->setGeometry(cell.left(), cell.top(), half, cell.height());
-    m_pDown->setGeometry(cell.left() + half, cell.top(), cell.width() - half, cell.height());
-    for (CMyMFCButton* button : {m_pUp, m_pDown}) {
-        button->show();
-        button->raise();
-    }
+    ShowRowMoveButtons(m_pUp, m_pDown, m_pList->visualRect(m_pList->model()->index(row, ColumnLayer)));
 }
 
 void CProcessCompareDLg::OnCbnSelchangeLayerColor() {
@@ -630,24 +613,21 @@ void CProcessCompareDLg::OnBnClickedEnableEdit() {
 }
 
 void CProcessCompareDLg::OnBnClickedFhPlane() {
-    if (!m_pView || m_planeFlag == 0 || m_pView->Layers().empty())
-        return;
-    BeginReports();
-    superimpose_layer_def& layer = m_pView->Layers().front();
-    layer.region.translationLandmark = kFHPlanePair.translation;
-    layer.region.rotationLandmark = kFHPlanePair.rotation;
-    m_planeFlag = 0;
-    Superimpose(layer);
+    SelectPlane(0);
 }
 
 void CProcessCompareDLg::OnBnClickedSnPlane() {
-    if (!m_pView || m_planeFlag == 1 || m_pView->Layers().empty())
+    SelectPlane(1);
+}
+
+void CProcessCompareDLg::SelectPlane(int planeFlag) {
+    if (!m_pView || m_planeFlag == planeFlag || m_pView->Layers().empty())
         return;
     BeginReports();
     superimpose_layer_def& layer = m_pView->Layers().front();
-    layer.region.translationLandmark = kSNPlanePair.translation;
-    layer.region.rotationLandmark = kSNPlanePair.rotation;
-    m_planeFlag = 1;
+    layer.region.translationLandmark = kPlanePairs[planeFlag].translation;
+    layer.region.rotationLandmark = kPlanePairs[planeFlag].rotation;
+    m_planeFlag = planeFlag;
     Superimpose(layer);
 }
 

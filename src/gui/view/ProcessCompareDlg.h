@@ -128,6 +128,8 @@ private:
     void AddColumns();
     // One row per loadable progress; the line width is set only when the list is first filled.
     void AddProgressRows(bool setLineWidth);
+    // Layer 0 aligned on the FH plane (0) or the SN plane (1); nothing when it already is.
+    void SelectPlane(int planeFlag);
     void ShowLandmarkKeys(int translationLandmark, int rotationLandmark);
     void UncheckZoomScale();
     int RowOfKey(int key) const;

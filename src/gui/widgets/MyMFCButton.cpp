@@ -25,3 +25,27 @@ void CMyMFCButton::InitButton(unsigned int bitmapId, const QString& text, const 
     adjustSize();
     update();
 }
+
+void InitRowMoveButtons(CMyMFCButton* up, CMyMFCButton* down) {
+    constexpr unsigned int kUpBitmap = 558;
+    constexpr unsigned int kDownBitmap = 559;
+    up->InitButton(kUpBitmap, QStringLiteral(" "),
+                   theApp.LangStr(QStringLiteral("上移"), QStringLiteral("Move Up")), true);
+    down->InitButton(kDownBitmap, QStringLiteral(" "),
+                     theApp.LangStr(QStringLiteral("下移"), QStringLiteral("Move Down")), true);
+    // Without their pictures the buttons still say which way they move.
+    if (up->icon().isNull())
+        up->setArrowType(Qt::UpArrow);
+    if (down->icon().isNull())
+        down->setArrowType(Qt::DownArrow);
+}
+
+void ShowRowMoveButtons(CMyMFCButton* up, CMyMFCButton* down, const QRect& cell) {
+    const int half = cell.width() / 2;
+    up->setGeometry(cell.left(), cell.top(), half, cell.height());
+    down->setGeometry(cell.left() + half, cell.top(), cell.width() - half, cell.height());
+    for (CMyMFCButton* button : {up, down}) {
+        button->show();
+        button->raise();
+    }
+}
