@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <utility>
+
 CMyMFCButton::CMyMFCButton(QWidget* parent) : QToolButton(parent) {}
 
 void CMyMFCButton::InitButton(unsigned int bitmapId, const QString& text, const QString& tooltip,
@@ -33,11 +35,15 @@ void InitRowMoveButtons(CMyMFCButton* up, CMyMFCButton* down) {
                    theApp.LangStr(QStringLiteral("上移"), QStringLiteral("Move Up")), true);
     down->InitButton(kDownBitmap, QStringLiteral(" "),
                      theApp.LangStr(QStringLiteral("下移"), QStringLiteral("Move Down")), true);
-    // Without their pictures the buttons still say which way they move.
-    if (up->icon().isNull())
-        up->setArrowType(Qt::UpArrow);
-    if (down->icon().isNull())
-        down->setArrowType(Qt::DownArrow);
+    // Without their pictures the buttons still say which way they move, with a whole arrow each.
+    for (auto [button, arrow] : {std::pair{up, Qt::UpArrow}, std::pair{down, Qt::DownArrow}}) {
+        if (button->icon().isNull()) {
+            button->setArrowType(arrow);
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        // They cover the cell they stand on.
+        button->setAutoFillBackground(true);
+    }
 }
 
 void ShowRowMoveButtons(CMyMFCButton* up, CMyMFCButton* down, const QRect& cell) {
