@@ -420,6 +420,25 @@ TEST_F(ProcessCompareDlgTest, ProgressesThatCannotBeSuperimposed) {
     EXPECT_LT(Spread(0, 6), 1e-6);
 }
 
+TEST_F(ProcessCompareDlgTest, WithoutASuperimpositionFolderNothingIsLoaded) {
+    AddThree();
+    // A file where the folder should be: the region files of no progress have a place.
+    QString folder = m_patient.GetSuperimposeDir();
+    folder.chop(1);
+    WriteFileBytes(folder, "not a folder");
+    CProcessCompareDLg* dialog = OpenDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->RowKeys().empty());
+    for (const superimpose_layer_def& layer : Layers())
+        EXPECT_TRUE(layer.pointSets.empty());
+    const QStringList messages = Recorder().Messages();
+    ASSERT_EQ(messages.size(), 6);
+    EXPECT_EQ(messages[0],
+              QStringLiteral("Folder '%1' was created failed！").arg(m_patient.GetSuperimposeDir()));
+    EXPECT_EQ(messages[1], QStringLiteral("The superimposition folder can't be null!"));
+    EXPECT_EQ(ReadFileBytes(folder), QByteArray("not a folder"));
+}
+
 TEST_F(ProcessCompareDlgTest, OneProgressIsShownInItsPanesWithoutMessage) {
     AddProgress(QStringLiteral("Initial"), Similarity(30, 2.0, 500, 300));
     CProcessCompareDLg* dialog = OpenDialog();
