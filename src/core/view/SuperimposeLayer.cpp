@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 bool FileExists(const QString& path) {
@@ -80,8 +82,9 @@ bool LoadSuperimposeLayers(std::vector<superimpose_layer_def>& layers, CPatientP
     TakeFilePath(*full, first.filePath);
     if (full->measureMode == 2) {
         freeTracings(whole);
-        theApp.LangMessageBox(QStringLiteral("重叠不支持简单模式，请使用完整模式！"),
-                              QStringLiteral("Superimposition doesn't support simple mode, please use full mode!"));
+        theApp.LangMessageBox(
+            QStringLiteral("重叠不支持简单模式，请使用完整模式！"),
+            QStringLiteral("Superimposition doesn't support simple mode, please use full mode!"));
         return false;
     }
     AddOcclusalPlanePoints(*full);
@@ -98,7 +101,8 @@ bool LoadSuperimposeLayers(std::vector<superimpose_layer_def>& layers, CPatientP
             if (progress.LoadPointFile(read, layer.filePath, view) != 1 || read.empty() || !read.front()) {
                 freeTracings(read);
                 theApp.LangMessageBoxStr(QStringLiteral("加载'%s'数据失败！"),
-                                         QStringLiteral("Failed to load the data of '%s'!"), progress.ProcessName);
+                                         QStringLiteral("Failed to load the data of '%s'!"),
+                                         progress.ProcessName);
                 continue;
             }
             TakeFilePath(*read.front(), layer.filePath);
@@ -143,4 +147,15 @@ std::vector<CurvedObjectInfo*> LayerTracingsInOrder(const superimpose_layer_def&
         if (CurvedObjectInfo* tracing = FindPointSetByOwner(layer.pointSets, key))
             ordered.push_back(tracing);
     return ordered;
+}
+
+void ReorderLayerTracings(superimpose_layer_def& layer, const std::vector<int>& progressKeys) {
+    layer.reorder.clear();
+    for (CurvedObjectInfo* tracing : LayerTracingsInOrder(layer, progressKeys))
+        layer.reorder.push_back(tracing);
+    for (CurvedObjectInfo* tracing : layer.pointSets)
+        if (std::find(layer.reorder.begin(), layer.reorder.end(), tracing) == layer.reorder.end())
+            layer.reorder.push_back(tracing);
+    layer.pointSets.swap(layer.reorder);
+    layer.reorder.clear();
 }

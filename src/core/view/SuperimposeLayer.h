@@ -20,8 +20,8 @@ class CurvedObjectInfo;
 class IPointFileView;
 
 struct superimpose_layer_def {
-    superimpose_region_def region; // own copy: the dialog may change layer 0's landmarks
-    bool visible = false;          // drawn, saved and exported
+    superimpose_region_def region;          // own copy: the dialog may change layer 0's landmarks
+    bool visible = false;                   // drawn, saved and exported
     std::list<CurvedObjectInfo*> pointSets; // one per progress, in the dialog's row order; owned
     std::list<CurvedObjectInfo*> reorder;   // scratch while the rows are reordered
     QRect bounds;                           // union of the tracings after the last pane fit
@@ -63,3 +63,6 @@ superimpose_layer_def* LayerAtPoint(std::vector<superimpose_layer_def>& layers, 
 // the layer has one.
 std::vector<CurvedObjectInfo*> LayerTracingsInOrder(const superimpose_layer_def& layer,
                                                     const std::vector<int>& progressKeys);
+// Puts the layer's tracings in the order of the progress keys: each key's first tracing, then
+// any tracing no key names, in the order it had (none is lost).
+void ReorderLayerTracings(superimpose_layer_def& layer, const std::vector<int>& progressKeys);

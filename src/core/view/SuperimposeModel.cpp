@@ -13,6 +13,10 @@ constexpr double kTwoThirds = 2.0 / 3.0;
 bool IsRulerContour(const CurvedObject& c) {
     if (c.points.empty() && c.landmarks.empty())
         return false;
+    // A digitized ruler point names its landmark by the engine's key, not by its display name:
+    // the placed landmark itself is the ruler.
+    if (c.kind == ContourLandmark && (c.landmarkIndex == kRulerPoint1 || c.landmarkIndex == kRulerPoint2))
+        return true;
     // The first anchor point: the contour's landmark for a single landmark, else its first point.
     const AnchorPoint& first = !c.landmarks.empty() ? c.landmarks.front() : c.points.front();
     return first.HasName(QStringLiteral("Ruler Point 1")) || first.HasName(QStringLiteral("Ruler Point 2"));

@@ -17,3 +17,17 @@ const NamedColor& NamedColorRow(int index) {
     const int size = static_cast<int>(NamedColors.size());
     return NamedColors[static_cast<size_t>(((index % size) + size) % size)];
 }
+
+CColorRef NamedColorValue(const QString& name) {
+    for (const NamedColor& row : NamedColors)
+        if (name == QLatin1String(row.name))
+            return row.color;
+    return CColorRef(0);
+}
+
+QString NamedColorName(CColorRef color) {
+    for (const NamedColor& row : NamedColors)
+        if (row.color == color)
+            return QString::fromLatin1(row.name);
+    return QString::fromLatin1(NamedColors[0].name);
+}

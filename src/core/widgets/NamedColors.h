@@ -17,3 +17,7 @@ extern const std::array<NamedColor, 9> NamedColors;
 
 // Row (index modulo the table size) of NamedColors; a negative index counts back from the end.
 const NamedColor& NamedColorRow(int index);
+// The colour of a name of the table, compared exactly; 0 (black) for any other name.
+CColorRef NamedColorValue(const QString& name);
+// The name of the first row holding the colour; "Black" for a colour the table does not hold.
+QString NamedColorName(CColorRef color);

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kUpBitmap = 558;
-constexpr int kDownBitmap = 559;
 constexpr int kGlabellaColumn = 3;
 constexpr int kMentonColumn = 4;
 
@@ -82,15 +80,7 @@ CThreeLayerOpsDlg::CThreeLayerOpsDlg() : QDialog(nullptr) {
 
     m_pUp = new CMyMFCButton(m_pList->viewport());
     m_pDown = new CMyMFCButton(m_pList->viewport());
-    m_pUp->InitButton(kUpBitmap, QStringLiteral(" "),
-                      theApp.LangStr(QStringLiteral("上移"), QStringLiteral("Move Up")), true);
-    m_pDown->InitButton(kDownBitmap, QStringLiteral(" "),
-                        theApp.LangStr(QStringLiteral("下移"), QStringLiteral("Move Down")), true);
-    // Without their pictures the buttons still say which way they move.
-    if (m_pUp->icon().isNull())
-        m_pUp->setArrowType(Qt::UpArrow);
-    if (m_pDown->icon().isNull())
-        m_pDown->setArrowType(Qt::DownArrow);
+    InitRowMoveButtons(m_pUp, m_pDown);
     for (CMyMFCButton* button : {m_pUp, m_pDown}) {
         button->hide();
         button->installEventFilter(this);
@@ -219,14 +209,7 @@ void CThreeLayerOpsDlg::OnHotTrackMergeList(int row) {
         return;
     }
     m_currentRow = row;
-    const QRect cell = m_pList->visualRect(m_pList->model()->index(row, 1));
-    const int half = cell.width() / 2;
-    m_pUp->setGeometry(cell.left(), cell.top(), half, cell.height());
-    m_pDown->setGeometry(cell.left() + half, cell.top(), cell.width() - half, cell.height());
-    for (CMyMFCButton* button : {m_pUp, m_pDown}) {
-        button->show();
-        button->raise();
-    }
+    ShowRowMoveButtons(m_pUp, m_pDown, m_pList->visualRect(m_pList->model()->index(row, 1)));
 }
 
 void CThreeLayerOpsDlg::OnBnClickedHideLine() {

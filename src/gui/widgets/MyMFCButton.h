@@ -14,3 +14,10 @@ public:
     // size of its content.
     void InitButton(unsigned int bitmapId, const QString& text, const QString& tooltip, bool imageOnTop);
 };
+
+// The pair of buttons a list shows over the hovered row to move it up or down: their pictures,
+// tooltips and, without pictures, arrows.
+void InitRowMoveButtons(CMyMFCButton* up, CMyMFCButton* down);
+// Puts the up button over the left half of the cell and the down button over the right half,
+// both shown on top.
+void ShowRowMoveButtons(CMyMFCButton* up, CMyMFCButton* down, const QRect& cell);

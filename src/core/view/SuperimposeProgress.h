@@ -1,0 +1,16 @@
+// What the superimposition dialog shows of each progress: the default colour of its treatment
+// stage and the line-width level of an entry of the width list.
+#pragma once
+
+#include "core/platform/ColorRef.h"
+
+#include <QString>
+
+// The stage colour of a progress by its name, from the named-colour table: "Initial" black,
+// "Progress I" to "III" green, "Final" red, "Retention" blue, any other name blue-grey.
+CColorRef StageColor(const QString& processName);
+
+// The level (1 to 6) of an entry of the width list in the order of kLineWidthTexts; "Middle" (3)
+// for no entry or one outside the list.
+int LineWidthLevelAt(int entry);
+inline constexpr int kMiddleLineWidthEntry = 2;
