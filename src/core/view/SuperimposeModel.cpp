@@ -61,6 +61,13 @@ bool RegionTakesContour(int regionIndex, const CurvedObject& c) {
     if (regionIndex == 0 || IsRulerContour(c))
         return true;
     const int n = c.landmarkIndex;
+    // The region's own plane landmarks: without them its tracings could never be aligned (Nasion
+    // belongs to no group the Na-Ba regions keep).
+    if (regionIndex > 0 && regionIndex < kSuperimposeRegionCount && c.kind == ContourLandmark) {
+        const superimpose_region_def& region = SuperimposeRegions()[static_cast<size_t>(regionIndex)];
+        if (n == region.translationLandmark || n == region.rotationLandmark)
+            return true;
+    }
     switch (regionIndex) {
     case 1:
     case 5:

@@ -44,6 +44,10 @@ TEST(SuperimposeRegions, FilterTakesTheRegionsContours) {
         // As the program digitizes them: named by the engine's key.
         {"digitized ruler point", ContourLandmark, GroupSkull, 1, "R2pt", {1, 2, 3, 4, 5, 6, 7}},
         {"curve from ruler point", ContourPolyline, GroupSkull, 0, "R1pt", {}},
+        // Each region keeps its own plane's landmarks, whatever their group.
+        {"nasion", ContourLandmark, GroupSkull, 7, "N", {3, 4}},
+        {"sella", ContourLandmark, GroupSkull, 6, "S", {}},
+        {"pm", ContourLandmark, 0, 55, "Pm", {6}},
         {"upper jaw", ContourOpenCurve, GroupUpperJaw, kNoLandmark, "", {1, 4, 5}},
         {"lower jaw", ContourOpenCurve, GroupLowerJaw, kNoLandmark, "", {2, 3, 6}},
         {"soft tissue", ContourOpenCurve, GroupSoftTissue, kNoLandmark, "", {7}},
@@ -84,8 +88,8 @@ TEST(SuperimposeRegions, RegionTracingKeepsExactlyItsLandmarks) {
         {},
         {0, 1, 41, 42, 43, 58},
         {0, 1, 28, 29, 31, 32, 33, 34, 39, 44, 52, 55},
-        {0, 1, 8, 28, 29, 31, 32, 33, 34, 39, 44, 52, 55},
-        {0, 1, 8, 41, 42, 43, 58},
+        {0, 1, 7, 8, 28, 29, 31, 32, 33, 34, 39, 44, 52, 55},
+        {0, 1, 7, 8, 41, 42, 43, 58},
         {0, 1, 41, 42, 43, 58},
         {0, 1, 28, 29, 31, 32, 33, 34, 39, 44, 52, 55},
         {0, 1, 49, 50},
