@@ -84,7 +84,7 @@ public:
     virtual void RefreshLayerList() = 0;
     // Superimposition view: makes and shows its superimposition dialog for the patient, owned by
     // `owner`; false when the dialog's window could not be made.
-    virtual bool CreateCompareDialog(const CPatient& patient, QWidget* owner) = 0;
+    virtual bool CreateCompareDialog(CPatient& patient, QWidget* owner) = 0;
 
     // Head photo merge. Merge mode 0 cancelled, 1 load another picture, 2 merge.
     virtual void SetMergeMode(int mode) = 0;

@@ -192,7 +192,7 @@ void CMainFrame::OpenSuperimpositionWindow() {
     view->SetMeasureMode(1);
     view->SetEditMode(true);
     static CPatient noPatient;
-    const CPatient& patient = m_pPatientPane ? m_pPatientPane->GetPatient() : noPatient;
+    CPatient& patient = m_pPatientPane ? m_pPatientPane->GetPatient() : noPatient;
     if (!view->CreateCompareDialog(patient, this)) {
         theApp.LangMessageBox(QStringLiteral("创建重叠窗口失败！"),
                               QStringLiteral("Create superimposition window failed!"));

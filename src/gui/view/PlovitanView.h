@@ -169,7 +169,7 @@ public:
     void ClearLayerPointSets() override;
     // The dialog loads, scales and aligns every progress again.
     void RefreshLayerList() override;
-    bool CreateCompareDialog(const CPatient& patient, QWidget* owner) override;
+    bool CreateCompareDialog(CPatient& patient, QWidget* owner) override;
     void SetMergeMode(int mode) override { m_mergeCommand = mode; }
     void ResetMergeState() override;
     bool HasHeadPhoto() const override { return m_pHeadPhoto != nullptr; }

@@ -110,7 +110,7 @@ void CPlovitanView::SaveSuperimposition() {
     SavePointFiles();
 }
 
-bool CPlovitanView::CreateCompareDialog(const CPatient& patient, QWidget* owner) {
+bool CPlovitanView::CreateCompareDialog(CPatient& patient, QWidget* owner) {
     auto* dialog = new CProcessCompareDLg(patient, this, owner);
     if (!dialog->Create()) {
         delete dialog;

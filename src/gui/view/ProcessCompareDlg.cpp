@@ -49,11 +49,8 @@ constexpr alignment_pair kPlanePairs[2] = {kFHPlanePair, kSNPlanePair};
 
 } // namespace
 
-CProcessCompareDLg::CProcessCompareDLg(const CPatient& patient, CPlovitanView* view, QWidget* parent)
-    : QDialog(parent),
-      // The record is the patient pane's own (never a constant): loading a progress records its
-      // superimposition folder in it, which is kept for deleting that folder with the progress.
-      m_patient(const_cast<CPatient&>(patient)), m_pView(view) {
+CProcessCompareDLg::CProcessCompareDLg(CPatient& patient, CPlovitanView* view, QWidget* parent)
+    : QDialog(parent), m_patient(patient), m_pView(view) {
     BuildControls();
     if (m_pView) {
         m_pView->m_shownGroups = 15; // the regions' groups; lines and curves (16) are not shown

@@ -42,7 +42,7 @@ public:
 
     // Keeps the patient record and the view (neither owned); the view shows the groups of the
     // regions only, leaves edit mode and zooms while rotating until the opening is done.
-    CProcessCompareDLg(const CPatient& patient, CPlovitanView* view, QWidget* parent = nullptr);
+    CProcessCompareDLg(CPatient& patient, CPlovitanView* view, QWidget* parent = nullptr);
     ~CProcessCompareDLg() override;
 
     // Runs the opening: loads every progress into the view's layers, scales, aligns and places

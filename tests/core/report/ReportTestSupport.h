@@ -39,7 +39,7 @@ public:
     void SaveSuperimposition() override {}
     void ClearLayerPointSets() override {}
     void RefreshLayerList() override {}
-    bool CreateCompareDialog(const CPatient&, QWidget*) override { return false; }
+    bool CreateCompareDialog(CPatient&, QWidget*) override { return false; }
     void SetMergeMode(int) override {}
     void ResetMergeState() override {}
     bool HasHeadPhoto() const override { return false; }

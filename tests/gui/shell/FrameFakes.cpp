@@ -17,7 +17,7 @@ CFakeView::~CFakeView() {
         theApp.m_pMainFrame->RemoveView(this);
 }
 
-bool CFakeView::CreateCompareDialog(const CPatient& patient, QWidget*) {
+bool CFakeView::CreateCompareDialog(CPatient& patient, QWidget*) {
     calls << "CreateCompareDialog";
     comparePatient = patient.PatientName;
     return compareDialogWorks;

@@ -34,7 +34,7 @@ public:
     void SaveSuperimposition() override { calls << "SaveSuperimposition"; }
     void ClearLayerPointSets() override { calls << "ClearLayerPointSets"; }
     void RefreshLayerList() override { calls << "RefreshLayerList"; }
-    bool CreateCompareDialog(const CPatient& patient, QWidget* owner) override;
+    bool CreateCompareDialog(CPatient& patient, QWidget* owner) override;
     void SetMergeMode(int mode) override { mergeMode = mode; }
     void ResetMergeState() override { calls << "ResetMergeState"; }
     bool HasHeadPhoto() const override { return !headPhoto.isEmpty(); }
