@@ -236,12 +236,21 @@ superimpose_layer_result SuperimposeLayerTracings(const std::vector<CurvedObject
                                                   int paneRowCount, double zoom) {
     superimpose_layer_result result;
     result.alignment = AlignOnPlane(tracings, region.translationLandmark, region.rotationLandmark, zoom);
-    if (result.alignment.status != superimpose_status::Ok)
+    // Not fitted for the same reason the alignment failed.
+    if (result.alignment.status != superimpose_status::Ok) {
+        result.fit.status = result.alignment.status;
         return result;
-    result.fit = FitToPane(result.alignment.aligned, region, layout, paneRowCount);
-    if (result.fit.status == superimpose_status::Ok)
-        PlaceTracings(result.alignment.aligned, region, result.fit.dx, result.fit.dy, zoom);
+    }
+    result.fit = FitAndPlace(result.alignment.aligned, region, layout, paneRowCount, zoom);
     return result;
+}
+
+superimpose_fit FitAndPlace(const std::vector<CurvedObjectInfo*>& tracings, const superimpose_region_def& region,
+                            QSize layout, int paneRowCount, double zoom) {
+    const superimpose_fit fit = FitToPane(tracings, region, layout, paneRowCount);
+    if (fit.status == superimpose_status::Ok)
+        PlaceTracings(tracings, region, fit.dx, fit.dy, zoom);
+    return fit;
 }
 
 superimpose_plane_state

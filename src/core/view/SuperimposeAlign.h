@@ -69,6 +69,10 @@ superimpose_fit FitToPane(const std::vector<CurvedObjectInfo*>& tracings,
 void PlaceTracings(const std::vector<CurvedObjectInfo*>& tracings, const superimpose_region_def& region,
                    double dx, double dy, double zoom);
 
+// FitToPane, then PlaceTracings with its offset when the fit succeeded.
+superimpose_fit FitAndPlace(const std::vector<CurvedObjectInfo*>& tracings, const superimpose_region_def& region,
+                            QSize layout, int paneRowCount, double zoom);
+
 struct superimpose_layer_result {
     superimpose_step_result alignment;
     superimpose_fit fit;
@@ -78,7 +82,8 @@ struct superimpose_layer_result {
 };
 
 // Alignment on the region's landmarks, fit and placement of the aligned tracings. A failed
-// alignment changes nothing; a failed fit leaves the tracings aligned where they are.
+// alignment changes nothing (and the fit carries its status); a failed fit leaves the tracings
+// aligned where they are.
 superimpose_layer_result SuperimposeLayerTracings(const std::vector<CurvedObjectInfo*>& tracings,
                                                   const superimpose_region_def& region, QSize layout,
                                                   int paneRowCount, double zoom);

@@ -159,3 +159,74 @@ void ReorderLayerTracings(superimpose_layer_def& layer, const std::vector<int>& 
     layer.pointSets.swap(layer.reorder);
     layer.reorder.clear();
 }
+
+namespace {
+
+bool HasPlaneLandmarks(const CurvedObjectInfo& tracing, const superimpose_region_def& region) {
+    return FindLandmarkPoint(tracing, region.translationLandmark) && FindLandmarkPoint(tracing, region.rotationLandmark);
+}
+
+// The placed union of a fit that succeeded.
+void TakeFit(superimpose_layer_def& layer, const superimpose_fit& fit) {
+    if (fit.status == superimpose_status::Ok)
+        layer.bounds = fit.bounds.translated(fit.dx, fit.dy).toAlignedRect();
+}
+
+} // namespace
+
+superimpose_step_result ScaleLayerToCommonRuler(superimpose_layer_def& layer, const std::vector<int>& progressKeys,
+                                                double zoom) {
+    const std::vector<CurvedObjectInfo*> tracings = LayerTracingsInOrder(layer, progressKeys);
+    superimpose_step_result result;
+    if (tracings.size() == 1) {
+        result.status = superimpose_status::TooFewTracings;
+        result.reference = tracings.front();
+        result.aligned = tracings;
+    } else {
+        result = ScaleToCommonRuler(tracings, zoom);
+    }
+    // Not at the common scale: not shown.
+    for (CurvedObjectInfo* t : result.leftOut) {
+        t->visible = false;
+        t->selected = false;
+    }
+    const bool based = result.status == superimpose_status::Ok || result.status == superimpose_status::TooFewTracings;
+    if (based && result.reference)
+        result.reference->selected = true;
+    return result;
+}
+
+superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const std::vector<int>& progressKeys,
+                                          QSize layout, int paneRowCount, double zoom) {
+    layer.unsupported.clear();
+    layer.pane = SuperimposePane(layer.region, layout, paneRowCount);
+    const std::vector<CurvedObjectInfo*> tracings = LayerTracingsInOrder(layer, progressKeys);
+    superimpose_layer_result result;
+    result.fit.status = superimpose_status::TooFewTracings;
+    if (tracings.size() == 1) {
+        CurvedObjectInfo* only = tracings.front();
+        result.alignment.status = superimpose_status::TooFewTracings;
+        if (HasPlaneLandmarks(*only, layer.region))
+            result.fit = FitAndPlace(tracings, layer.region, layout, paneRowCount, zoom);
+        else
+            result.alignment.leftOut.push_back(only);
+    } else if (!tracings.empty()) {
+        result = SuperimposeLayerTracings(tracings, layer.region, layout, paneRowCount, zoom);
+    }
+    for (const CurvedObjectInfo* t : result.alignment.leftOut)
+        layer.unsupported.push_back(t->progressName);
+    TakeFit(layer, result.fit);
+    return result;
+}
+
+void RefitLayer(superimpose_layer_def& layer, QSize layout, int paneRowCount, double zoom) {
+    std::vector<CurvedObjectInfo*> tracings;
+    for (CurvedObjectInfo* t : layer.pointSets)
+        if (t && std::find(layer.unsupported.begin(), layer.unsupported.end(), t->progressName) ==
+                     layer.unsupported.end())
+            tracings.push_back(t);
+    if (tracings.empty())
+        return;
+    layer.pane = SuperimposePane(layer.region, layout, paneRowCount);
+    TakeFit(layer, FitAndPlace(tracings, layer.region, layout, paneRowCount, zoom));
+}

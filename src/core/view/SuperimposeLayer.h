@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/pointfile/PointFileFormat.h"
-#include "core/view/SuperimposeModel.h"
+#include "core/view/SuperimposeAlign.h"
 
 #include <QPoint>
 #include <QRect>
@@ -66,3 +66,18 @@ std::vector<CurvedObjectInfo*> LayerTracingsInOrder(const superimpose_layer_def&
 // Puts the layer's tracings in the order of the progress keys: each key's first tracing, then
 // any tracing no key names, in the order it had (none is lost).
 void ReorderLayerTracings(superimpose_layer_def& layer, const std::vector<int>& progressKeys);
+
+// The ruler step of one layer, its tracings taken in the order of the progress keys: every tracing
+// brought to the first usable one's pixels per millimetre. Those left out are hidden and lose the
+// base flag; the reference becomes the base. A tracing alone is its own reference (TooFewTracings,
+// nothing moved, itself the one scaled).
+superimpose_step_result ScaleLayerToCommonRuler(superimpose_layer_def& layer, const std::vector<int>& progressKeys,
+                                                double zoom);
+// The layer's tracings, in the order of the progress keys, aligned on its region's plane, fitted and
+// placed in its pane; the layer records its pane, the placed bounds and the progresses left out. A
+// tracing alone has nothing to align with and is only fitted into the pane.
+superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const std::vector<int>& progressKeys,
+                                          QSize layout, int paneRowCount, double zoom);
+// Fits the layer's aligned tracings (those the last alignment did not leave out) into its pane again
+// as they lie, for panes that changed size.
+void RefitLayer(superimpose_layer_def& layer, QSize layout, int paneRowCount, double zoom);

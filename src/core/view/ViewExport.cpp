@@ -1,6 +1,8 @@
 // Canvas factor and safe image writing of the view's exports.
 #include "core/view/ViewExport.h"
 
+#include "core/app/PlovitanApp.h"
+#include "core/platform/FileHelpers.h"
 #include "core/view/SuperimposeModel.h"
 
 #include <QImage>
@@ -24,7 +26,27 @@ bool WriteImageFile(const QImage& image, const QString& path, const char* format
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
+}
+
+const char* ImageFormatForMime(const QString& mimeType) {
+    if (mimeType == QLatin1String("image/png"))
+        return "png";
+    if (mimeType == QLatin1String("image/bmp"))
+        return "bmp";
+    return "jpg";
+}
+
+void ReportImageSaveFailed(const QString& path) {
+    theApp.LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"), QStringLiteral("Failed to save image in '%s' file!"),
+                             path);
+}
+
+bool WriteExportImage(const QImage& image, const QString& path, const char* format) {
+    if (WriteImageFile(image, path, format))
+        return true;
+    ReportImageSaveFailed(path);
+    return false;
 }
 
 QRect RegionCutOut(const superimpose_region_def& region, QSize canvas, int paneRowCount) {

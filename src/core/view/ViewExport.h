@@ -14,6 +14,12 @@ int ExportScaleFactor(int width, int smallFactor);
 // Writes the image in the format ("png", "jpg", "bmp") through a temporary file renamed over the
 // target; false when anything failed (the target is then as it was).
 bool WriteImageFile(const QImage& image, const QString& path, const char* format);
+// The format WriteImageFile takes for a MIME type of the exports: "png", "bmp", else "jpg".
+const char* ImageFormatForMime(const QString& mimeType);
+// Shows "Failed to save image in '%s' file!" with the path.
+void ReportImageSaveFailed(const QString& path);
+// WriteImageFile, reporting a failure.
+bool WriteExportImage(const QImage& image, const QString& path, const char* format);
 
 // The part of a whole-canvas picture that shows one superimposition region: its pane fractions of
 // the canvas, the rows of the first three regions one screen (1 / pane rows) high.

@@ -11,16 +11,15 @@
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/tracing/MethodResult.h"
+#include "core/view/ViewExport.h"
 #include "core/view/ViewZoom.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/IMainWindow.h"
 #include "gui/view/DrawToolBarDlg.h"
 
-#include <QImageWriter>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -406,18 +405,10 @@ bool CPlovitanView::SaveRenderedImage(const QString& path, const QString& mimeTy
         if (picture.size() != source->size())
             picture = picture.scaled(source->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         theApp.DrawWatermark(picture, QPointF(picture.width(), picture.height()));
-        const QByteArray format = mimeType == QStringLiteral("image/png")   ? QByteArray("png")
-                                  : mimeType == QStringLiteral("image/bmp") ? QByteArray("bmp")
-                                                                            : QByteArray("jpg");
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            QImageWriter writer(&file, format);
-            saved = writer.write(picture.convertToFormat(QImage::Format_RGB32)) && CommitSaveFile(file);
-        }
+        saved = WriteImageFile(picture.convertToFormat(QImage::Format_RGB32), path, ImageFormatForMime(mimeType));
     }
     if (!saved)
-        theApp.LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"),
-                                 QStringLiteral("Failed to save image in '%s' file!"), path);
+        ReportImageSaveFailed(path);
     return saved;
 }
 

@@ -7,6 +7,7 @@
 #include "core/engine/DigitalDrawSetting.h"
 #include "core/platform/ColorRef.h"
 #include "core/pointfile/PointFileReader.h"
+#include "core/tracing/TracingPainter.h"
 #include "core/tracing/ZevraPoint.h"
 #include "core/view/DrawUndo.h"
 
@@ -87,6 +88,8 @@ public:
     // Draws only the part of the X-ray the painter can reach (its clip, else its device), through
     // the scaled cache; `adjust` says how the picture is adjusted (see CXrayImageCache).
     void DrawImageAndTracing(QPainter& dc, const QImage& image, const xray_adjustment& adjust = {});
+    // What the view's mode, shown groups and method let through of a tracing.
+    tracing_draw_options ShownTracingOptions() const;
     void DrawAxes(QPainter& g);
     void DrawRotationMarkers(QPainter& g, CurvedObjectInfo& tracing);
     void DrawMergePrompt(QPainter& dc);
@@ -293,8 +296,6 @@ public:
 
     // --- Edit Setting: the view's own point set -----------------------------------------------
     void RunEditSetting() override;
-    // The point set of the progress key among the list, or null.
-    static CurvedObjectInfo* FindPointSet(std::list<CurvedObjectInfo*>& sets, int progressKey);
     static void SetPointSetColor(std::list<CurvedObjectInfo*>& sets, int progressKey, CColorRef colour);
     static void SetPointSetLineWidth(std::list<CurvedObjectInfo*>& sets, int progressKey, int level);
     // The base flag (skipped by the hover) and the shown flag of the progress's point set.

@@ -12,6 +12,7 @@
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/tracing/TracingPainter.h"
 #include "core/view/EditSetting.h"
+#include "core/view/SuperimposeModel.h"
 #include "core/view/ViewExport.h"
 #include "gui/shell/IMainWindow.h"
 #include "gui/shell/IPatientPane.h"
@@ -221,20 +222,13 @@ void CPlovitanView::RunEditSetting() {
     dlg.exec();
 }
 
-CurvedObjectInfo* CPlovitanView::FindPointSet(std::list<CurvedObjectInfo*>& sets, int progressKey) {
-    for (CurvedObjectInfo* tracing : sets)
-        if (tracing && tracing->progressIndex == progressKey)
-            return tracing;
-    return nullptr;
-}
-
 void CPlovitanView::SetPointSetColor(std::list<CurvedObjectInfo*>& sets, int progressKey, CColorRef colour) {
-    if (CurvedObjectInfo* tracing = FindPointSet(sets, progressKey))
+    if (CurvedObjectInfo* tracing = FindPointSetByOwner(sets, progressKey))
         tracing->SetColorSetting(SlotLines, colour);
 }
 
 void CPlovitanView::SetPointSetLineWidth(std::list<CurvedObjectInfo*>& sets, int progressKey, int level) {
-    if (CurvedObjectInfo* tracing = FindPointSet(sets, progressKey))
+    if (CurvedObjectInfo* tracing = FindPointSetByOwner(sets, progressKey))
         tracing->SetLineWidthLevel(SlotLines, level);
 }
 
@@ -250,7 +244,7 @@ void CPlovitanView::SetToothColor(std::list<CurvedObjectInfo*>& sets, int progre
 }
 
 QString CPlovitanView::GetPointSetWidthText(std::list<CurvedObjectInfo*>& sets, int progressKey) {
-    const CurvedObjectInfo* tracing = FindPointSet(sets, progressKey);
+    const CurvedObjectInfo* tracing = FindPointSetByOwner(sets, progressKey);
     return theApp.LangStr(LineWidthText(tracing ? tracing->widths[SlotLines] : 3));
 }
 
@@ -293,10 +287,7 @@ int CPlovitanView::SaveTracingImagePng(const superimpose_layer_def* layer, int w
     {
         QPainter g(&canvas);
         g.setRenderHint(QPainter::Antialiasing);
-        tracing_draw_options options;
-        options.measureMode = m_setting.MeasureMode;
-        options.shownGroups = m_shownGroups;
-        options.methodType = m_methodMask;
+        tracing_draw_options options = ShownTracingOptions();
         options.showContours = m_showTracingLines != 0;
         const std::list<CurvedObjectInfo*>& tracings = layer ? layer->pointSets : m_pointSets;
         for (const CurvedObjectInfo* tracing : tracings) {
@@ -317,11 +308,8 @@ int CPlovitanView::SaveTracingImagePng(const superimpose_layer_def* layer, int w
     } else {
         theApp.DrawWatermark(picture, QPointF(picture.width(), picture.height()));
     }
-    if (!WriteImageFile(picture, path, "png")) {
-        theApp.LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"),
-                                 QStringLiteral("Failed to save image in '%s' file!"), path);
+    if (!WriteExportImage(picture, path, "png"))
         return -4;
-    }
     return 0;
 }
 
@@ -334,10 +322,7 @@ int CPlovitanView::SaveViewImage(QRect layout, const QString& path, const QStrin
     {
         QPainter g(&canvas);
         g.setRenderHint(QPainter::Antialiasing);
-        tracing_draw_options options;
-        options.measureMode = m_setting.MeasureMode;
-        options.shownGroups = m_shownGroups;
-        options.methodType = m_methodMask;
+        const tracing_draw_options options = ShownTracingOptions();
         bool firstVisible = true;
         for (const superimpose_layer_def& layer : m_layers) {
             if (!layer.visible)
@@ -357,13 +342,10 @@ int CPlovitanView::SaveViewImage(QRect layout, const QString& path, const QStrin
         DrawPaneGrid(g, canvas.rect());
     }
     theApp.DrawWatermark(canvas, QPointF(canvas.width(), canvas.height()));
-    const bool jpeg = mimeType == QLatin1String("image/jpeg");
-    if (!WriteImageFile(canvas.convertToFormat(jpeg ? QImage::Format_RGB32 : QImage::Format_ARGB32), path,
-                        jpeg ? "jpg" : "png")) {
-        theApp.LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"),
-                                 QStringLiteral("Failed to save image in '%s' file!"), path);
+    const char* format = ImageFormatForMime(mimeType);
+    const bool opaque = qstrcmp(format, "png") != 0;
+    if (!WriteExportImage(opaque ? canvas.convertToFormat(QImage::Format_RGB32) : canvas, path, format))
         return -2;
-    }
     return 0;
 }
 

@@ -116,10 +116,7 @@ void CPlovitanView::DrawImageAndTracing(QPainter& dc, const QImage& image, const
     DrawHeadPhoto(dc);
     if (m_showTracingLines == 0)
         return;
-    tracing_draw_options options;
-    options.measureMode = m_setting.MeasureMode;
-    options.shownGroups = m_shownGroups;
-    options.methodType = m_methodMask;
+    tracing_draw_options options = ShownTracingOptions();
     options.showContours = m_showContours == 1;
     options.editMode = m_editMode == 1;
     options.showAssistantPoints = m_showAssistantPoints != 0;
@@ -132,6 +129,14 @@ void CPlovitanView::DrawImageAndTracing(QPainter& dc, const QImage& image, const
         if (m_editMode == 1 && m_rotationMode == 2)
             DrawRotationMarkers(dc, *tracing);
     }
+}
+
+tracing_draw_options CPlovitanView::ShownTracingOptions() const {
+    tracing_draw_options options;
+    options.measureMode = m_setting.MeasureMode;
+    options.shownGroups = m_shownGroups;
+    options.methodType = m_methodMask;
+    return options;
 }
 
 void CPlovitanView::DrawAxes(QPainter& g) {

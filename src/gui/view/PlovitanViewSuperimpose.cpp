@@ -13,8 +13,6 @@
 #include <QDateTime>
 #include <QScrollBar>
 
-#include <algorithm>
-
 void CPlovitanView::InitSuperimposeLayers() {
     m_layers = MakeSuperimposeLayers();
     m_ricketts5 = false;
@@ -69,32 +67,18 @@ void CPlovitanView::ApplySuperimposePlane() {
 }
 
 void CPlovitanView::RefitLayers() {
-    for (superimpose_layer_def& layer : m_layers) {
-        // The progresses the last alignment left out stay out of the fit.
-        std::vector<CurvedObjectInfo*> tracings;
-        for (CurvedObjectInfo* tracing : layer.pointSets)
-            if (tracing && std::find(layer.unsupported.begin(), layer.unsupported.end(), tracing->progressName) ==
-                               layer.unsupported.end())
-                tracings.push_back(tracing);
-        if (tracings.empty())
-            continue;
-        const superimpose_fit fit = FitToPane(tracings, layer.region, m_layoutRect.size(), m_paneRows);
-        layer.pane = fit.pane;
-        if (fit.status != superimpose_status::Ok)
-            continue;
-        layer.bounds = fit.bounds.translated(fit.dx, fit.dy).toAlignedRect();
-        PlaceTracings(tracings, layer.region, fit.dx, fit.dy, m_zoom);
-    }
+    for (superimpose_layer_def& layer : m_layers)
+        RefitLayer(layer, m_layoutRect.size(), m_paneRows, m_zoom);
     viewport()->update();
 }
 
 void CPlovitanView::SetPointSetBaseLayer(std::list<CurvedObjectInfo*>& sets, int progressKey, bool base) {
-    if (CurvedObjectInfo* tracing = FindPointSet(sets, progressKey))
+    if (CurvedObjectInfo* tracing = FindPointSetByOwner(sets, progressKey))
         tracing->selected = base;
 }
 
 void CPlovitanView::SetPointSetVisible(std::list<CurvedObjectInfo*>& sets, int progressKey, bool visible) {
-    if (CurvedObjectInfo* tracing = FindPointSet(sets, progressKey))
+    if (CurvedObjectInfo* tracing = FindPointSetByOwner(sets, progressKey))
         tracing->visible = visible;
 }
 

@@ -345,58 +345,39 @@ bool CProcessCompareDLg::RefreshLayerList() {
 int CProcessCompareDLg::InitRuler(superimpose_layer_def& layer) {
     if (!m_pView)
         return -1;
-    const std::vector<CurvedObjectInfo*> tracings = LayerTracingsInOrder(layer, RowKeys());
-    std::vector<CurvedObjectInfo*> scaled;
-    CurvedObjectInfo* reference = nullptr;
-    if (tracings.size() == 1) {
-        // Nothing to bring onto it: the one progress is the base as it is.
-        reference = tracings.front();
-        scaled = tracings;
-    } else {
-        const superimpose_step_result result = ScaleToCommonRuler(tracings, m_pView->m_zoom);
-        const QString key0 =
-            m_pView->m_pEngine ? m_pView->m_pEngine->GetPointNameByIndex(kRulerPoint1) : QString();
-        const QString key1 =
-            m_pView->m_pEngine ? m_pView->m_pEngine->GetPointNameByIndex(kRulerPoint2) : QString();
-        for (CurvedObjectInfo* t : result.leftOut) {
-            const bool hasRuler = FindLandmarkPoint(*t, kRulerPoint1) && FindLandmarkPoint(*t, kRulerPoint2);
-            if (hasRuler)
-                ReportOnce(theApp.LangFormatStr(
-                    QStringLiteral("进展'%s'的标尺长度为零，无法重叠！"),
-                    QStringLiteral("The ruler of progress '%s' has no length, it can't be superimposed!"),
-                    t->progressName));
-            else
-                ReportOnce(theApp.LangFormatStr(
-                               QStringLiteral("重叠标尺初始化，标尺点'%s'/"),
-                               QStringLiteral("Superimposition ruler initialize, ruler points '%s'/"), key0) +
-                           theApp.LangFormatStr(QStringLiteral("'%s'在进展"),
-                                                QStringLiteral("'%s' in progress"), key1) +
-                           theApp.LangFormatStr(QStringLiteral("'%s'中未找到！"),
-                                                QStringLiteral("'%s' not be found!"), t->progressName));
-            // Not at the common scale: it is not shown.
-            t->visible = false;
-            t->selected = false;
-            const int row = RowOfKey(t->progressIndex);
-            if (row >= 0) {
-                const QSignalBlocker block(m_pList);
-                m_pList->SetRowCheck(row, false);
-            }
-        }
-        if (result.status == superimpose_status::DegenerateReference && result.reference)
-            ReportOnce(theApp.LangFormatStr(
-                QStringLiteral("进展'%s'的标尺长度为零，无法重叠！"),
-                QStringLiteral("The ruler of progress '%s' has no length, it can't be superimposed!"),
-                result.reference->progressName));
-        if (result.status == superimpose_status::Ok) {
-            reference = result.reference;
-            scaled = result.aligned;
+    const superimpose_step_result result = ScaleLayerToCommonRuler(layer, RowKeys(), m_pView->m_zoom);
+    const auto reportNoLength = [this](const CurvedObjectInfo& t) {
+        ReportOnce(theApp.LangFormatStr(
+            QStringLiteral("进展'%s'的标尺长度为零，无法重叠！"),
+            QStringLiteral("The ruler of progress '%s' has no length, it can't be superimposed!"), t.progressName));
+    };
+    const QString key0 = m_pView->m_pEngine ? m_pView->m_pEngine->GetPointNameByIndex(kRulerPoint1) : QString();
+    const QString key1 = m_pView->m_pEngine ? m_pView->m_pEngine->GetPointNameByIndex(kRulerPoint2) : QString();
+    for (const CurvedObjectInfo* t : result.leftOut) {
+        if (FindLandmarkPoint(*t, kRulerPoint1) && FindLandmarkPoint(*t, kRulerPoint2))
+            reportNoLength(*t);
+        else
+            ReportOnce(theApp.LangFormatStr(QStringLiteral("重叠标尺初始化，标尺点'%s'/"),
+                                            QStringLiteral("Superimposition ruler initialize, ruler points '%s'/"),
+                                            key0) +
+                       theApp.LangFormatStr(QStringLiteral("'%s'在进展"), QStringLiteral("'%s' in progress"), key1) +
+                       theApp.LangFormatStr(QStringLiteral("'%s'中未找到！"), QStringLiteral("'%s' not be found!"),
+                                            t->progressName));
+        // The step hid it: its row follows.
+        const int row = RowOfKey(t->progressIndex);
+        if (row >= 0) {
+            const QSignalBlocker block(m_pList);
+            m_pList->SetRowCheck(row, false);
         }
     }
-    if (!reference)
+    if (result.status == superimpose_status::DegenerateReference && result.reference)
+        reportNoLength(*result.reference);
+    const bool based =
+        result.status == superimpose_status::Ok || result.status == superimpose_status::TooFewTracings;
+    if (!based || !result.reference)
         return 0;
-    reference->selected = true;
-    m_baseKey = reference->progressIndex;
-    for (CurvedObjectInfo* t : scaled) {
+    m_baseKey = result.reference->progressIndex;
+    for (const CurvedObjectInfo* t : result.aligned) {
         const QString label = RowLabel(RowOfKey(t->progressIndex));
         if (!label.isEmpty() && m_pBaseCombo->findText(label, Qt::MatchExactly) < 0)
             m_pBaseCombo->addItem(label);
@@ -411,42 +392,15 @@ int CProcessCompareDLg::Superimpose(superimpose_layer_def& layer) {
         return -1;
     m_pView->m_zoomWhileRotating = false;
     UncheckZoomScale();
-    layer.unsupported.clear();
     const superimpose_region_def& region = layer.region;
-    const QSize layout = m_pView->LayoutRect().size();
-    const int paneRows = m_pView->PaneRowCount();
-    layer.pane = SuperimposePane(region, layout, paneRows);
-    const std::vector<CurvedObjectInfo*> tracings = LayerTracingsInOrder(layer, RowKeys());
-
-    superimpose_fit fit;
-    fit.status = superimpose_status::TooFewTracings;
-    if (tracings.size() == 1) {
-        // Nothing to align it with: it only goes into its pane.
-        CurvedObjectInfo* only = tracings.front();
-        if (FindLandmarkPoint(*only, region.translationLandmark) &&
-            FindLandmarkPoint(*only, region.rotationLandmark)) {
-            fit = FitToPane(tracings, region, layout, paneRows);
-            if (fit.status == superimpose_status::Ok)
-                PlaceTracings(tracings, region, fit.dx, fit.dy, m_pView->m_zoom);
-        } else {
-            layer.unsupported.push_back(only->progressName);
-        }
-    } else if (!tracings.empty()) {
-        const superimpose_layer_result result =
-            SuperimposeLayerTracings(tracings, region, layout, paneRows, m_pView->m_zoom);
-        for (const CurvedObjectInfo* t : result.alignment.leftOut)
-            layer.unsupported.push_back(t->progressName);
-        if (result.alignment.status == superimpose_status::DegenerateReference && result.alignment.reference)
-            ReportOnce(theApp.LangFormatStr(QStringLiteral(" 重叠平面'%s' "),
-                                            QStringLiteral(" Superimposition plane '%s' "), region.name) +
-                       theApp.LangFormatStr(QStringLiteral("在进展'%s'中的两个标志点重合！"),
-                                            QStringLiteral("in progress '%s' has coincident landmarks!"),
-                                            result.alignment.reference->progressName));
-        if (result.alignment.status == superimpose_status::Ok)
-            fit = result.fit;
-    }
-    if (fit.status == superimpose_status::Ok)
-        layer.bounds = fit.bounds.translated(fit.dx, fit.dy).toAlignedRect();
+    const superimpose_layer_result result =
+        SuperimposeLayer(layer, RowKeys(), m_pView->LayoutRect().size(), m_pView->PaneRowCount(), m_pView->m_zoom);
+    if (result.alignment.status == superimpose_status::DegenerateReference && result.alignment.reference)
+        ReportOnce(theApp.LangFormatStr(QStringLiteral(" 重叠平面'%s' "),
+                                        QStringLiteral(" Superimposition plane '%s' "), region.name) +
+                   theApp.LangFormatStr(QStringLiteral("在进展'%s'中的两个标志点重合！"),
+                                        QStringLiteral("in progress '%s' has coincident landmarks!"),
+                                        result.alignment.reference->progressName));
     RedrawView();
     ShowLandmarkKeys(region.translationLandmark, region.rotationLandmark);
     return 0;
