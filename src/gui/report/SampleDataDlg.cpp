@@ -6,6 +6,7 @@
 #include "core/platform/Format.h"
 #include "core/report/SampleSets.h"
 #include "gui/report/EditListCtrl.h"
+#include "gui/report/NameInputForm.h"
 #include "gui/shell/IMainWindow.h"
 #include "gui/widgets/MyMFCButton.h"
 
@@ -293,18 +294,8 @@ void CSampleDataDlg::OnBnClickedImportExcel() {
 CSampleDataNewInputDlg::CSampleDataNewInputDlg(QString* name, QWidget* parent)
     : QDialog(parent), m_pName(name) {
     setWindowTitle(Text("样本名称输入", "Sample Name Input Dialog"));
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(Text("输入样本名称：", "Input sample name:"), this), 0, 0);
-    m_edit = new QLineEdit(this);
-    m_edit->setMinimumWidth(240);
-    layout->addWidget(m_edit, 0, 1, 1, 2);
-    auto* ok = new QPushButton(Text("确定", "OK"), this);
-    auto* cancel = new QPushButton(Text("取消", "Cancel"), this);
-    ok->setDefault(true);
-    layout->addWidget(ok, 1, 1);
-    layout->addWidget(cancel, 1, 2);
-    connect(ok, &QPushButton::clicked, this, &CSampleDataNewInputDlg::OnBnClickedOk);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_edit = BuildNameInputForm(this, Text("输入样本名称：", "Input sample name:"), QString(),
+                                [this] { OnBnClickedOk(); });
 }
 
 void CSampleDataNewInputDlg::OnBnClickedOk() {

@@ -6,6 +6,7 @@
 #include "core/engine/CephEngine.h"
 #include "core/report/CustomMethods.h"
 #include "core/view/DigitizeLists.h"
+#include "gui/report/NameInputForm.h"
 #include "gui/shell/IMainWindow.h"
 #include "gui/widgets/DragAndDropListBox.h"
 #include "gui/widgets/MyMFCButton.h"
@@ -332,18 +333,8 @@ bool CSettingCephMethodDlg::eventFilter(QObject* watched, QEvent* event) {
 CSettingCephMethNewNameDlg::CSettingCephMethNewNameDlg(const QString& name, QWidget* parent)
     : QDialog(parent), m_strName(name) {
     setWindowTitle(Text("输入自定义方法名称", "Input Custom Method Name"));
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(Text("自定义方法名称：", "Custom Method Name："), this), 0, 0);
-    m_edit = new QLineEdit(name, this);
-    m_edit->setMinimumWidth(240);
-    layout->addWidget(m_edit, 0, 1, 1, 2);
-    auto* ok = new QPushButton(Text("确定", "OK"), this);
-    auto* cancel = new QPushButton(Text("取消", "Cancel"), this);
-    ok->setDefault(true);
-    layout->addWidget(ok, 1, 1);
-    layout->addWidget(cancel, 1, 2);
-    connect(ok, &QPushButton::clicked, this, &CSettingCephMethNewNameDlg::OnBnClickedOk);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_edit = BuildNameInputForm(this, Text("自定义方法名称：", "Custom Method Name："), name,
+                                [this] { OnBnClickedOk(); });
     m_edit->setFocus();
     m_edit->selectAll();
 }
