@@ -2,6 +2,7 @@
 #include "core/report/PainterReportCanvas.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
@@ -9,15 +10,36 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Linux rarely has the Courier fonts, and the column layout relies on a fixed pitch. Font matching
+// finds a stand-in only where the font configuration names one for "monospace", so an installed
+// fixed-pitch face is chosen here (DejaVu Sans Mono when it is there).
+QString FixedPitchFamily(const QString& family) {
+    if (QFontDatabase::hasFamily(family) && QFontDatabase::isFixedPitch(family))
+        return family;
+    static const QString standIn = [] {
+        const QString preferred = QStringLiteral("DejaVu Sans Mono");
+        if (QFontDatabase::hasFamily(preferred))
+            return preferred;
+        for (const QString& f : QFontDatabase::families())
+            if (QFontDatabase::isFixedPitch(f) && QFontDatabase::isScalable(f))
+                return f;
+        return QString();
+    }();
+    return standIn.isEmpty() ? family : standIn;
+}
+
+} // namespace
+
 CPainterReportCanvas::CPainterReportCanvas(QPainter& painter) : m_painter(painter) {}
 
 void CPainterReportCanvas::SetFont(const QString& family, double size) {
-    QFont font(family);
+    const bool courier = family == QLatin1String("Courier New") || family == QLatin1String("Courier");
+    QFont font(courier ? FixedPitchFamily(family) : family);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
     font.setWeight(QFont::Normal);
-    // Linux rarely has the Courier fonts; the hint lets font matching pick another fixed-pitch one,
-    // which the column layout relies on.
-    if (family == QLatin1String("Courier New") || family == QLatin1String("Courier")) {
+    if (courier) {
         font.setStyleHint(QFont::Monospace);
         font.setFixedPitch(true);
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QColor kPaper(Qt::white);
@@ -62,6 +64,14 @@ void ExpectNear(int actual, double expected, const char* what) {
     EXPECT_NEAR(actual, expected, 1.0) << what;
 }
 
+// Whole pixels of one colour across a picture drawn `expected` wide at a fractional position:
+// the partly covered pixels at both ends are blended, so one pixel less than the whole part of
+// the size may remain.
+void ExpectCoveredPixels(int actual, double expected, const char* what) {
+    EXPECT_GE(actual, std::floor(expected) - 1) << what;
+    EXPECT_LE(actual, std::ceil(expected)) << what;
+}
+
 } // namespace
 
 TEST_F(Watermark, OffLeavesTheImageAlone) {
@@ -106,8 +116,8 @@ TEST_F(Watermark, PictureAboveTheTextShrinksToItsWidth) {
         // The block is as wide as the wider of picture and text; the picture is centred on it.
         const double block = std::max(c.drawnW, text.width());
         const QRect red = Bounds(image, QColor(Qt::red));
-        ExpectNear(red.width(), c.drawnW, c.name);
-        ExpectNear(red.height(), c.drawnH, c.name);
+        ExpectCoveredPixels(red.width(), c.drawnW, c.name);
+        ExpectCoveredPixels(red.height(), c.drawnH, c.name);
         ExpectNear(red.left(), 400 - 50 - block / 2 - c.drawnW / 2, c.name);
         ExpectNear(red.bottom() + 1, 300 - 50 - text.height(), c.name);
         const QRect all = Bounds(image);

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontComboBox>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,11 +130,14 @@ TEST_F(OptionDialog, OpensOnTheCurrentSettingsWithoutChangingThem) {
         QString font;
         QString shownFont;
     };
-    // "Arial" isn't installed: the list shows a stand-in, the setting keeps the stored face.
-    const QString arialStandIn = QFontInfo(QFont("Arial")).family();
+    // An installed face is shown by its name. A face that no machine has is shown as some installed
+    // face of the list (which one is the font configuration's choice), and the setting keeps the
+    // stored face.
+    const QString missing = QStringLiteral("Zevra Missing Face");
+    ASSERT_FALSE(QFontDatabase::hasFamily(missing));
     const Case cases[] = {{true, 32, 13, "DejaVu Sans", "DejaVu Sans"},
                           {false, 7, -1, "DejaVu Serif", "DejaVu Serif"},
-                          {true, 6, 0, "Arial", arialStandIn},
+                          {true, 6, 0, missing, QString()},
                           {true, 48, 21, "DejaVu Sans", "DejaVu Sans"},
                           {false, 0, -1, "DejaVu Sans", "DejaVu Sans"}};
     theApp.m_config.WaterMarkImage = "/pictures/mark.jpg";
@@ -156,7 +159,11 @@ TEST_F(OptionDialog, OpensOnTheCurrentSettingsWithoutChangingThem) {
         for (QWidget* control : ui.WatermarkControls())
             EXPECT_EQ(control->isEnabled(), c.on) << control->objectName().toStdString();
         EXPECT_EQ(ui.text->text(), "Zevra");
-        EXPECT_EQ(ui.font->currentFont().family(), c.shownFont);
+        if (c.shownFont.isEmpty())
+            EXPECT_TRUE(QFontDatabase::families().contains(ui.font->currentText()))
+                << ui.font->currentText().toStdString();
+        else
+            EXPECT_EQ(ui.font->currentText(), c.shownFont);
         ASSERT_EQ(ui.size->count(), 22);
         EXPECT_EQ(ui.size->itemText(0), "6");
         EXPECT_EQ(ui.size->itemText(1), "8");
