@@ -199,7 +199,7 @@ TEST(EditListCtrl, SelectedCellIsDrawnHighlightedFromItsTextWidth) {
     w.list->setColumnWidth(4, 20);
     const QColor highlight = w.list->palette().color(QPalette::Highlight);
 
-    // Columns spanned by the highlight fill within a cell.
+    // Columns spanned by the highlight fill within a cell; (0, 0) when nothing is highlighted.
     auto span = [&](int row, int column) {
         const QImage image = w.list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect cell = w.Cell(row, column);
@@ -211,11 +211,13 @@ TEST(EditListCtrl, SelectedCellIsDrawnHighlightedFromItsTextWidth) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                 }
+        if (left > right)
+            return std::make_pair(0, 0);
         return std::make_pair(left - cell.left(), right - cell.left() + 1);
     };
 
     w.Click(1, 1);
-    EXPECT_EQ(span(1, 1).first, INT_MAX - w.Cell(1, 1).left()) << "a selected row is not drawn highlighted";
+    EXPECT_EQ(span(1, 1), std::make_pair(0, 0)) << "a selected row is not drawn highlighted";
 
     w.Click(1, 3);
     EXPECT_EQ(span(1, 3), std::make_pair(4, 4 + 47)) << "an empty text counts 41 pixels";
@@ -229,7 +231,7 @@ TEST(EditListCtrl, SelectedCellIsDrawnHighlightedFromItsTextWidth) {
 
     // Not highlighted any more after a click elsewhere on a row.
     w.Click(2, 0);
-    EXPECT_EQ(span(2, 4).first, INT_MAX - w.Cell(2, 4).left());
+    EXPECT_EQ(span(2, 4), std::make_pair(0, 0));
 }
 
 TEST(EditListCtrl, TextStartsSixPixelsInAndLongTextEndsInEllipsis) {
