@@ -34,7 +34,8 @@ QImage RenderReferencePicture(QSize frame, const QImage& bitmap, CZevraPoint mar
     return out;
 }
 
-QImage RenderMagnifier(const QImage& client, QPoint point, int side, int factor) {
+QImage RenderMagnifier(const QImage& client, QPoint point, int side, int factor, const QImage& cursor,
+                       QPoint hotSpot) {
     factor = std::clamp(factor, 1, 6);
     side = std::max(side, 1);
     const int half = side / (2 * factor);
@@ -44,7 +45,31 @@ QImage RenderMagnifier(const QImage& client, QPoint point, int side, int factor)
     out.fill(Qt::black);
     if (half <= 0)
         return out;
+    // The cursor goes into the copied square before it is stretched, so it is magnified with it.
+    QImage square(2 * half, 2 * half, QImage::Format_ARGB32);
+    square.fill(Qt::black);
+    {
+        QPainter g(&square);
+        g.drawImage(QPoint(0, 0), client, QRect(x - half, y - half, 2 * half, 2 * half));
+        if (!cursor.isNull())
+            g.drawImage(QPoint(half - hotSpot.x(), half - hotSpot.y()), cursor);
+    }
     QPainter g(&out);
-    g.drawImage(QRect(0, 0, side, side), client, QRect(x - half, y - half, 2 * half, 2 * half));
+    g.drawImage(QRect(0, 0, side, side), square);
     return out;
+}
+
+QImage MagnifierCrossHair(QPoint* hotSpot) {
+    constexpr int kSide = 31;
+    constexpr int kCentre = kSide / 2;
+    QImage picture(kSide, kSide, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter g(&picture);
+    g.fillRect(kCentre - 1, 0, 3, kSide, Qt::black);
+    g.fillRect(0, kCentre - 1, kSide, 3, Qt::black);
+    g.fillRect(kCentre, 1, 1, kSide - 2, Qt::white);
+    g.fillRect(1, kCentre, kSide - 2, 1, Qt::white);
+    if (hotSpot)
+        *hotSpot = QPoint(kCentre, kCentre);
+    return picture;
 }

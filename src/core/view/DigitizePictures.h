@@ -17,5 +17,11 @@ inline constexpr QRgb kPictureFrameGrey = 0xffc8c8c8;
 QImage RenderReferencePicture(QSize frame, const QImage& bitmap, CZevraPoint marker, bool hasMarker);
 
 // The magnifier's picture of side `side`: the square of side 2 * (side / (2 * factor)) around the
-// point (clamped to the client area) of the view's client picture, stretched over the whole square.
-QImage RenderMagnifier(const QImage& client, QPoint point, int side, int factor);
+// point (clamped to the client area) of the view's client picture, with the cursor picture drawn
+// into it with its hot spot at the centre, stretched over the whole square.
+QImage RenderMagnifier(const QImage& client, QPoint point, int side, int factor,
+                       const QImage& cursor = QImage(), QPoint hotSpot = QPoint());
+
+// The cursor drawn into the magnifier when the cursor has no picture of its own (the system's
+// shapes): a cross-hair, dark with a light core so that it shows on bone and on air alike.
+QImage MagnifierCrossHair(QPoint* hotSpot);

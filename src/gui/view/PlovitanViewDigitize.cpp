@@ -139,5 +139,12 @@ void CPlovitanView::DrawMagnifier(int x, int y) {
         return;
     const int side = std::min(frame->width(), frame->height());
     const QImage client = viewport()->grab().toImage();
-    frame->SetPicture(RenderMagnifier(client, QPoint(x, y), side, dlg->m_magnifierFactor));
+    // The system's cursor shapes have no picture to copy; the hot spot is shown as a cross-hair.
+    const QCursor cursor = viewport()->cursor();
+    QPoint hotSpot = cursor.hotSpot();
+    QImage cursorPicture = cursor.pixmap().toImage();
+    if (cursorPicture.isNull())
+        cursorPicture = MagnifierCrossHair(&hotSpot);
+    frame->SetPicture(
+        RenderMagnifier(client, QPoint(x, y), side, dlg->m_magnifierFactor, cursorPicture, hotSpot));
 }

@@ -219,3 +219,39 @@ TEST(DigitizePictures, MagnifierEnlargesTheSquareAroundThePoint) {
     out = RenderMagnifier(client, QPoint(5000, -20), 80, 4);
     EXPECT_EQ(out.pixel(5, 79), qRgb(0, 0, 255));
 }
+
+TEST(DigitizePictures, MagnifierShowsTheCursorWithItsHotSpotAtTheCentre) {
+    QImage client(200, 100, QImage::Format_ARGB32);
+    client.fill(Qt::white);
+    QPoint hotSpot;
+    const QImage cross = MagnifierCrossHair(&hotSpot);
+    ASSERT_FALSE(cross.isNull());
+    EXPECT_EQ(hotSpot, QPoint(cross.width() / 2, cross.height() / 2));
+
+    // Factor 2 on a side of 120: a 60-pixel square, each of its pixels two pixels wide.
+    const QImage out = RenderMagnifier(client, QPoint(100, 50), 120, 2, cross, hotSpot);
+    const auto dark = [&](int x, int y) { return qGray(out.pixel(x, y)) < 64; };
+    const auto darkNear = [&](int x, int y, bool alongX) {
+        for (int d = -4; d <= 4; ++d)
+            if (alongX ? dark(x + d, y) : dark(x, y + d))
+                return true;
+        return false;
+    };
+    // The cross-hair's dark edges run along both axes through the centre, on a white film, and
+    // the cross-hair is magnified with the film (31 pixels become 62).
+    EXPECT_TRUE(darkNear(60, 40, true));
+    EXPECT_TRUE(darkNear(40, 60, false));
+    EXPECT_TRUE(darkNear(60, 32, true));
+    EXPECT_FALSE(darkNear(60, 26, true)) << "beyond the cursor's end";
+    EXPECT_FALSE(dark(40, 40));
+    EXPECT_FALSE(dark(100, 100));
+
+    // A cursor picture of its own is drawn with its hot spot on the point: a red square whose
+    // hot spot is its top-left corner fills the lower right quarter only.
+    QImage own(40, 40, QImage::Format_ARGB32);
+    own.fill(Qt::red);
+    const QImage placed = RenderMagnifier(client, QPoint(100, 50), 120, 2, own, QPoint(0, 0));
+    EXPECT_EQ(placed.pixel(90, 90), qRgb(255, 0, 0));
+    EXPECT_EQ(placed.pixel(30, 30), qRgb(255, 255, 255));
+    EXPECT_EQ(placed.pixel(90, 30), qRgb(255, 255, 255));
+}

@@ -155,8 +155,14 @@ TEST_F(DigitalDrawDlgTest, ZoomChoiceSetsTheFactorAndRedrawsTheMagnifier) {
     ASSERT_FALSE(magnified.isNull());
     const int side = std::min(dlg->m_magnifier->width(), dlg->m_magnifier->height());
     EXPECT_EQ(magnified.size(), QSize(side, side));
-    const QImage client = view->viewport()->grab().toImage();
-    EXPECT_EQ(magnified.pixel(side / 2, side / 2), client.pixel(50, 40));
+    // The film around the point, with the cursor's cross-hair through the centre.
+    const QImage film = RenderMagnifier(view->viewport()->grab().toImage(), QPoint(50, 40), side, 5);
+    EXPECT_EQ(magnified.pixel(side / 4, side / 4), film.pixel(side / 4, side / 4));
+    EXPECT_EQ(magnified.pixel(3 * side / 4, side / 4), film.pixel(3 * side / 4, side / 4));
+    bool crossed = false;
+    for (int d = -5; d <= 5; ++d)
+        crossed = crossed || magnified.pixel(side / 2 + d, side / 4) != film.pixel(side / 2 + d, side / 4);
+    EXPECT_TRUE(crossed);
 
     dlg->m_zoomCombo->setCurrentIndex(-1);
     EXPECT_EQ(dlg->m_magnifierFactor, 5);
