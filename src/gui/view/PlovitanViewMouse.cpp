@@ -343,7 +343,7 @@ void CPlovitanView::mousePressEvent(QMouseEvent* event) {
     const QPoint device = event->position().toPoint();
     const CZevraPoint p(ClientToLogical(device));
     if (event->button() == Qt::RightButton) {
-        CurvedObject* c = m_nViewKind == 1 ? nullptr : m_pHoverObject;
+        CurvedObject* c = m_pHoverObject;
         if (m_dragKind == DragNone && m_handMode == 0 && m_editMode != 0 && c && c->dragType != kHitNone &&
             c->dragType != kHitOutline && !(c->dragType == PointDriven && !m_showAssistantPoints)) {
             SelectPointAt(p);

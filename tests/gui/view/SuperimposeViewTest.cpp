@@ -87,13 +87,16 @@ TEST_F(SuperimposeViewTest, PanesDrawTheirShownTracingsOnly) {
         Tracing(2, CColorRef(0xFF0000), {Line(40, 300, y0 - 80, GroupUpperJaw)}),
     };
     Layer(0).pointSets.back()->visible = false; // an unchecked progress
-    Layer(1).pointSets = {Tracing(1, CColorRef(0x00FF00), {Line(pane1.left() + 40, pane1.right() - 40, y1, GroupUpperJaw),
-                                                           Line(pane1.left() + 40, pane1.right() - 40, y1 + 30,
-                                                                GroupLowerJaw)})};
-    Layer(3).pointSets = {Tracing(1, CColorRef(0x00FF00), {Line(40, 200, yHidden, GroupUpperJaw | GroupLowerJaw)})};
+    Layer(1).pointSets = {Tracing(1, CColorRef(0x00FF00),
+                                  {Line(pane1.left() + 40, pane1.right() - 40, y1, GroupUpperJaw),
+                                   Line(pane1.left() + 40, pane1.right() - 40, y1 + 30, GroupLowerJaw)})};
+    Layer(3).pointSets = {
+        Tracing(1, CColorRef(0x00FF00), {Line(40, 200, yHidden, GroupUpperJaw | GroupLowerJaw)})};
 
     const QImage out = Render(*m_view);
-    const auto row = [](int left, int right, int y) { return QRect(QPoint(left, y - 3), QPoint(right, y + 3)); };
+    const auto row = [](int left, int right, int y) {
+        return QRect(QPoint(left, y - 3), QPoint(right, y + 3));
+    };
     EXPECT_GT(CountColour(out, kGreen, row(60, 280, y0)), 100);
     EXPECT_EQ(CountColour(out, kGreen, row(60, 280, y0 - 40)), 0) << "Simple-mode-only contour drawn";
     EXPECT_EQ(CountColour(out, kBlue, row(60, 280, y0 - 80)), 0) << "unchecked progress drawn";
@@ -171,7 +174,8 @@ TEST_F(SuperimposeViewTest, HoverSearchesThePaneUnderTheMouseAndSkipsTheBase) {
     const QRect pane1 = Layer(1).pane;
     const QPoint onBase(pane1.left() + 50, pane1.top() + 50);
     const QPoint onOther(pane1.left() + 150, pane1.top() + 50);
-    CurvedObjectInfo* base = Tracing(1, CColorRef(0x00FF00), {Landmark(onBase.x(), onBase.y(), 41, GroupUpperJaw)});
+    CurvedObjectInfo* base =
+        Tracing(1, CColorRef(0x00FF00), {Landmark(onBase.x(), onBase.y(), 41, GroupUpperJaw)});
     base->selected = true;
     CurvedObjectInfo* other =
         Tracing(2, CColorRef(0x00FF00), {Landmark(onOther.x(), onOther.y(), 41, GroupUpperJaw)});
@@ -180,8 +184,8 @@ TEST_F(SuperimposeViewTest, HoverSearchesThePaneUnderTheMouseAndSkipsTheBase) {
     m_view->m_measureDisplay = 0;
 
     const auto moveTo = [&](QPoint p) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), m_view->viewport()->mapToGlobal(QPointF(p)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), m_view->viewport()->mapToGlobal(QPointF(p)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(m_view->viewport(), &move);
     };
     moveTo(onOther);
@@ -191,6 +195,61 @@ TEST_F(SuperimposeViewTest, HoverSearchesThePaneUnderTheMouseAndSkipsTheBase) {
     other->visible = false;
     moveTo(onOther);
     EXPECT_EQ(m_view->m_pHoverObject, nullptr) << "an unchecked progress was caught";
+}
+
+TEST_F(SuperimposeViewTest, RightClickDeletesADrivenPointOfTheLayerUnderTheMouse) {
+    const QRect pane1 = Layer(1).pane;
+    const double y = pane1.top() + 60;
+    const double x0 = pane1.left() + 20;
+    CurvedObject curve;
+    curve.kind = ContourOpenCurve;
+    curve.groupMask = GroupUpperJaw;
+    curve.modeMask = 1;
+    curve.points = {Point("A1", PointAnchor, x0, y), Point("D1", PointDriven, x0 + 40, y + 10),
+                    Point("D2", PointDriven, x0 + 80, y + 14), Point("D3", PointDriven, x0 + 120, y + 10),
+                    Point("A2", PointAnchor, x0 + 160, y)};
+    curve.RebuildPath();
+    CurvedObjectInfo* base = Tracing(1, CColorRef(0x00FF00), {});
+    base->selected = true;
+    CurvedObjectInfo* other = Tracing(2, CColorRef(0x0000FF), {curve});
+    Layer(1).pointSets = {base, other};
+    m_view->m_editMode = 1;
+    m_view->m_measureDisplay = 0;
+    m_view->m_showAssistantPoints = 1;
+    m_view->SetModified(false);
+    CurvedObject& shown = other->objects.front();
+    const QPoint driven(static_cast<int>(x0 + 80), static_cast<int>(y + 14));
+
+    const auto moveTo = [&](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), m_view->viewport()->mapToGlobal(QPointF(p)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view->viewport(), &move);
+    };
+    const auto rightClick = [&](QPoint p) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), m_view->viewport()->mapToGlobal(QPointF(p)),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view->viewport(), &press);
+    };
+    // "No" keeps the point.
+    moveTo(driven);
+    ASSERT_EQ(m_view->m_pHoverObject, &shown);
+    Recorder().Clear();
+    Recorder().QueueAnswer(false);
+    rightClick(driven);
+    EXPECT_EQ(Recorder().Questions(), QStringList{QStringLiteral("Delete this assistant point?")});
+    EXPECT_EQ(shown.points.size(), 5u);
+    EXPECT_FALSE(m_view->IsModified());
+
+    // "Yes" takes it out of the layer's progress, and the layer is to be saved.
+    Recorder().Clear();
+    Recorder().QueueAnswer(true);
+    moveTo(driven);
+    rightClick(driven);
+    EXPECT_EQ(Recorder().Questions(), QStringList{QStringLiteral("Delete this assistant point?")});
+    ASSERT_EQ(shown.points.size(), 4u);
+    EXPECT_EQ(shown.points[2].Name(), QStringLiteral("D3"));
+    EXPECT_TRUE(m_view->IsModified());
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
 }
 
 TEST_F(SuperimposeViewTest, MenuOffersThePicturesAndSuperimposeIsOneWindowAtATime) {
