@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -221,7 +222,18 @@ void CThreeLayerOpsDlg::OnBnClickedHideLine() {
 }
 
 void CThreeLayerOpsDlg::OnBnClickedOk() {
-    hide();
+    // Hidden, not destroyed: the window stays with its view for the next "Merge".
+    accept();
+}
+
+void CThreeLayerOpsDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            OnBnClickedOk();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CThreeLayerOpsDlg::eventFilter(QObject* watched, QEvent* event) {

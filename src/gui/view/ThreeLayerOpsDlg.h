@@ -47,6 +47,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter is the hidden OK button: it hides the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CPlovitanView* m_pView = nullptr; // not owned

@@ -138,6 +138,29 @@ TEST_F(PlovitanViewMergeTest, MarksPlaceThePhotoOnTheLandmarksAndCancelGivesTheP
     EXPECT_EQ(Render(*view), plain);
 }
 
+TEST_F(PlovitanViewMergeTest, EnterHidesTheDialogAndMergeShowsItAgain) {
+    CPlovitanView* view = Start(CZevraPoint(60, 40), CZevraPoint(70, 140));
+    ASSERT_TRUE(view);
+    const QString photo = MakeImage(QStringLiteral("face.png"), 50, 100, QColor(255, 0, 0));
+    FrameLinks().pickHeadPhoto = [&](const QString&) { return photo; };
+    Run(ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS);
+    CThreeLayerOpsDlg* dialog = Dialog(view);
+    ASSERT_TRUE(dialog);
+    // Enter on the window itself, and from the controls that don't use it.
+    QWidget* const targets[] = {dialog, dialog->MergeList(), dialog->Slider(CThreeLayerOpsDlg::kXraySlider)};
+    for (QWidget* target : targets) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            ASSERT_TRUE(dialog->isVisible());
+            QTest::keyClick(target, key);
+            EXPECT_FALSE(dialog->isVisible()) << target->metaObject()->className() << " " << key;
+            EXPECT_EQ(Dialog(view), dialog) << "the window stays with its view";
+            EXPECT_TRUE(view->HasHeadPhoto()) << "hiding the window ends no merge";
+            Run(ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS);
+        }
+    }
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(PlovitanViewMergeTest, HeadPictureBelowTheXrayStopsMarkEditingAndHideLineHidesTheTracing) {
     CPlovitanView* view = Start(CZevraPoint(60, 40), CZevraPoint(70, 140));
     ASSERT_TRUE(view);
