@@ -1,6 +1,8 @@
 // Test support shared by every test program.
 #include "support/TestSupport.h"
 
+#include "core/platform/DesktopOpen.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +110,11 @@ void PrepareTestEnvironment(int, char**) {
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     SetMessageSink(&g_recorder);
+    ResetDesktopOpener();
+}
+
+void ResetDesktopOpener() {
+    SetDesktopOpener([](const QString&) { return true; });
 }
 
 QByteArray ReadFileBytes(const QString& path) {

@@ -48,6 +48,10 @@ QString TestHome();
 // Sets up the environment before Qt starts. Returns false for a listing run (no folders made).
 void PrepareTestEnvironment(int argc, char** argv);
 
+// Installs the desktop opener of the tests, which launches nothing and reports success; the
+// environment starts with it.
+void ResetDesktopOpener();
+
 // The bytes of a file, or "<missing>" when it cannot be read, so a missing file never equals an
 // empty one.
 QByteArray ReadFileBytes(const QString& path);

@@ -3,6 +3,7 @@
 #include "core/app/PlovitanApp.h"
 #include "core/cloud/CloudPatientSync.h"
 #include "core/patient/ProgressFolderPass.h"
+#include "core/platform/DesktopOpen.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
 #include "gui/cloud/CloudTransferProgress.h"
@@ -14,7 +15,6 @@
 
 #include <QComboBox>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -334,10 +333,7 @@ void CPatientSearchDlg::OnPatientOpenFolder() {
     const QString folder = patient.GetPatientDir();
     if (patient.PatientName.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    if (m_openFolder)
-        m_openFolder(folder);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    OpenWithDesktop(folder);
 }
 
 void CPatientSearchDlg::OnPatientDelete() {

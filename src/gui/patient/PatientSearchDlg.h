@@ -33,8 +33,6 @@ public:
 
     // Runs the new-patient form; true on OK. Unset: modally.
     std::function<bool(CPatientInfoDlg&)> m_runPatientForm;
-    // Shows a folder in the desktop's file manager. Unset: the desktop's handler.
-    std::function<void(const QString&)> m_openFolder;
 
     // The upload buttons: the selected rows (asking before a newer cloud copy is overwritten)
     // and every patient whose cloud copy is missing or older. Each ends with its summary box.

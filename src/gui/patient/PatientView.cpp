@@ -7,6 +7,7 @@
 #include "core/database/PatientDB.h"
 #include "core/patient/ImageViewSave.h"
 #include "core/patient/PatientTree.h"
+#include "core/platform/DesktopOpen.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Messages.h"
 #include "core/view/IPlovitanView.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,7 +28,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -291,13 +290,6 @@ void CPatientView::OnDoubleClick(QTreeWidgetItem* item) {
         OnOpenImage();
 }
 
-void CPatientView::OpenFolder(const QString& folder) {
-    if (m_folderOpener)
-        m_folderOpener(folder);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
-
 // --- Patient commands ---------------------------------------------------------------------------
 
 void CPatientView::OnOpenPatient() {
@@ -338,7 +330,7 @@ void CPatientView::OnUpdatePatientInfo() {
 void CPatientView::OnOpenPatientFolder() {
     const QString folder = m_patient.GetPatientDir();
     if (SelectedNode() && QFileInfo(folder).isDir())
-        OpenFolder(folder);
+        OpenWithDesktop(folder);
 }
 
 void CPatientView::OnClearSuperimpositionData() {
@@ -354,7 +346,8 @@ void CPatientView::OnClearSuperimpositionData() {
     if (!main->Views().empty())
         main->CloseSuperimpositionWindows();
     if (DeleteFolder(folder, m_patient.GetPatientDir()) && !QFileInfo::exists(folder))
-        theApp.LangNoticeStr({"删除重叠目录 %s 成功！", "Delete superimposition folder %s successful!"}, folder);
+        theApp.LangNoticeStr({"删除重叠目录 %s 成功！", "Delete superimposition folder %s successful!"},
+                             folder);
     else
         theApp.LangMessageBoxStr(QStringLiteral("删除重叠目录 %s 失败！"),
                                  QStringLiteral("Delete superimposition folder %s failed!"), folder);
@@ -555,7 +548,7 @@ void CPatientView::OnOpenImageFolder() {
         return;
     if (CPatientProcess* record = FindProgressById(NodeProcessIndex(node));
         record && QFileInfo(record->GetProcessDir()).isDir())
-        OpenFolder(record->GetProcessDir());
+        OpenWithDesktop(record->GetProcessDir());
 }
 
 // --- Saving an image view -----------------------------------------------------------------------

@@ -48,10 +48,9 @@ public:
     // The open image view of that progress, skipping views without an image.
     IPlovitanView* FindImageView(int processIndex) const;
 
-    // Replaceable by tests: the image file picker (start folder; empty when cancelled), opening a
-    // folder in the desktop's file manager, and the modal runs of the save and patient forms.
+    // Replaceable by tests: the image file picker (start folder; empty when cancelled) and the
+    // modal runs of the save and patient forms.
     std::function<QString(const QString& folder)> m_imagePicker;
-    std::function<void(const QString& folder)> m_folderOpener;
     std::function<int(CPatientSaveDlg&)> m_runSaveDialog;
     std::function<int(CPatientInfoDlg&)> m_runInfoDialog;
     // The package file dialog: `save` for an export; `extension` "qmv" (patient) or "qmr"
@@ -89,7 +88,6 @@ private:
     // Points every open view at its record again after the progress list changed (a removed
     // record leaves the view without one).
     void RebindViews();
-    void OpenFolder(const QString& folder);
     QTreeWidgetItem* SelectedNode() const;
     static IMainWindow* MainFrame();
     QString PickPackage(bool save, const QString& extension);

@@ -78,8 +78,6 @@ public:
     // Login: signed out the sign-in dialog; signed in the account panel, made once, under the element.
     void OnUserLogin();
     QRect LoginButtonRect() const;
-    // Opens a document with the desktop's default program; tests replace it.
-    std::function<void(const QString& path)> m_openDocument;
     void OnDigitalReport();
     void OnDigitalResultCmp();
     // "Superimpose": saves every view, then opens the superimposition window.

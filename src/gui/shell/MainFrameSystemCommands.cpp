@@ -5,6 +5,7 @@
 
 #include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/platform/DesktopOpen.h"
 #include "gui/cloud/PatientCloudDlg.h"
 #include "gui/patient/RestoreDlg.h"
 #include "gui/shell/AppSettingOption.h"
@@ -12,10 +13,8 @@
 #include "gui/widgets/RibbonBar.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QToolButton>
-#include <QUrl>
 
 namespace {
 
@@ -89,8 +88,5 @@ void CMainFrame::OnHelp() {
                                  QStringLiteral("Help document file '%s' isn't existed!"), manual);
         return;
     }
-    if (m_openDocument)
-        m_openDocument(manual);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    OpenWithDesktop(manual);
 }

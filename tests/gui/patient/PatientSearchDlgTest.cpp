@@ -5,6 +5,7 @@
 #include "core/database/PatientDB.h"
 #include "core/patient/BrowserTestSupport.h"
 #include "core/patient/PatientTestSupport.h"
+#include "core/platform/DesktopOpen.h"
 #include "gui/patient/PatientInfoDlg.h"
 #include "gui/shell/FrameFakes.h"
 #include "support/TestSupport.h"
@@ -227,10 +228,22 @@ TEST_F(PatientSearchDlgTest, DeleteRemovesThePatientAndResetsThePaneOnlyForTheOp
     CPatientSearchDlg& dlg = Browser();
 
     QStringList opened;
-    dlg.m_openFolder = [&opened](const QString& folder) { opened << folder; };
+    bool desktopOpens = true;
+    SetDesktopOpener([&](const QString& folder) {
+        opened << folder;
+        return desktopOpens;
+    });
     List()->selectRow(RowOf("Bo"));
     dlg.OnPatientOpenFolder();
     EXPECT_EQ(opened, QStringList{m_data + "Bo"});
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    // A desktop that can't show it says which folder to open by hand.
+    desktopOpens = false;
+    dlg.OnPatientOpenFolder();
+    ResetDesktopOpener();
+    ASSERT_EQ(Recorder().Messages().size(), 1);
+    EXPECT_TRUE(Recorder().Messages().front().contains("'" + m_data + "Bo'"));
+    Recorder().Clear();
 
     Recorder().QueueAnswer(false); // No: nothing happens
     dlg.OnPatientDelete();

@@ -5,6 +5,7 @@
 #include "core/database/PatientDB.h"
 #include "core/patient/PatientInfoForm.h"
 #include "core/patient/PatientTestSupport.h"
+#include "core/platform/DesktopOpen.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "gui/patient/PatientSaveDlg.h"
 #include "gui/patient/PatientSearchDlg.h"
@@ -234,6 +235,41 @@ TEST_F(PatientViewTest, ContextMenusFollowTheNodeDepth) {
     QDir().mkpath(m_pane->GetPatient().GetSuperimposeDir());
     menu.reset(m_pane->MakeContextMenu(1));
     EXPECT_TRUE(menu->actions().at(1)->isEnabled());
+}
+
+TEST_F(PatientViewTest, FolderCommandsOpenTheFolderOrSayWhichToOpenByHand) {
+    QStringList opened;
+    bool desktopOpens = true;
+    SetDesktopOpener([&](const QString& folder) {
+        opened << folder;
+        return desktopOpens;
+    });
+    struct Case {
+        QTreeWidgetItem* node;
+        void (CPatientView::*command)();
+        QString folder;
+    };
+    const Case cases[] = {{PatientNode(), &CPatientView::OnOpenPatientFolder, m_data + "Ann"},
+                          {ImageNode(1), &CPatientView::OnOpenImageFolder, m_data + "Ann/Progress I"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        m_pane->GetTree()->setCurrentItem(c.node);
+        opened.clear();
+        Recorder().Clear();
+        desktopOpens = true;
+        (m_pane->*c.command)();
+        EXPECT_EQ(opened.size(), 1);
+        EXPECT_EQ(QDir::cleanPath(opened.value(0)), c.folder);
+        EXPECT_TRUE(Recorder().Messages().isEmpty());
+
+        desktopOpens = false;
+        (m_pane->*c.command)();
+        ASSERT_EQ(Recorder().Messages().size(), 1);
+        EXPECT_TRUE(Recorder().Messages().front().contains(opened.value(1)));
+        EXPECT_TRUE(Recorder().Messages().front().contains("folder"));
+    }
+    ResetDesktopOpener();
+    Recorder().Clear();
 }
 
 TEST_F(PatientViewTest, OpeningAnImageLoadsItsPointFileOnce) {

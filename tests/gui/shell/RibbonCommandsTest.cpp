@@ -3,6 +3,7 @@
 #include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
 #include "core/app/RibbonDefinition.h"
+#include "core/platform/DesktopOpen.h"
 #include "gui/patient/PatientView.h"
 #include "gui/shell/MainFrame.h"
 
@@ -135,7 +136,11 @@ TEST_F(RibbonCommandsTest, SaveFollowsTheModifiedFlagAndUpdateAndHelpSpeak) {
     // Help names a missing manual, and opens the manual beside the program once it is there (the
     // test program's folder holds none of its own).
     QStringList opened;
-    m_frame->m_openDocument = [&](const QString& path) { opened << path; };
+    bool desktopOpens = true;
+    SetDesktopOpener([&](const QString& path) {
+        opened << path;
+        return desktopOpens;
+    });
     const QString manual = HelpManualPath();
     QFile::remove(manual);
     Recorder().Clear();
@@ -145,9 +150,17 @@ TEST_F(RibbonCommandsTest, SaveFollowsTheModifiedFlagAndUpdateAndHelpSpeak) {
     WriteFileBytes(manual, "%PDF-1.4\n");
     Recorder().Clear();
     m_frame->OnCommand(ID_BUTTON_SYS_HELP);
-    QFile::remove(manual);
     EXPECT_EQ(opened, QStringList{manual});
     EXPECT_TRUE(Recorder().Messages().isEmpty());
+
+    // A desktop without a program for it: the message names the manual, to be opened by hand.
+    desktopOpens = false;
+    m_frame->OnCommand(ID_BUTTON_SYS_HELP);
+    QFile::remove(manual);
+    ResetDesktopOpener();
+    ASSERT_EQ(Recorder().Messages().size(), 1);
+    EXPECT_TRUE(Recorder().Messages().front().contains("'" + manual + "'"))
+        << Recorder().Messages().front().toStdString();
 }
 
 TEST_F(RibbonCommandsTest, SaveAndSaveAllHandModifiedViewsToThePatientPane) {
