@@ -9,7 +9,9 @@ the user (581) and lock (582) icons; the default head picture of the account (57
 pane's icons (161, 162). Result report: the logo at the head of its PDF (566). Landmark window: the
 two reference skulls (381 facing right, 465 facing left) drawn through the landmark positions of the
 fixture skull, so that the markers of the analysis definitions fall on them, and the buttons'
-pictures (413, 414).
+pictures (413, 414). Editors' picture buttons (473, 474, 475, 477). Patient browser: the database,
+search and new-patient buttons (472, 397, 396) and the page buttons (562 to 565). The up and down
+buttons over a list row (558, 559).
 
 Standard library only; the output is deterministic, so running it again changes nothing.
 Usage: python3 res/make_pictures.py
@@ -720,6 +722,66 @@ def edit_button_icon(done):
     return make
 
 
+def ellipse(cx, cy, rx, ry, start=0.0, end=360.0, steps=32):
+    """Points along an ellipse from `start` to `end` degrees (clockwise on screen, y down)."""
+    return [(cx + rx * math.cos(math.radians(start + (end - start) * k / steps)),
+             cy + ry * math.sin(math.radians(start + (end - start) * k / steps))) for k in range(steps + 1)]
+
+
+def browser_icon(kind):
+    """The 20-pixel pictures of the patient browser's text buttons: the database (a cylinder), search
+    (a magnifier) and new patient (a person with a plus)."""
+    def make():
+        icon = Icon(20)
+        if kind == "database":
+            top, bottom = 5.0, 15.0
+            body = ellipse(10, bottom, 6.5, 2.5, 0, 180) + ellipse(10, top, 6.5, 2.5, 180, 360)
+            icon.fill((206, 226, 248), body).fill(BLUE, ellipse(10, top, 6.5, 2.5), opacity=0.7)
+            icon.line(INK, body, True, 1.2).line(INK, ellipse(10, top, 6.5, 2.5), True, 1.2)
+            # The bands tell a stack of records from a plain tin.
+            icon.lines(INK, [ellipse(10, 8.5, 6.5, 2.5, 0, 180), ellipse(10, 12, 6.5, 2.5, 0, 180)], 1.0)
+        elif kind == "search":
+            icon.fill(PAPER, circle(8, 8, 5.5)).line(INK, circle(8, 8, 5.5), True, 1.8)
+            icon.line(INK, [(12.2, 12.2), (17.5, 17.5)], width=3.0)
+        else:
+            icon.fill(BLUE, circle(7.5, 5.5, 3.4),
+                      [(1.5, 18), (2, 14), (4.5, 11.2), (10.5, 11.2), (13, 14), (13.5, 18)])
+            icon.lines(GREEN, [[(15.5, 3.5), (15.5, 9.5)], [(12.5, 6.5), (18.5, 6.5)]], 3.0)
+        return 20, 20, icon.pixels()
+    return make
+
+
+def page_icon(forward, to_end):
+    """24 x 24 pictures of the browser's page buttons: a triangle pointing the way, with a bar
+    before it for the first and last page. Straight edges lie on pixel centres so they stay sharp."""
+    def make():
+        icon = Icon(24)
+        if to_end:
+            triangle, bar = [(18.5, 6.5), (18.5, 17.5), (9.5, 12)], rect(5.5, 6.5, 7.5, 17.5)
+        else:
+            triangle, bar = [(16.5, 6.5), (16.5, 17.5), (7.5, 12)], None
+        if forward:
+            triangle = [(24 - x, y) for x, y in triangle]
+            bar = bar and [(24 - x, y) for x, y in bar]
+        icon.fill(BLUE, triangle).line(INK, triangle, True, 1.2)
+        if bar:
+            icon.fill(BLUE, bar).line(INK, bar, True, 1.2)
+        return 24, 24, icon.pixels()
+    return make
+
+
+def row_move_icon(up):
+    """16 x 16 arrows of the buttons that move a list row up or down; each takes half a row cell."""
+    def make():
+        icon = Icon(16)
+        arrow = [(8, 2), (14.5, 8.5), (9.5, 8.5), (9.5, 13.5), (6.5, 13.5), (6.5, 8.5), (1.5, 8.5)]
+        if not up:
+            arrow = [(x, 16 - y) for x, y in arrow]
+        icon.fill(BLUE, arrow).line(INK, arrow, True, 1.2)
+        return 16, 16, icon.pixels()
+    return make
+
+
 # --- Main -----------------------------------------------------------------------------------
 
 def main():
@@ -740,7 +802,10 @@ def main():
         (349, splash), (161, pane_icon((120, 120, 120))), (162, pane_icon(BLUE)),
         (413, edit_button_icon(True)), (414, edit_button_icon(False)), (566, report_logo),
         (473, button_icon("new")), (474, button_icon("delete")), (475, button_icon("rename")),
-        (477, button_icon("workbook")),
+        (477, button_icon("workbook")), (472, browser_icon("database")), (397, browser_icon("search")),
+        (396, browser_icon("new patient")), (562, page_icon(False, True)), (563, page_icon(False, False)),
+        (564, page_icon(True, False)), (565, page_icon(True, True)), (558, row_move_icon(True)),
+        (559, row_move_icon(False)),
     ) + tuple((pid, reference_skull(w, h, mirror)) for pid, w, h, mirror in SKULL_PICTURES)
     for pid, make in pictures:
         width, height, data = make()

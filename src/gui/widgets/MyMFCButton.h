@@ -9,9 +9,9 @@ class CMyMFCButton : public QToolButton {
 public:
     explicit CMyMFCButton(QWidget* parent = nullptr);
 
-    // Text, picture (compiled-in PNG of that id; none when it is missing), tooltip, hand cursor;
-    // the picture stands left of the text, or above it when `imageOnTop`. The button then takes the
-    // size of its content.
+    // Text, picture (compiled-in PNG of that id), tooltip, hand cursor; the picture stands left of the
+    // text, or above it when `imageOnTop`. When the picture is missing the button shows only text: its
+    // own, or the tooltip when the text is blank. The button then takes the size of its content.
     void InitButton(unsigned int bitmapId, const QString& text, const QString& tooltip, bool imageOnTop);
 };
 

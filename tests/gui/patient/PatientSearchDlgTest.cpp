@@ -8,12 +8,14 @@
 #include "core/platform/DesktopOpen.h"
 #include "gui/patient/PatientInfoDlg.h"
 #include "gui/shell/FrameFakes.h"
+#include "gui/widgets/MyMFCButton.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +110,27 @@ TEST_F(PatientSearchDlgTest, StartsOnTheFirstPageWithColumnsAndFilterChoices) {
     EXPECT_FALSE(Child<QPushButton>("OK")->isVisible());
     EXPECT_TRUE(Child<QPushButton>("UploadAll")->isVisible());
     EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+TEST_F(PatientSearchDlgTest, EveryPictureButtonShowsItsPicture) {
+    CPatientSearchDlg& dlg = Browser();
+    const QList<CMyMFCButton*> buttons = dlg.findChildren<CMyMFCButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (CMyMFCButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->icon().isNull()); // hidden ones too, for when they are offered
+        if (!button->isVisible())
+            continue;
+        // Drawn, the button is more than its plain ground: the page buttons have nothing but the
+        // picture to say what they do.
+        const QImage shot = button->grab().toImage();
+        const QRgb ground = shot.pixel(0, 0);
+        bool drawn = false;
+        for (int y = 0; y < shot.height() && !drawn; ++y)
+            for (int x = 0; x < shot.width() && !drawn; ++x)
+                drawn = shot.pixel(x, y) != ground;
+        EXPECT_TRUE(drawn);
+    }
 }
 
 TEST_F(PatientSearchDlgTest, AMissingDatabaseFileDisablesSearchAndNewPatient) {
