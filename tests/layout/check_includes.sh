@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the line between the two libraries: no file under src/core includes a header under src/gui
 # or a Qt Widgets header, and the main window's class is included only by the GUI shell and main.cpp.
+# Checks the floors of the core: a folder includes only folders of lower floors (src/README.md).
 # Usage: check_includes.sh SRC_DIR QTWIDGETS_INCLUDE_DIR
 set -uo pipefail
 src=${1:?source folder}
@@ -23,4 +24,26 @@ outside=$(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) ! -path "$src/g
 if hits=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"gui/shell/MainFrame[.]h"' $outside); then
     echo "Only the shell and main.cpp may include the main window's class:"; echo "$hits"; status=1
 fi
+
+# The floors of the core, from the ground up; folders of one floor don't include each other.
+declare -A floor=([platform]=1 [base]=2 [tracing]=3 [database]=4 [engine]=5 [pointfile]=6 [cloud]=6
+                  [view]=7 [patient]=8 [report]=9 [app]=10)
+for dir in "$src"/core/*/; do
+    name=$(basename "$dir")
+    if [[ -z ${floor[$name]:-} ]]; then
+        echo "The core folder '$name' stands on no floor (add it to the floors here and in src/README.md)"
+        status=1
+        continue
+    fi
+    while IFS= read -r hit; do
+        [[ -n $hit ]] || continue
+        target=$(sed -E 's/.*#[[:space:]]*include[[:space:]]*"core\/([^/]+)\/.*/\1/' <<<"$hit")
+        [[ $target == "$name" ]] && continue
+        if [[ -z ${floor[$target]:-} || ${floor[$target]} -ge ${floor[$name]} ]]; then
+            echo "core/$name (floor ${floor[$name]}) includes core/$target (floor ${floor[$target]:-none}):"
+            echo "  $hit"
+            status=1
+        fi
+    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/' "$dir" --include='*.h' --include='*.cpp')
+done
 exit $status

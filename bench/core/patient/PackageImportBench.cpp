@@ -2,7 +2,7 @@
 // fresh data folder: extraction, one sync at its end, placement and the database rows. The
 // "per_file" counter is the time each file costs.
 #include "core/app/PlovitanApp.h"
-#include "core/app/ZipHelper.h"
+#include "core/base/ZipHelper.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/PackageImport.h"
 

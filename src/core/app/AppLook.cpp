@@ -1,7 +1,7 @@
 // The table of application looks and their colours.
 #include "core/app/AppLook.h"
 
-#include "core/app/CommandIds.h"
+#include "core/base/CommandIds.h"
 #include "core/platform/Settings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // dialog. One zip archive per day in the configuration root.
 #include "core/app/PlovitanApp.h"
 
-#include "core/app/ZipHelper.h"
+#include "core/base/ZipHelper.h"
 #include "core/platform/Format.h"
 
 #include <QFileInfo>

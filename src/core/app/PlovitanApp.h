@@ -2,8 +2,8 @@
 // and message helpers. One object, `theApp`; it holds no window itself.
 #pragma once
 
-#include "core/app/AppConfig.h"
-#include "core/app/LangText.h"
+#include "core/base/AppConfig.h"
+#include "core/base/LangText.h"
 #include "core/cloud/CloudUserInfo.h"
 
 #include <QDate>
@@ -96,6 +96,8 @@ public:
     unsigned int m_nAppLook = 0;
     bool m_bHiColorIcons = true;
     CMainFrame* m_pMainFrame = nullptr;
+    // The program's object (`theApp`) installs these three below itself, where the rest of the
+    // core reads them (AppConfigRecord, AppWorkPathRecord, CloudSignedInAccount).
     CAppConfig m_config;
     QString m_strWorkPath;
     cloud_user_info m_loginInfo;

@@ -1,7 +1,7 @@
 // The ribbon's content: the one table of the main window's commands.
 #include "core/app/RibbonDefinition.h"
 
-#include "core/app/CommandIds.h"
+#include "core/base/CommandIds.h"
 
 #include <algorithm>
 

@@ -4,9 +4,11 @@
 
 #include "core/app/AppStartup.h"
 #include "core/app/AppWindow.h"
-#include "core/app/ImageFileCheck.h"
 #include "core/app/KeepAlive.h"
+#include "core/base/AppPaths.h"
+#include "core/base/ImageFileCheck.h"
 #include "core/cloud/CloudRequest.h"
+#include "core/cloud/CloudSession.h"
 #include "core/database/PatientDB.h"
 #include "core/platform/Settings.h"
 
@@ -20,9 +22,26 @@ constexpr char kRecentFileGroup[] = "Recent File List";
 
 } // namespace
 
-CPlovitanApp::CPlovitanApp() = default;
+CPlovitanApp::CPlovitanApp() {
+    // Only the program's own object; others (in tests) keep their records to themselves.
+    if (this != &theApp)
+        return;
+    InstallAppRecords(&m_config, &m_strWorkPath);
+    // Whoever signs in or out, the Login button shows it.
+    CloudInstallAccountRecord(&m_loginInfo, [this] {
+        if (m_pAppWindow)
+            m_pAppWindow->SetLoginButtonText(m_loginInfo.state == 3
+                                                 ? m_loginInfo.user_name
+                                                 : LangText(QStringLiteral("登录"), QStringLiteral("LogIn")));
+    });
+}
 
-CPlovitanApp::~CPlovitanApp() = default;
+CPlovitanApp::~CPlovitanApp() {
+    if (this != &theApp)
+        return;
+    InstallAppRecords(nullptr, nullptr);
+    CloudInstallAccountRecord(nullptr, nullptr);
+}
 
 bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
     m_bRefused = false;

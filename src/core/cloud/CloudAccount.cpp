@@ -1,10 +1,11 @@
 // Account requests of the cloud client.
 #include "core/cloud/CloudAccount.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/cloud/CloudEngine.h"
 #include "core/cloud/CloudJson.h"
 #include "core/cloud/CloudRequest.h"
+#include "core/cloud/CloudSession.h"
 #include "core/cloud/CloudText.h"
 #include "core/platform/Encoding.h"
 
@@ -108,8 +109,8 @@ int CloudLogin(const QString& userName, const QString& password, QString& error)
         return -1;
 
     if (CloudIsIntegerZero(reply.get("sessionid", Json::Value()))) {
-        error = theApp.LangText(QString::fromUtf8("登录会话ID错误！"),
-                                QStringLiteral("Sign in session ID was incorrect!"));
+        error = LangText(QString::fromUtf8("登录会话ID错误！"),
+                         QStringLiteral("Sign in session ID was incorrect!"));
         return -1;
     }
     std::string session, nickname, email, clinic;
@@ -118,15 +119,22 @@ int CloudLogin(const QString& userName, const QString& password, QString& error)
         error = CloudTextBadReply();
         return -1;
     }
-    // Through the application's setter, so that the Login button shows the user.
-    theApp.SetLoginInfo(3, userName, AnsiToCString(nickname), 0, AnsiToCString(email), session,
-                        Ccommon::Utf8ToUnicode(clinic));
+    // Through the setter, so that the Login button shows the user; the remembered password stays.
+    cloud_user_info account = CloudSignedInAccount();
+    account.state = 3;
+    account.user_name = userName;
+    account.nickname = AnsiToCString(nickname);
+    account.gender = 0;
+    account.email = AnsiToCString(email);
+    account.sessionid = session;
+    account.clinic = Ccommon::Utf8ToUnicode(clinic);
+    CloudSetSignedInAccount(account);
     return 0;
 }
 
 int CloudGetAnalysis(const QString& userName, QString& error) {
     Json::Value body(Json::objectValue);
-    body["sessionid"] = theApp.m_loginInfo.sessionid;
+    body["sessionid"] = CloudSignedInAccount().sessionid;
     if (!PutUser(body, userName, error))
         return -1;
     Json::Value reply;
@@ -141,8 +149,8 @@ int CloudGetAnalysis(const QString& userName, QString& error) {
         }
     }
     if (loaded != 0) {
-        theApp.LangMessageBox(QString::fromUtf8("解析头影测量数据失败！"),
-                              QStringLiteral("Parser ceph measurement data failed!"));
+        LangMessageBox(QString::fromUtf8("解析头影测量数据失败！"),
+                       QStringLiteral("Parser ceph measurement data failed!"));
         return -1;
     }
     return 0;
@@ -150,8 +158,8 @@ int CloudGetAnalysis(const QString& userName, QString& error) {
 
 int CloudKeepAlive(QString& error) {
     Json::Value body(Json::objectValue);
-    body["sessionid"] = theApp.m_loginInfo.sessionid;
-    if (!PutUser(body, theApp.m_loginInfo.user_name, error))
+    body["sessionid"] = CloudSignedInAccount().sessionid;
+    if (!PutUser(body, CloudSignedInAccount().user_name, error))
         return -1;
     return Run("GET", "base/keepalive", body, kKeepAliveTexts, error);
 }
@@ -189,8 +197,8 @@ int CloudRegister(const cloud_user_info& record, const QString& smsCode, int mod
 
 int CloudUpdatePassword(const QString& oldPassword, const QString& newPassword, QString& error) {
     Json::Value body(Json::objectValue);
-    body["sessionid"] = theApp.m_loginInfo.sessionid;
-    if (!PutUser(body, theApp.m_loginInfo.user_name, error) ||
+    body["sessionid"] = CloudSignedInAccount().sessionid;
+    if (!PutUser(body, CloudSignedInAccount().user_name, error) ||
         !PutPassword(body, "old_pwd", oldPassword, error) ||
         !PutPassword(body, "new_pwd", newPassword, error))
         return -1;

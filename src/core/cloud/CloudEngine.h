@@ -1,19 +1,8 @@
-// What the cloud client needs of the analysis engine: the reply cipher of the analysis
-// definitions and the loading of those definitions. The main window registers its engine.
+// The engine the cloud client deciphers and loads the analysis definitions with. The main window
+// registers its engine.
 #pragma once
 
-#include <json/value.h>
-
-#include <cstddef>
-
-class ICloudEngine {
-public:
-    virtual ~ICloudEngine() = default;
-    // Deciphers a received reply in place; the byte count stays the same. Null does nothing.
-    virtual void DecipherBuffer(unsigned char* buffer, size_t count) = 0;
-    // Loads the parsed reply of the definitions request; 0 when taken, -1 when refused.
-    virtual int LoadServerDefinitions(Json::Value reply) = 0;
-};
+#include "core/engine/ICloudEngine.h"
 
 // The engine the requests use; null (the default) when none is registered. The caller keeps
 // ownership and unregisters it (null) before destroying it.

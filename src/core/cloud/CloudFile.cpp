@@ -2,10 +2,11 @@
 // that the service splits the path at its separators and decodes each name back.
 #include "core/cloud/CloudFile.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/cloud/CloudHttp.h"
 #include "core/cloud/CloudNames.h"
 #include "core/cloud/CloudRequest.h"
+#include "core/cloud/CloudSession.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
@@ -24,7 +25,7 @@ constexpr size_t kUploadBlock = 1024;
 constexpr long kDownloadBlock = 10240;
 
 void ShowConnectFailed() {
-    theApp.LangMessageBox(QString::fromUtf8("连接网络失败！"), QStringLiteral("Connect internet failed!"));
+    LangMessageBox(QString::fromUtf8("连接网络失败！"), QStringLiteral("Connect internet failed!"));
 }
 
 void ShowLocalFileFailed(int code, const QString& localPath) {
@@ -63,7 +64,7 @@ bool Prepare(CCloudHttp& http, int port) {
 }
 
 std::string UserPart() {
-    return CloudPercentEncode(theApp.m_loginInfo.user_name);
+    return CloudPercentEncode(CloudSignedInAccount().user_name);
 }
 
 } // namespace
@@ -155,9 +156,9 @@ int CloudDownloadFile(QString patientName, QString processName, QString fileName
     for (const QString* name : {&patientName, &processName, &fileName}) {
         if (!CloudIsSafeName(*name)) {
             const QByteArray utf8 = name->toUtf8();
-            theApp.LangMessageBoxStr(QString::fromUtf8("名称“%s”无效，无法下载！"),
-                                     QStringLiteral("The name '%s' is not valid, nothing was downloaded!"),
-                                     CloudPrintableName(std::string(utf8.constData(), utf8.size())));
+            LangMessageBoxStr(QString::fromUtf8("名称“%s”无效，无法下载！"),
+                              QStringLiteral("The name '%s' is not valid, nothing was downloaded!"),
+                              CloudPrintableName(std::string(utf8.constData(), utf8.size())));
             return 0;
         }
     }

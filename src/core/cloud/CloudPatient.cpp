@@ -1,10 +1,11 @@
 // Patient and progress requests of the cloud client.
 #include "core/cloud/CloudPatient.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/cloud/CloudJson.h"
 #include "core/cloud/CloudNames.h"
 #include "core/cloud/CloudRequest.h"
+#include "core/cloud/CloudSession.h"
 #include "core/cloud/CloudText.h"
 #include "core/platform/Encoding.h"
 
@@ -30,10 +31,10 @@ constexpr size_t kClinicLimit = 255;
 // The members every request carries: the account's user name and session id.
 bool AccountBody(Json::Value& body, QString& error) {
     std::string user;
-    if (!CloudUtf8Text(theApp.m_loginInfo.user_name, kCloudTextLimit, "user name", user, error))
+    if (!CloudUtf8Text(CloudSignedInAccount().user_name, kCloudTextLimit, "user name", user, error))
         return false;
     body["user_name"] = user;
-    body["sessionid"] = theApp.m_loginInfo.sessionid;
+    body["sessionid"] = CloudSignedInAccount().sessionid;
     return true;
 }
 
@@ -46,10 +47,9 @@ bool PutText(Json::Value& body, const char* key, const QString& text, size_t lim
 }
 
 void ShowRefusedName(const std::string& name) {
-    theApp.LangMessageBoxStr(
-        QString::fromUtf8("服务器返回的名称“%s”无效，已跳过！"),
-        QStringLiteral("The name '%s' received from the server is not valid and was skipped!"),
-        CloudPrintableName(name));
+    LangMessageBoxStr(QString::fromUtf8("服务器返回的名称“%s”无效，已跳过！"),
+                      QStringLiteral("The name '%s' received from the server is not valid and was skipped!"),
+                      CloudPrintableName(name));
 }
 
 // The head of a list reply: "total_count", "list_size" and the array of elements.

@@ -1,7 +1,7 @@
 // The request frame of the cloud client.
 #include "core/cloud/CloudRequest.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/cloud/CloudEngine.h"
 #include "core/cloud/CloudHttp.h"
 #include "core/cloud/CloudJson.h"
@@ -12,8 +12,8 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -32,7 +32,7 @@ std::atomic<int> g_transferDeadlineMs{CCloudTimeouts().transferDeadlineMs};
 std::atomic<long long> g_transferBytesPerSecond{CCloudTimeouts().transferBytesPerSecond};
 
 QString Text(const char* zh, const char* en) {
-    return theApp.LangText(QString::fromUtf8(zh), QString::fromUtf8(en));
+    return LangText(QString::fromUtf8(zh), QString::fromUtf8(en));
 }
 
 } // namespace
@@ -83,10 +83,10 @@ void CloudApplyDeadlineSettings(const QSettings& profile) {
     };
     const CCloudTimeouts defaults;
     CCloudTimeouts timeouts = CloudGetTimeouts();
-    timeouts.requestDeadlineMs =
-        static_cast<int>(std::min<long long>(positive(kCloudRequestDeadlineKey, defaults.requestDeadlineMs), INT_MAX));
-    timeouts.transferDeadlineMs =
-        static_cast<int>(std::min<long long>(positive(kCloudTransferDeadlineKey, defaults.transferDeadlineMs), INT_MAX));
+    timeouts.requestDeadlineMs = static_cast<int>(
+        std::min<long long>(positive(kCloudRequestDeadlineKey, defaults.requestDeadlineMs), INT_MAX));
+    timeouts.transferDeadlineMs = static_cast<int>(
+        std::min<long long>(positive(kCloudTransferDeadlineKey, defaults.transferDeadlineMs), INT_MAX));
     timeouts.transferBytesPerSecond = positive(kCloudTransferRateKey, defaults.transferBytesPerSecond);
     CloudSetTimeouts(timeouts);
 }
@@ -174,7 +174,7 @@ QString CloudRetMessage(const CCloudRetText* table, size_t count, int ret) {
         if (row.ret == ret)
             return Text(row.zh, row.en);
         if (row.ret == kCloudAnyRet)
-            return theApp.LangFormatInt(QString::fromUtf8(row.zh), QString::fromUtf8(row.en), ret);
+            return LangFormatInt(QString::fromUtf8(row.zh), QString::fromUtf8(row.en), ret);
     }
     return QString();
 }
@@ -183,8 +183,8 @@ bool CloudUtf8Text(const QString& text, size_t limit, const char* what, std::str
     out = Ccommon::UnicodeToUtf8(text);
     if (out.size() <= limit)
         return true;
-    error = theApp.LangFormatStr(QString::fromUtf8("%s太长！"), QStringLiteral("The %s is too long!"),
-                                 QString::fromUtf8(what));
+    error = LangFormatStr(QString::fromUtf8("%s太长！"), QStringLiteral("The %s is too long!"),
+                          QString::fromUtf8(what));
     return false;
 }
 
@@ -192,8 +192,8 @@ bool CloudAnsiText(const QString& text, size_t limit, const char* what, std::str
     out = CStringToAnsi(text);
     if (out.size() <= limit)
         return true;
-    error = theApp.LangFormatStr(QString::fromUtf8("%s太长！"), QStringLiteral("The %s is too long!"),
-                                 QString::fromUtf8(what));
+    error = LangFormatStr(QString::fromUtf8("%s太长！"), QStringLiteral("The %s is too long!"),
+                          QString::fromUtf8(what));
     return false;
 }
 

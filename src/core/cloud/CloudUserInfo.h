@@ -1,4 +1,4 @@
-// The signed-in account record held by the application object.
+// The signed-in account record (see CloudSession.h).
 #pragma once
 
 #include <QString>

@@ -1,8 +1,10 @@
 // The head picture: loading, placing, the capture's crop frame and the saved crop.
 #include "core/cloud/HeadPicture.h"
 
-#include "core/app/LangText.h"
-#include "core/app/PlovitanApp.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Lang.h"
+#include "core/base/LangText.h"
+#include "core/base/ResourceImage.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
@@ -51,11 +53,11 @@ CSpan PlaceSpan(int shownStart, int shownLength, int mouse, int side, double sca
 
 QImage LoadHeadPicture() {
     QImage picture;
-    const QString path = theApp.GetUserHeadImagePath();
+    const QString path = GetUserHeadImagePath();
     if (QFileInfo(path).isFile() && picture.load(path) && !picture.isNull())
         return picture;
     picture = QImage();
-    theApp.LoadResourceImage(kDefaultHeadPictureId, QStringLiteral("PNG"), picture);
+    LoadResourceImage(kDefaultHeadPictureId, QStringLiteral("PNG"), picture);
     return picture;
 }
 
@@ -134,21 +136,21 @@ unsigned SaveHeadCrop(const QString& source, const QRect& crop, const QString& t
 }
 
 bool SaveCapturedHeadPicture(const QString& source, const QRect& crop) {
-    const QString target = theApp.GetTempHeadImagePath();
+    const QString target = GetTempHeadImagePath();
     const unsigned status = SaveHeadCrop(source, crop, target);
     if (status == 0)
         return true;
     // A file that is no picture leaves nothing to save and says nothing.
     if (status != kCropLoadFailed)
-        ShowMessage(FormatText(theApp.LangStr(kSaveFailed), {Arg(target), Arg(int(status))}));
+        ShowMessage(FormatText(LangStr(kSaveFailed), {Arg(target), Arg(int(status))}));
     return false;
 }
 
 void StoreCapturedHeadPicture() {
-    const QString captured = theApp.GetTempHeadImagePath();
-    if (!QFileInfo(captured).isFile() || !QFileInfo(theApp.GetCurrentUserFolder()).isDir())
+    const QString captured = GetTempHeadImagePath();
+    if (!QFileInfo(captured).isFile() || !QFileInfo(GetCurrentUserFolder()).isDir())
         return;
-    const QString head = theApp.GetUserHeadImagePath();
+    const QString head = GetUserHeadImagePath();
     DeleteFileChecked(head);
     CopyFileChecked(captured, head);
     DeleteFileChecked(captured);

@@ -2,7 +2,7 @@
 // database's error text.
 #pragma once
 
-#include "core/app/LangText.h"
+#include "core/base/LangText.h"
 
 using CDbMessage = CLangText;
 

@@ -1,22 +1,23 @@
 // Path and age rules of a patient record.
 #include "core/database/Patient.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Lang.h"
 
 #include <QDate>
 
 #include <cstdlib>
 
 QString CPatient::GetPatientDir() const {
-    return theApp.GetUserDataFolder() + PatientName;
+    return GetUserDataFolder() + PatientName;
 }
 
 QString CPatient::GetSuperimposeDir() const {
-    return GetPatientDir() + theApp.LangText(QStringLiteral("/叠加/"), QStringLiteral("/Superimposition/"));
+    return GetPatientDir() + LangText(QStringLiteral("/叠加/"), QStringLiteral("/Superimposition/"));
 }
 
 QString CPatient::GetResultCompareDir() const {
-    return GetPatientDir() + theApp.LangText(QStringLiteral("/结果比较/"), QStringLiteral("/ResultCompare/"));
+    return GetPatientDir() + LangText(QStringLiteral("/结果比较/"), QStringLiteral("/ResultCompare/"));
 }
 
 QString CPatient::GetAgeFromBirthday(const QString& birthday) {

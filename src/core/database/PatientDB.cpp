@@ -1,7 +1,7 @@
 // Opening the two database files, creating their missing tables, and the stored schema version.
 #include "core/database/PatientDB.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/DbText.h"
 
@@ -159,6 +159,6 @@ int CPatientDB::GetDBVersion() {
 }
 
 void CPatientDB::ReportFailure(const CDbMessage& message) const {
-    theApp.LangMessageBoxStr(QString::fromUtf8(message.zh), QString::fromUtf8(message.en),
-                             QString::fromUtf8(GetErrorText()));
+    LangMessageBoxStr(QString::fromUtf8(message.zh), QString::fromUtf8(message.en),
+                      QString::fromUtf8(GetErrorText()));
 }

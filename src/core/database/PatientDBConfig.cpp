@@ -1,7 +1,7 @@
 // The settings row of "patients.db" and the application's settings record.
 #include "core/database/PatientDB.h"
 
-#include "core/app/AppConfig.h"
+#include "core/base/AppConfig.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/DbText.h"
 

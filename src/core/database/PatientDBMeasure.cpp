@@ -3,11 +3,11 @@
 // them; every value reaches SQLite as a bound parameter.
 #include "core/database/PatientDB.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/DbText.h"
+#include "core/database/MethodRecords.h"
 #include "core/database/SqlTransaction.h"
-#include "core/engine/CephCatalogue.h"
 #include "core/tracing/MethodResult.h"
 
 #include <algorithm>
@@ -54,7 +54,7 @@ SqlParam UtfParam(const std::string& text) {
 }
 
 void ShowDbMessage(const CDbMessage& message) {
-    theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
+    LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
 }
 
 // Walks a stored list and hands every number to `take`, which returns false to stop. A number
@@ -115,8 +115,8 @@ int CPatientDB::CompareMeasureMethod(const ceph_method_def* method) {
     const int rows = GetRowCount();
     if (rows > 1) {
         FreeTable();
-        theApp.LangMessageBoxStr(QString::fromUtf8(DbMsg::kMethodStoredTwice.zh),
-                                 QString::fromUtf8(DbMsg::kMethodStoredTwice.en), method->MethodName);
+        LangMessageBoxStr(QString::fromUtf8(DbMsg::kMethodStoredTwice.zh),
+                          QString::fromUtf8(DbMsg::kMethodStoredTwice.en), method->MethodName);
         // When the rows cannot go, saving must not add one more beside them.
         return DeleteMeasureMethod(method->MethodName) == 0 ? 8 : 0;
     }

@@ -1,8 +1,9 @@
 // Bringing an old "patients.db" up to the current schema, and its set-up at start-up and sign-in.
 #include "core/database/PatientDB.h"
 
-#include "core/app/AppConfig.h"
-#include "core/app/PlovitanApp.h"
+#include "core/base/AppConfig.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Lang.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/DbText.h"
 #include "core/database/SqlTransaction.h"
@@ -50,12 +51,12 @@ int CPatientDB::UpgradeDB(int from, int to) {
         return -1;
     for (int version = from; version < to; ++version) {
         if (!RunUpgradeStep(version)) {
-            const QString text = theApp.LangFormatInt(QString::fromUtf8(DbMsg::kUpgradeStep.zh),
-                                                      QString::fromUtf8(DbMsg::kUpgradeStep.en), version) +
-                                 theApp.LangFormatStr(QString::fromUtf8(DbMsg::kErrorCode.zh),
-                                                      QString::fromUtf8(DbMsg::kErrorCode.en),
-                                                      QString::fromUtf8(GetErrorText()));
-            theApp.LangMessageBoxStr(QStringLiteral("%s"), QStringLiteral("%s"), text);
+            const QString text =
+                LangFormatInt(QString::fromUtf8(DbMsg::kUpgradeStep.zh),
+                              QString::fromUtf8(DbMsg::kUpgradeStep.en), version) +
+                LangFormatStr(QString::fromUtf8(DbMsg::kErrorCode.zh),
+                              QString::fromUtf8(DbMsg::kErrorCode.en), QString::fromUtf8(GetErrorText()));
+            LangMessageBoxStr(QStringLiteral("%s"), QStringLiteral("%s"), text);
             return -1;
         }
     }
@@ -97,8 +98,8 @@ void CPatientDB::RepairSettingsRows() {
         ReportFailure(DbMsg::kUpdateConfig);
         return;
     }
-    theApp.LangMessageBoxInt(QString::fromUtf8(DbMsg::kSettingsRowsRepaired.zh),
-                             QString::fromUtf8(DbMsg::kSettingsRowsRepaired.en), rows);
+    LangMessageBoxInt(QString::fromUtf8(DbMsg::kSettingsRowsRepaired.zh),
+                      QString::fromUtf8(DbMsg::kSettingsRowsRepaired.en), rows);
 }
 
 void CPatientDB::ConvertStoredPathsToNames() {
@@ -136,9 +137,9 @@ bool CPatientDB::ConvertPaths() {
 
 bool SetupPatientDataBase(CPatientDB& db) {
     auto show = [](const CDbMessage& message) {
-        theApp.LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
+        LangMessageBox(QString::fromUtf8(message.zh), QString::fromUtf8(message.en));
     };
-    if (db.OpenPatientDB(theApp.GetPatientDbPath()) < 0) {
+    if (db.OpenPatientDB(GetPatientDbPath()) < 0) {
         show(DbMsg::kSetupPatientDb);
         return false;
     }
@@ -147,7 +148,7 @@ bool SetupPatientDataBase(CPatientDB& db) {
         show(DbMsg::kUpdatePatientDb);
         return false;
     }
-    CAppConfig& config = theApp.m_config;
+    CAppConfig& config = AppConfigRecord();
     const int loaded = db.LoadAppConfig(&config);
     if (loaded < 0) {
         db.ClosePatientDB();

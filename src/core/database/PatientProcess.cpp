@@ -1,10 +1,10 @@
 // Path rules of a progress. Plain concatenation: nothing is normalised or looked up on disk.
 #include "core/database/PatientProcess.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/AppPaths.h"
 
 QString CPatientProcess::GetPatientDir() const {
-    return theApp.GetUserDataFolder() + PatientName;
+    return GetUserDataFolder() + PatientName;
 }
 
 QString CPatientProcess::GetProcessDir() const {

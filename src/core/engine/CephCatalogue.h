@@ -2,6 +2,7 @@
 // landmarks, methods) and the two kinds of functions the catalogue rows are bound to.
 #pragma once
 
+#include "core/database/MethodRecords.h"
 #include "core/tracing/MethodResult.h"
 #include "core/tracing/ZevraPoint.h"
 
@@ -30,16 +31,6 @@ inline constexpr int kTitleMeasureIndex = 0xFFFF;
 inline constexpr int kBlankMeasureIndex = 0x10000;
 // The built-in norm sample every norm lookup falls back to.
 inline constexpr char kDefaultSampleName[] = "Default";
-
-// Method types are one bit per standard method; these three have a meaning of their own.
-using CephMethodType = int;
-inline constexpr CephMethodType kMcNamaraMethodType = 0x8;
-inline constexpr CephMethodType kCustomMethodType = 0x40;
-inline constexpr CephMethodType kNoMethodType = 0x7FFFFF;
-
-// Bits of ceph_method_point::measure_type and of digital_draw_setting::MeasureMode.
-inline constexpr int kFullMode = 1;
-inline constexpr int kSimpleMode = 2;
 
 // One landmark.
 struct ceph_point_def {
@@ -70,20 +61,4 @@ struct ceph_measure_def {
     std::array<QString, 4> cells; // name, value, norm, standard deviation
     MeasureCalcFn calculator = nullptr;
     std::array<int, 3> parts{}; // measurements whose landmarks a composite also reads; 0 ends
-};
-
-// One landmark of a method with the modes in which it is asked for (kFullMode, kSimpleMode bits).
-struct ceph_method_point {
-    int point_index = 0;
-    int measure_type = 0;
-
-    bool operator==(const ceph_method_point&) const = default;
-};
-
-// One analysis method.
-struct ceph_method_def {
-    QString MethodName;
-    CephMethodType MethodType = 0;
-    std::vector<ceph_method_point> methPoint; // in the order of the shared landmark list
-    std::vector<int> methMeasure;             // MeasureIndex values in display order
 };

@@ -2,7 +2,7 @@
 // the reply cipher.
 #include "core/engine/CephEngine.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/AppPaths.h"
 #include "core/engine/Aes.h"
 #include "core/engine/BuiltinMeasureTable.h"
 #include "core/engine/BuiltinPointTable.h"
@@ -52,7 +52,7 @@ template <size_t N> bool AppendUsedSlots(const std::array<int, N>& entries, std:
 
 CCephEngine::CCephEngine() {
     // Not checked: a failed open was reported, and each storage operation reports its own failure.
-    m_db.OpenMeasureDB(theApp.GetMeasurementDbPath());
+    m_db.OpenMeasureDB(GetMeasurementDbPath());
     InitDefinitions();
 }
 
@@ -149,7 +149,7 @@ void CCephEngine::NameSampleRows() {
 
 int CCephEngine::ReopenMeasurementDb() {
     m_db.CloseMeasureDB();
-    if (m_db.OpenMeasureDB(theApp.GetMeasurementDbPath()) != 0) {
+    if (m_db.OpenMeasureDB(GetMeasurementDbPath()) != 0) {
         // Reported by the open. Nothing of the previous file stays in memory to be saved later.
         m_samples.clear();
         std::erase_if(m_methods, [](const ceph_method_def& m) { return m.MethodType == kCustomMethodType; });

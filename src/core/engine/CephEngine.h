@@ -3,10 +3,10 @@
 // user data folder, the landmark handler dispatch and the computation of measurement rows.
 #pragma once
 
-#include "core/cloud/CloudEngine.h"
 #include "core/database/PatientDB.h"
 #include "core/engine/CephCatalogue.h"
-#include "core/pointfile/PointFileReader.h"
+#include "core/engine/ICloudEngine.h"
+#include "core/engine/IPointFileEngine.h"
 #include "core/tracing/MethodResult.h"
 #include "core/tracing/ZevraPoint.h"
 

@@ -2,7 +2,7 @@
 // computation, value text and colour of measurement rows.
 #include "core/engine/CephEngine.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/engine/DigitalDrawSetting.h"
 #include "core/platform/Format.h"
 #include "core/tracing/CurvedObjectInfo.h"
@@ -10,7 +10,6 @@
 #include <cmath>
 
 namespace {
-
 
 // Row colours (0x00BBGGRR): above the norm range red, below it blue.
 constexpr CColorRef kWithinNorm(0x000000);
@@ -27,8 +26,8 @@ double CellNumber(const QString& text) {
 }
 
 void ShowMissingPoint(const QString& key) {
-    theApp.LangMessageBoxStr(QStringLiteral("获取点'%s'失败！返回原点。"),
-                             QStringLiteral("Get point '%s' failed! Return origianl point."), key);
+    LangMessageBoxStr(QStringLiteral("获取点'%s'失败！返回原点。"),
+                      QStringLiteral("Get point '%s' failed! Return origianl point."), key);
 }
 
 } // namespace
@@ -47,7 +46,7 @@ int CCephEngine::DispatchPointHandler(digital_draw_setting* setting, CZevraPoint
 
 CZevraPoint CCephEngine::GetPointByIndex(CurvedObjectInfo* tracing, int index) {
     if (!tracing) {
-        theApp.LangMessageBox(QStringLiteral("点数据无效！"), QStringLiteral("Point data is invalid!"));
+        LangMessageBox(QStringLiteral("点数据无效！"), QStringLiteral("Point data is invalid!"));
         return CZevraPoint();
     }
     const QString key = GetPointNameByIndex(index);
@@ -59,14 +58,13 @@ CZevraPoint CCephEngine::GetPointByIndex(CurvedObjectInfo* tracing, int index) {
 
 CZevraPoint CCephEngine::GetPointByName(CurvedObjectInfo* tracing, const QString& key) {
     if (!tracing) {
-        theApp.LangMessageBoxStr(QStringLiteral("点数据无效，获取点'%s'失败！"),
-                                 QStringLiteral("Point data is invalid，get point '%s' failed!"), key);
+        LangMessageBoxStr(QStringLiteral("点数据无效，获取点'%s'失败！"),
+                          QStringLiteral("Point data is invalid，get point '%s' failed!"), key);
         return CZevraPoint();
     }
     if (const AnchorPoint* point = tracing->FindPointByName(key, 0))
         return point->pt;
-    theApp.LangMessageBoxStr(QStringLiteral("获取点'%s'失败！"), QStringLiteral("Get point '%s' failed!"),
-                             key);
+    LangMessageBoxStr(QStringLiteral("获取点'%s'失败！"), QStringLiteral("Get point '%s' failed!"), key);
     return CZevraPoint();
 }
 

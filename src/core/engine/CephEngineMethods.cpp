@@ -2,7 +2,7 @@
 // custom methods of the measurement database.
 #include "core/engine/CephEngine.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/engine/MethodPointOrder.h"
 #include "core/engine/StandardMethods.h"
 
@@ -29,9 +29,8 @@ bool CCephEngine::GetMethodNameByType(CephMethodType type, QString& name) const 
             return true;
         }
     name.clear();
-    theApp.LangMessageBoxInt(QString::fromUtf8("不支持该头影测量方法，方法类型为 0x%08x！"),
-                             QStringLiteral("The ceph method isn't supported, the method type is 0x%08x!"),
-                             type);
+    LangMessageBoxInt(QString::fromUtf8("不支持该头影测量方法，方法类型为 0x%08x！"),
+                      QStringLiteral("The ceph method isn't supported, the method type is 0x%08x!"), type);
     return false;
 }
 

@@ -1,6 +1,6 @@
 // Handlers that replace the three landmarks of a tooth by a tooth template fitted on them, once
 // the last of the three is placed in Full mode.
-#include "core/app/PlovitanApp.h"
+#include "core/base/ResourceImage.h"
 #include "core/engine/HandlerFrame.h"
 #include "core/engine/LandmarkHandlers.h"
 #include "core/engine/PointHandlers.h"
@@ -41,7 +41,7 @@ int PlaceTooth(const tooth_handler_def& def, CCephEngine& engine, digital_draw_s
     CurvedObject contour = f.NewContour(ContourTooth, row->part_type);
     contour.modeMask = 3; // the template counts in both modes
     CToothObj tooth;
-    theApp.LoadResourceImage(def.pictureId, QStringLiteral("PNG"), tooth.image);
+    LoadResourceImage(def.pictureId, QStringLiteral("PNG"), tooth.image);
     tooth.resourceId = def.pictureId;
     tooth.Fit(fitted[0], fitted[1], fitted[2], def.toothKind, f.Scale());
     contour.teeth.push_back(tooth);

@@ -2,8 +2,8 @@
 // whole, then move it in with an undo journal, so a restore lands completely or not at all.
 #include "core/patient/BackupRestore.h"
 
-#include "core/app/PlovitanApp.h"
-#include "core/app/ZipHelper.h"
+#include "core/base/AppPaths.h"
+#include "core/base/ZipHelper.h"
 #include "core/patient/PackagePlacement.h"
 
 #include <QDir>
@@ -80,7 +80,7 @@ bool SetAsideJournals(CPackagePlacement& placement, const QString& unpacked, con
 } // namespace
 
 QString BackupFolder() {
-    return theApp.GetConfigRoot();
+    return GetConfigRoot();
 }
 
 QStringList ListBackups(const QString& folder) {

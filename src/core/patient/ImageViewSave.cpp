@@ -1,7 +1,7 @@
 // Saving an image view: files, rows and flags.
 #include "core/patient/ImageViewSave.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/database/Patient.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/PatientTree.h"
@@ -41,8 +41,8 @@ int StoreImageView(CPatient& patient, CPatientProcess& progress, IPlovitanView& 
     // The names come from a text field: a "../" in them must not write outside the patient.
     for (const QString& path : {target.imageSavePath, target.pointSavePath}) {
         if (!path.isEmpty() && !IsInsidePatientFolder(patient, path)) {
-            theApp.LangMessageBoxStr(QStringLiteral("保存路径 '%s' 无效！"),
-                                     QStringLiteral("Save path '%s' is invalid!"), path);
+            LangMessageBoxStr(QStringLiteral("保存路径 '%s' 无效！"),
+                              QStringLiteral("Save path '%s' is invalid!"), path);
             return -1;
         }
     }

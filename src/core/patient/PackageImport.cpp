@@ -2,8 +2,8 @@
 // and move the files inside one database transaction, undoing the moves when the commit fails.
 #include "core/patient/PackageImport.h"
 
-#include "core/app/PlovitanApp.h"
-#include "core/app/ZipHelper.h"
+#include "core/base/AppPaths.h"
+#include "core/base/ZipHelper.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/PackageConfig.h"
@@ -40,7 +40,7 @@ QFileInfoList Entries(const QString& folder) {
 // must hold one top folder "temp" (any case) with "config.conf" directly in it; `packageFolder`
 // receives that folder. False after the message.
 bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray& config) {
-    const QString data = theApp.GetUserDataFolder();
+    const QString data = GetUserDataFolder();
     const QString work = PackageWorkFolder();
     if (data.isEmpty() || WorkFolderHoldsPatient(work)) {
         ShowPackageMessage(PackageMsg::kImportFileError);
@@ -202,7 +202,7 @@ bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenN
     }
     CPatientDB db;
     std::vector<CPatient> found;
-    if (db.OpenPatientDB(theApp.GetPatientDbPath()) != 0 || db.FindPatientsByName(answer.newName, &found) < 0)
+    if (db.OpenPatientDB(GetPatientDbPath()) != 0 || db.FindPatientsByName(answer.newName, &found) < 0)
         return false; // reported by the database class
     if (!found.empty()) {
         ShowPackageMessage(PackageMsg::kPatientExists, takenName);
@@ -294,7 +294,7 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
     if (checked && !checked())
         return false;
 
-    const QString dbPath = theApp.GetPatientDbPath();
+    const QString dbPath = GetPatientDbPath();
     std::vector<CPatient> stored;
     std::vector<CPatientProcess> storedProcesses;
     {
@@ -341,7 +341,7 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         record.Processes.insert(record.Processes.begin(), storedProcesses.begin(), storedProcesses.end());
     }
 
-    const QString target = theApp.GetUserDataFolder() + record.PatientName;
+    const QString target = GetUserDataFolder() + record.PatientName;
     CMadeFolder madeFolder;
     if (!madeFolder.Make(target))
         return false;

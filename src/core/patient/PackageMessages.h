@@ -1,7 +1,7 @@
 // The messages of the package export and import, each a (Chinese, English) pair.
 #pragma once
 
-#include "core/app/LangText.h"
+#include "core/base/LangText.h"
 
 #include <QString>
 

@@ -2,8 +2,9 @@
 // a name that would leave its parent folder ("/", "." or "..") is refused before anything is made.
 #include "core/patient/PatientInfoForm.h"
 
-#include "core/app/ImageFileCheck.h"
-#include "core/app/PlovitanApp.h"
+#include "core/base/AppPaths.h"
+#include "core/base/ImageFileCheck.h"
+#include "core/base/Lang.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/PatientDB.h"
 #include "core/database/SqlTransaction.h"
@@ -42,19 +43,19 @@ QString CleanAbsolute(const QString& path) {
 }
 
 void ShowFolderFailed(const QString& folder) {
-    theApp.LangMessageBoxStr(QString::fromUtf8("文件夹 '%s' 创建失败！"),
-                             QString::fromUtf8("Folder '%s' was created failed！"), folder);
+    LangMessageBoxStr(QString::fromUtf8("文件夹 '%s' 创建失败！"),
+                      QString::fromUtf8("Folder '%s' was created failed！"), folder);
 }
 
 void ShowPatientExists(const QString& folder) {
-    theApp.LangMessageBoxStr(
+    LangMessageBoxStr(
         QString::fromUtf8("患者 %s 已经存在，请输入其他患者姓名！"),
         QStringLiteral("Patient %s has already been existed, please input another patient name!"), folder);
 }
 
 void ShowRenameFailed(const QString& folder) {
-    theApp.LangMessageBoxStr(QString::fromUtf8("重命名患者路径 %s 失败！"),
-                             QStringLiteral("Rename patient update path %s failed!"), folder);
+    LangMessageBoxStr(QString::fromUtf8("重命名患者路径 %s 失败！"),
+                      QStringLiteral("Rename patient update path %s failed!"), folder);
 }
 
 // Longest texts the form takes, in characters. A longer text is refused, never cut: the name
@@ -80,8 +81,7 @@ constexpr CFieldLimit kFieldLimits[] = {
 bool FitsField(CFormField field, const QString& text) {
     for (const CFieldLimit& limit : kFieldLimits) {
         if (limit.field == field && text.size() > limit.maxChars) {
-            theApp.LangMessageBoxInt(QString::fromUtf8(limit.zh), QString::fromUtf8(limit.en),
-                                     limit.maxChars);
+            LangMessageBoxInt(QString::fromUtf8(limit.zh), QString::fromUtf8(limit.en), limit.maxChars);
             return false;
         }
     }
@@ -89,8 +89,8 @@ bool FitsField(CFormField field, const QString& text) {
 }
 
 void ShowDoctorEmpty() {
-    theApp.LangMessageBox(QString::fromUtf8("医生姓名不能为空"),
-                          QStringLiteral("Patient doctor name can't be null"));
+    LangMessageBox(QString::fromUtf8("医生姓名不能为空"),
+                   QStringLiteral("Patient doctor name can't be null"));
 }
 
 // Copies through a temporary file beside the target and renames it into place, so the target is
@@ -140,7 +140,7 @@ void CPatientInfoForm::CollectSuggestions(QStringList* progresses, QStringList* 
             list->append(text);
     };
     CPatientDB db;
-    if (db.OpenPatientDB(theApp.GetPatientDbPath()) == 0) {
+    if (db.OpenPatientDB(GetPatientDbPath()) == 0) {
         std::vector<CPatient> patients;
         db.SearchPatients(QString(), QString(), QString(), QString(), &patients);
         db.ClosePatientDB();
@@ -174,8 +174,8 @@ bool CPatientInfoForm::Accept(const patient_form_input& input, IPatientFormWindo
 
     patient.PatientName = input.name.trimmed();
     if (patient.PatientName.isEmpty()) {
-        theApp.LangMessageBox(QString::fromUtf8("患者姓名不能为空！"),
-                              QStringLiteral("Patient name can't be null!"));
+        LangMessageBox(QString::fromUtf8("患者姓名不能为空！"),
+                       QStringLiteral("Patient name can't be null!"));
         return false;
     }
     if (!FitsField(kNameField, patient.PatientName))
@@ -224,9 +224,8 @@ bool CPatientInfoForm::RenamePatientFolder(const QString& newDir, IPatientFormWi
     if (!windows || !windows->HasMainWindow())
         return false;
     if (windows->HasOpenViews()) {
-        theApp.LangMessageBox(
-            QString::fromUtf8("更新患者信息需要先关闭所有患者视图！"),
-            QStringLiteral("Update patient information need close all patient view firstly!"));
+        LangMessageBox(QString::fromUtf8("更新患者信息需要先关闭所有患者视图！"),
+                       QStringLiteral("Update patient information need close all patient view firstly!"));
         if (!windows->CloseAllViews())
             return false;
     }
@@ -249,8 +248,8 @@ bool CPatientInfoForm::AddProgress(const patient_form_input& input) {
     process.DoctorName = input.doctorName;
     process.PatientName = patient.PatientName;
     if (process.ProcessName.isEmpty() || process.ProcessName == kProgressCue) {
-        theApp.LangMessageBox(QString::fromUtf8("时间点名称不能为空"),
-                              QStringLiteral("Patient timepoint name can't be null"));
+        LangMessageBox(QString::fromUtf8("时间点名称不能为空"),
+                       QStringLiteral("Patient timepoint name can't be null"));
         return false;
     }
     if (process.DoctorName.isEmpty() || process.DoctorName == kDoctorCue) {
@@ -262,7 +261,7 @@ bool CPatientInfoForm::AddProgress(const patient_form_input& input) {
     if (m_nMode == kAddProgress) {
         const auto same = [&](const CPatientProcess& p) { return p.ProcessName == process.ProcessName; };
         if (std::any_of(patient.Processes.begin(), patient.Processes.end(), same)) {
-            theApp.LangMessageBoxStr(
+            LangMessageBoxStr(
                 QString::fromUtf8("患者进度 '%s' 已经存在，请输入其他进度名称！"),
                 QStringLiteral(
                     "Patient procee '%s' had already been existed, please input another process name!"),
@@ -293,9 +292,9 @@ bool CPatientInfoForm::AddProgress(const patient_form_input& input) {
         const bool targetExisted = PathExists(target);
         if (!CopyImageInto(input.imagePath, target)) {
             RemoveCreated();
-            theApp.LangMessageBoxStr(QString::fromUtf8("复制文件 %s 失败！请更改导入路径！"),
-                                     QStringLiteral("Copy file %s failed! Please change import path!"),
-                                     input.imagePath);
+            LangMessageBoxStr(QString::fromUtf8("复制文件 %s 失败！请更改导入路径！"),
+                              QStringLiteral("Copy file %s failed! Please change import path!"),
+                              input.imagePath);
             return false;
         }
         if (!targetExisted)
@@ -303,7 +302,7 @@ bool CPatientInfoForm::AddProgress(const patient_form_input& input) {
         process.ImagePath = fileName;
     }
     if (process.ImagePath.isEmpty()) {
-        theApp.LangMessageBox(
+        LangMessageBox(
             QString::fromUtf8("此进度的患者图像为空，请先导入患者图像！"),
             QStringLiteral("Patient image in this process is null, please import patient image firstly!"));
         return false;
@@ -325,7 +324,7 @@ void CPatientInfoForm::RemoveCreated() {
     if (!m_strCopiedImage.isEmpty())
         QFile::remove(m_strCopiedImage);
     m_strCopiedImage.clear();
-    const QString root = theApp.GetUserDataFolder();
+    const QString root = GetUserDataFolder();
     for (auto it = m_createdFolders.rbegin(); it != m_createdFolders.rend(); ++it)
         DeleteFolder(*it, root);
     m_createdFolders.clear();

@@ -2,8 +2,9 @@
 // in the work folder, which is then zipped into the chosen file.
 #include "core/patient/PatientPackage.h"
 
-#include "core/app/PlovitanApp.h"
-#include "core/app/ZipHelper.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Lang.h"
+#include "core/base/ZipHelper.h"
 #include "core/database/Patient.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/PackageMessages.h"
@@ -70,7 +71,7 @@ bool WriteConfigFile(const QString& path, const Json::Value& config) {
 // Deletes and recreates the work folder; false after CreateFolder's message, or after ours when
 // something of an earlier use could not be removed or the folder is a stored patient's.
 bool ResetWorkFolder(const QString& work) {
-    const QString data = theApp.GetUserDataFolder();
+    const QString data = GetUserDataFolder();
     if (data.isEmpty() || WorkFolderHoldsPatient(work)) {
         ShowPackageMessage(PackageMsg::kExportFailed);
         return false;
@@ -108,11 +109,11 @@ bool RefuseOverlong(const Json::Value& config) {
 } // namespace
 
 void ShowPackageMessage(const CPackageMessage& message) {
-    theApp.LangMessageBox(message);
+    LangMessageBox(message);
 }
 
 void ShowPackageMessage(const CPackageMessage& message, const QString& arg) {
-    theApp.LangMessageBoxStr(message, arg);
+    LangMessageBoxStr(message, arg);
 }
 
 CPackageProgressScope::CPackageProgressScope(CZipHelper::Progress progress)
@@ -127,7 +128,7 @@ CZipHelper::Progress PackageProgress() {
 }
 
 bool WorkFolderHoldsPatient(const QString& work) {
-    const QString dbPath = theApp.GetPatientDbPath();
+    const QString dbPath = GetPatientDbPath();
     if (!QFileInfo::exists(dbPath))
         return false;
     CPatientDB db;
@@ -139,11 +140,11 @@ bool WorkFolderHoldsPatient(const QString& work) {
 }
 
 QString PackageWorkFolder() {
-    return theApp.GetUserDataFolder() + QLatin1String(kPackageTopFolder);
+    return GetUserDataFolder() + QLatin1String(kPackageTopFolder);
 }
 
 CPackageWorkFolderCleanup::~CPackageWorkFolderCleanup() {
-    const QString data = theApp.GetUserDataFolder();
+    const QString data = GetUserDataFolder();
     const QString work = PackageWorkFolder();
     // An older data folder may hold a patient of that name: its folder is never emptied.
     if (!data.isEmpty() && QFileInfo(work).isDir() && !QFileInfo(work).isSymLink() &&
@@ -228,7 +229,7 @@ bool ExportPatientPackage(const CPatient& patient, const QString& packagePath) {
     }
     if (!ZipWorkFolder(work, packagePath))
         return false;
-    theApp.LangNotice(PackageMsg::kExportSuccess);
+    LangNotice(PackageMsg::kExportSuccess);
     return true;
 }
 

@@ -4,7 +4,7 @@
 // two exports; the import is in PackageImport.h.
 #pragma once
 
-#include "core/app/ZipHelper.h"
+#include "core/base/ZipHelper.h"
 
 #include <json/value.h>
 

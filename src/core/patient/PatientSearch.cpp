@@ -1,6 +1,8 @@
 #include "core/patient/PatientSearch.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Lang.h"
+#include "core/base/StoredNames.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/SqlTransaction.h"
 #include "core/patient/InputText.h"
@@ -36,7 +38,7 @@ std::optional<QDateTime> ParseLocalTime(const QString& text) {
 
 } // namespace
 
-CPatientSearch::CPatientSearch() : CPatientSearch(theApp.GetPatientDbPath()) {}
+CPatientSearch::CPatientSearch() : CPatientSearch(GetPatientDbPath()) {}
 
 CPatientSearch::CPatientSearch(QString dbPath) : m_strDbPath(std::move(dbPath)) {}
 
@@ -83,8 +85,8 @@ patient_page CPatientSearch::ReadPage(int count) {
     // Another program may have shrunk the file since the last read; the page stays within it.
     m_nPage = std::clamp(m_nPage, 1, std::max(1, pages));
     if (count == 0) {
-        result.pageText = theApp.LangFormatInt(QString::fromUtf8("患者总数：%d"),
-                                               QStringLiteral("Total patients: %d"), count);
+        result.pageText =
+            LangFormatInt(QString::fromUtf8("患者总数：%d"), QStringLiteral("Total patients: %d"), count);
         return result;
     }
     std::vector<CPatient> patients;
@@ -97,10 +99,10 @@ patient_page CPatientSearch::ReadPage(int count) {
         row[kColumnCount - 1] = status[i];
         result.rows.push_back(row);
     }
-    result.pageText = theApp.LangFormatInt(QString::fromUtf8("患者总数：%d，"),
-                                           QStringLiteral("Total patients: %d, "), count) +
-                      theApp.LangFormatInt(QString::fromUtf8("第 %d/"), QStringLiteral("Page %d/"), m_nPage) +
-                      theApp.LangFormatInt(QString::fromUtf8("%d 页"), QStringLiteral("%d"), pages);
+    result.pageText =
+        LangFormatInt(QString::fromUtf8("患者总数：%d，"), QStringLiteral("Total patients: %d, "), count) +
+        LangFormatInt(QString::fromUtf8("第 %d/"), QStringLiteral("Page %d/"), m_nPage) +
+        LangFormatInt(QString::fromUtf8("%d 页"), QStringLiteral("%d"), pages);
     return result;
 }
 
@@ -116,7 +118,7 @@ std::vector<QString> CPatientSearch::StatusTexts(const std::vector<CPatient>& pa
     // Entries go to rows by position; rows past the end of a short reply stay empty.
     for (size_t i = 0; i < patients.size() && i < replies.size(); ++i) {
         if (replies[i].status == 0)
-            texts[i] = theApp.LangText(QString::fromUtf8("不存在"), QStringLiteral("Don't exist"));
+            texts[i] = LangText(QString::fromUtf8("不存在"), QStringLiteral("Don't exist"));
         else
             texts[i] = CompareBackupTimes(patients[i].LastTime, replies[i].backup_time);
     }
@@ -186,7 +188,7 @@ QStringList CPatientSearch::RowOf(const CPatient& patient) {
             patient.PatientName,
             patient.PatientBirthday,
             CPatient::GetAgeFromBirthday(patient.PatientBirthday),
-            theApp.GenderCodeToText(patient.PatientGender),
+            GenderCodeToText(patient.PatientGender),
             patient.PatientDate,
             patient.PatientDoctor,
             patient.PatientClinic,
@@ -202,7 +204,7 @@ CPatient CPatientSearch::PatientFromRow(const QStringList& row, const QString& d
     patient.PatientName = cell(1);
     patient.PatientBirthday = cell(2);
     patient.PatientAge = cell(3);
-    patient.PatientGender = theApp.GenderTextToCode(cell(4));
+    patient.PatientGender = GenderTextToCode(cell(4));
     patient.PatientDate = cell(5);
     patient.PatientDoctor = cell(6);
     patient.PatientClinic = cell(7);
@@ -217,10 +219,10 @@ QString CPatientSearch::CompareBackupTimes(const QString& localTime, const QStri
     if (!local || !server)
         return QString();
     if (*server > *local)
-        return theApp.LangText(QString::fromUtf8("较新"), QStringLiteral("Newer"));
+        return LangText(QString::fromUtf8("较新"), QStringLiteral("Newer"));
     if (*server == *local)
-        return theApp.LangText(QString::fromUtf8("同步"), QStringLiteral("Sync"));
-    return theApp.LangText(QString::fromUtf8("较旧"), QStringLiteral("Older"));
+        return LangText(QString::fromUtf8("同步"), QStringLiteral("Sync"));
+    return LangText(QString::fromUtf8("较旧"), QStringLiteral("Older"));
 }
 
 bool CPatientSearch::DeletePatient(const CPatient& patient) {
@@ -245,6 +247,6 @@ bool CPatientSearch::DeletePatient(const CPatient& patient) {
     }
     const QString folder = patient.GetPatientDir();
     if (!patient.PatientName.isEmpty() && QFileInfo(folder).isDir())
-        DeleteFolder(folder, theApp.GetUserDataFolder());
+        DeleteFolder(folder, GetUserDataFolder());
     return true;
 }

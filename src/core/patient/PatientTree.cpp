@@ -1,14 +1,14 @@
 // The content of the patient pane's tree, apart from its widget.
 #include "core/patient/PatientTree.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/AppPaths.h"
 #include "core/platform/FileHelpers.h"
 
 #include <QFileInfo>
 
 bool IsInsidePatientFolder(const CPatient& patient, const QString& path) {
     const QString patientDir = patient.GetPatientDir();
-    return IsStrictlyInside(patientDir, theApp.GetUserDataFolder()) && IsStrictlyInside(path, patientDir);
+    return IsStrictlyInside(patientDir, GetUserDataFolder()) && IsStrictlyInside(path, patientDir);
 }
 
 CPatientProcess* FindProgressRecord(CPatient& patient, int processIndex) {
@@ -22,7 +22,7 @@ patient_tree BuildPatientTree(const CPatient& patient) {
     patient_tree tree;
     tree.patientName = patient.PatientName;
     const QString patientDir = patient.GetPatientDir();
-    if (!IsStrictlyInside(patientDir, theApp.GetUserDataFolder()) || !CreateFolder(patientDir))
+    if (!IsStrictlyInside(patientDir, GetUserDataFolder()) || !CreateFolder(patientDir))
         return tree;
     tree.folderReady = true;
     for (const CPatientProcess& process : patient.Processes) {

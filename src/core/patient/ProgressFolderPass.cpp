@@ -1,6 +1,7 @@
 #include "core/patient/ProgressFolderPass.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
+#include "core/base/StoredNames.h"
 #include "core/database/PatientDB.h"
 #include "core/platform/FileHelpers.h"
 
@@ -75,19 +76,19 @@ std::vector<CPatientProcess> CProgressFolderPass::Run(CPatientDB& db, const CPat
         process.PatientName = patient.PatientName;
         const QString folder = process.GetProcessDir();
         if (!QFileInfo(folder).isDir()) {
-            theApp.LangMessageBoxStr(
+            LangMessageBoxStr(
                 QString::fromUtf8("患者进度 '%s' 文件夹不存在，请检查患者数据是否有效。"),
                 QStringLiteral(
                     "Patient progress '%s' folder  is not exist, please check the patient data is valid."),
                 folder);
             continue;
         }
-        if (theApp.IsChinesePhaseName(process.ProcessName)) {
-            const QString newName = theApp.TranslatePhaseName(process.ProcessName);
+        if (IsChinesePhaseName(process.ProcessName)) {
+            const QString newName = TranslatePhaseName(process.ProcessName);
             const QString newFolder = process.GetPatientDir() + QLatin1Char('/') + newName;
             const CopyResult copied = CopyWithoutOverwrite(folder, newFolder);
             if (copied == CopyResult::Clash) {
-                theApp.LangMessageBoxStr(
+                LangMessageBoxStr(
                     QString::fromUtf8("文件夹 '%s' 中已有同名的其他文件，此进度不会被加载！"),
                     QStringLiteral("Folder '%s' already holds other files of the same names! This progress "
                                    "will not be loaded!"),
@@ -95,7 +96,7 @@ std::vector<CPatientProcess> CProgressFolderPass::Run(CPatientDB& db, const CPat
                 continue;
             }
             if (copied == CopyResult::Failed) {
-                theApp.LangMessageBoxStr(
+                LangMessageBoxStr(
                     QString::fromUtf8("导入进度 %s 失败！此进度将不会被加载！"),
                     QStringLiteral("Import progress %s failed! This progress will not be loaded!"), newName);
                 continue;
@@ -107,11 +108,10 @@ std::vector<CPatientProcess> CProgressFolderPass::Run(CPatientDB& db, const CPat
                 process.PtPath.clear();
             db.UpdateProcess(&process);
             if (summary)
-                *summary +=
-                    theApp.LangFormatStr(QString::fromUtf8("进度 '%s' 数据"),
-                                         QStringLiteral("Progress '%s' data "), folder) +
-                    theApp.LangFormatStr(QString::fromUtf8("已更新到文件夹 '%s'。\n"),
-                                         QStringLiteral("has been updated to folder '%s'.\n"), newFolder);
+                *summary += LangFormatStr(QString::fromUtf8("进度 '%s' 数据"),
+                                          QStringLiteral("Progress '%s' data "), folder) +
+                            LangFormatStr(QString::fromUtf8("已更新到文件夹 '%s'。\n"),
+                                          QStringLiteral("has been updated to folder '%s'.\n"), newFolder);
         }
         if (QFileInfo(process.GetImageFilePath()).isFile())
             kept.push_back(process);

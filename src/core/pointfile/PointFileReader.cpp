@@ -3,7 +3,9 @@
 // tracing that reaches the caller's list only when the whole file was read.
 #include "core/pointfile/PointFileReader.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
+#include "core/base/ResourceImage.h"
+#include "core/base/StoredNames.h"
 #include "core/database/PatientProcess.h"
 #include "core/engine/CephCatalogue.h"
 #include "core/platform/Encoding.h"
@@ -12,8 +14,8 @@
 #include "core/pointfile/PointFileBytes.h"
 #include "core/tracing/CardinalSpline.h"
 #include "core/tracing/CurvedObjectInfo.h"
+#include "core/tracing/RotationAngles.h"
 #include "core/tracing/ToothPictures.h"
-#include "core/view/ViewAngles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,14 +62,14 @@ QImage ToothPicture(int id) {
     static std::map<int, QImage> cache;
     QImage image;
     if (!IsToothPictureId(id)) {
-        theApp.LoadResourceImage(id, QStringLiteral("PNG"), image);
+        LoadResourceImage(id, QStringLiteral("PNG"), image);
         return image;
     }
     std::lock_guard lock(mutex);
     const auto it = cache.find(id);
     if (it != cache.end())
         return it->second;
-    if (theApp.LoadResourceImage(id, QStringLiteral("PNG"), image))
+    if (LoadResourceImage(id, QStringLiteral("PNG"), image))
         cache.emplace(id, image);
     return image;
 }
@@ -184,7 +186,7 @@ PointFileReadStatus ReadSet(CByteCursor& in, point_file_content& out) {
             return status;
         t->objects.push_back(std::move(c));
     }
-    t->name = theApp.TranslateMethodName(AnsiToCString(set.name.data(), set.name.size()));
+    t->name = TranslateMethodName(AnsiToCString(set.name.data(), set.name.size()));
     out.tracing = std::move(t);
     return PointFileReadOk;
 }
@@ -302,9 +304,8 @@ int CPatientProcess::LoadPointFile(std::list<CurvedObjectInfo*>& tracings, const
     if (path.isEmpty() || !QFileInfo::exists(path))
         return 0;
     if (tracings.size() > 1) {
-        theApp.LangMessageBox(
-            QStringLiteral("病人点集数量不能超过一个！打开文件失败！"),
-            QStringLiteral("Patient point set number can't be more than one!Open file failed!"));
+        LangMessageBox(QStringLiteral("病人点集数量不能超过一个！打开文件失败！"),
+                       QStringLiteral("Patient point set number can't be more than one!Open file failed!"));
         return 0;
     }
 
@@ -320,8 +321,8 @@ int CPatientProcess::LoadPointFile(std::list<CurvedObjectInfo*>& tracings, const
     if (!readable) {
         if (!view)
             return 1;
-        if (theApp.LangConfirmStr(QStringLiteral("加载病人数据'%s'失败！是否继续？"),
-                                  QStringLiteral("Load patient data '%s' failed! Continue?"), path)) {
+        if (LangConfirmStr(QStringLiteral("加载病人数据'%s'失败！是否继续？"),
+                           QStringLiteral("Load patient data '%s' failed! Continue?"), path)) {
             view->Redraw(true);
             return 1;
         }
@@ -348,16 +349,16 @@ int CPatientProcess::LoadPointFile(std::list<CurvedObjectInfo*>& tracings, const
     case PointFileManySets:
         if (view)
             RestoreViewRecord(content, *view);
-        theApp.LangMessageBox(QStringLiteral("所有点数据集数量超过一个，加载失败！"),
-                              QStringLiteral("All point data set number is more than one, load failed!"));
+        LangMessageBox(QStringLiteral("所有点数据集数量超过一个，加载失败！"),
+                       QStringLiteral("All point data set number is more than one, load failed!"));
         return 0;
     case PointFileOverLimit:
-        theApp.LangMessageBoxStr(QStringLiteral("点文件'%s'超过2M字节，加载失败！"),
-                                 QStringLiteral("Point file '%s' is more than 2M Bytes, load failed!"), path);
+        LangMessageBoxStr(QStringLiteral("点文件'%s'超过2M字节，加载失败！"),
+                          QStringLiteral("Point file '%s' is more than 2M Bytes, load failed!"), path);
         return 0;
     case PointFileDamaged:
-        theApp.LangMessageBoxStr(QStringLiteral("点文件'%s'已损坏，加载失败！"),
-                                 QStringLiteral("Point file '%s' is damaged, load failed!"), path);
+        LangMessageBoxStr(QStringLiteral("点文件'%s'已损坏，加载失败！"),
+                          QStringLiteral("Point file '%s' is damaged, load failed!"), path);
         return 0;
     case PointFileReadOk:
         break;

@@ -3,6 +3,7 @@
 // progress's tracing list is CPatientProcess::LoadPointFile.
 #pragma once
 
+#include "core/engine/IPointFileEngine.h"
 #include "core/platform/ColorRef.h"
 #include "core/pointfile/PointFileFormat.h"
 
@@ -15,19 +16,9 @@
 
 class CurvedObjectInfo;
 
-// What the reader needs of the analysis engine. The main window registers its engine.
-class IPointFileEngine {
-public:
-    virtual ~IPointFileEngine() = default;
-    // The key of the landmark with that index; empty when unknown.
-    virtual QString GetPointNameByIndex(int landmarkIndex) const = 0;
-    // The method type of an analysis method; 0x7FFFFF when no method has the name.
-    virtual int GetMethodType(const QString& methodName) const = 0;
-};
-
-// The engine the reader uses; null (the default) when none is registered: curve point names then
-// stay as read and the method type is 0x7FFFFF. The caller keeps ownership and unregisters it
-// (null) before destroying it.
+// The engine the reader uses (the main window registers its engine); null (the default) when none is
+// registered: curve point names then stay as read and the method type is 0x7FFFFF. The caller keeps ownership
+// and unregisters it (null) before destroying it.
 void PointFileSetEngine(IPointFileEngine* engine);
 IPointFileEngine* PointFileGetEngine();
 

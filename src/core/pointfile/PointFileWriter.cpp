@@ -2,7 +2,7 @@
 // anything is assembled, and the file replaced atomically.
 #include "core/pointfile/PointFileWriter.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/platform/Encoding.h"
 #include "core/platform/FileHelpers.h"
 #include "core/pointfile/PointFileBytes.h"
@@ -140,15 +140,14 @@ PointFileWriteStatus SavePointFile(const std::list<CurvedObjectInfo*>& tracings,
     QByteArray content;
     const PointFileWriteStatus status = EncodePointFile(tracings, view, zoom, content);
     if (status == PointFileTooManySets) {
-        theApp.LangMessageBox(
-            QStringLiteral("病人点集数量不能超过一个！保存文件失败！"),
-            QStringLiteral("Patient point set number can't be more than one!Save file failed!"));
+        LangMessageBox(QStringLiteral("病人点集数量不能超过一个！保存文件失败！"),
+                       QStringLiteral("Patient point set number can't be more than one!Save file failed!"));
         return status;
     }
     if (status == PointFileTooLarge) {
         // A capped file could not be read back whole: the previous file is kept instead.
-        theApp.LangMessageBox(QStringLiteral("点数据超过2M字节！"),
-                              QStringLiteral("Point size more than 2M Bytes!"));
+        LangMessageBox(QStringLiteral("点数据超过2M字节！"),
+                       QStringLiteral("Point size more than 2M Bytes!"));
         return status;
     }
 
@@ -162,8 +161,8 @@ PointFileWriteStatus SavePointFile(const std::list<CurvedObjectInfo*>& tracings,
         file.cancelWriting();
     ok = CommitSaveFile(file) && ok;
     if (!ok) {
-        theApp.LangMessageBoxStr(QStringLiteral("保存病人点文件\"%s\"失败！"),
-                                 QStringLiteral("Save patient point file \"%s\" failed!"), path);
+        LangMessageBoxStr(QStringLiteral("保存病人点文件\"%s\"失败！"),
+                          QStringLiteral("Save patient point file \"%s\" failed!"), path);
         return PointFileWriteFailed;
     }
     return PointFileWritten;

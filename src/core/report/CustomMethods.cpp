@@ -1,7 +1,7 @@
 // Custom analysis methods: the lists their editor shows, the name rules and the storing.
 #include "core/report/CustomMethods.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/engine/CephEngine.h"
 
 QStringList StandardMethodNames(const CCephEngine& engine) {
@@ -34,20 +34,19 @@ bool MethodMeasureNames(CCephEngine& engine, const QString& method, QStringList&
 
 bool AcceptCustomMethodName(const QString& name, const QStringList& standard, const QStringList& custom) {
     if (name.isEmpty()) {
-        theApp.LangMessageBox(QString::fromUtf8("输入的自定义方法名称不能为空！"),
-                              QStringLiteral("The input customized method name can't be null!"));
+        LangMessageBox(QString::fromUtf8("输入的自定义方法名称不能为空！"),
+                       QStringLiteral("The input customized method name can't be null!"));
         return false;
     }
     if (standard.contains(name, Qt::CaseInsensitive)) {
-        theApp.LangMessageBoxStr(QString::fromUtf8("输入的方法名称%s与标准方法冲突！"),
-                                 QStringLiteral("The input method name %s is conflict with standard method!"),
-                                 name);
+        LangMessageBoxStr(QString::fromUtf8("输入的方法名称%s与标准方法冲突！"),
+                          QStringLiteral("The input method name %s is conflict with standard method!"), name);
         return false;
     }
     if (custom.contains(name, Qt::CaseInsensitive)) {
-        theApp.LangMessageBoxStr(
-            QString::fromUtf8("输入的方法名称%s与自定义方法冲突！"),
-            QStringLiteral("The input method name %s is conflict with customized method!"), name);
+        LangMessageBoxStr(QString::fromUtf8("输入的方法名称%s与自定义方法冲突！"),
+                          QStringLiteral("The input method name %s is conflict with customized method!"),
+                          name);
         return false;
     }
     return true;

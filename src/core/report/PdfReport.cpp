@@ -2,7 +2,9 @@
 // written beside the target under another name and renamed over it only when complete.
 #include "core/report/PdfReport.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
+#include "core/base/ResourceImage.h"
+#include "core/base/StoredNames.h"
 #include "core/platform/Encoding.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
@@ -173,7 +175,7 @@ public:
 private:
     HPDF_Image LoadLogo() {
         QImage image;
-        if (!theApp.LoadResourceImage(kLogoPicture, QStringLiteral("PNG"), image))
+        if (!LoadResourceImage(kLogoPicture, QStringLiteral("PNG"), image))
             return nullptr;
         QByteArray png;
         QBuffer buffer(&png);
@@ -299,18 +301,17 @@ void CPdfReportLayout::DrawHeader(const CPatient& patient, const CPatientProcess
         titleLeft = Trunc(m_canvas->TextWidth(name));
     }
     m_canvas->SetFont(kPdfTitleFont, kSystemTitleSize);
-    m_canvas->DrawText(titleLeft, m_y + 3, theApp.LangStr(kSystemTitle), colour);
+    m_canvas->DrawText(titleLeft, m_y + 3, LangStr(kSystemTitle), colour);
     m_y -= 1;
     m_canvas->DrawLine(0, m_y, m_pages.Width(), m_y, kBlack, kRuleWidth);
 
-    QString first = theApp.LangFormatStr(kNameField, patient.PatientName) +
-                    theApp.LangFormatStr(kGenderField, theApp.GenderCodeToText(patient.PatientGender));
+    QString first = LangFormatStr(kNameField, patient.PatientName) +
+                    LangFormatStr(kGenderField, GenderCodeToText(patient.PatientGender));
     if (viewProgress)
-        first += theApp.LangFormatStr(kProgressField, viewProgress->ProcessName);
-    const QString second =
-        theApp.LangFormatStr(kBirthdayField, patient.PatientBirthday) +
-        theApp.LangFormatStr(kAgeField, CPatient::GetAgeFromBirthday(patient.PatientBirthday)) +
-        theApp.LangFormatStr(kDateField, patient.PatientDate);
+        first += LangFormatStr(kProgressField, viewProgress->ProcessName);
+    const QString second = LangFormatStr(kBirthdayField, patient.PatientBirthday) +
+                           LangFormatStr(kAgeField, CPatient::GetAgeFromBirthday(patient.PatientBirthday)) +
+                           LangFormatStr(kDateField, patient.PatientDate);
     m_canvas->SetFont(kPdfTitleFont, lineHeight);
     const int step = lineHeight + kPatientLineGap;
     m_y -= step;
@@ -430,12 +431,12 @@ int SavePdfReport(const pdf_report_content& content, const QString& path) {
                                       [](const pdf_report_table& entry) { return entry.table != nullptr; });
     // A header without a table is no report: nothing is written.
     if (!hasTable || !content.engine || !content.patient) {
-        theApp.LangMessageBox(QString::fromUtf8(kNoResults.zh), QString::fromUtf8(kNoResults.en));
+        LangMessageBox(QString::fromUtf8(kNoResults.zh), QString::fromUtf8(kNoResults.en));
         return -1;
     }
     CHaruDoc doc(HPDF_New(nullptr, nullptr));
     if (!doc) {
-        theApp.LangMessageBox(QString::fromUtf8(kNewFailed.zh), QString::fromUtf8(kNewFailed.en));
+        LangMessageBox(QString::fromUtf8(kNewFailed.zh), QString::fromUtf8(kNewFailed.en));
         return -1;
     }
     HPDF_UseCNSFonts(doc.get());
@@ -454,12 +455,12 @@ int SavePdfReport(const pdf_report_content& content, const QString& path) {
         status = SaveReplacing(doc.get(), path);
     }
     if (status == HPDF_FILE_OPEN_ERROR) {
-        theApp.LangMessageBox(QString::fromUtf8(kCloseFirst.zh), QString::fromUtf8(kCloseFirst.en));
+        LangMessageBox(QString::fromUtf8(kCloseFirst.zh), QString::fromUtf8(kCloseFirst.en));
         return -1;
     }
     if (status != HPDF_OK) {
-        theApp.LangMessageBoxInt(QString::fromUtf8(kSaveFailed.zh), QString::fromUtf8(kSaveFailed.en),
-                                 static_cast<int>(status));
+        LangMessageBoxInt(QString::fromUtf8(kSaveFailed.zh), QString::fromUtf8(kSaveFailed.en),
+                          static_cast<int>(status));
         return -1;
     }
     return 0;

@@ -2,7 +2,8 @@
 // Every file is written beside its target and renamed into place, so a failure keeps the old one.
 #include "core/report/ResultFiles.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
+#include "core/base/Watermark.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
@@ -71,7 +72,7 @@ BasicExcelWorksheet* AddSheet(BasicExcelWorkbook& book, QStringList& names, cons
     const QString name = ExcelSheetName(method + QStringLiteral("_") + sample, names);
     BasicExcelWorksheet* sheet = book.AppendWorksheet(name, int(book.WorksheetCount()));
     if (!sheet) {
-        theApp.LangMessageBoxStr(kSheetFailed, name);
+        LangMessageBoxStr(kSheetFailed, name);
         return nullptr;
     }
     names.append(name);
@@ -81,11 +82,11 @@ BasicExcelWorksheet* AddSheet(BasicExcelWorkbook& book, QStringList& names, cons
 int SaveWorkbook(BasicExcelWorkbook& book, const QString& path) {
     // Excel refuses a workbook without sheets, so there is nothing worth writing.
     if (book.WorksheetCount() == 0) {
-        theApp.LangMessageBoxStr(kNothingToWrite, path);
+        LangMessageBoxStr(kNothingToWrite, path);
         return -1;
     }
     if (!book.SaveToFile(path)) {
-        theApp.LangMessageBoxStr(kWorkbookFailed, path);
+        LangMessageBoxStr(kWorkbookFailed, path);
         return -1;
     }
     return 0;
@@ -182,7 +183,7 @@ unsigned WriteImage(const QImage& picture, const QString& path) {
     const QByteArray format = ImageFormatFor(path);
     const bool jpeg = format == kDefaultImageFormat;
     QImage image = PaintableCopy(picture, !jpeg);
-    theApp.DrawWatermark(image, QPointF(image.width(), image.height()));
+    DrawWatermark(image, QPointF(image.width(), image.height()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return kImageOpenFailed;
@@ -224,7 +225,7 @@ QString ExcelSheetName(const QString& wanted, const QStringList& taken) {
 int SaveResultWorkbook(CReportModel& model, const QString& path) {
     CurvedObjectInfo* tracing = model.CurrentTracing();
     if (!tracing) {
-        theApp.LangMessageBoxStr(kNothingToWrite, path);
+        LangMessageBoxStr(kNothingToWrite, path);
         return -1;
     }
     BasicExcelWorkbook book;
@@ -257,6 +258,6 @@ int SaveResultImage(const QImage& picture, const QString& path) {
     const unsigned status = WriteImage(picture, path);
     if (status == 0)
         return 0;
-    ShowMessage(FormatText(theApp.LangStr(kImageFailed), {Arg(path), Arg(int(status))}));
+    ShowMessage(FormatText(LangStr(kImageFailed), {Arg(path), Arg(int(status))}));
     return -1;
 }

@@ -2,7 +2,7 @@
 // cell, all through IReportCanvas so that the dialog, the saved image and the tests share them.
 #include "core/report/ResultViews.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/StoredNames.h"
 #include "core/platform/Format.h"
 #include "core/report/ReportCanvas.h"
 #include "core/report/ReportFontSize.h"
@@ -202,8 +202,7 @@ void DrawPatientInfo(IReportCanvas& canvas, const CPatient& patient, const CPati
                                   {Arg(static_cast<int>(patient.Processes.size()))});
     const QString lines[3][3] = {
         {FormatText(QStringLiteral(" Name: %s"), {Arg(patient.PatientName)}),
-         FormatText(QStringLiteral(" Gender: %s"), {Arg(theApp.GenderCodeToText(patient.PatientGender))}),
-         progress},
+         FormatText(QStringLiteral(" Gender: %s"), {Arg(GenderCodeToText(patient.PatientGender))}), progress},
         {FormatText(QStringLiteral(" Birthday: %s"), {Arg(patient.PatientBirthday)}),
          FormatText(QStringLiteral(" Age: %s"), {Arg(CPatient::GetAgeFromBirthday(patient.PatientBirthday))}),
          FormatText(QStringLiteral(" Date: %s"), {Arg(patient.PatientDate)})},

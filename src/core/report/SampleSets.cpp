@@ -2,7 +2,7 @@
 // workbook export and import.
 #include "core/report/SampleSets.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/engine/CephEngine.h"
 #include "core/platform/Encoding.h"
 #include "core/platform/Messages.h"
@@ -20,7 +20,7 @@ constexpr int kDeviationColumn = 3;
 
 // A message with one "%s".
 QString Text(const char* zh, const char* en, const QString& arg) {
-    return theApp.LangFormatStr(QString::fromUtf8(zh), QString::fromUtf8(en), arg);
+    return LangFormatStr(QString::fromUtf8(zh), QString::fromUtf8(en), arg);
 }
 
 // The engine's norm rows again from the file, named after the catalogue as at start.
@@ -165,18 +165,18 @@ int FindSampleSetNoCase(const std::vector<sample_result_desc>& sets, const QStri
 
 bool AcceptNewSampleName(const QString& name, const std::vector<sample_result_desc>& sets) {
     if (name.isEmpty()) {
-        theApp.LangMessageBox(QString::fromUtf8("新样本名称不能为空！"),
-                              QStringLiteral("New sample name can't be null!"));
+        LangMessageBox(QString::fromUtf8("新样本名称不能为空！"),
+                       QStringLiteral("New sample name can't be null!"));
         return false;
     }
     if (name.compare(QLatin1String(kDefaultSampleName), Qt::CaseInsensitive) == 0 ||
         FindSampleSetNoCase(sets, name) >= 0) {
-        theApp.LangMessageBox(QString::fromUtf8("新样本名称已存在，请输入新的名称！"),
-                              QStringLiteral("New sample name has existed, please input a new name!"));
+        LangMessageBox(QString::fromUtf8("新样本名称已存在，请输入新的名称！"),
+                       QStringLiteral("New sample name has existed, please input a new name!"));
         return false;
     }
     if (!IsUsableSheetName(name)) {
-        theApp.LangMessageBoxStr(
+        LangMessageBoxStr(
             QString::fromUtf8("样本名称'%s'不可用：最多31个字符，不能包含 : \\ / ? * [ ] 和控制字符，"
                               "首尾不能是单引号！"),
             QStringLiteral("Sample name '%s' can't be used: at most 31 characters, none of : \\ / ? * [ ] "
@@ -222,8 +222,8 @@ int SaveSampleEdits(CCephEngine& engine, sample_result_desc& set, const QString&
 
 bool ExportSampleWorkbook(const std::vector<sample_result_desc>& sets, const QString& path) {
     if (sets.empty()) {
-        theApp.LangMessageBox(QString::fromUtf8("保存的样本数据集不能为空！"),
-                              QStringLiteral("The saving sample data set can't be null!"));
+        LangMessageBox(QString::fromUtf8("保存的样本数据集不能为空！"),
+                       QStringLiteral("The saving sample data set can't be null!"));
         return false;
     }
     BasicExcelWorkbook book;
@@ -266,8 +266,8 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
                          sample_import_report* report) {
     BasicExcelWorkbook book;
     if (!book.LoadFromFile(path) || book.WorksheetCount() == 0) {
-        theApp.LangMessageBoxStr(QString::fromUtf8("无法读取Excel文件%s，没有导入任何数据！"),
-                                 QStringLiteral("Excel file %s can't be read, nothing was imported!"), path);
+        LangMessageBoxStr(QString::fromUtf8("无法读取Excel文件%s，没有导入任何数据！"),
+                          QStringLiteral("Excel file %s can't be read, nothing was imported!"), path);
         return -1;
     }
     sample_import_report local;
@@ -340,8 +340,8 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
     int outcome = int(local.imported.size());
     if (local.imported.isEmpty()) {
         if (local.invalidSheets.isEmpty())
-            theApp.LangMessageBoxStr(QString::fromUtf8("Excel文件%s中没有样本数据工作表！"),
-                                     QStringLiteral("Excel file %s holds no sample data sheet!"), path);
+            LangMessageBoxStr(QString::fromUtf8("Excel文件%s中没有样本数据工作表！"),
+                              QStringLiteral("Excel file %s holds no sample data sheet!"), path);
     } else {
         if (engine.SaveSampleRows(RowsToStore(result)) != 0) {
             outcome = -1; // reported by the database; one transaction, so nothing was written

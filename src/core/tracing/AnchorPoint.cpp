@@ -1,7 +1,7 @@
 // Named contour points: the CP936 name field, polar placement and the two re-placement records.
 #include "core/tracing/AnchorPoint.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/platform/Encoding.h"
 #include "core/tracing/Geometry.h"
 
@@ -40,8 +40,8 @@ void AnchorPoint::Set(CZevraPoint origin, int pointType, double angle, double di
     index = landmarkIndex;
     type = pointType;
     if (text.size() > kNameSize)
-        theApp.LangMessageBox(QStringLiteral("点名称长度超过50字节！"),
-                              QStringLiteral("Point name length is more than 50 bytes!"));
+        LangMessageBox(QStringLiteral("点名称长度超过50字节！"),
+                       QStringLiteral("Point name length is more than 50 bytes!"));
     pt = PolarPoint(origin, angle, distance);
     SetPolar(scale);
 }

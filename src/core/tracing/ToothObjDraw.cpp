@@ -2,7 +2,7 @@
 // construction lines of the occlusal plane and the incisor axes.
 #include "core/tracing/ToothObj.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/ResourceImage.h"
 #include "core/tracing/Geometry.h"
 #include "core/tracing/ToothPictures.h"
 
@@ -54,7 +54,7 @@ bool CToothObj::LoadImage(CColorRef colour, int viewKind, int fillStyle) {
         return false;
     resourceId = kToothPictureIds[ToothPictureTable(viewKind, fillStyle)][kind][ToothColourColumn(colour)];
     QImage picture;
-    if (!theApp.LoadResourceImage(resourceId, QStringLiteral("PNG"), picture))
+    if (!LoadResourceImage(resourceId, QStringLiteral("PNG"), picture))
         return false;
     image = picture;
     return true;
@@ -83,7 +83,8 @@ void CToothObj::Draw(QPainter& g) const {
         if (m_drawnSize != pixels || m_drawnAngle != angle || m_drawnSource != image.cacheKey()) {
             const QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             // Kept premultiplied, as the paint buffers are, so that a paint converts nothing.
-            m_drawn = (angle == 0 ? scaled : scaled.transformed(QTransform().rotate(angle), Qt::SmoothTransformation))
+            m_drawn = (angle == 0 ? scaled
+                                  : scaled.transformed(QTransform().rotate(angle), Qt::SmoothTransformation))
                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
             m_drawnSize = pixels;
             m_drawnAngle = angle;

@@ -2,7 +2,7 @@
 // translation and rotation handles, and the names of the line-width levels.
 #pragma once
 
-#include "core/app/LangText.h"
+#include "core/base/LangText.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #include "core/view/HeadPhotoPlacement.h"
 
 #include "core/tracing/Geometry.h"
-#include "core/view/ViewAngles.h"
+#include "core/tracing/RotationAngles.h"
 
 #include <QImageReader>
 

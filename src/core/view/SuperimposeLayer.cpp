@@ -1,6 +1,6 @@
 #include "core/view/SuperimposeLayer.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/database/PatientProcess.h"
 #include "core/pointfile/PointFileReader.h"
 #include "core/pointfile/PointFileWriter.h"
@@ -66,25 +66,24 @@ bool LoadSuperimposeLayers(std::vector<superimpose_layer_def>& layers, CPatientP
     const QString source = FileExists(first.filePath) ? first.filePath : progress.GetPointFilePath();
     if (!FileExists(source) || progress.LoadPointFile(whole, source, view) != 1) {
         freeTracings(whole);
-        theApp.LangMessageBoxStr(QStringLiteral("加载'%s'左窗口数据失败！"),
-                                 QStringLiteral("Failed to load the data of '%s' in the left window!"),
-                                 progress.ProcessName);
+        LangMessageBoxStr(QStringLiteral("加载'%s'左窗口数据失败！"),
+                          QStringLiteral("Failed to load the data of '%s' in the left window!"),
+                          progress.ProcessName);
         return false;
     }
     if (whole.empty() || !whole.front()) {
         freeTracings(whole);
-        theApp.LangMessageBoxStr(QStringLiteral("图像'%s'点数据为空，重叠失败！"),
-                                 QStringLiteral("Image '%s' point data is null, superimposition failed!"),
-                                 progress.GetImageFilePath());
+        LangMessageBoxStr(QStringLiteral("图像'%s'点数据为空，重叠失败！"),
+                          QStringLiteral("Image '%s' point data is null, superimposition failed!"),
+                          progress.GetImageFilePath());
         return false;
     }
     CurvedObjectInfo* full = whole.front();
     TakeFilePath(*full, first.filePath);
     if (full->measureMode == 2) {
         freeTracings(whole);
-        theApp.LangMessageBox(
-            QStringLiteral("重叠不支持简单模式，请使用完整模式！"),
-            QStringLiteral("Superimposition doesn't support simple mode, please use full mode!"));
+        LangMessageBox(QStringLiteral("重叠不支持简单模式，请使用完整模式！"),
+                       QStringLiteral("Superimposition doesn't support simple mode, please use full mode!"));
         return false;
     }
     AddOcclusalPlanePoints(*full);
@@ -100,9 +99,8 @@ bool LoadSuperimposeLayers(std::vector<superimpose_layer_def>& layers, CPatientP
         if (FileExists(layer.filePath)) {
             if (progress.LoadPointFile(read, layer.filePath, view) != 1 || read.empty() || !read.front()) {
                 freeTracings(read);
-                theApp.LangMessageBoxStr(QStringLiteral("加载'%s'数据失败！"),
-                                         QStringLiteral("Failed to load the data of '%s'!"),
-                                         progress.ProcessName);
+                LangMessageBoxStr(QStringLiteral("加载'%s'数据失败！"),
+                                  QStringLiteral("Failed to load the data of '%s'!"), progress.ProcessName);
                 continue;
             }
             TakeFilePath(*read.front(), layer.filePath);
@@ -163,7 +161,8 @@ void ReorderLayerTracings(superimpose_layer_def& layer, const std::vector<int>& 
 namespace {
 
 bool HasPlaneLandmarks(const CurvedObjectInfo& tracing, const superimpose_region_def& region) {
-    return FindLandmarkPoint(tracing, region.translationLandmark) && FindLandmarkPoint(tracing, region.rotationLandmark);
+    return FindLandmarkPoint(tracing, region.translationLandmark) &&
+           FindLandmarkPoint(tracing, region.rotationLandmark);
 }
 
 // The placed union of a fit that succeeded.
@@ -174,8 +173,8 @@ void TakeFit(superimpose_layer_def& layer, const superimpose_fit& fit) {
 
 } // namespace
 
-superimpose_step_result ScaleLayerToCommonRuler(superimpose_layer_def& layer, const std::vector<int>& progressKeys,
-                                                double zoom) {
+superimpose_step_result ScaleLayerToCommonRuler(superimpose_layer_def& layer,
+                                                const std::vector<int>& progressKeys, double zoom) {
     const std::vector<CurvedObjectInfo*> tracings = LayerTracingsInOrder(layer, progressKeys);
     superimpose_step_result result;
     if (tracings.size() == 1) {
@@ -190,7 +189,8 @@ superimpose_step_result ScaleLayerToCommonRuler(superimpose_layer_def& layer, co
         t->visible = false;
         t->selected = false;
     }
-    const bool based = result.status == superimpose_status::Ok || result.status == superimpose_status::TooFewTracings;
+    const bool based =
+        result.status == superimpose_status::Ok || result.status == superimpose_status::TooFewTracings;
     if (based && result.reference)
         result.reference->selected = true;
     return result;

@@ -2,7 +2,7 @@
 #include "core/view/SuperimposeProgress.h"
 
 #include "core/view/EditSetting.h"
-#include "core/widgets/NamedColors.h"
+#include "core/view/NamedColors.h"
 
 namespace {
 

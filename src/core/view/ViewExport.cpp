@@ -1,7 +1,7 @@
 // Canvas factor and safe image writing of the view's exports.
 #include "core/view/ViewExport.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/platform/FileHelpers.h"
 #include "core/view/SuperimposeModel.h"
 
@@ -38,8 +38,8 @@ const char* ImageFormatForMime(const QString& mimeType) {
 }
 
 void ReportImageSaveFailed(const QString& path) {
-    theApp.LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"), QStringLiteral("Failed to save image in '%s' file!"),
-                             path);
+    LangMessageBoxStr(QStringLiteral("保存图像文件 '%s' 失败！"),
+                      QStringLiteral("Failed to save image in '%s' file!"), path);
 }
 
 bool WriteExportImage(const QImage& image, const QString& path, const char* format) {

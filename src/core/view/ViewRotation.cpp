@@ -4,7 +4,7 @@
 #include "core/tracing/AnchorPoint.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/tracing/Geometry.h"
-#include "core/view/ViewAngles.h"
+#include "core/tracing/RotationAngles.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "core/view/ViewZoom.h"
 
-#include "core/app/CommandIds.h"
-#include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
+#include "core/base/Lang.h"
 #include "core/tracing/Geometry.h"
 
 #include <algorithm>
@@ -57,8 +57,8 @@ int ZoomPercent(double zoom) {
 }
 
 QString ZoomStatusText(double zoom) {
-    return theApp.LangFormatInt(QStringLiteral("缩放比例: %d%%"), QStringLiteral("Zoom Scale: %d%%"),
-                                ZoomPercent(zoom));
+    return LangFormatInt(QStringLiteral("缩放比例: %d%%"), QStringLiteral("Zoom Scale: %d%%"),
+                         ZoomPercent(zoom));
 }
 
 bool ZoomRatioChanged(double ratio, double lastRatio) {

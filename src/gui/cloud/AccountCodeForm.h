@@ -2,7 +2,7 @@
 // the account steps take them, and what a dialog does with a step's outcome.
 #pragma once
 
-#include "core/cloud/AccountSteps.h"
+#include "core/app/AccountSteps.h"
 
 #include <initializer_list>
 

@@ -3,7 +3,7 @@
 #include "gui/cloud/LoginDlg.h"
 
 #include "core/app/PlovitanApp.h"
-#include "core/cloud/SignInSteps.h"
+#include "core/app/SignInSteps.h"
 #include "gui/cloud/UserPasswordGetDlg.h"
 #include "gui/cloud/UserRegisteDlg.h"
 #include "gui/widgets/MyStatic.h"

@@ -1,8 +1,8 @@
 #include "gui/cloud/PatientCloudDlg.h"
 
 #include "core/app/PlovitanApp.h"
-#include "core/cloud/CloudPatientSync.h"
 #include "core/database/PatientDB.h"
+#include "core/patient/CloudPatientSync.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
 #include "gui/cloud/CloudTransferProgress.h"

@@ -1,8 +1,8 @@
 // The profile dialog: widgets built in code; the checks and requests are the core's account steps.
 #include "gui/cloud/UserInfoUpdateDlg.h"
 
+#include "core/app/AccountSteps.h"
 #include "core/app/PlovitanApp.h"
-#include "core/cloud/AccountSteps.h"
 #include "core/cloud/HeadPicture.h"
 #include "gui/cloud/HeadPictureFrame.h"
 #include "gui/cloud/UserHeadCaptureDlg.h"

@@ -1,7 +1,7 @@
 #include "gui/patient/PatientSearchDlg.h"
 
 #include "core/app/PlovitanApp.h"
-#include "core/cloud/CloudPatientSync.h"
+#include "core/patient/CloudPatientSync.h"
 #include "core/patient/ProgressFolderPass.h"
 #include "core/platform/DesktopOpen.h"
 #include "core/platform/Format.h"

@@ -2,8 +2,8 @@
 // PatientTree and ImageViewSave.
 #include "gui/patient/PatientView.h"
 
-#include "core/app/ImageFileCheck.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/ImageFileCheck.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/ImageViewSave.h"
 #include "core/patient/PatientTree.h"

@@ -3,9 +3,9 @@
 #include "gui/shell/MainFrame.h"
 
 #include "core/app/AppLook.h"
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
 #include "core/app/RibbonDefinition.h"
+#include "core/base/CommandIds.h"
 #include "core/platform/Settings.h"
 #include "core/pointfile/PointFileReader.h"
 #include "gui/shell/ChildFrame.h"

@@ -4,9 +4,9 @@
 
 #include "gui/shell/BackupSettingOption.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
 #include "core/app/RibbonDefinition.h"
+#include "core/base/CommandIds.h"
 #include "gui/widgets/RibbonBar.h"
 #include "gui/widgets/RibbonPanel.h"
 #include "gui/widgets/RibbonSlider.h"

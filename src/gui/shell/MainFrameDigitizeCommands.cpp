@@ -2,8 +2,8 @@
 // and its landmark window, and the view put into edit mode.
 #include "gui/shell/MainFrame.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/database/PatientProcess.h"
 #include "core/platform/Format.h"
 #include "core/view/IPlovitanView.h"

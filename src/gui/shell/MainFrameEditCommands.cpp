@@ -3,7 +3,7 @@
 // which the ribbon enables and marks them.
 #include "gui/shell/MainFrame.h"
 
-#include "core/app/CommandIds.h"
+#include "core/base/CommandIds.h"
 #include "core/database/PatientProcess.h"
 #include "core/engine/CephCatalogue.h"
 #include "core/view/IPlovitanView.h"

@@ -3,8 +3,8 @@
 // editors of what results are measured with, "Customize" (methods) and "Parameter" (norms).
 #include "gui/shell/MainFrame.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/database/Patient.h"
 #include "core/database/PatientProcess.h"
 #include "core/engine/DigitalDrawSetting.h"
@@ -58,7 +58,8 @@ void CMainFrame::OnDigitalCompare() {
         return;
     OnSaveAll();
     if (!CreateFolderIfMissing(m_pPatientPane->GetPatient().GetPatientDir())) {
-        theApp.LangMessageBox(QStringLiteral("病人文件夹不能为空！"), QStringLiteral("The patient folder can't be null!"));
+        theApp.LangMessageBox(QStringLiteral("病人文件夹不能为空！"),
+                              QStringLiteral("The patient folder can't be null!"));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

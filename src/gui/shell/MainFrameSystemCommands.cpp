@@ -3,8 +3,8 @@
 // the About and Cloud Patients aliases no ribbon element carries.
 #include "gui/shell/MainFrame.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/platform/DesktopOpen.h"
 #include "gui/cloud/PatientCloudDlg.h"
 #include "gui/patient/RestoreDlg.h"

@@ -2,7 +2,7 @@
 // with the rules by which the ribbon enables and marks them.
 #include "gui/shell/MainFrame.h"
 
-#include "core/app/CommandIds.h"
+#include "core/base/CommandIds.h"
 #include "core/database/PatientProcess.h"
 #include "core/view/IPlovitanView.h"
 #include "core/view/ViewZoom.h"

@@ -3,8 +3,8 @@
 // export of the tracing alone as a transparent PNG.
 #include "gui/view/PlovitanView.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/database/Patient.h"
 #include "core/database/PatientProcess.h"
 #include "core/patient/ImageViewSave.h"
@@ -60,7 +60,8 @@ QMenu* CPlovitanView::MakeContextMenu() {
         AddCommand(menu, kSaveWithoutBackground, {"保存无背景图像", "Save Image Without Background"},
                    CanSaveImageWithoutBackground());
     } else if (m_nViewKind == 1) {
-        AddCommand(menu, kSaveSuperimposition, {"重叠图像另存为...", "Superimposition Image Save as..."}, true);
+        AddCommand(menu, kSaveSuperimposition, {"重叠图像另存为...", "Superimposition Image Save as..."},
+                   true);
         AddCommand(menu, kSaveSuperimpositionNoBackground,
                    {"重叠图像（无背景）另存为...", "Superimposition Image (No BackGround) Save as..."}, true);
     }
@@ -355,7 +356,8 @@ QString CPlovitanView::ChooseSuperimpositionFile(bool png) {
         return m_superimposeSavePicker(folder, png);
     const QString extension = png ? QStringLiteral("png") : QStringLiteral("jpg");
     QString path = QFileDialog::getSaveFileName(
-        nullptr, theApp.LangText(QStringLiteral("重叠图像另存为"), QStringLiteral("Superimposition image save as")),
+        nullptr,
+        theApp.LangText(QStringLiteral("重叠图像另存为"), QStringLiteral("Superimposition image save as")),
         folder, png ? QStringLiteral("PNG File(*.png)") : QStringLiteral("JPEG File(*.jpg)"));
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + extension;
@@ -381,9 +383,9 @@ void CPlovitanView::OnSaveSuperimpositionNoBackground() {
         const int result = SaveTracingImagePng(&layer, m_layoutRect.width(), m_layoutRect.height(),
                                                RegionImagePath(path, layer.region.label));
         if (result != 0)
-            theApp.LangMessageBoxInt(QStringLiteral("保存重叠图像（下颌）失败！错误代码 %d。"),
-                                     QStringLiteral("Save superimposition image (Lower jaw) failed! Error code %d."),
-                                     result);
+            theApp.LangMessageBoxInt(
+                QStringLiteral("保存重叠图像（下颌）失败！错误代码 %d。"),
+                QStringLiteral("Save superimposition image (Lower jaw) failed! Error code %d."), result);
     }
 }
 

@@ -10,7 +10,7 @@
 #include "core/platform/Format.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/tracing/Geometry.h"
-#include "core/view/ViewAngles.h"
+#include "core/tracing/RotationAngles.h"
 #include "core/view/ViewZoom.h"
 #include "gui/shell/IMainWindow.h"
 #include "gui/view/DigitalDrawDlg.h"

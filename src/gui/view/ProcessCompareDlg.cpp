@@ -8,10 +8,10 @@
 #include "core/platform/Messages.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/view/EditSetting.h"
+#include "core/view/NamedColors.h"
 #include "core/view/SuperimposeAlign.h"
 #include "core/view/SuperimposeLayer.h"
 #include "core/view/SuperimposeProgress.h"
-#include "core/widgets/NamedColors.h"
 #include "gui/view/PlovitanView.h"
 #include "gui/widgets/ColorPickerCB.h"
 #include "gui/widgets/MyMFCButton.h"
@@ -349,20 +349,24 @@ int CProcessCompareDLg::InitRuler(superimpose_layer_def& layer) {
     const auto reportNoLength = [this](const CurvedObjectInfo& t) {
         ReportOnce(theApp.LangFormatStr(
             QStringLiteral("进展'%s'的标尺长度为零，无法重叠！"),
-            QStringLiteral("The ruler of progress '%s' has no length, it can't be superimposed!"), t.progressName));
+            QStringLiteral("The ruler of progress '%s' has no length, it can't be superimposed!"),
+            t.progressName));
     };
-    const QString key0 = m_pView->m_pEngine ? m_pView->m_pEngine->GetPointNameByIndex(kRulerPoint1) : QString();
-    const QString key1 = m_pView->m_pEngine ? m_pView->m_pEngine->GetPointNameByIndex(kRulerPoint2) : QString();
+    const QString key0 =
+        m_pView->m_pEngine ? m_pView->m_pEngine->GetPointNameByIndex(kRulerPoint1) : QString();
+    const QString key1 =
+        m_pView->m_pEngine ? m_pView->m_pEngine->GetPointNameByIndex(kRulerPoint2) : QString();
     for (const CurvedObjectInfo* t : result.leftOut) {
         if (FindLandmarkPoint(*t, kRulerPoint1) && FindLandmarkPoint(*t, kRulerPoint2))
             reportNoLength(*t);
         else
-            ReportOnce(theApp.LangFormatStr(QStringLiteral("重叠标尺初始化，标尺点'%s'/"),
-                                            QStringLiteral("Superimposition ruler initialize, ruler points '%s'/"),
-                                            key0) +
-                       theApp.LangFormatStr(QStringLiteral("'%s'在进展"), QStringLiteral("'%s' in progress"), key1) +
-                       theApp.LangFormatStr(QStringLiteral("'%s'中未找到！"), QStringLiteral("'%s' not be found!"),
-                                            t->progressName));
+            ReportOnce(
+                theApp.LangFormatStr(QStringLiteral("重叠标尺初始化，标尺点'%s'/"),
+                                     QStringLiteral("Superimposition ruler initialize, ruler points '%s'/"),
+                                     key0) +
+                theApp.LangFormatStr(QStringLiteral("'%s'在进展"), QStringLiteral("'%s' in progress"), key1) +
+                theApp.LangFormatStr(QStringLiteral("'%s'中未找到！"), QStringLiteral("'%s' not be found!"),
+                                     t->progressName));
         // The step hid it: its row follows.
         const int row = RowOfKey(t->progressIndex);
         if (row >= 0) {
@@ -393,8 +397,8 @@ int CProcessCompareDLg::Superimpose(superimpose_layer_def& layer) {
     m_pView->m_zoomWhileRotating = false;
     UncheckZoomScale();
     const superimpose_region_def& region = layer.region;
-    const superimpose_layer_result result =
-        SuperimposeLayer(layer, RowKeys(), m_pView->LayoutRect().size(), m_pView->PaneRowCount(), m_pView->m_zoom);
+    const superimpose_layer_result result = SuperimposeLayer(layer, RowKeys(), m_pView->LayoutRect().size(),
+                                                             m_pView->PaneRowCount(), m_pView->m_zoom);
     if (result.alignment.status == superimpose_status::DegenerateReference && result.alignment.reference)
         ReportOnce(theApp.LangFormatStr(QStringLiteral(" 重叠平面'%s' "),
                                         QStringLiteral(" Superimposition plane '%s' "), region.name) +

@@ -1,7 +1,7 @@
 // Named-colour combo box.
 #include "gui/widgets/ColorPickerCB.h"
 
-#include "core/widgets/NamedColors.h"
+#include "core/view/NamedColors.h"
 
 #include <QPainter>
 #include <QStyleOptionComboBox>

@@ -1,7 +1,7 @@
 // Report list control.
 #include "gui/widgets/ReportCtrl.h"
 
-#include "core/widgets/ReportSort.h"
+#include "core/report/ReportSort.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

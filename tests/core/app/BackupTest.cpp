@@ -1,7 +1,7 @@
 #include "core/app/PlovitanApp.h"
 
-#include "ZipTestSupport.h"
-#include "core/app/ZipHelper.h"
+#include "core/base/ZipHelper.h"
+#include "core/base/ZipTestSupport.h"
 #include "core/platform/Folders.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 // start-up: large X-rays open, and a picture over the limit fails with its reason.
 #include "core/app/PlovitanDoc.h"
 
-#include "core/app/ImageFileCheck.h"
+#include "core/base/ImageFileCheck.h"
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // Start-up in its order and the shut-down after it, for every place where start-up can stop:
 // which steps ran, and whether the exit wrote the configuration file and made the backup.
 #include "core/app/AppStartup.h"
-#include "core/app/ImageFileCheck.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/ImageFileCheck.h"
 #include "core/cloud/CloudRequest.h"
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"

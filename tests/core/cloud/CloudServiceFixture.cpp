@@ -1,8 +1,8 @@
 // Test fixture of the cloud tests that use the local test service.
 #include "CloudServiceFixture.h"
 
+#include "core/app/AccountSteps.h"
 #include "core/app/PlovitanApp.h"
-#include "core/cloud/AccountSteps.h"
 #include "core/cloud/CloudAccount.h"
 #include "core/cloud/CloudJson.h"
 #include "core/cloud/CloudPatient.h"
@@ -263,7 +263,8 @@ void CCloudServiceTest::SignIn() {
         << error.toStdString();
 }
 
-void CCloudServiceTest::StoreProgressRecord(const QString& patient, const QString& process, const QString& file) {
+void CCloudServiceTest::StoreProgressRecord(const QString& patient, const QString& process,
+                                            const QString& file) {
     cloud_patient_record record;
     record.PatientName = patient;
     QString error;

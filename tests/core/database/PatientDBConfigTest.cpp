@@ -1,6 +1,6 @@
 #include "core/database/PatientDB.h"
 
-#include "core/app/AppConfig.h"
+#include "core/base/AppConfig.h"
 
 #include "DatabaseTestSupport.h"
 #include "support/TestSupport.h"

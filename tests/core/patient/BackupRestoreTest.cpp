@@ -4,8 +4,8 @@
 
 #include "PackageTestSupport.h"
 #include "core/app/PlovitanApp.h"
-#include "core/app/ZipHelper.h"
-#include "core/app/ZipTestSupport.h"
+#include "core/base/ZipHelper.h"
+#include "core/base/ZipTestSupport.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
 #include "core/platform/Folders.h"

@@ -2,7 +2,7 @@
 #include "PackageTestSupport.h"
 
 #include "core/app/PlovitanApp.h"
-#include "core/app/ZipTestSupport.h"
+#include "core/base/ZipTestSupport.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
 

@@ -1,6 +1,6 @@
 #include "core/view/SuperimposeProgress.h"
+#include "core/view/NamedColors.h"
 #include "core/view/SuperimposeLayer.h"
-#include "core/widgets/NamedColors.h"
 
 #include <gtest/gtest.h>
 

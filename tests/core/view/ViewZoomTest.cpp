@@ -1,6 +1,6 @@
 #include "core/view/ViewZoom.h"
 
-#include "core/app/CommandIds.h"
+#include "core/base/CommandIds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // of the Login element with the profile dialog and the head picture capture.
 #include "core/cloud/CloudServiceFixture.h"
 
-#include "core/app/CommandIds.h"
+#include "core/app/AccountSteps.h"
 #include "core/app/PlovitanApp.h"
-#include "core/cloud/AccountSteps.h"
+#include "core/app/SignInSteps.h"
+#include "core/base/CommandIds.h"
 #include "core/cloud/CloudAccount.h"
 #include "core/cloud/HeadPicture.h"
-#include "core/cloud/SignInSteps.h"
 #include "gui/cloud/HeadPictureFrame.h"
 #include "gui/cloud/LoginDlg.h"
 #include "gui/cloud/SignInLink.h"

@@ -4,7 +4,7 @@
 #include "core/cloud/CloudServiceFixture.h"
 
 #include "core/app/PlovitanApp.h"
-#include "core/cloud/SignInSteps.h"
+#include "core/app/SignInSteps.h"
 #include "gui/cloud/LoginDlg.h"
 #include "gui/cloud/SignInLink.h"
 #include "gui/shell/FrameLinks.h"

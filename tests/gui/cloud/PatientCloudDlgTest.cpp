@@ -5,11 +5,11 @@
 #include "core/app/PlovitanApp.h"
 #include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudPatient.h"
-#include "core/cloud/CloudPatientSync.h"
 #include "core/cloud/CloudRequest.h"
 #include "core/cloud/CloudServiceFixture.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
+#include "core/patient/CloudPatientSync.h"
 #include "core/patient/PackageTestSupport.h"
 #include "gui/patient/PatientSearchDlg.h"
 

@@ -2,8 +2,8 @@
 // close) and one on empty space (nothing at all).
 #include "gui/patient/RestoreDlg.h"
 
-#include "core/app/ZipHelper.h"
-#include "core/app/ZipTestSupport.h"
+#include "core/base/ZipHelper.h"
+#include "core/base/ZipTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // window's "Report" and "Result Comparision" commands that open it.
 #include "gui/report/ReportDlg.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/report/ResultViews.h"
 #include "core/report/SampleSets.h"
 #include "gui/report/EditListCtrl.h"

@@ -3,8 +3,8 @@
 // cleanly; the name rules, the click lock, the save question and the name dialog.
 #include "gui/report/SettingCephMethodDlg.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/engine/CephEngine.h"
 #include "core/report/CustomMethods.h"
 #include "gui/report/ReportDlg.h"

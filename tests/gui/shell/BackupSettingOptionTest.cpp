@@ -1,7 +1,7 @@
 #include "gui/shell/BackupSettingOption.h"
 
 #include "core/app/PlovitanApp.h"
-#include "core/app/ZipTestSupport.h"
+#include "core/base/ZipTestSupport.h"
 #include "core/database/PatientDB.h"
 #include "core/platform/Folders.h"
 #include "support/TestSupport.h"

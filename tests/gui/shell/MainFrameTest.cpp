@@ -3,9 +3,9 @@
 #include "FrameFakes.h"
 
 #include "core/app/AppStartup.h"
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
 #include "core/app/RibbonDefinition.h"
+#include "core/base/CommandIds.h"
 #include "core/platform/Settings.h"
 #include "core/pointfile/PointFileReader.h"
 #include "gui/shell/ChildFrame.h"
@@ -22,8 +22,8 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFile>
-#include <QMdiArea>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStyle>

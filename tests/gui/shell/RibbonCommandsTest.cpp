@@ -1,8 +1,8 @@
 // Every command the ribbon shows is served, or belongs to a capability the program does not have
 // yet; the editing commands act on the active view's state as the ribbon marks them.
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
 #include "core/app/RibbonDefinition.h"
+#include "core/base/CommandIds.h"
 #include "core/platform/DesktopOpen.h"
 #include "gui/patient/PatientView.h"
 #include "gui/shell/MainFrame.h"

@@ -2,8 +2,8 @@
 // tracing and landmark window, the frame's title and edit mode.
 #include "DigitizeViewFixture.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "gui/shell/ChildFrame.h"
 #include "gui/view/DigitalDrawDlg.h"
 #include "gui/view/DigitalInitDlg.h"

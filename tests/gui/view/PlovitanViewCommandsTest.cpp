@@ -3,8 +3,8 @@
 // drawing, and the transparent PNG of the tracing alone.
 #include "DigitizeViewFixture.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/TracingPainter.h"
 #include "gui/view/DrawSettingOptionDlg.h"

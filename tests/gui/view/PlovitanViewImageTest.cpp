@@ -3,7 +3,7 @@
 // rounding step, at every zoom, while a slider is dragged and after.
 #include "ViewTestSupport.h"
 
-#include "core/app/CommandIds.h"
+#include "core/base/CommandIds.h"
 #include "core/database/PatientProcess.h"
 #include "core/view/ViewGeometry.h"
 #include "core/view/XrayPictures.h"

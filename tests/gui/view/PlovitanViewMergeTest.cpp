@@ -3,8 +3,8 @@
 #include "DigitizeViewFixture.h"
 #include "ViewTestSupport.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/tracing/Geometry.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/view/ThreeLayerOpsDlg.h"

@@ -2,8 +2,8 @@
 // first, at the zoom it was made at; records never reach contours that were freed.
 #include "DigitizeViewFixture.h"
 
-#include "core/app/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/tracing/Geometry.h"
 #include "core/view/EditSetting.h"
 #include "gui/view/DigitalDrawDlg.h"

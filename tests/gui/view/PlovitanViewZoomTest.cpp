@@ -1,10 +1,10 @@
 // Zoom, rotation and image adjustment of the digitizing view through the main window's commands.
 #include "ViewTestSupport.h"
 
-#include "core/app/CommandIds.h"
+#include "core/base/CommandIds.h"
 #include "core/database/PatientProcess.h"
 #include "core/tracing/Geometry.h"
-#include "core/view/ViewAngles.h"
+#include "core/tracing/RotationAngles.h"
 #include "core/view/ViewZoom.h"
 #include "gui/widgets/RibbonSlider.h"
 

@@ -2,7 +2,7 @@
 // the hover per pane, its menu and the "Superimpose" command's rule.
 #include "ViewTestSupport.h"
 
-#include "core/app/CommandIds.h"
+#include "core/base/CommandIds.h"
 #include "core/database/PatientProcess.h"
 #include "core/view/SuperimposeAlign.h"
 

@@ -1,7 +1,7 @@
 // The named-colour combo box: its fixed table, selection by value and how an item is drawn.
 #include "gui/widgets/ColorPickerCB.h"
 
-#include "core/widgets/NamedColors.h"
+#include "core/view/NamedColors.h"
 
 #include <QAbstractItemView>
 #include <QImage>

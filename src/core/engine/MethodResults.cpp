@@ -2,7 +2,7 @@
 // the norm rows of each sample laid out in the method's order, then computed by the engine.
 #include "core/database/PatientProcess.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/engine/CephEngine.h"
 #include "core/engine/DigitalDrawSetting.h"
 #include "core/tracing/CurvedObjectInfo.h"
@@ -63,7 +63,7 @@ void CPatientProcess::CollectMethodResults(CCephEngine& engine, CurvedObjectInfo
 int CPatientProcess::PrepareMethodResults(CCephEngine& engine, const std::list<CurvedObjectInfo*>& tracings,
                                           const digital_draw_setting* setting) {
     if (setting && !IsMethodAvailable(engine, setting->pCurrentTracing, setting->MethodName)) {
-        theApp.LangMessageBoxStr(
+        LangMessageBoxStr(
             QString::fromUtf8("不支持头影测量方法“%s”，或者该方法的测量点尚未完成！"),
             QStringLiteral(
                 "The ceph method '%s' wasn't supported, or measurement points of this method haven't "

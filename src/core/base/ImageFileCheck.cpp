@@ -1,9 +1,9 @@
 // Picture file checks. The reader reports a picture over its allocation limit only as unreadable
 // data, so the size is compared with the limit here, the way the reader computes it.
-#include "core/app/ImageFileCheck.h"
+#include "core/base/ImageFileCheck.h"
 
-#include "core/app/LangText.h"
-#include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
+#include "core/base/LangText.h"
 #include "core/platform/Format.h"
 
 #include <QFileInfo>
@@ -118,7 +118,7 @@ QString ImageProblemText(const image_file_check& check) {
     for (const CProblemText& text : kProblemTexts) {
         if (text.problem != check.problem)
             continue;
-        const QString format = theApp.LangStr(text.text);
+        const QString format = LangStr(text.text);
         if (check.problem == CImageProblem::TooLarge)
             return FormatText(format, {Arg(check.size.width()), Arg(check.size.height()),
                                        Arg(static_cast<int>((check.bytesNeeded + kMegabyte - 1) / kMegabyte)),
@@ -129,8 +129,8 @@ QString ImageProblemText(const image_file_check& check) {
 }
 
 QString ImageOpenFailedText(const QString& path) {
-    const QString failed = theApp.LangFormatStr(QString::fromUtf8("打开图像文件：%s 失败！"),
-                                                QStringLiteral("Open image file: %s failed!"), path);
+    const QString failed = LangFormatStr(QString::fromUtf8("打开图像文件：%s 失败！"),
+                                         QStringLiteral("Open image file: %s failed!"), path);
     const QString reason = ImageProblemText(CheckImageFile(path));
     return reason.isEmpty() ? failed : failed + QLatin1Char(' ') + reason;
 }
@@ -139,7 +139,7 @@ QString ImageImportRefusedText(const QString& path) {
     const image_file_check check = CheckImageHeader(path);
     if (check.problem == CImageProblem::None)
         return {};
-    return theApp.LangFormatStr(QString::fromUtf8("导入图像文件：%s 失败！"),
-                                QStringLiteral("Import image file: %s failed!"), path) +
+    return LangFormatStr(QString::fromUtf8("导入图像文件：%s 失败！"),
+                         QStringLiteral("Import image file: %s failed!"), path) +
            QLatin1Char(' ') + ImageProblemText(check);
 }

@@ -1,6 +1,6 @@
 // The reader's allocation limit from the profile, and the reason given for a picture that can't
 // be opened or imported.
-#include "core/app/ImageFileCheck.h"
+#include "core/base/ImageFileCheck.h"
 
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 // Zipping a data folder of X-ray pictures (200 MB of JPEG-like files, generated once into a
 // temporary folder) against plainly copying it: pictures are stored, so the two should be close.
-#include "core/app/ZipHelper.h"
+#include "core/base/ZipHelper.h"
 #include "core/platform/FileHelpers.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Folder trees to zip archives and back, over minizip. Writing goes to a temporary archive that is
 // renamed into place when complete; reading checks the whole archive before anything is written.
-#include "core/app/ZipHelper.h"
+#include "core/base/ZipHelper.h"
 
 #include "core/platform/Encoding.h"
 

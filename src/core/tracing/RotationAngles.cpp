@@ -1,5 +1,5 @@
 // Angle helpers of the view's image rotation.
-#include "core/view/ViewAngles.h"
+#include "core/tracing/RotationAngles.h"
 
 #include "core/tracing/Geometry.h"
 

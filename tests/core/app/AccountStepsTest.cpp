@@ -1,12 +1,12 @@
 // The account steps of the registration, reset and profile dialogs against the local test service
 // over real HTTP: the whole life of an account, every refused step with its message and nothing
 // changed, the password kept off the disk unless remembered, and user names that are no number.
-#include "CloudServiceFixture.h"
+#include "core/cloud/CloudServiceFixture.h"
 
+#include "core/app/AccountSteps.h"
 #include "core/app/PlovitanApp.h"
-#include "core/cloud/AccountSteps.h"
+#include "core/app/SignInSteps.h"
 #include "core/cloud/CloudAccount.h"
-#include "core/cloud/SignInSteps.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

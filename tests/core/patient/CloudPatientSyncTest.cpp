@@ -1,11 +1,11 @@
 // Whole patients between the local data and the test service over real HTTP: round trip, a
 // failure at every file of either direction, cancel, a hostile service, and the upload decisions.
-#include "core/cloud/CloudPatientSync.h"
+#include "core/patient/CloudPatientSync.h"
 
-#include "CloudServiceFixture.h"
 #include "core/app/PlovitanApp.h"
 #include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudRequest.h"
+#include "core/cloud/CloudServiceFixture.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/PackageTestSupport.h"

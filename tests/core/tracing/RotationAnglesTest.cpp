@@ -1,10 +1,10 @@
-#include "core/view/ViewAngles.h"
+#include "core/tracing/RotationAngles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-TEST(ViewAngles, ReverseAngleTurnsWithinOneTurn) {
+TEST(RotationAngles, ReverseAngleTurnsWithinOneTurn) {
     struct Case {
         double angle, expected;
     };
@@ -15,7 +15,7 @@ TEST(ViewAngles, ReverseAngleTurnsWithinOneTurn) {
     EXPECT_TRUE(std::isnan(ReverseAngle(NAN)));
 }
 
-TEST(ViewAngles, NormalizeAngle360BringsAnglesIntoOneTurn) {
+TEST(RotationAngles, NormalizeAngle360BringsAnglesIntoOneTurn) {
     struct Case {
         double angle, expected;
     };
@@ -24,7 +24,7 @@ TEST(ViewAngles, NormalizeAngle360BringsAnglesIntoOneTurn) {
         EXPECT_DOUBLE_EQ(NormalizeAngle360(c.angle), c.expected) << c.angle;
 }
 
-TEST(ViewAngles, VectorAngleCountsWithTheYAxisUp) {
+TEST(RotationAngles, VectorAngleCountsWithTheYAxisUp) {
     struct Case {
         CZevraPoint to;
         double expected;

@@ -1,6 +1,6 @@
 // The watermark stamped on exported images: the configured picture above the configured text,
 // 50 pixels in from the lower right corner.
-#include "core/app/PlovitanApp.h"
+#include "core/base/Watermark.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -31,28 +31,28 @@ QPainterPath TextOutline(const QFont& font, const QString& text) {
 
 } // namespace
 
-QSizeF CPlovitanApp::MeasureWatermarkText(const QFont& font, const QString& text) const {
+QSizeF MeasureWatermarkText(const QFont& font, const QString& text) {
     return TextOutline(font, text).boundingRect().size();
 }
 
-void CPlovitanApp::DrawWatermark(QImage& image, QPointF corner) const {
-    if (!m_config.AddPicWaterMark || image.isNull())
+void DrawWatermark(QImage& image, QPointF corner, const CAppConfig& config) {
+    if (!config.AddPicWaterMark || image.isNull())
         return;
     QPainter g;
     if (!g.begin(&image))
         return;
     g.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 
-    QFont font(m_config.fontPicWaterMark);
-    font.setPixelSize(std::max(1, m_config.WaterMarkSize));
-    const QPainterPath text = TextOutline(font, m_config.WaterMarkString);
+    QFont font(config.fontPicWaterMark);
+    font.setPixelSize(std::max(1, config.WaterMarkSize));
+    const QPainterPath text = TextOutline(font, config.WaterMarkString);
     const double w = text.boundingRect().width();
     const double h = text.boundingRect().height();
 
     // A missing or unreadable picture leaves the text alone.
     QImage picture;
-    if (!m_config.WaterMarkImage.isEmpty()) {
-        QImageReader reader(m_config.WaterMarkImage);
+    if (!config.WaterMarkImage.isEmpty()) {
+        QImageReader reader(config.WaterMarkImage);
         reader.setAutoTransform(true);
         if (!reader.read(&picture))
             picture = QImage();
@@ -71,6 +71,6 @@ void CPlovitanApp::DrawWatermark(QImage& image, QPointF corner) const {
         g.drawImage(QRectF(right - block / 2 - dw / 2, bottom - (h + dh), dw, dh), picture);
     if (!text.isEmpty()) {
         g.translate(right - block / 2 - w / 2 - kTextShift, bottom - h);
-        g.fillPath(text, m_config.colorWaterMark.ToQColor());
+        g.fillPath(text, config.colorWaterMark.ToQColor());
     }
 }

@@ -1,5 +1,5 @@
 // The named colour table.
-#include "core/widgets/NamedColors.h"
+#include "core/view/NamedColors.h"
 
 const std::array<NamedColor, 9> NamedColors = {{
     {CColorRef::FromRgb(0, 0, 0), "Black"},

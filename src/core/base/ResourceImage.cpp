@@ -1,5 +1,5 @@
 // Pictures compiled into the program: addressed by type and numeric id, decoded into images.
-#include "core/app/PlovitanApp.h"
+#include "core/base/ResourceImage.h"
 
 #include <QFile>
 #include <QImage>
@@ -26,7 +26,7 @@ void EnsurePictureResources() {
 
 } // namespace
 
-bool CPlovitanApp::LoadResourceImage(int id, const QString& type, QImage& out) const {
+bool LoadResourceImage(int id, const QString& type, QImage& out) {
     EnsurePictureResources();
 
     const QString folder = type.toLower();

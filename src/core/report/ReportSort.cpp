@@ -1,5 +1,5 @@
 // Typed comparison and quick sort of report list rows.
-#include "core/widgets/ReportSort.h"
+#include "core/report/ReportSort.h"
 
 #include <QDateTime>
 #include <QLocale>

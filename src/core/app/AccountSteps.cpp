@@ -1,10 +1,10 @@
 // The account steps of the registration, password-reset and profile dialogs.
-#include "core/cloud/AccountSteps.h"
+#include "core/app/AccountSteps.h"
 
-#include "core/app/LangText.h"
 #include "core/app/PlovitanApp.h"
+#include "core/app/SignInSteps.h"
+#include "core/base/LangText.h"
 #include "core/cloud/CloudAccount.h"
-#include "core/cloud/SignInSteps.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Messages.h"
 

@@ -1,5 +1,5 @@
 // Typed comparison of report cells and the quick sort of row numbers.
-#include "core/widgets/ReportSort.h"
+#include "core/report/ReportSort.h"
 
 #include <QLocale>
 

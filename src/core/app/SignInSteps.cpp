@@ -1,5 +1,5 @@
 // The sign-in sequence without a window.
-#include "core/cloud/SignInSteps.h"
+#include "core/app/SignInSteps.h"
 
 #include "core/app/PlovitanApp.h"
 #include "core/cloud/CloudAccount.h"

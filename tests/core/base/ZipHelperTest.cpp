@@ -1,4 +1,4 @@
-#include "core/app/ZipHelper.h"
+#include "core/base/ZipHelper.h"
 
 #include "ZipTestSupport.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,8 @@
 // Uploads and downloads of whole patients between the local data and the cloud service.
-#include "core/cloud/CloudPatientSync.h"
+#include "core/patient/CloudPatientSync.h"
 
-#include "core/app/PlovitanApp.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Lang.h"
 #include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudNames.h"
 #include "core/database/DatabaseMessages.h"
@@ -29,19 +30,19 @@ bool TransferStopped() {
 }
 
 QString StoppedText() {
-    return theApp.LangText(QString::fromUtf8("已取消。"), QStringLiteral("Cancelled."));
+    return LangText(QString::fromUtf8("已取消。"), QStringLiteral("Cancelled."));
 }
 
 QString UploadFailed(const CPatient& patient, const QString& what, const QString& reason) {
-    return FormatText(theApp.LangStr(QString::fromUtf8("上传患者“%s”失败（%s）："),
-                                     QStringLiteral("Upload of patient '%s' failed at '%s': ")),
+    return FormatText(LangStr(QString::fromUtf8("上传患者“%s”失败（%s）："),
+                              QStringLiteral("Upload of patient '%s' failed at '%s': ")),
                       {Arg(patient.PatientName), Arg(what)}) +
            reason;
 }
 
 QString DownloadFailed(const QString& patient, const QString& what, const QString& reason) {
-    return FormatText(theApp.LangStr(QString::fromUtf8("下载患者“%s”失败（%s）："),
-                                     QStringLiteral("Download of patient '%s' failed at '%s': ")),
+    return FormatText(LangStr(QString::fromUtf8("下载患者“%s”失败（%s）："),
+                              QStringLiteral("Download of patient '%s' failed at '%s': ")),
                       {Arg(patient), Arg(what)}) +
            reason;
 }
@@ -86,13 +87,13 @@ private:
 // The staging folder, removed with what it holds when the download ends.
 class CStaging {
 public:
-    CStaging() : m_folder(theApp.GetUserDataFolder() + QLatin1String(kStagingFolder)) {}
-    ~CStaging() { DeleteFolder(m_folder, theApp.GetUserDataFolder()); }
+    CStaging() : m_folder(GetUserDataFolder() + QLatin1String(kStagingFolder)) {}
+    ~CStaging() { DeleteFolder(m_folder, GetUserDataFolder()); }
     CStaging(const CStaging&) = delete;
     CStaging& operator=(const CStaging&) = delete;
 
     bool Make() {
-        DeleteFolder(m_folder, theApp.GetUserDataFolder());
+        DeleteFolder(m_folder, GetUserDataFolder());
         return !QFileInfo::exists(m_folder) && QDir().mkpath(m_folder);
     }
     const QString& Folder() const { return m_folder; }
@@ -112,11 +113,11 @@ bool StageFile(const QString& patient, const cloud_process_record& process, cons
     }
     if (CloudDownloadFile(patient, process.ProcessName, fileName, folder + QLatin1Char('/') + fileName) !=
         1) {
-        error = DownloadFailed(patient, process.ProcessName + QLatin1Char('/') + fileName,
-                               TransferStopped()
-                                   ? StoppedText()
-                                   : theApp.LangText(QString::fromUtf8("文件未完整收到。"),
-                                                     QStringLiteral("the file did not arrive whole.")));
+        error =
+            DownloadFailed(patient, process.ProcessName + QLatin1Char('/') + fileName,
+                           TransferStopped() ? StoppedText()
+                                             : LangText(QString::fromUtf8("文件未完整收到。"),
+                                                        QStringLiteral("the file did not arrive whole.")));
         return false;
     }
     return true;
@@ -126,9 +127,9 @@ bool StageFile(const QString& patient, const cloud_process_record& process, cons
 
 CloudTimeOrder CloudCompareTimes(const QString& localTime, const QString& cloudTime) {
     const QString text = CPatientSearch::CompareBackupTimes(localTime, cloudTime);
-    if (text == theApp.LangText(QString::fromUtf8("较新"), QStringLiteral("Newer")))
+    if (text == LangText(QString::fromUtf8("较新"), QStringLiteral("Newer")))
         return CloudTimeOrder::CloudLater;
-    if (text == theApp.LangText(QString::fromUtf8("同步"), QStringLiteral("Sync")))
+    if (text == LangText(QString::fromUtf8("同步"), QStringLiteral("Sync")))
         return CloudTimeOrder::Same;
     if (text.isEmpty())
         return CloudTimeOrder::Unreadable;
@@ -201,12 +202,11 @@ int CloudUploadPatientData(const CPatient& patient, const std::vector<CPatientPr
             if (name->isEmpty() || !QFileInfo::exists(*path))
                 continue;
             if (CloudUploadFile(patient.PatientName, process.ProcessName, *name, *path) != 0) {
-                error = UploadFailed(
-                    patient, process.ProcessName + QLatin1Char('/') + *name,
-                    TransferStopped()
-                        ? StoppedText()
-                        : theApp.LangText(QString::fromUtf8("服务器未确认该文件。"),
-                                          QStringLiteral("the service did not confirm the file.")));
+                error = UploadFailed(patient, process.ProcessName + QLatin1Char('/') + *name,
+                                     TransferStopped()
+                                         ? StoppedText()
+                                         : LangText(QString::fromUtf8("服务器未确认该文件。"),
+                                                    QStringLiteral("the service did not confirm the file.")));
                 return -1;
             }
         }
@@ -263,7 +263,7 @@ int CloudUploadAll(CPatientDB& db, const std::vector<CPatient>& patients, cloud_
         int total = 0;
         QString error;
         if (CloudQueryPatientStatus(names, rows, total, error) < 0) {
-            theApp.LangMessageBox(QString::fromUtf8("上传患者错误"), QStringLiteral("Upload patient error"));
+            LangMessageBox(QString::fromUtf8("上传患者错误"), QStringLiteral("Upload patient error"));
             return -1;
         }
         for (size_t i = 0; i < pair; ++i) {
@@ -284,14 +284,14 @@ int CloudUploadAll(CPatientDB& db, const std::vector<CPatient>& patients, cloud_
 QString CloudLocalStatus(CPatientDB& db, const cloud_patient_info& row) {
     CPatient local;
     if (!FindLocal(db, row.name, local))
-        return theApp.LangText(QString::fromUtf8("本地不存在"), QStringLiteral("Local don't exist"));
+        return LangText(QString::fromUtf8("本地不存在"), QStringLiteral("Local don't exist"));
     switch (CloudCompareTimes(local.LastTime, row.backup_time)) {
     case CloudTimeOrder::CloudLater:
-        return theApp.LangText(QString::fromUtf8("云端较新"), QStringLiteral("Cloud newer"));
+        return LangText(QString::fromUtf8("云端较新"), QStringLiteral("Cloud newer"));
     case CloudTimeOrder::Same:
-        return theApp.LangText(QString::fromUtf8("同步"), QStringLiteral("Sync"));
+        return LangText(QString::fromUtf8("同步"), QStringLiteral("Sync"));
     default:
-        return theApp.LangText(QString::fromUtf8("本地较新"), QStringLiteral("Local newer"));
+        return LangText(QString::fromUtf8("本地较新"), QStringLiteral("Local newer"));
     }
 }
 
@@ -311,9 +311,9 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
     // The one check of names from the service, before any folder, file or row.
     if (!CloudIsSafeName(record.PatientName) || record.PatientName == QLatin1String(kStagingFolder)) {
         const QByteArray utf8 = record.PatientName.toUtf8();
-        theApp.LangMessageBoxStr(QString::fromUtf8("名称“%s”无效，无法下载！"),
-                                 QStringLiteral("The name '%s' is not valid, nothing was downloaded!"),
-                                 CloudPrintableName(std::string(utf8.constData(), utf8.size())));
+        LangMessageBoxStr(QString::fromUtf8("名称“%s”无效，无法下载！"),
+                          QStringLiteral("The name '%s' is not valid, nothing was downloaded!"),
+                          CloudPrintableName(std::string(utf8.constData(), utf8.size())));
         return -1;
     }
     CPatientDB db;
@@ -352,16 +352,16 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
     }
     CStaging staging;
     if (!staging.Make()) {
-        theApp.LangMessageBoxStr(QString::fromUtf8("文件夹'%s'创建失败！"),
-                                 QString::fromUtf8("Folder '%s' was created failed！"), staging.Folder());
+        LangMessageBoxStr(QString::fromUtf8("文件夹'%s'创建失败！"),
+                          QString::fromUtf8("Folder '%s' was created failed！"), staging.Folder());
         return -1;
     }
     const QString stagedPatient = staging.Folder() + QLatin1Char('/') + record.PatientName;
     for (const cloud_process_record& process : processes) {
         const QString folder = stagedPatient + QLatin1Char('/') + process.ProcessName;
         if (!QDir().mkpath(folder)) {
-            theApp.LangMessageBoxStr(QString::fromUtf8("文件夹'%s'创建失败！"),
-                                     QString::fromUtf8("Folder '%s' was created failed！"), folder);
+            LangMessageBoxStr(QString::fromUtf8("文件夹'%s'创建失败！"),
+                              QString::fromUtf8("Folder '%s' was created failed！"), folder);
             return -1;
         }
         if (!StageFile(record.PatientName, process, process.ImagePath, folder, error) ||
@@ -407,8 +407,8 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
     }
     CPackagePlacement placement(staging.Folder() + QStringLiteral("/replaced"));
     if (QFileInfo(stagedPatient).isDir() && !placement.Move(stagedPatient, record.GetPatientDir())) {
-        theApp.LangMessageBoxStr(QString::fromUtf8("文件放置失败：%s"),
-                                 QStringLiteral("Placing the files failed: %s"), placement.FailedPath());
+        LangMessageBoxStr(QString::fromUtf8("文件放置失败：%s"),
+                          QStringLiteral("Placing the files failed: %s"), placement.FailedPath());
         return -1;
     }
     if (!transaction.Commit()) {
