@@ -26,24 +26,25 @@ if hits=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"gui/shell/Main
 fi
 
 # The floors of the core, from the ground up; folders of one floor don't include each other.
-declare -A floor=([platform]=1 [base]=2 [tracing]=3 [database]=4 [engine]=5 [pointfile]=6 [cloud]=6
-                  [view]=7 [patient]=8 [report]=9 [app]=10)
+floors="platform=1 base=2 tracing=3 database=4 engine=5 pointfile=6 cloud=6 view=7 patient=8 report=9 app=10"
 for dir in "$src"/core/*/; do
     name=$(basename "$dir")
-    if [[ -z ${floor[$name]:-} ]]; then
+    if [[ " $floors " != *" $name="* ]]; then
         echo "The core folder '$name' stands on no floor (add it to the floors here and in src/README.md)"
         status=1
-        continue
     fi
-    while IFS= read -r hit; do
-        [[ -n $hit ]] || continue
-        target=$(sed -E 's/.*#[[:space:]]*include[[:space:]]*"core\/([^/]+)\/.*/\1/' <<<"$hit")
-        [[ $target == "$name" ]] && continue
-        if [[ -z ${floor[$target]:-} || ${floor[$target]} -ge ${floor[$name]} ]]; then
-            echo "core/$name (floor ${floor[$name]}) includes core/$target (floor ${floor[$target]:-none}):"
-            echo "  $hit"
-            status=1
-        fi
-    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/' "$dir" --include='*.h' --include='*.cpp')
 done
+if hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/' "$src/core" --include='*.h' --include='*.cpp' |
+    awk -v floors="$floors" -v root="$src/core/" '
+        BEGIN { n = split(floors, pairs, " "); for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); floor[kv[1]] = kv[2] } }
+        {
+            file = substr($0, length(root) + 1); split(file, parts, "/"); from = parts[1]
+            if (!match($0, /"core\/[^\/]+\//)) next
+            to = substr($0, RSTART + 6, RLENGTH - 7)
+            if (to == from || !(from in floor)) next
+            if (!(to in floor) || floor[to] >= floor[from])
+                printf "core/%s (floor %s) includes core/%s (floor %s): %s\n", from, floor[from], to, (to in floor) ? floor[to] : "none", file
+        }'); [[ -n $hits ]]; then
+    echo "An include runs up the floors of the core:"; echo "$hits"; status=1
+fi
 exit $status

@@ -72,5 +72,12 @@ constexpr int ID_BUTTON_MERGE_IMPORT_ANOTHER_HEAD = 32956;
 constexpr int ID_BUTTON_MERGE_CANCEL = 32957;
 constexpr int ID_BUTTON_CLOUD_PATIENT = 32962;
 
+// Commands no ribbon element carries: the toolbar customize dialog, the last button of every
+// user toolbar, and the windows dialog, the last entry of the tabs' document list.
+constexpr int ID_VIEW_CUSTOMIZE = 126;
+constexpr int ID_WINDOW_MANAGER = 131;
+constexpr char kCustomizeText[] = "Customize...";
+constexpr char kWindowManagerText[] = "Windows...";
+
 // The application menu's "Exit".
 constexpr int ID_APP_EXIT = 57665;

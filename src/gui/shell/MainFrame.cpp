@@ -69,7 +69,14 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::LoadFrame() {
-    return OnCreate();
+    if (!OnCreate())
+        return false;
+    // The user's toolbars stand before the stored state puts them where they were.
+    LoadUserToolbars();
+    const QByteArray state = OpenProfile()->value(QLatin1String(kWindowStateKey)).toByteArray();
+    if (!state.isEmpty())
+        restoreState(state);
+    return true;
 }
 
 bool CMainFrame::OnCreate() {
@@ -89,6 +96,7 @@ bool CMainFrame::OnCreate() {
     m_mdiArea->setDocumentMode(true);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnChildActivated);
+    CreateWindowCommands();
 
     m_wndRibbonBar = new CMyRibbonBar(this);
     setMenuWidget(m_wndRibbonBar);
@@ -135,10 +143,6 @@ bool CMainFrame::OnCreate() {
         return false;
 
     OnApplicationLook(m_nAppLook);
-
-    const QByteArray state = OpenProfile()->value(QLatin1String(kWindowStateKey)).toByteArray();
-    if (!state.isEmpty())
-        restoreState(state);
     setWindowIcon(QIcon(QPixmap::fromImage(logo)));
     UpdateTitle();
 
@@ -251,7 +255,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QMenu* CMainFrame::createPopupMenu() {
-    // Docks and toolbars are fixed: the frame's own list of them is never offered.
+    // The patient pane stays where it is, so the frame's list of docks and toolbars is never
+    // offered; the toolbar area offers the customize dialog instead, where the first user toolbar
+    // is made.
+    auto* menu = new QMenu(this);
+    menu->addAction(m_pCustomizeCommand);
+    if (OnShowPopupMenu(menu))
+        return menu;
+    delete menu;
     return nullptr;
 }
 

@@ -5,21 +5,25 @@
 #pragma once
 
 #include "core/app/AppWindow.h"
+#include "core/app/UserToolbars.h"
 #include "core/engine/CephEngine.h"
 #include "gui/shell/CmdUI.h"
 #include "gui/shell/IMainWindow.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
 #include <vector>
 
 class CChildFrame;
+class CDocumentListButton;
 class CMyRibbonApplicationButton;
 class CMyRibbonBar;
 class CPatientProcess;
 class CRibbonSlider;
+class CToolbarCustomizeDlg;
 class IPatientPane;
 class IPlovitanView;
 class QAction;
@@ -30,6 +34,7 @@ class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QTimer;
+class QToolBar;
 
 // The quick user manual, beside the program file.
 QString HelpManualPath();
@@ -84,6 +89,22 @@ public:
     void OnDigitalCompare();
     void OnDigitalDlgStart();
     void OnUpdateDigitalDlgStart(CCmdUI& cmdUI) const;
+
+    // Command 126: the toolbar customize dialog, modeless, one at a time.
+    void OnViewCustomize();
+    // Command 131: the windows dialog, modal.
+    void OnWindowManager();
+
+    // The user's toolbars (indexes 0 to 9), kept in the profile at every change. Each is a
+    // toolbar of the window whose last button is command 126.
+    const CUserToolbars& UserToolbars() const { return m_userToolbars; }
+    QToolBar* FindUserToolbar(int index) const;
+    // A new, empty user toolbar; null when there are ten already.
+    QToolBar* OnToolbarCreateNew(const QString& name);
+    bool RenameUserToolbar(int index, const QString& name);
+    bool DeleteUserToolbar(int index);
+    bool AddUserToolbarCommand(int index, int id);
+    bool RemoveUserToolbarCommand(int index, int id);
 
     // FALSE when the menu must not show: nobody signed in, or nothing left in it.
     bool OnShowPopupMenu(QMenu* menu) const override;
@@ -148,6 +169,11 @@ public:
     CRibbonSlider* m_pBrightnessSlider = nullptr;
     CRibbonSlider* m_pContrastSlider = nullptr;
     QMdiArea* m_mdiArea = nullptr;
+    // Commands no ribbon element carries: 126 on the user toolbars, 131 in the document list.
+    QAction* m_pCustomizeCommand = nullptr;
+    QAction* m_pWindowsCommand = nullptr;
+    CDocumentListButton* m_pDocumentList = nullptr; // at the right end of the document tabs
+    QPointer<CToolbarCustomizeDlg> m_pCustomizeDlg;
 
 protected:
     bool event(QEvent* event) override;
@@ -165,12 +191,19 @@ private:
     void BuildRibbon();
     // Zoom, rotation and image adjustment of the active view.
     void RegisterViewCommands();
+    // Commands 126 and 131 and the document list of the tabs.
+    void CreateWindowCommands();
+    void LoadUserToolbars();
+    void SaveUserToolbars() const;
+    // Puts the toolbar's buttons as the set says: its commands, then the customize button.
+    void BuildUserToolbar(int index);
     QAction* MakeCommand(int id, const QString& text);
     void UpdateTitle();
     void OnChildActivated(QMdiSubWindow* window);
     QString PickHeadPhoto(const QString& folder);
 
     std::map<int, CCommand> m_commands;
+    CUserToolbars m_userToolbars;
     QList<QLabel*> m_statusPanes;
     QTimer* m_updateTimer = nullptr;
     int m_nAppLook = 0;
