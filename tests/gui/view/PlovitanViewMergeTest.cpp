@@ -60,6 +60,18 @@ protected:
     static CThreeLayerOpsDlg* Dialog(CPlovitanView* view) {
         return qobject_cast<CThreeLayerOpsDlg*>(view->m_pMergeDlg);
     }
+    // A view with the landmarks at (60, 40) and (70, 140), merging a red 50 x 100 photo.
+    CPlovitanView* StartMerge() {
+        CPlovitanView* view = Start(CZevraPoint(60, 40), CZevraPoint(70, 140));
+        if (!view)
+            return nullptr;
+        m_photoPath = MakeImage(QStringLiteral("face.png"), 50, 100, QColor(255, 0, 0));
+        FrameLinks().pickHeadPhoto = [this](const QString&) { return m_photoPath; };
+        Run(ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS);
+        return view;
+    }
+
+    QString m_photoPath;
 };
 
 TEST_F(PlovitanViewMergeTest, MarksPlaceThePhotoOnTheLandmarksAndCancelGivesThePlainViewBack) {
@@ -139,11 +151,8 @@ TEST_F(PlovitanViewMergeTest, MarksPlaceThePhotoOnTheLandmarksAndCancelGivesTheP
 }
 
 TEST_F(PlovitanViewMergeTest, EnterHidesTheDialogAndMergeShowsItAgain) {
-    CPlovitanView* view = Start(CZevraPoint(60, 40), CZevraPoint(70, 140));
+    CPlovitanView* view = StartMerge();
     ASSERT_TRUE(view);
-    const QString photo = MakeImage(QStringLiteral("face.png"), 50, 100, QColor(255, 0, 0));
-    FrameLinks().pickHeadPhoto = [&](const QString&) { return photo; };
-    Run(ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS);
     CThreeLayerOpsDlg* dialog = Dialog(view);
     ASSERT_TRUE(dialog);
     // Enter on the window itself, and from the controls that don't use it.
@@ -162,11 +171,8 @@ TEST_F(PlovitanViewMergeTest, EnterHidesTheDialogAndMergeShowsItAgain) {
 }
 
 TEST_F(PlovitanViewMergeTest, HeadPictureBelowTheXrayStopsMarkEditingAndHideLineHidesTheTracing) {
-    CPlovitanView* view = Start(CZevraPoint(60, 40), CZevraPoint(70, 140));
+    CPlovitanView* view = StartMerge();
     ASSERT_TRUE(view);
-    const QString photo = MakeImage(QStringLiteral("face.png"), 50, 100, QColor(255, 0, 0));
-    FrameLinks().pickHeadPhoto = [&](const QString&) { return photo; };
-    Run(ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS);
     CThreeLayerOpsDlg* dialog = Dialog(view);
     ASSERT_TRUE(dialog);
     dialog->OnHotTrackMergeList(1);
