@@ -2,6 +2,7 @@
 #include "core/patient/CloudPatientSync.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/DataNames.h"
 #include "core/base/Lang.h"
 #include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudNames.h"
@@ -309,7 +310,8 @@ CPatient CloudPatientOf(const cloud_patient_info& row) {
 
 int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer) {
     // The one check of names from the service, before any folder, file or row.
-    if (!CloudIsSafeName(record.PatientName) || record.PatientName == QLatin1String(kStagingFolder)) {
+    if (!CloudIsSafeName(record.PatientName) || !IsAcceptedDataName(record.PatientName) ||
+        record.PatientName == QLatin1String(kStagingFolder)) {
         const QByteArray utf8 = record.PatientName.toUtf8();
         LangMessageBoxStr(QString::fromUtf8("名称“%s”无效，无法下载！"),
                           QStringLiteral("The name '%s' is not valid, nothing was downloaded!"),

@@ -96,16 +96,6 @@ bool IsSafeFolderName(const QString& name) {
     return true;
 }
 
-bool IsReservedDataName(const QString& name) {
-    static const char* const kReserved[] = {"temp",          "measurement", "patients.db", "Superimposition",
-                                            "ResultCompare", "叠加",        "结果比较"};
-    for (const char* reserved : kReserved) {
-        if (name.compare(QString::fromUtf8(reserved), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool IsSafePatientName(const QString& name) {
     return !IsReservedDataName(name) && IsSafeFolderName(name);
 }

@@ -3,6 +3,7 @@
 // level inside the data folder. Nothing is taken from a file that fails a check.
 #pragma once
 
+#include "core/base/DataNames.h"
 #include "core/database/Patient.h"
 
 #include <QByteArray>
@@ -24,10 +25,6 @@ inline constexpr qint64 kMaxPackageConfigBytes = 1 << 20;
 // A name that can be one folder directly inside its parent: not empty, not "." or "..", without
 // "/", "\" or control characters, and at most kMaxPackageNameBytes long.
 bool IsSafeFolderName(const QString& name);
-// True for a name the program gives its own entries beside patients and progresses (the work
-// folder, the measurement folder, the database file, a patient's superimposition and result
-// comparison folders in both languages), in any case: no patient or progress may take one.
-bool IsReservedDataName(const QString& name);
 // A patient or progress folder name: a safe folder name that is not reserved.
 bool IsSafePatientName(const QString& name);
 bool IsSafeProgressName(const QString& name);

@@ -3,6 +3,7 @@
 #include "core/patient/CloudPatientSync.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/base/DataNames.h"
 #include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudRequest.h"
 #include "core/cloud/CloudServiceFixture.h"
@@ -225,20 +226,47 @@ TEST_F(CloudPatientSync, AHostileServiceIsRefusedWithinTheDeadline) {
     const CPatient patient = UploadAndDelete(QStringLiteral("sync-hostile"));
     const CDataState before = CaptureDataState();
 
-    // Names that would leave the data folder never reach the disk or the database.
+    // Names that would leave the data folder, or take one of the program's own entries in it (a
+    // patient "measurement" would be deleted with the norm samples), never reach the disk or the
+    // database; nor does a name longer than the form takes.
     cloud_patient_info evil = CloudRow(patient.PatientName);
-    for (const char* name : {"../evil", "a/b", "..", "x\\y"}) {
-        evil.name = QString::fromUtf8(name);
-        EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(evil), nullptr), -1) << name;
+    const QString tooLong(kMaxDataNameChars + 1, QLatin1Char('n'));
+    for (const QString& name : {QStringLiteral("../evil"), QStringLiteral("a/b"), QStringLiteral(".."),
+                                QStringLiteral("x\\y"), QStringLiteral("measurement"), QStringLiteral("TEMP"),
+                                QStringLiteral("patients.db"), QStringLiteral("Superimposition"), tooLong}) {
+        evil.name = name;
+        Recorder().Clear();
+        EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(evil), nullptr), -1)
+            << name.toStdString();
+        EXPECT_EQ(Recorder().Messages().size(), 1) << name.toStdString();
+    }
+    EXPECT_EQ(CaptureDataState().tree, before.tree);
+    // Nor does the patient list offer them.
+    Fault(
+        "/base/patient",
+        R"({"ret":0,"total_count":3,"list_size":3,"patient_list":[)"
+        R"({"name":"measurement","birth":"","patient_date":"","gender":"0","doctor":"","clinic":"","backup_time":""},)"
+        R"({"name":"temp","birth":"","patient_date":"","gender":"0","doctor":"","clinic":"","backup_time":""},)"
+        R"({"name":"Bo","birth":"","patient_date":"","gender":"0","doctor":"","clinic":"","backup_time":""}]})");
+    {
+        std::vector<cloud_patient_info> rows;
+        int total = 0;
+        QString error;
+        Recorder().Clear();
+        CloudQueryPatients(nullptr, rows, total, 0, 10, error);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows.front().name, QStringLiteral("Bo"));
+        EXPECT_EQ(Recorder().Messages().size(), 2);
     }
     Fault(
         "/base/process",
         R"({"ret":0,"total_count":2,"list_size":2,"process_list":[)"
         R"({"index":1,"type":0,"image_file":"../../x.jpg","pt_file":"","doctor":"","process_name":"Initial"},)"
-        R"({"index":2,"type":0,"image_file":"a.jpg","pt_file":"","doctor":"","process_name":"../up"}]})");
+        R"({"index":2,"type":0,"image_file":"a.jpg","pt_file":"","doctor":"","process_name":"../up"},)"
+        R"({"index":3,"type":0,"image_file":"b.jpg","pt_file":"","doctor":"","process_name":"ResultCompare"}]})");
     EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
                                    nullptr),
-              0); // both progresses left out: the patient lands without them
+              0); // every progress left out: the patient lands without them
     SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("DELETE FROM PatientName;"));
     QDir(patient.GetPatientDir()).removeRecursively();
     EXPECT_EQ(CaptureDataState().tree, before.tree);

@@ -1,0 +1,17 @@
+// The names that patients and progresses may take in the data folder, where each becomes a folder.
+#pragma once
+
+#include <QString>
+
+// The longest patient or progress name, in characters. A longer one is refused, never cut.
+inline constexpr int kMaxDataNameChars = 128;
+
+// True for a name the program gives its own entries beside patients and progresses (the work
+// folder, the measurement folder, the database file, a patient's superimposition and result
+// comparison folders in both languages), in any case: no patient or progress may take one.
+bool IsReservedDataName(const QString& name);
+
+// A name that can be one level of a path of its own: not empty, no "." or ".." level, no "/",
+// "\", control character or NUL, none of the program's own names, at most kMaxDataNameChars long.
+// What the patient form takes, and all that a name from the service must be.
+bool IsAcceptedDataName(const QString& name);
