@@ -91,6 +91,18 @@ bool CellNumber(const BasicExcelCell* cell, QString& text) {
     return true;
 }
 
+// A norm sheet holds a row per measurement and a few more; a sheet storing many more rows is not
+// one, and is refused before its rows are read.
+constexpr unsigned kMaxSampleSheetRows = 2000;
+
+bool HasFewStoredRows(const BasicExcelWorksheet& sheet) {
+    unsigned count = 0;
+    for (unsigned r = sheet.NextStoredRow(0); r < sheet.RowCount(); r = sheet.NextStoredRow(r + 1))
+        if (++count > kMaxSampleSheetRows)
+            return false;
+    return true;
+}
+
 QString SheetName(BasicExcelWorksheet& sheet) {
     std::string narrow;
     if (sheet.GetNarrowName(narrow))
@@ -279,7 +291,8 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
             continue;
         const unsigned rows = sheet.RowCount();
         const unsigned cols = sheet.ColumnCount();
-        if (rows == 0 || cols < unsigned(kSampleSetColumns) || !IsUsableSheetName(name)) {
+        if (rows == 0 || cols < unsigned(kSampleSetColumns) || !IsUsableSheetName(name) ||
+            !HasFewStoredRows(sheet)) {
             ShowInvalidSheet(path, name);
             local.invalidSheets << name;
             continue;
@@ -290,14 +303,17 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
             name = result[size_t(existing)].Name;
         sample_result_desc set = existing >= 0 ? result[size_t(existing)] : BuildSet(engine, name);
         int taken = 0;
-        for (unsigned r = 0; r < rows; ++r) {
-            const QString measure = CellText(sheet.CellAt(r, 0));
+        // Only the rows and cells the file stores: a sheet may declare the whole grid of the format.
+        const BasicExcelWorksheet& stored = sheet;
+        for (unsigned r = stored.NextStoredRow(0); r < rows; r = stored.NextStoredRow(r + 1)) {
+            const QString measure = CellText(stored.Cell(r, 0));
             int index = 0;
             if (measure.isEmpty() || !engine.GetMeasureIndexByName(measure, index) ||
                 index >= kTitleMeasureIndex) {
                 bool blank = measure.isEmpty();
-                for (unsigned c = 1; c < cols && blank; ++c)
-                    blank = sheet.CellAt(r, c)->ValueKind() == BasicExcelCell::UNDEFINED;
+                for (unsigned c = stored.NextStoredColumn(r, 1); c < cols && blank;
+                     c = stored.NextStoredColumn(r, c + 1))
+                    blank = stored.Cell(r, c)->ValueKind() == BasicExcelCell::UNDEFINED;
                 if (!blank)
                     local.unknownRows << CellName(name, r, 0);
                 continue;
@@ -305,12 +321,12 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
             sample_result_format row;
             row.SampleName = name;
             row.MeasureIdx = index;
-            row.cells = {measure, CellText(sheet.CellAt(r, 1)), QString(), QString()};
+            row.cells = {measure, CellText(stored.Cell(r, 1)), QString(), QString()};
             auto it = std::find_if(set.Rows.begin(), set.Rows.end(),
                                    [&](const sample_result_format& old) { return old.MeasureIdx == index; });
             for (int column : {kNormColumn, kDeviationColumn}) {
                 QString number;
-                if (CellNumber(sheet.CellAt(r, unsigned(column)), number)) {
+                if (CellNumber(stored.Cell(r, unsigned(column)), number)) {
                     row.cells[size_t(column)] = number;
                     continue;
                 }

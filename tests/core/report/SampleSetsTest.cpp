@@ -301,12 +301,35 @@ TEST(SampleSets, BadWorkbooksGiveAMessageAndChangeNothing) {
         ASSERT_TRUE(book.SaveToFile(narrow));
     }
 
+    // A few kilobytes that declare the whole grid of the format (a cell in the first and the last
+    // corner), and a sheet storing far more rows than any norm sheet has.
+    const QString wholeGrid = f.folder + QStringLiteral("/whole-grid.xls");
+    const QString manyRows = f.folder + QStringLiteral("/many-rows.xls");
+    {
+        BasicExcelWorkbook book;
+        book.CreateEmpty(1);
+        ASSERT_TRUE(book.RenameSheet(0, "Grid"));
+        book.WorksheetAt(0)->CellAt(0, 0)->PutWideText(QStringLiteral("Title"));
+        book.WorksheetAt(0)->CellAt(65535, 255)->PutDouble(1.0);
+        ASSERT_TRUE(book.SaveToFile(wholeGrid));
+        book.CreateEmpty(1);
+        ASSERT_TRUE(book.RenameSheet(0, "Rows"));
+        for (unsigned r = 0; r < 5000; ++r) {
+            book.WorksheetAt(0)->CellAt(r, 0)->PutWideText(kFacial);
+            book.WorksheetAt(0)->CellAt(r, 2)->PutDouble(80.0);
+            book.WorksheetAt(0)->CellAt(r, 3)->PutDouble(3.0);
+        }
+        ASSERT_TRUE(book.SaveToFile(manyRows));
+    }
+
     struct Case {
         QString path;
         QString message;
     };
     const Case cases[] = {
         {text, QStringLiteral("These cells are not numbers, their norms were left unchanged: ") + textCell},
+        {wholeGrid, QStringLiteral("Excel file %1, Sheet Grid invalid!").arg(wholeGrid)},
+        {manyRows, QStringLiteral("Excel file %1, Sheet Rows invalid!").arg(manyRows)},
         {onlyDefault, QStringLiteral("Excel file %1 holds no sample data sheet!").arg(onlyDefault)},
         {damaged, QStringLiteral("Excel file %1 can't be read, nothing was imported!").arg(damaged)},
         {truncated, QStringLiteral("Excel file %1 can't be read, nothing was imported!").arg(truncated)},
