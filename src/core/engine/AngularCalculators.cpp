@@ -1,6 +1,6 @@
 // The angular measurements, in degrees. Directions are taken as written: reversing one of the two
-// directions of an angle gives 180 minus it. Signs come from comparing rays or from which of two
-// landmarks lies higher or further forward.
+// directions of an angle gives 180 minus it. Signs come from comparing rays, or from the face's own
+// directions (along and across the FH plane) where a turned or mirrored film must not change them.
 #include "core/engine/MeasureCalculators.h"
 
 #include "core/engine/MeasureHelpers.h"
@@ -37,10 +37,25 @@ CZevraPoint RamusCentre(MeasureInput& in) {
     return MidPoint(q, p);
 }
 
-// The palatal line against the FH plane, negative when PNS lies higher than ANS.
-double SignedPalatalTerm(MeasureInput& in) {
-    const double sign = in.At(kPns).y < in.At(kAns).y ? -1.0 : 1.0;
-    return sign * Ang(in, kPns, kAns, kPorion, kOrbitale);
+// FH-PP: the palatal line against the FH plane, negative when ANS tilts upward from the FH plane.
+// The palate lies below the FH plane on every film, so the side it lies on tells up from down
+// however the film is turned, and on a mirrored film too.
+// The landmarks come in as each calculator has always fetched them, which keeps the order of the
+// messages about missing ones.
+double FhPalatalAngle(MeasureInput& in, CZevraPoint pns, CZevraPoint ans, CZevraPoint porion,
+                      CZevraPoint orbitale) {
+    const double angle = in.Angle(pns, ans, porion, orbitale);
+    const double rise = CrossOf(porion, orbitale, pns, ans);
+    const double palateSide = CrossOf(porion, orbitale, porion, MidPoint(pns, ans));
+    // ANS turned away from the palate's side of the plane is ANS tilted upward; parallel gives +.
+    return rise * palateSide < 0 ? -angle : angle;
+}
+
+// FH-PP as the palatal term of a composite angle.
+double PalatalTerm(MeasureInput& in) {
+    const CZevraPoint pns = in.At(kPns);
+    const CZevraPoint ans = in.At(kAns);
+    return FhPalatalAngle(in, pns, ans, in.At(kPorion), in.At(kOrbitale));
 }
 
 } // namespace
@@ -165,10 +180,10 @@ void CalcMeasure47(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 
 void CalcMeasure50(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in) {
-        // Negative while ANS lies higher on the image than PNS.
-        if (in.At(kAns).y < in.At(kPns).y)
-            return -Ang(in, kAns, kPns, kOrbitale, kPorion);
-        return Ang(in, kPns, kAns, kPorion, kOrbitale);
+        const CZevraPoint ans = in.At(kAns);
+        const CZevraPoint pns = in.At(kPns);
+        const CZevraPoint orbitale = in.At(kOrbitale);
+        return FhPalatalAngle(in, pns, ans, in.At(kPorion), orbitale);
     });
 }
 
@@ -258,17 +273,24 @@ void CalcMeasure90(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 }
 
 void CalcMeasure91(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
-    Measure(e, t, r, [](MeasureInput& in) {
-        return Ang(in, kBPoint, kAPoint, kMenton, kTPoint) + SignedPalatalTerm(in);
-    });
+    Measure(e, t, r,
+            [](MeasureInput& in) { return Ang(in, kBPoint, kAPoint, kMenton, kTPoint) + PalatalTerm(in); });
 }
 
 void CalcMeasure92(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in) {
-        // The A-B term counts against the profile angle when B Point does not lie ahead of A Point.
-        const double sign = in.At(kBPoint).x > in.At(kAPoint).x ? 1.0 : -1.0;
-        return Ang(in, kNasion, kPogonion, kOrbitale, kPorion) +
-               sign * Ang(in, kBPoint, kAPoint, kPogonion, kNasion) + SignedPalatalTerm(in);
+        const CZevraPoint b = in.At(kBPoint);
+        const CZevraPoint a = in.At(kAPoint);
+        const CZevraPoint nasion = in.At(kNasion);
+        const CZevraPoint pogonion = in.At(kPogonion);
+        const double profile = Ang(in, kNasion, kPogonion, kOrbitale, kPorion);
+        // The A-B term counts against the profile angle unless B Point lies ahead of A Point across
+        // the line N-Pog: A -> B turns from N -> Pog to the same side as the face's forward
+        // direction Porion -> Orbitale does.
+        const double turn =
+            CrossOf(nasion, pogonion, a, b) * CrossOf(nasion, pogonion, in.At(kPorion), in.At(kOrbitale));
+        const double sign = turn > 0 ? 1.0 : -1.0;
+        return profile + sign * Ang(in, kBPoint, kAPoint, kPogonion, kNasion) + PalatalTerm(in);
     });
 }
 

@@ -1,6 +1,7 @@
 // The linear measurements, in millimetres: a length in image pixels divided by the ruler scale.
 // Signed lengths take their sign from comparing the ray along the reference line with the ray to
-// the landmark; the reference lines run from their first point to their second as written.
+// the landmark (the reference lines run from their first point to their second as written), or,
+// where a turned or mirrored film must not change it, from the face's own forward direction.
 #include "core/engine/MeasureCalculators.h"
 
 #include "core/engine/MeasureHelpers.h"
@@ -35,6 +36,15 @@ CZevraPoint FhFoot(MeasureInput& in, int p) {
 // The signed distance of landmark p from the FH perpendicular through landmark through.
 double FromFhPerpendicular(MeasureInput& in, int through, int p) {
     return SignedLineDist(in, in.At(p), in.At(through), FhFoot(in, through));
+}
+
+// The distance of landmark p from the FH perpendicular through landmark through: positive when p
+// lies ahead of it.
+double AheadOfFhPerpendicular(MeasureInput& in, int through, int p) {
+    const CZevraPoint from = in.At(through);
+    const CZevraPoint to = in.At(p);
+    const double length = in.LineDistance(to, from, FhFoot(in, through));
+    return FhAhead(in, from, to) > 0 ? length : -length;
 }
 
 // The signed distance of landmark p from the vertical through Subnasale: positive ahead of it.
@@ -216,26 +226,26 @@ void CalcMeasure93(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
         const CZevraPoint porion = in.At(kPorion);
         const CZevraPoint orbitale = in.At(kOrbitale);
         in.RequireApart(porion, orbitale);
-        // Turn both landmarks about Porion so that the FH plane lies level, then compare heights.
-        const double tilt = LineAngleToHorizontal(porion, orbitale);
-        const auto levelled = [&](CZevraPoint p) {
-            return PolarPoint(porion, DirectionAngle(porion, p) - tilt, Distance(porion, p));
-        };
-        return std::fabs(levelled(in.At(kU1Tip)).y - levelled(in.At(kStomionSuperius)).y);
+        // How far apart the two lie square to the FH plane.
+        const CZevraPoint tip = in.At(kU1Tip);
+        const double across = CrossOf(porion, orbitale, in.At(kStomionSuperius), tip);
+        return std::fabs(across) / Distance(porion, orbitale);
     });
 }
 
 void CalcMeasure95(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
-    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kSubnasale, kUpperLip); });
+    Measure(e, t, r,
+            [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kSubnasale, kUpperLip); });
 }
 
 void CalcMeasure96(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
-    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kSubnasale, kLowerLip); });
+    Measure(e, t, r,
+            [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kSubnasale, kLowerLip); });
 }
 
 void CalcMeasure97(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r,
-            [](MeasureInput& in, double) { return FromFhPerpendicular(in, kSubnasale, kStPogonion); });
+            [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kSubnasale, kStPogonion); });
 }
 
 void CalcMeasure100(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
@@ -343,18 +353,23 @@ void CalcMeasure127(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 
 void CalcMeasure131(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double pixelsPerMm) {
-        // 3 mm below A Point; y grows downwards.
+        // 3 mm below A Point, square to the FH plane: A Point lies below the plane on every film.
         const CZevraPoint a = in.At(kAPoint);
-        return Distance(CZevraPoint(a.x, a.y + 3.0 * pixelsPerMm), in.At(kSubnasale));
+        const CZevraPoint subnasale = in.At(kSubnasale);
+        const CZevraPoint down = FhDownTowards(in, a);
+        const double step = 3.0 * pixelsPerMm;
+        return Distance(CZevraPoint(a.x + step * down.x, a.y + step * down.y), subnasale);
     });
 }
 
 void CalcMeasure132(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        // The front of the incisor: whichever of its tip and labial gingival border lies further ahead.
+        // The front of the incisor: whichever of its tip and labial gingival border lies further
+        // ahead along the FH plane; the tip when neither does.
         const CZevraPoint tip = in.At(kU1Tip);
         const CZevraPoint border = in.At(kU1LabialGingival);
-        return Distance(tip.x >= border.x ? tip : border, in.At(kUpperLip));
+        const CZevraPoint lip = in.At(kUpperLip);
+        return Distance(FhAhead(in, border, tip) >= 0 ? tip : border, lip);
     });
 }
 

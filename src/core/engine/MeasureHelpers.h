@@ -30,6 +30,32 @@ inline CZevraPoint SnVerticalFoot(MeasureInput& in, int p) {
     return in.Foot(in.At(p), in.At(kSubnasale), BelowSubnasale(in));
 }
 
+// The cross product of the vectors a -> b and c -> d. Its sign says to which side of a -> b the
+// second vector turns; a mirrored film turns it the other way, so signs are only ever compared.
+inline double CrossOf(CZevraPoint a, CZevraPoint b, CZevraPoint c, CZevraPoint d) {
+    return (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+}
+
+// How far `to` lies ahead of `from`, in units of the FH plane's length: the face looks from
+// Porion towards Orbitale, whichever way the film is turned or mirrored.
+inline double FhAhead(MeasureInput& in, CZevraPoint from, CZevraPoint to) {
+    const CZevraPoint porion = in.At(kPorion);
+    const CZevraPoint orbitale = in.At(kOrbitale);
+    in.RequireApart(porion, orbitale);
+    return (orbitale.x - porion.x) * (to.x - from.x) + (orbitale.y - porion.y) * (to.y - from.y);
+}
+
+// The unit vector square to the FH plane that points to the side of the plane where `below`
+// lies. Given a landmark of the face below the plane, it is the face's own "down".
+inline CZevraPoint FhDownTowards(MeasureInput& in, CZevraPoint below) {
+    const CZevraPoint porion = in.At(kPorion);
+    const CZevraPoint orbitale = in.At(kOrbitale);
+    in.RequireApart(porion, orbitale);
+    const double length = Distance(porion, orbitale);
+    const double side = CrossOf(porion, orbitale, porion, below) < 0 ? -1.0 : 1.0;
+    return CZevraPoint(-side * (orbitale.y - porion.y) / length, side * (orbitale.x - porion.x) / length);
+}
+
 // The occlusal line: from the midpoint of the first molars' occlusal points (F1) to the midpoint
 // of the incisor tips (F2).
 inline CZevraPoint OcclusalMolar(MeasureInput& in) {

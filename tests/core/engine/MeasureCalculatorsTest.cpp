@@ -5,6 +5,7 @@
 
 #include "core/engine/BuiltinMeasureTable.h"
 #include "core/platform/Format.h"
+#include "core/tracing/Geometry.h"
 
 #include "EngineTestSupport.h"
 #include "core/database/DatabaseTestSupport.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -55,18 +57,41 @@ QJsonObject ExpectedValues() {
     return ReadJson(script.readAllStandardOutput());
 }
 
-// A tracing of the fixture, its landmarks stored under the keys of Key().
-CurvedObjectInfo FixtureTracing(const QJsonObject& entry, CZevraPoint offset = {}, double factor = 1.0) {
+CZevraPoint FixturePoint(const QJsonObject& entry, int index) {
+    const QJsonArray xy = entry.value("points").toObject().value(QString::number(index)).toArray();
+    return CZevraPoint(xy.at(0).toDouble(), xy.at(1).toDouble());
+}
+
+// A tracing of the fixture with every landmark, the ruler's included, moved by `place`; its
+// landmarks stored under the keys of Key().
+CurvedObjectInfo PlacedTracing(const QJsonObject& entry,
+                               const std::function<CZevraPoint(CZevraPoint)>& place) {
     std::vector<std::pair<int, std::pair<QString, CZevraPoint>>> landmarks;
     const QJsonObject points = entry.value("points").toObject();
-    for (auto it = points.begin(); it != points.end(); ++it) {
-        const QJsonArray xy = it.value().toArray();
-        const CZevraPoint position(xy.at(0).toDouble() * factor + offset.x,
-                                   xy.at(1).toDouble() * factor + offset.y);
-        landmarks.push_back({it.key().toInt(), {Key(it.key().toInt()), position}});
-    }
+    for (auto it = points.begin(); it != points.end(); ++it)
+        landmarks.push_back(
+            {it.key().toInt(), {Key(it.key().toInt()), place(FixturePoint(entry, it.key().toInt()))}});
     return TracingWith(landmarks, entry.value("rulerLength").toDouble());
 }
+
+CurvedObjectInfo FixtureTracing(const QJsonObject& entry, CZevraPoint offset = {}, double factor = 1.0) {
+    return PlacedTracing(
+        entry, [&](CZevraPoint p) { return CZevraPoint(p.x * factor + offset.x, p.y * factor + offset.y); });
+}
+
+double Degrees(double radians) {
+    return radians * 180 / kPi;
+}
+
+// Rows measured against the image's own vertical through Subnasale, which does not follow the FH
+// plane: they change when the film is turned.
+const std::set<int> kImageVertical = {116, 117, 118, 120, 124, 125, 127, 128, 129, 130};
+// Rows whose sign comes from the face's own directions, so a mirrored film (a face looking left)
+// keeps it too.
+const std::set<int> kFaceSigned = {50, 91, 92, 93, 95, 96, 97, 131, 132};
+// Picks the more forward lip by the image's direction angles, so a face looking left gets the
+// other lip; it stays as it is for now.
+constexpr int kLipByImageDirection = 66;
 
 class MeasureCalculators : public ::testing::Test {
 protected:
@@ -167,6 +192,65 @@ TEST_F(MeasureCalculators, MovingOrScalingTheWholeTracingChangesNoValue) {
     }
 }
 
+// A film turned about its centre or about Sella and moved measures the same face: only the rows
+// on the image's vertical move. A mirrored film (the face looking left) keeps every magnitude, and
+// the rows signed by the face's own directions keep their sign too.
+TEST_F(MeasureCalculators, TurningOrMirroringTheFilmKeepsTheFace) {
+    struct Placement {
+        const char* what;
+        bool mirrored;
+        double degrees;
+        bool aboutSella;
+    };
+    const Placement placements[] = {
+        {"-15 about the centre", false, -15, false},   {"-5 about the centre", false, -5, false},
+        {"+5 about the centre", false, 5, false},      {"+15 about the centre", false, 15, false},
+        {"-15 about Sella", false, -15, true},         {"+5 about Sella", false, 5, true},
+        {"+15 about Sella", false, 15, true},          {"mirrored", true, 0, false},
+        {"mirrored, +15 about Sella", true, 15, true},
+    };
+    const CZevraPoint centre(1000, 800); // the middle of a 2000 x 1600 film
+    const CZevraPoint shift(-213.25, 87.5);
+    for (const QString name : {"normal", "reversed"}) {
+        QJsonObject entry;
+        for (const QJsonValue item : Fixture().value("tracings").toArray())
+            if (item.toObject().value("name").toString() == name)
+                entry = item.toObject();
+        CurvedObjectInfo original = FixtureTracing(entry);
+        const ceph_method_result upright = Compute(original);
+        const auto& before = upright.Tables.at(0).Rows;
+        for (const Placement& p : placements) {
+            SCOPED_TRACE(name.toStdString() + ", " + p.what);
+            const auto mirror = [&](CZevraPoint q) {
+                return p.mirrored ? CZevraPoint(2 * centre.x - q.x, q.y) : q;
+            };
+            const CZevraPoint pivot = mirror(p.aboutSella ? FixturePoint(entry, 6) : centre);
+            CurvedObjectInfo placed = PlacedTracing(entry, [&](CZevraPoint q) {
+                q = RotatePoint(mirror(q), pivot, p.degrees);
+                return CZevraPoint(q.x + shift.x, q.y + shift.y);
+            });
+            const ceph_method_result result = Compute(placed);
+            const auto& after = result.Tables.at(0).Rows;
+            ASSERT_EQ(after.size(), before.size());
+            for (size_t i = 0; i < before.size(); ++i) {
+                const int measure = before[i].MeasureIdx;
+                SCOPED_TRACE(measure);
+                ASSERT_TRUE(before[i].result.hasValue);
+                EXPECT_TRUE(after[i].result.hasValue);
+                const double was = before[i].result.value;
+                const double is = after[i].result.value;
+                if (p.degrees != 0 && kImageVertical.count(measure))
+                    continue;
+                if (!p.mirrored || kFaceSigned.count(measure)) {
+                    EXPECT_NEAR(is, was, 1e-9);
+                } else if (measure != kLipByImageDirection) {
+                    EXPECT_NEAR(std::fabs(is), std::fabs(was), 1e-9);
+                }
+            }
+        }
+    }
+}
+
 // Small tracings with values worked out by hand.
 TEST_F(MeasureCalculators, HandWorkedExamples) {
     struct Case {
@@ -191,6 +275,93 @@ TEST_F(MeasureCalculators, HandWorkedExamples) {
         {"incisor along SN", 21, {{59, {100, 200}}, {58, {200, 200}}, {6, {0, 0}}, {7, {300, 0}}}, 180},
         {"Gonion-Menton over S-N", 99, {{29, {0, 0}}, {28, {80, 0}}, {6, {0, 50}}, {7, {100, 50}}}, 80},
         {"A Point on N-Pog", 1, {{7, {100, 0}}, {40, {100, 200}}, {26, {100, 400}}}, 0},
+        // The rows below take "ahead" from Porion -> Orbitale and "up" from the face, so tilted
+        // films and faces looking left read as the upright face looking right would.
+        {"FH-PP: ANS tilted up from a level FH",
+         50,
+         {{2, {100, 300}}, {3, {400, 300}}, {42, {100, 500}}, {41, {400, 400}}},
+         -Degrees(std::atan(1.0 / 3))},
+        {"FH-PP: the same face looking left",
+         50,
+         {{2, {400, 300}}, {3, {100, 300}}, {42, {400, 500}}, {41, {100, 400}}},
+         -Degrees(std::atan(1.0 / 3))},
+        {"FH-PP: ANS higher on a tilted film but down from FH",
+         50,
+         {{2, {100, 400}}, {3, {400, 100}}, {42, {100, 600}}, {41, {400, 450}}},
+         Degrees(std::atan(1.0 / 3))},
+        {"FH-PP: palate parallel to FH",
+         50,
+         {{2, {100, 300}}, {3, {400, 300}}, {42, {100, 500}}, {41, {400, 500}}},
+         0},
+        {"ODI: the palatal term is FH-PP",
+         91,
+         {{25, {300, 700}},
+          {40, {300, 450}},
+          {28, {300, 800}},
+          {61, {0, 800}},
+          {42, {100, 500}},
+          {41, {400, 400}},
+          {2, {100, 300}},
+          {3, {400, 300}}},
+         90 - Degrees(std::atan(1.0 / 3))},
+        {"APDI: B Point behind A Point, ANS tilted up",
+         92,
+         {{7, {400, 100}},
+          {26, {400, 700}},
+          {3, {400, 300}},
+          {2, {100, 300}},
+          {25, {390, 600}},
+          {40, {400, 450}},
+          {42, {100, 500}},
+          {41, {400, 400}}},
+         90 - Degrees(std::atan(1.0 / 15)) - Degrees(std::atan(1.0 / 3))},
+        {"APDI: B Point ahead across a receding N-Pog, behind on the image",
+         92,
+         {{7, {400, 100}},
+          {26, {300, 700}},
+          {3, {400, 300}},
+          {2, {100, 300}},
+          {25, {340, 550}},
+          {40, {350, 400}},
+          {42, {100, 500}},
+          {41, {400, 500}}},
+         90 - Degrees(std::atan(1.0 / 15))},
+        {"U1-Stms across a tilted FH, face looking left",
+         93,
+         {{2, {400, 300}}, {3, {100, 400}}, {58, {100, 700}}, {16, {150, 600}}},
+         5 * std::sqrt(10.0)},
+        {"Upper Lip behind the FH perpendicular on a tilted film",
+         95,
+         {{2, {100, 400}}, {3, {400, 100}}, {13, {500, 500}}, {15, {520, 560}}},
+         -4 * std::sqrt(2.0)},
+        {"Lower Lip ahead, face looking left",
+         96,
+         {{2, {500, 300}}, {3, {200, 300}}, {13, {100, 500}}, {18, {90, 600}}},
+         2},
+        {"ST Pogonion behind on a tilted film",
+         97,
+         {{2, {100, 400}}, {3, {500, 100}}, {13, {500, 500}}, {20, {522, 546}}},
+         -2},
+        {"3 mm below A Point on a level FH",
+         131,
+         {{2, {100, 300}}, {3, {400, 300}}, {40, {400, 400}}, {13, {420, 400}}},
+         5},
+        {"3 mm below A Point square to a tilted FH",
+         131,
+         {{2, {100, 400}}, {3, {500, 100}}, {40, {400, 400}}, {13, {416, 388}}},
+         5},
+        {"3 mm below A Point, tilted face looking left",
+         131,
+         {{2, {700, 400}}, {3, {300, 100}}, {40, {400, 400}}, {13, {384, 388}}},
+         5},
+        {"gingival border ahead along a tilted FH",
+         132,
+         {{2, {100, 400}}, {3, {500, 100}}, {58, {400, 500}}, {56, {390, 470}}, {15, {420, 510}}},
+         10},
+        {"tip and border level along FH: the tip",
+         132,
+         {{2, {100, 400}}, {3, {500, 100}}, {58, {400, 500}}, {56, {370, 460}}, {15, {424, 493}}},
+         5},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<int, std::pair<QString, CZevraPoint>>> landmarks;

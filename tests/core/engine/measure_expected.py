@@ -114,18 +114,6 @@ def direction(a, b):
     return 0.0 if dx > 0 else 180.0
 
 
-def line_angle_to_horizontal(a, b):
-    dx, dy = b[0] - a[0], b[1] - a[1]
-    if dx == 0 and dy == 0:
-        return 0.0
-    return asin_deg(dy / math.sqrt(floored(dx * dx + dy * dy)))
-
-
-def polar(o, angle, d):
-    radians = angle / 180 * PI
-    return (math.cos(radians) * d + o[0], math.sin(radians) * d + o[1])
-
-
 def guard(d):
     if abs(d) < FLOOR:
         return FLOOR if d >= 0 else -FLOOR
@@ -142,6 +130,25 @@ def crossing(p1, p2, p3, p4):
     k2 = (p3[1] - p4[1]) / guard(p3[0] - p4[0])
     x = (k1 * p1[0] - k2 * p3[0] + p3[1] - p1[1]) / guard(k1 - k2)
     return (x, (x - p1[0]) * k1 + p1[1])
+
+
+def fh_frame(po, orb):
+    """Coordinates along the FH plane (u, forward from Porion towards Orbitale) and across it (v,
+    clockwise from u, that is downwards on a film facing right)."""
+    apart(po, orb)
+    length = dist(po, orb)
+    ex, ey = (orb[0] - po[0]) / length, (orb[1] - po[1]) / length
+
+    def coordinates(p):
+        dx, dy = p[0] - po[0], p[1] - po[1]
+        return (ex * dx + ey * dy, ex * dy - ey * dx)
+
+    return coordinates
+
+
+def ahead(po, orb, p, q):
+    """Positive when q lies ahead of p along the FH plane, 0 when level (exact for whole numbers)."""
+    return (orb[0] - po[0]) * (q[0] - p[0]) + (orb[1] - po[1]) * (q[1] - p[1])
 
 
 def quotient(n, d):
@@ -191,22 +198,34 @@ def angular(P):
         apart(P[40], P[26])  # the ray A Point to Pogonion gives the sign
         return -cr(P[40], P[25], P[26]) * a
 
-    def m50():
-        if P[41][1] < P[42][1]:
-            return -ang(P[41], P[42], P[3], P[2])
-        return ang(P[42], P[41], P[2], P[3])
+    def depth(p):
+        """How far p lies below the FH plane on a film facing right, times the plane's length;
+        exact for whole-number positions, so that the fixture's ties stay ties."""
+        po, orb = P[2], P[3]
+        return (orb[0] - po[0]) * (p[1] - po[1]) - (orb[1] - po[1]) * (p[0] - po[0])
 
-    def palatal_term():
-        if P[42][1] < P[41][1]:
-            return -ang(P[41], P[42], P[3], P[2])
-        return ang(P[42], P[41], P[2], P[3])
+    def m50():
+        """FH-PP, negative when ANS tilts upward from the FH plane. The palate lies below the
+        plane, so a film whose palate has a negative depth is read mirrored."""
+        a = ang(P[42], P[41], P[2], P[3])
+        ans, pns = depth(P[41]), depth(P[42])
+        if ans + pns == 0:
+            return a  # a palate centred on the plane counts as level
+        flip = -1 if ans + pns < 0 else 1
+        return -a if flip * (ans - pns) < 0 else a
 
     def m92():
-        if P[25][0] > P[40][0]:
-            middle = ang(P[25], P[40], P[26], P[7])
-        else:
-            middle = -ang(P[40], P[25], P[7], P[26])
-        return ang(P[7], P[26], P[3], P[2]) + middle + palatal_term()
+        """The A-B term is positive when B Point lies ahead of A Point across the line N-Pog,
+        ahead being the side of that line's normal that points forward along the FH plane."""
+        profile = ang(P[7], P[26], P[3], P[2])
+        middle = ang(P[25], P[40], P[26], P[7])
+        n, pog, a, b = P[7], P[26], P[40], P[25]
+        fx, fy = P[3][0] - P[2][0], P[3][1] - P[2][1]
+        normal = (pog[1] - n[1], n[0] - pog[0])
+        if normal[0] * fx + normal[1] * fy < 0:
+            normal = (-normal[0], -normal[1])
+        forward = normal[0] * (b[0] - a[0]) + normal[1] * (b[1] - a[1])
+        return profile + (middle if forward > 0 else -middle) + m50()
 
     def m66():
         apart(P[20], P[15])
@@ -255,7 +274,7 @@ def angular(P):
         78: lambda: ang(P[35], P[6], P[35], P[65]),
         79: lambda: ang(P[6], P[7], P[6], P[35]) + ang(P[35], P[6], P[35], P[65]) + ang(P[65], P[35], P[65], P[28]),
         90: lambda: ang(P[61], P[28], F1(), F2()),
-        91: lambda: ang(P[25], P[40], P[28], P[61]) + palatal_term(),
+        91: lambda: ang(P[25], P[40], P[28], P[61]) + m50(),
         92: m92,
         94: lambda: ang(P[13], P[64], P[13], P[15]),
         98: lambda: ang(P[3], P[2], P[7], P[40]),
@@ -284,6 +303,11 @@ def linear(P):
         foot = pf(P[through], P[2], P[3])
         return signed(P[x], P[through], foot)
 
+    def fh_perp_ahead(through, x):
+        foot = pf(P[through], P[2], P[3])
+        q = pl(P[x], P[through], foot)
+        return q if ahead(P[2], P[3], P[through], P[x]) > 0 else -q
+
     def fh_perp(through, x):
         return pl(P[x], P[through], pf(P[through], P[2], P[3]))
 
@@ -303,18 +327,15 @@ def linear(P):
         return -q if b_foot[0] > a_foot[0] else q
 
     def m93():
-        po = P[2]
-        theta = line_angle_to_horizontal(po, P[3])
-        apart(po, P[3])
-        turned = [polar(po, direction(po, P[i]) - theta, dist(po, P[i])) for i in (58, 16)]
-        return abs(turned[0][1] - turned[1][1])
+        frame = fh_frame(P[2], P[3])
+        return abs(frame(P[58])[1] - frame(P[16])[1])
 
     def m127():
         q = sn_feet(58, 16)
         return q if P[58][1] >= P[16][1] else -q
 
     def m132():
-        x = P[58] if P[58][0] >= P[56][0] else P[56]
+        x = P[58] if ahead(P[2], P[3], P[56], P[58]) >= 0 else P[56]
         return dist(x, P[15])
 
     return {
@@ -356,9 +377,9 @@ def linear(P):
         88: lambda: pl(P[52], P[7], P[26]),
         89: lambda: pl(P[58], P[7], P[26]),
         93: m93,
-        95: lambda: fh_perp_signed(13, 15),
-        96: lambda: fh_perp_signed(13, 18),
-        97: lambda: fh_perp_signed(13, 20),
+        95: lambda: fh_perp_ahead(13, 15),
+        96: lambda: fh_perp_ahead(13, 18),
+        97: lambda: fh_perp_ahead(13, 20),
         100: lambda: fh_perp(6, 36),
         102: lambda: dist(pf(P[58], F1(), F2()), pf(P[52], F1(), F2())),
         103: lambda: pl(P[58], F1(), F2()) + pl(P[52], F1(), F2()),
@@ -436,11 +457,13 @@ def measure_all(tracing):
         record(index, formula)
     for index, formula in linear(tracing).items():
         record(index, lambda f=formula: (lambda s: f() / s)(tracing.scale()))
-    # Subnasale to the point 3 mm below A Point.
+    # Subnasale to the point 3 mm below A Point, square to the FH plane on A Point's side of it.
     def m131():
         s = tracing.scale()
-        a = tracing[40]
-        return dist((a[0], a[1] + 3.0 * s), tracing[13]) / s
+        frame = fh_frame(tracing[2], tracing[3])
+        a, sn = frame(tracing[40]), frame(tracing[13])
+        below = (a[0], a[1] + (-3.0 if a[1] < 0 else 3.0) * s)
+        return dist(below, sn) / s
 
     record(131, m131)
     for index, formula in ratios(tracing).items():
