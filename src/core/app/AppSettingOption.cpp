@@ -103,7 +103,12 @@ bool ApplyOptionSettings(const QString& folder, const QString& watermarkText, co
     }
     if (!CheckNewDataFolder(folder))
         return false;
+    const QString previous = theApp.GetUserDataFolder();
     theApp.SetUserDataFolder(folder);
+    if (!theApp.LockDataFolder()) {
+        theApp.SetUserDataFolder(previous);
+        return false;
+    }
     CAppConfig& config = theApp.m_config;
     config.WaterMarkString = watermarkText;
     config.WaterMarkImage = watermarkImage;

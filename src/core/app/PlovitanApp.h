@@ -135,6 +135,10 @@ public:
     int ExitInstance();
     // TRUE when another instance runs (after the message); this instance then holds no lock.
     bool CheckSingleInstance();
+    // Holds the lock of the current data folder, which two processes (of one or two users) never
+    // share; the lock of an earlier folder is let go. False, after a message naming the user and
+    // the process that hold it, when another process has the folder.
+    bool LockDataFolder();
     CStartupStep GetStartupStep() const { return m_startupStep; }
 
     // The signed-in account; the main window's Login button shows the user name when signed in
@@ -163,6 +167,8 @@ private:
 
     std::unique_ptr<CKeepAlive> m_pKeepAlive;
     std::unique_ptr<QLockFile> m_pInstanceLock;
+    std::unique_ptr<QLockFile> m_pDataFolderLock;
+    QString m_lockedDataFolder;
     CStartupStep m_startupStep{};
     bool m_bConfigReady = false;    // the configuration was read: writing it back keeps its values
     bool m_bRefused = false;        // another instance runs: this one writes nothing

@@ -135,7 +135,12 @@ bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks) {
         return false;
 
     theApp.m_loginInfo.user_name = user;
+    const QString previous = theApp.GetUserDataFolder();
     theApp.SetUserDataFolder(root);
+    if (!theApp.LockDataFolder()) {
+        theApp.SetUserDataFolder(previous);
+        return false;
+    }
     CPatientDB db;
     if (!SetupPatientDataBase(db))
         return false;

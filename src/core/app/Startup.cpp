@@ -10,10 +10,15 @@
 #include "core/cloud/CloudRequest.h"
 #include "core/cloud/CloudSession.h"
 #include "core/database/PatientDB.h"
+#include "core/platform/Format.h"
+#include "core/platform/Messages.h"
 #include "core/platform/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +51,8 @@ CPlovitanApp::~CPlovitanApp() {
 bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
     m_bRefused = false;
     m_bConfigReady = false;
+    // Patient records are health data: whatever the program creates is the user's alone.
+    ::umask(S_IRWXG | S_IRWXO);
 
     m_startupStep = CStartupStep::InstanceGuard;
     if (CheckSingleInstance()) {
@@ -69,6 +76,10 @@ bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
     m_startupStep = CStartupStep::FoldersAndConfig;
     if (!InitFoldersAndConfig())
         return false;
+    if (!LockDataFolder()) {
+        m_bRefused = true;
+        return false;
+    }
     m_bConfigReady = true;
 
     m_startupStep = CStartupStep::PatientDatabase;
@@ -114,6 +125,8 @@ int CPlovitanApp::ExitInstance() {
             profile->setValue(QStringLiteral("File%1").arg(i + 1), m_recentFiles[i]);
         profile->endGroup();
     }
+    m_pDataFolderLock.reset();
+    m_lockedDataFolder.clear();
     m_pInstanceLock.reset();
     return 0;
 }
@@ -134,6 +147,34 @@ bool CPlovitanApp::CheckSingleInstance() {
         return false;
     LangMessageBox(QStringLiteral("Zevra已经在运行！"),
                    QStringLiteral("There is already a Zevra instance running!"));
+    return true;
+}
+
+bool CPlovitanApp::LockDataFolder() {
+    const QString folder = GetUserDataFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return true; // nothing to guard; the folder steps report a missing folder
+    if (m_pDataFolderLock && m_lockedDataFolder == folder)
+        return true;
+    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral(".zevra-data.lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError)
+            return true; // a folder without room for the lock is refused by the first write
+        qint64 pid = 0;
+        QString host, program;
+        lock->getLockInfo(&pid, &host, &program);
+        const QString owner = QFileInfo(folder + QStringLiteral(".zevra-data.lock")).owner();
+        ShowMessage(FormatText(
+            LangStr(QStringLiteral("数据文件夹'%s'正在被另一个Zevra使用（用户 %s，进程 %d，%s）！"),
+                    QStringLiteral("The data folder '%s' is in use by another Zevra "
+                                   "(user %s, process %d on %s)!\nClose it there first.")),
+            {Arg(folder), Arg(owner.isEmpty() ? QStringLiteral("?") : owner), Arg(static_cast<int>(pid)),
+             Arg(host)}));
+        return false;
+    }
+    m_pDataFolderLock = std::move(lock);
+    m_lockedDataFolder = folder;
     return true;
 }
 

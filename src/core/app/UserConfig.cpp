@@ -279,6 +279,8 @@ void CPlovitanApp::SetUserDataFolder(const QString& folder) {
         return;
     }
     m_config.PatientsDir = WithTrailingSlash(folder);
+    // A folder made open to every account by an earlier version (or by hand) is closed again.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 bool CPlovitanApp::ReadUserConfig(const QString& path) {

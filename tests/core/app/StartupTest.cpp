@@ -7,6 +7,7 @@
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -148,6 +149,60 @@ TEST(Startup, StepsInOrderAndWhatTheExitWrites) {
         }
         EXPECT_EQ(QFileInfo::exists(theApp.GetBackupArchivePath(QDate::currentDate())), c.written) << c.what;
     }
+}
+
+TEST(Startup, TheDataFolderIsTheUsersAloneAndOneProcessAtATime) {
+    const QString home = MakeTestFolder(QStringLiteral("data-folder-lock"));
+    CHomeGuard guard(home);
+    const QString data = WriteGoodConfig(home);
+    const auto mode = [](const QString& path) { return QFileInfo(path).permissions() & 0x7777; };
+    // Left open to every account, as an earlier version made it.
+    ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther));
+    CStartupHooks hooks;
+    hooks.createMainWindow = [] { return true; };
+
+    // Another process (here under another profile) works in the folder: this start stops, says
+    // who has it, and writes nothing at exit.
+    const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+    {
+        CPlovitanApp other;
+        other.m_config.PatientsDir = data;
+        ASSERT_TRUE(other.LockDataFolder());
+        Recorder().Clear();
+        EXPECT_FALSE(theApp.InitInstance(hooks));
+        EXPECT_EQ(theApp.GetStartupStep(), CStartupStep::FoldersAndConfig);
+        ASSERT_EQ(Recorder().Messages().size(), 1);
+        const QString message = Recorder().Messages().front();
+        EXPECT_TRUE(message.contains(data)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("process %1").arg(QCoreApplication::applicationPid())))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QFileInfo(data).owner())) << message.toStdString();
+        theApp.ExitInstance();
+        EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore);
+    }
+
+    // Once it is gone the program starts; the folder is closed to other accounts and what the
+    // program makes in it is the user's alone.
+    Recorder().Clear();
+    EXPECT_TRUE(theApp.InitInstance(hooks));
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    EXPECT_EQ(mode(data), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(mode(data + "patients.db"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
+    {
+        CPlovitanApp other;
+        other.m_config.PatientsDir = data;
+        EXPECT_FALSE(other.LockDataFolder()) << "the running program holds the folder";
+    }
+    theApp.m_config.BackupPeriod = 1;
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    const QString backup = theApp.GetBackupArchivePath(QDate::currentDate());
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(mode(backup), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                QFileDevice::WriteUser);
 }
 
 TEST(Startup, GuardPassesOnceTheOtherInstanceIsGone) {
