@@ -19,6 +19,9 @@ int OrbitaleFullHandler(CCephEngine& engine, digital_draw_setting* setting, CZev
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    // Every contour of the orbit is measured from Porion.
+    if (!f.Asks({2}))
+        return 1;
     const CZevraPoint porion = f.L(2);
     const CZevraPoint c = f.C();
     const double d = Distance(porion, c);
@@ -51,6 +54,8 @@ int OrbitaleSimpleHandler(CCephEngine& engine, digital_draw_setting* setting, CZ
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    if (!f.Asks({2}))
+        return 1;
     const CZevraPoint porion = f.L(2);
     const double d = Distance(porion, f.C());
     // A hidden holder of the named point, counted in Simple mode only.
@@ -66,6 +71,8 @@ int PnsHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPoint p
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    if (!f.Asks({4, 5}))
+        return 1;
     const CZevraPoint ptm = f.L(5);
     const CZevraPoint pt = f.L(4);
     const double a = DirectionAngle(ptm, pt);
@@ -86,29 +93,35 @@ int PtPointHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPoi
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    // The clivus runs from the sella's outline down to Basion and back, the line from Basion to
+    // Nasion: a method that asks for PT Point only for the lines of Gonion has neither.
+    if (!f.Asks({8}))
+        return 1;
     const CZevraPoint basion = f.L(8);
-    const CZevraPoint c = f.C();
-    const CZevraPoint b1 = f.Named(QStringLiteral("Basion_1"));
-    const CZevraPoint b2 = f.Named(QStringLiteral("Basion_2"));
-    const CZevraPoint m1 = MidPoint(b2, basion);
-    const CZevraPoint m2 = MidPoint(m1, basion);
-    const CZevraPoint m3 = MidPoint(m1, c);
-    const CZevraPoint m4 = MidPoint(m3, basion);
-    const CZevraPoint m5 = MidPoint(b1, c);
-    // Fixed pixel offsets: the curve's turn at Basion keeps its size at any zoom.
-    const CZevraPoint q1 = PolarPoint(basion, DirectionAngle(basion, m2) - 15, 9.0);
-    const CZevraPoint q2 = PolarPoint(basion, DirectionAngle(basion, m2) + 55, 10.0);
+    if (f.Asks({6})) {
+        const CZevraPoint c = f.C();
+        const CZevraPoint b1 = f.Named(QStringLiteral("Basion_1"));
+        const CZevraPoint b2 = f.Named(QStringLiteral("Basion_2"));
+        const CZevraPoint m1 = MidPoint(b2, basion);
+        const CZevraPoint m2 = MidPoint(m1, basion);
+        const CZevraPoint m3 = MidPoint(m1, c);
+        const CZevraPoint m4 = MidPoint(m3, basion);
+        const CZevraPoint m5 = MidPoint(b1, c);
+        // Fixed pixel offsets: the curve's turn at Basion keeps its size at any zoom.
+        const CZevraPoint q1 = PolarPoint(basion, DirectionAngle(basion, m2) - 15, 9.0);
+        const CZevraPoint q2 = PolarPoint(basion, DirectionAngle(basion, m2) + 55, 10.0);
 
-    CurvedObject clivus = f.NewContour(ContourOpenCurve, row->part_type);
-    for (const CZevraPoint& p : {b2, m1, m2, q1})
-        f.Drive(clivus, p);
-    f.Anchor(clivus, 8, basion);
-    for (const CZevraPoint& p : {q2, m4, m3, m5, b1})
-        f.Drive(clivus, p);
-    f.Drive(clivus, b1, 265, Distance(b1, m5) / 2);
-    f.FinishCurve(clivus);
-
-    f.Line(2, {8, basion, f.K(8)}, {7, f.L(7), f.K(7)}, 0.1, std::nullopt);
+        CurvedObject clivus = f.NewContour(ContourOpenCurve, row->part_type);
+        for (const CZevraPoint& p : {b2, m1, m2, q1})
+            f.Drive(clivus, p);
+        f.Anchor(clivus, 8, basion);
+        for (const CZevraPoint& p : {q2, m4, m3, m5, b1})
+            f.Drive(clivus, p);
+        f.Drive(clivus, b1, 265, Distance(b1, m5) / 2);
+        f.FinishCurve(clivus);
+    }
+    if (f.Asks({7}))
+        f.Line(2, {8, basion, f.K(8)}, {7, f.L(7), f.K(7)}, 0.1, std::nullopt);
     return 1;
 }
 
@@ -117,6 +130,9 @@ int BridgeOfNoseHandler(CCephEngine& engine, digital_draw_setting* setting, CZev
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    // Nose and brow both hang from Nasion; the brow reaches to the soft-tissue glabella.
+    if (!f.Asks({7}))
+        return 1;
     const CZevraPoint p = f.L(7);
     const CZevraPoint c = f.C();
     const CZevraPoint v1 = PolarPoint(p, DirectionAngle(p, c) + 5, Distance(p, c) * 3 / 4);
@@ -129,6 +145,8 @@ int BridgeOfNoseHandler(CCephEngine& engine, digital_draw_setting* setting, CZev
     f.Drive(nose, v3);
     f.FinishCurve(nose);
 
+    if (!f.Asks({9}))
+        return 1;
     const CZevraPoint glabella = f.L(9);
     const CZevraPoint v4 = PolarPoint(p, DirectionAngle(p, glabella) - 20, Distance(p, glabella));
     CurvedObject brow = f.NewContour(ContourOpenCurve, row->part_type);

@@ -7,6 +7,7 @@
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/tracing/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,10 @@ bool CHandlerFrame::Prepare() {
     m_tracing = m_setting->pCurrentTracing;
     m_scale = HandlerScale(m_setting);
     m_contourLandmark = m_engine.GetPointIndexByName(m_row->point_name);
+    // The list the digitizing record shows first; a record that holds none digitizes the method
+    // of its name as the engine lists it.
+    m_asked = !m_setting->methPoint.empty() ? &m_setting->methPoint
+                                            : m_engine.GetMethodPoints(m_setting->MethodName);
     return true;
 }
 
@@ -53,6 +58,17 @@ CZevraPoint CHandlerFrame::L(int n) {
 
 CZevraPoint CHandlerFrame::Named(const QString& name) {
     return m_engine.GetPointByName(m_tracing, name);
+}
+
+bool CHandlerFrame::Asks(std::initializer_list<int> landmarks) const {
+    if (!m_asked)
+        return true;
+    const int mode = m_setting->MeasureMode;
+    return std::all_of(landmarks.begin(), landmarks.end(), [&](int n) {
+        return std::any_of(m_asked->begin(), m_asked->end(), [&](const ceph_method_point& p) {
+            return p.point_index == n && (p.measure_type & mode) != 0;
+        });
+    });
 }
 
 QString CHandlerFrame::K(int n) const {

@@ -9,8 +9,10 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 #include <set>
+#include <vector>
 
 class CurvedObjectInfo;
 
@@ -33,8 +35,8 @@ public:
     // the landmark as a one-point contour. False (nothing changed) without a tracing or a row, or
     // for a position that is not a finite number.
     bool Begin();
-    // Only checks the arguments and takes the tracing, so that positions can be read before an
-    // earlier placement goes; Begin may follow.
+    // Only checks the arguments and takes the tracing and the method's landmark list, so that
+    // positions can be read before an earlier placement goes; Begin may follow.
     bool Prepare();
 
     CZevraPoint C() const { return m_placed; }
@@ -42,6 +44,10 @@ public:
     CZevraPoint L(int n);
     // A named point of the tracing; (0,0) after a message when it is missing.
     CZevraPoint Named(const QString& name);
+    // Whether the method being digitized asks for every one of these landmarks in this mode. A part
+    // of a contour built from a landmark the method never asks for is left out, for that landmark
+    // would only ever read as the origin; without a known method every landmark counts as asked.
+    bool Asks(std::initializer_list<int> landmarks) const;
     QString K(int n) const;
     int Index() const; // the placed landmark's index
     QString Key() const;
@@ -83,5 +89,6 @@ private:
     CurvedObjectInfo* m_tracing = nullptr;
     double m_scale = 1.0;
     int m_contourLandmark = kNoPointIndex;
-    std::set<int> m_missing; // landmarks read before they were placed
+    const std::vector<ceph_method_point>* m_asked = nullptr; // the method's landmark list, if known
+    std::set<int> m_missing;                                 // landmarks read before they were placed
 };

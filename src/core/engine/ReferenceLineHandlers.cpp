@@ -5,12 +5,15 @@
 
 #include <QString>
 
+#include <map>
+
 int APointHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPoint placed,
                   const ceph_point_def* row) {
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
-    f.Line(17, {7, f.L(7), f.K(7)}, {40, f.C(), f.K(40)}, std::nullopt, std::nullopt);
+    if (f.Asks({7}))
+        f.Line(17, {7, f.L(7), f.K(7)}, {40, f.C(), f.K(40)}, std::nullopt, std::nullopt);
     return 1;
 }
 
@@ -19,7 +22,8 @@ int PogonionHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPo
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
-    f.Line(4, {7, f.L(7), f.K(7)}, {26, f.C(), f.K(26)}, std::nullopt, 0.1);
+    if (f.Asks({7}))
+        f.Line(4, {7, f.L(7), f.K(7)}, {26, f.C(), f.K(26)}, std::nullopt, 0.1);
     return 1;
 }
 
@@ -28,15 +32,20 @@ int GonionHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPoin
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
-    const line_end gnathion{27, f.L(27), f.K(27)};
-    f.Line(5, {6, f.L(6), f.K(6)}, gnathion, std::nullopt, 0.1);
+    // Each line is left out where the method does not ask for one of its landmarks.
+    const auto end = [&](int n) { return line_end{n, f.L(n), f.K(n)}; };
+    if (f.Asks({6, 27}))
+        f.Line(5, end(6), end(27), std::nullopt, 0.1);
     // The mandibular plane of that one method runs through Gnathion and Gonion, of all the
     // others through Menton and T Point.
-    if (f.MethodName() == QLatin1String("Steiner+Wits"))
-        f.Line(6, gnathion, {f.Index(), f.C(), f.Key()}, 0.2, 1.0);
-    else
-        f.Line(7, {28, f.L(28), f.K(28)}, {61, f.L(61), f.K(61)}, 0.2, 1.0);
-    f.Line(8, {4, f.L(4), f.K(4)}, {27, f.L(27), f.K(27)}, std::nullopt, 0.1);
+    if (f.MethodName() == QLatin1String("Steiner+Wits")) {
+        if (f.Asks({27}))
+            f.Line(6, end(27), {f.Index(), f.C(), f.Key()}, 0.2, 1.0);
+    } else if (f.Asks({28, 61})) {
+        f.Line(7, end(28), end(61), 0.2, 1.0);
+    }
+    if (f.Asks({4, 27}))
+        f.Line(8, end(4), end(27), std::nullopt, 0.1);
     return 1;
 }
 
@@ -45,17 +54,29 @@ int GonionPrimeHandler(CCephEngine& engine, digital_draw_setting* setting, CZevr
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
-    const line_end sella{6, f.L(6), f.K(6)};
-    const line_end nasion{7, f.L(7), f.K(7)};
-    const line_end menton{28, f.L(28), f.K(28)};
-    const line_end articulare{35, f.L(35), f.K(35)};
     // The placed point keeps a name of its own in these lines rather than its key.
     const line_end gonionPrime{65, f.C(), QStringLiteral("Go\u0060")};
-    f.Line(11, nasion, menton, std::nullopt, std::nullopt);
-    f.Line(12, nasion, gonionPrime, std::nullopt, std::nullopt);
-    f.Line(13, gonionPrime, menton, std::nullopt, std::nullopt);
-    f.Line(14, gonionPrime, sella, std::nullopt, std::nullopt);
-    f.Line(15, gonionPrime, articulare, std::nullopt, std::nullopt);
-    f.Line(16, sella, articulare, std::nullopt, std::nullopt);
+    constexpr int kSelf = -1;
+    struct prime_line {
+        int lineId;
+        int first;
+        int second;
+    };
+    constexpr prime_line lines[] = {{11, 7, 28},    {12, 7, kSelf},  {13, kSelf, 28},
+                                    {14, kSelf, 6}, {15, kSelf, 35}, {16, 6, 35}};
+    // Each landmark is read once, and only when the method asks for it; a line through one it
+    // does not ask for is left out.
+    std::map<int, line_end> ends;
+    const auto end = [&](int n) {
+        if (n == kSelf)
+            return gonionPrime;
+        if (!ends.count(n))
+            ends[n] = line_end{n, f.L(n), f.K(n)};
+        return ends[n];
+    };
+    const auto asked = [&](int n) { return n == kSelf || f.Asks({n}); };
+    for (const prime_line& l : lines)
+        if (asked(l.first) && asked(l.second))
+            f.Line(l.lineId, end(l.first), end(l.second), std::nullopt, std::nullopt);
     return 1;
 }

@@ -18,6 +18,9 @@ int SellaFullHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraP
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    // Every contour of the sella is measured along Sella-Nasion.
+    if (!f.Asks({7}))
+        return 1;
     const CZevraPoint c = f.C();
     const CZevraPoint nasion = f.L(7);
     const CZevraPoint m = MidPoint(c, nasion);
@@ -58,6 +61,8 @@ int SellaSimpleHandler(CCephEngine& engine, digital_draw_setting* setting, CZevr
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    if (!f.Asks({7}))
+        return 1;
     const CZevraPoint c = f.C();
     const CZevraPoint nasion = f.L(7);
     const CZevraPoint m = MidPoint(c, nasion);
@@ -84,6 +89,8 @@ int U1LingualBorderHandler(CCephEngine& engine, digital_draw_setting* setting, C
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    if (!f.Asks({56, 40, 41, 42}))
+        return 1;
     const CZevraPoint c = f.C();
     const CZevraPoint labial = f.L(56);
     const CZevraPoint aPoint = f.L(40);
@@ -125,22 +132,31 @@ int StomionSuperiusHandler(CCephEngine& engine, digital_draw_setting* setting, C
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    if (!f.Asks({9, 10, 12, 13, 14, 15}))
+        return 1;
     const CZevraPoint c = f.C();
     CurvedObject profile = f.NewContour(ContourOpenCurve, row->part_type);
     const CZevraPoint glabella = f.L(9);
     const CZevraPoint stNasion = f.L(10);
-    const CZevraPoint bridge = f.L(11);
     const CZevraPoint tip = f.L(12);
     f.Anchor(profile, 9, glabella);
     f.Drive(profile, MidPoint(glabella, stNasion));
     f.Anchor(profile, 10, stNasion);
-    f.Drive(profile, Toward(stNasion, bridge, 5, 0.5));
-    f.Anchor(profile, 11, bridge);
-    f.Drive(profile, Toward(bridge, tip, -5, 0.5));
+    // The bridge of the nose runs through its landmark where the method asks for it, else
+    // straight on from ST Nasion to the tip.
+    if (f.Asks({11})) {
+        const CZevraPoint bridge = f.L(11);
+        f.Drive(profile, Toward(stNasion, bridge, 5, 0.5));
+        f.Anchor(profile, 11, bridge);
+        f.Drive(profile, Toward(bridge, tip, -5, 0.5));
+    } else {
+        f.Drive(profile, MidPoint(stNasion, tip));
+    }
     f.Anchor(profile, 12, tip);
     // Two methods trace the columella through their own landmark Cm.
     const QString method = f.MethodName();
-    const bool throughCm = method == QLatin1String("Zevra") || method == QLatin1String("Wuhan University");
+    const bool throughCm =
+        (method == QLatin1String("Zevra") || method == QLatin1String("Wuhan University")) && f.Asks({64});
     if (throughCm) {
         f.Anchor(profile, 64, f.L(64));
     }
@@ -165,6 +181,9 @@ int ZygomaticCrestHandler(CCephEngine& engine, digital_draw_setting* setting, CZ
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Begin())
         return 0;
+    // The crest starts on Sella-Nasion.
+    if (!f.Asks({6, 7}))
+        return 1;
     const CZevraPoint c = f.C();
     const CZevraPoint sella = f.L(6);
     const CZevraPoint nasion = f.L(7);

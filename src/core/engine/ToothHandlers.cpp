@@ -8,6 +8,7 @@
 #include "core/tracing/ToothObj.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,15 @@ int PlaceTooth(const tooth_handler_def& def, CCephEngine& engine, digital_draw_s
     CHandlerFrame f(engine, setting, placed, row);
     if (!f.Prepare())
         return 0;
+    // A method that does not ask for the other two landmarks keeps this one a plain point.
+    std::vector<int> others;
+    for (int n : def.landmarks)
+        if (n != f.Index())
+            others.push_back(n);
+    if (others.size() == 2 && !f.Asks({others[0], others[1]})) {
+        f.Begin();
+        return 1;
+    }
     // The other two landmarks may live only in the template of an earlier placement, which goes
     // with it: read them first. The placed one is where it was just put.
     std::array<tooth_landmark, 3> fitted;

@@ -5,6 +5,7 @@
 #include "core/engine/CephEngine.h"
 #include "core/engine/DigitalDrawSetting.h"
 #include "core/engine/MethodPointOrder.h"
+#include "core/engine/PointHandlers.h"
 #include "core/engine/StandardMethods.h"
 
 #include "core/cloud/CloudEngine.h"
@@ -99,6 +100,49 @@ template <size_t N> std::array<int, N> IntArray(const Json::Value& v) {
 
 void Load(CCephEngine& engine) {
     ASSERT_EQ(engine.LoadServerDefinitions(Parse(DocumentText())), 0);
+}
+
+bool HasOwnHandler(const ceph_point_def& row, int mode) {
+    const PointHandlerFn handler = mode == kFullMode ? row.fullHandler : row.simpleHandler;
+    return handler && handler != DefaultPointHandler;
+}
+
+// Places landmark n at its fixture position, digitizing the method of that name with that list.
+void Place(CCephEngine& engine, CurvedObjectInfo& tracing, int mode, const QString& method,
+           const std::vector<ceph_method_point>& list, int n) {
+    digital_draw_setting setting;
+    setting.pCurrentTracing = &tracing;
+    setting.MeasureMode = mode;
+    setting.MethodName = method;
+    setting.methPoint = list;
+    setting.Zoom = 1.0;
+    EXPECT_EQ(engine.DispatchPointHandler(&setting, FixturePosition(n), engine.GetPointNameByIndex(n)), 1)
+        << method.toStdString() << " " << n;
+}
+
+// Places every landmark the list asks for in this mode, in the list's order, as the Operation
+// Window leads the clinician.
+void WalkInOrder(CCephEngine& engine, CurvedObjectInfo& tracing, int mode, const QString& method,
+                 const std::vector<ceph_method_point>& list, const std::string& where) {
+    for (const ceph_method_point& p : list)
+        if (p.measure_type & mode) {
+            SCOPED_TRACE(where);
+            Place(engine, tracing, mode, method, list, p.point_index);
+        }
+}
+
+void ExpectNothingAtTheOrigin(const CurvedObjectInfo& tracing, const std::string& where) {
+    for (const CurvedObject& c : tracing.objects) {
+        std::vector<AnchorPoint> points = c.landmarks;
+        points.insert(points.end(), c.points.begin(), c.points.end());
+        for (const CToothObj& t : c.teeth)
+            points.insert(points.end(), t.points.begin(), t.points.end());
+        for (const AnchorPoint& p : points)
+            EXPECT_NE(p.pt, CZevraPoint()) << where << ", contour of " << c.landmarkIndex;
+        for (int i = 0; i < c.path.elementCount(); ++i)
+            EXPECT_FALSE(c.path.elementAt(i).x == 0 && c.path.elementAt(i).y == 0)
+                << where << ", path of " << c.landmarkIndex;
+    }
 }
 
 } // namespace
@@ -238,54 +282,114 @@ TEST(AnalysisDefinitions, EveryMethodComputesOnTheCompleteFace) {
 }
 
 // Each standard method digitized from an empty tracing in its own order and modes: no handler
-// reads a point that the method places only later. A point the method never asks for is missed
-// whatever the order, so such a message is let pass; a walk without any message leaves no contour
-// point standing in for a missing one at the origin.
-TEST(AnalysisDefinitions, NoHandlerReadsAPointTheMethodPlacesLater) {
+// reads a landmark before it is placed, nor one that the method never asks for, so no message
+// shows and no contour point stands in for a missing landmark at the image origin.
+TEST(AnalysisDefinitions, EveryMethodDigitizesInItsOrderWithoutAMessage) {
     UseFreshDataFolder("defs-walk");
     CCephEngine engine;
     Load(engine);
     EXPECT_EQ(OrderByHandlerDependencies(engine, engine.m_methodPoints), engine.m_methodPoints);
-    const QRegularExpression missing(
-        QStringLiteral("^Get point '(.*)' failed!( Return origianl point\\.)?$"));
     for (const ceph_method_def& m : engine.m_methods)
         for (int mode : {kFullMode, kSimpleMode}) {
             const std::string where = m.MethodName.toStdString() + (mode == kFullMode ? " full" : " simple");
             CurvedObjectInfo tracing;
             tracing.measureMode = mode;
-            digital_draw_setting setting;
-            setting.pCurrentTracing = &tracing;
-            setting.MeasureMode = mode;
-            setting.MethodName = m.MethodName;
-            setting.Zoom = 1.0;
             Recorder().Clear();
-            std::set<QString> placed;
-            for (const ceph_method_point& p : m.methPoint)
-                if (p.measure_type & mode) {
-                    const QString key = engine.GetPointNameByIndex(p.point_index);
-                    EXPECT_EQ(engine.DispatchPointHandler(&setting, FixturePosition(p.point_index), key), 1)
-                        << where << " " << p.point_index;
-                    placed.insert(key);
-                }
-            const QStringList messages = Recorder().Messages();
-            for (const QString& message : messages) {
-                const QRegularExpressionMatch match = missing.match(message);
-                EXPECT_TRUE(match.hasMatch()) << where << ": " << message.toStdString();
-                const QString key = match.captured(1);
-                EXPECT_FALSE(placed.count(key) || tracing.FindPointByName(key, mode))
-                    << where << ": " << key.toStdString() << " read before it was placed";
-            }
-            if (!messages.isEmpty())
-                continue;
-            for (const CurvedObject& c : tracing.objects) {
-                std::vector<AnchorPoint> points = c.landmarks;
-                points.insert(points.end(), c.points.begin(), c.points.end());
-                for (const CToothObj& t : c.teeth)
-                    points.insert(points.end(), t.points.begin(), t.points.end());
-                for (const AnchorPoint& p : points)
-                    EXPECT_NE(p.pt, CZevraPoint()) << where << ", contour of " << c.landmarkIndex;
-            }
+            WalkInOrder(engine, tracing, mode, m.MethodName, m.methPoint, where);
+            EXPECT_EQ(Recorder().Messages(), QStringList()) << where;
+            ExpectNothingAtTheOrigin(tracing, where);
         }
+}
+
+// Every landmark handler, run in either mode for every method on a tracing that holds nothing
+// else, shows what it reads. Its dependency set holds exactly those landmarks, or six of them
+// when it reads more; the shared landmark list puts all of them first. Digitized alone with its
+// set, in the list's order, the handler leaves out whatever it would build from the rest.
+TEST(AnalysisDefinitions, EachDependencySetIsWhatItsHandlerReads) {
+    UseFreshDataFolder("defs-sets");
+    CCephEngine engine;
+    Load(engine);
+    const QRegularExpression missing(
+        QStringLiteral("^Get point '(.*)' failed!( Return origianl point\\.)?$"));
+    std::vector<ceph_method_point> everything;
+    for (const ceph_method_point& p : engine.m_methodPoints)
+        everything.push_back({p.point_index, kFullMode | kSimpleMode});
+    std::vector<QString> contexts{QString()};
+    for (const standard_method_name& s : StandardMethodTable())
+        contexts.push_back(QString::fromUtf8(s.name));
+
+    // The named points a handler makes for others to read belong to its landmark.
+    std::map<QString, int> madeBy;
+    for (int mode : {kFullMode, kSimpleMode}) {
+        CurvedObjectInfo face = CompleteFace(engine);
+        face.measureMode = mode;
+        for (const ceph_point_def& row : engine.m_points)
+            if (HasOwnHandler(row, mode)) {
+                const size_t before = face.objects.size();
+                Place(engine, face, mode, QString(), everything, row.index);
+                for (auto c = std::next(face.objects.begin(), before); c != face.objects.end(); ++c)
+                    for (const AnchorPoint& p : c->points)
+                        if (p.type == PointDriven && p.Name() != "Drive")
+                            madeBy[p.Name()] = row.index;
+            }
+    }
+    ASSERT_FALSE(madeBy.empty());
+
+    const auto sets = SetsOf(Parse(DocumentText()));
+    const auto position = [&](int n) {
+        const auto& list = engine.m_methodPoints;
+        return std::find_if(list.begin(), list.end(),
+                            [&](const ceph_method_point& p) { return p.point_index == n; }) -
+               list.begin();
+    };
+    for (const ceph_point_def& row : engine.m_points) {
+        if (!HasOwnHandler(row, kFullMode) && !HasOwnHandler(row, kSimpleMode))
+            continue;
+        const std::string where = "landmark " + std::to_string(row.index);
+        std::set<int> reads;
+        for (int mode : {kFullMode, kSimpleMode})
+            for (const QString& method : contexts) {
+                if (!HasOwnHandler(row, mode))
+                    continue;
+                CurvedObjectInfo tracing;
+                tracing.measureMode = mode;
+                Recorder().Clear();
+                Place(engine, tracing, mode, method, everything, row.index);
+                for (const QString& message : Recorder().Messages()) {
+                    const QRegularExpressionMatch match = missing.match(message);
+                    ASSERT_TRUE(match.hasMatch()) << where << ": " << message.toStdString();
+                    const int read = engine.GetPointIndexByName(match.captured(1));
+                    const auto helper = madeBy.find(match.captured(1));
+                    ASSERT_TRUE(read != kNoPointIndex || helper != madeBy.end()) << message.toStdString();
+                    reads.insert(read != kNoPointIndex ? read : helper->second);
+                }
+            }
+        const std::set<int> set = sets.count(row.index) ? sets.at(row.index) : std::set<int>{};
+        EXPECT_TRUE(std::includes(reads.begin(), reads.end(), set.begin(), set.end())) << where;
+        if (reads.size() <= 6)
+            EXPECT_EQ(set, reads) << where;
+        else
+            EXPECT_EQ(set.size(), 6u) << where;
+        for (int read : reads)
+            EXPECT_LT(position(read), position(row.index)) << where << " reads " << read;
+
+        std::vector<ceph_method_point> alone;
+        for (const ceph_method_point& p : engine.m_methodPoints)
+            alone.push_back({p.point_index, p.point_index == row.index || set.count(p.point_index)
+                                                ? kFullMode | kSimpleMode
+                                                : 0});
+        for (int mode : {kFullMode, kSimpleMode})
+            for (const QString& method : contexts) {
+                const std::string context =
+                    where + " in " + method.toStdString() + " mode " + std::to_string(mode);
+                CurvedObjectInfo tracing;
+                tracing.measureMode = mode;
+                Recorder().Clear();
+                WalkInOrder(engine, tracing, mode, method, alone, context);
+                EXPECT_EQ(Recorder().Messages(), QStringList()) << context;
+                ExpectNothingAtTheOrigin(tracing, context);
+            }
+    }
 }
 
 TEST(AnalysisDefinitions, AMissingLandmarkTakesAwayExactlyTheMethodsThatNeedIt) {
