@@ -2,6 +2,7 @@
 // renamed into place when complete; reading checks the whole archive before anything is written.
 #include "core/base/ZipHelper.h"
 
+#include "core/base/ZipLayout.h"
 #include "core/platform/Encoding.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <minizip/unzip.h>
@@ -141,6 +143,12 @@ bool SafeRelativePath(const QString& entryName, QString& relative, bool& isDir) 
     }
     relative = parts.join(QLatin1Char('/'));
     return !relative.isEmpty() || isDir;
+}
+
+// A control character in a name would land in a file name no one can type or see.
+bool HasControlCharacter(const QString& name) {
+    return std::any_of(name.begin(), name.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 // An archive without entries: only the end record, which the zip library refuses to open.
@@ -373,19 +381,33 @@ bool CZipHelper::CheckArchive(void* unz, const QString& archive) {
         return Fail(CZipError::ArchiveRead, archive);
     if (global.number_entry > m_maxEntries)
         return Fail(CZipError::TooLarge, archive);
+    // The zip library trusts whatever directory it finds searching from the end; the layout must
+    // hold together from the first byte to the last, and the library must see the same entries.
+    std::vector<CZipLayoutEntry> layout;
+    if (!ReadZipLayout(archive, m_maxEntries, layout) || layout.size() != global.number_entry)
+        return Fail(CZipError::ArchiveRead, archive);
 
     uint64_t count = 0;
     uint64_t total = 0;
+    QSet<QString> seen;
     for (m_lastResult = unzGoToFirstFile(unz); m_lastResult == UNZ_OK; m_lastResult = unzGoToNextFile(unz)) {
         unz_file_info64 info{};
         QString name;
         m_lastResult = ReadEntry(unz, info, name);
-        if (m_lastResult != UNZ_OK)
+        if (m_lastResult != UNZ_OK || count >= layout.size())
+            return Fail(CZipError::ArchiveRead, archive);
+        const CZipLayoutEntry& laid = layout[count];
+        if (laid.name.size() != static_cast<qsizetype>(info.size_filename) || laid.crc != info.crc ||
+            laid.compressedSize != info.compressed_size || laid.uncompressedSize != info.uncompressed_size)
             return Fail(CZipError::ArchiveRead, archive);
         QString relative;
         bool isDir = false;
-        if (!SafeRelativePath(name, relative, isDir) || IsLinkEntry(info))
+        if (!SafeRelativePath(name, relative, isDir) || IsLinkEntry(info) || HasControlCharacter(name))
             return Fail(CZipError::UnsafeEntry, name);
+        // Two entries for one path: which one lands depends on the order, so neither is trusted.
+        if (seen.contains(relative))
+            return Fail(CZipError::UnsafeEntry, name);
+        seen.insert(relative);
         if ((info.flag & kEncryptedFlag) ||
             (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
             return Fail(CZipError::ArchiveRead, name);

@@ -40,11 +40,13 @@ public:
 
     // Extracts every entry of `archive` below `folder` (created when missing), creating
     // sub-folders and replacing existing files. Entry names may use "/" or "\". The whole archive
-    // is checked before anything is written: an entry with an absolute name, a drive letter or
-    // "..", a link, an encrypted entry, an absurd entry count, total size or compression ratio
-    // refuses it. A file being extracted replaces the old one only when complete and intact; a
-    // symbolic link already in the target's path is never followed (UnsafeEntry). The file system is
-    // synced once, after the last entry. FALSE at the first error; entries extracted before it stay.
+    // is checked before anything is written: an entry with an absolute name, a drive letter, "..",
+    // a control character or the path of an earlier entry, a link, an encrypted entry, an absurd
+    // entry count, total size or compression ratio refuses it, and so does a layout that does not
+    // hold together (a truncated archive, local headers that disagree with the directory). A file being
+    // extracted replaces the old one only when complete and intact; a symbolic link already in the target's
+    // path is never followed (UnsafeEntry). The file system is synced once, after the last entry. FALSE at
+    // the first error; entries extracted before it stay.
     bool UnzipToFolder(const QString& archive, const QString& folder);
 
     // Called after each entry written or extracted with the count done and the total (0 while

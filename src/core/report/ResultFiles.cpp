@@ -24,6 +24,8 @@ namespace {
 
 constexpr CLangText kSheetFailed{"创建Excel工作表%s失败！", "Create Excel sheet %s failed!"};
 constexpr CLangText kWorkbookFailed{"写入工作簿'%s'失败！", "Failed to write the workbook '%s'!"};
+constexpr CLangText kNonFiniteCell{"单元格%s的数值不是有限数，无法写入工作簿。",
+                                   "The number in cell %s is not a finite number and cannot be written."};
 constexpr CLangText kNothingToWrite{"没有可写入'%s'的测量结果！",
                                     "There are no measurement results to write to '%s'!"};
 constexpr CLangText kImageFailed{"保存图片到'%s'文件失败\nGDI+错误：%u",
@@ -86,7 +88,12 @@ int SaveWorkbook(BasicExcelWorkbook& book, const QString& path) {
         return -1;
     }
     if (!book.SaveToFile(path)) {
-        LangMessageBoxStr(kWorkbookFailed, path);
+        const QString cell = book.NonFiniteCell();
+        if (cell.isEmpty())
+            LangMessageBoxStr(kWorkbookFailed, path);
+        else
+            ShowMessage(LangFormatStr(kNonFiniteCell, cell) + QLatin1Char('\n') +
+                        LangFormatStr(kWorkbookFailed, path));
         return -1;
     }
     return 0;

@@ -199,6 +199,90 @@ TEST(ZipHelper, RefusesZipBombsAndDamagedEntries) {
     EXPECT_FALSE(QFileInfo::exists(work + "/t4"));
 }
 
+TEST(ZipHelper, RefusesControlCharactersAndRepeatedNames) {
+    struct Case {
+        const char* label;
+        QList<CTestEntry> entries;
+    };
+    const Case cases[] = {
+        {"newline", {{"data/ok.txt", "fine"}, {"data/a\nb.txt", "x"}}},
+        {"tab", {{"data/ok.txt", "fine"}, {"data/a\tb.txt", "x"}}},
+        {"escape", {{"data/ok.txt", "fine"}, {"data/\x1b[31mred.txt", "x"}}},
+        {"delete", {{"data/ok.txt", "fine"}, {"data/a\x7f.txt", "x"}}},
+        {"C1 control in UTF-8", {{"data/ok.txt", "fine"}, {"data/a\xc2\x85.txt", "x"}}},
+        {"same name twice", {{"data/a.txt", "first"}, {"data/a.txt", "second"}}},
+        {"same path with backslashes", {{"data/a.txt", "first"}, {"data\\a.txt", "second"}}},
+        {"same path with a dot", {{"data/a.txt", "first"}, {"data/./a.txt", "second"}}},
+        {"same folder twice", {{"data/", {}, false, false}, {"data/", {}, false, false}}},
+        {"file over a folder", {{"data/a/", {}, false, false}, {"data/a", "x"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString work = MakeTestFolder(QString("names-") + c.label);
+        WriteTestArchive(work + "/a.zip", c.entries);
+        CZipHelper zip;
+        EXPECT_FALSE(zip.UnzipToFolder(work + "/a.zip", work + "/target"));
+        EXPECT_EQ(zip.LastError(), CZipError::UnsafeEntry);
+        EXPECT_FALSE(QFileInfo::exists(work + "/target"));
+    }
+}
+
+// Every cut of an archive is refused, also where the zip library alone would find a directory:
+// the last entry is an archive itself, so a backup cut right before its directory ends in a
+// complete end record of another archive.
+TEST(ZipHelper, RefusesTruncatedAndPatchedArchives) {
+    const QString work = MakeTestFolder("cut");
+    WriteFileBytes(work + "/data/a.txt", QByteArray(3000, 'a'));
+    WriteFileBytes(work + "/inner/data/a.txt", "from the inner archive");
+    CZipHelper zip;
+    ASSERT_TRUE(zip.ZipFolder(work + "/inner/data", work + "/data/z/inner.zip"));
+    ASSERT_TRUE(zip.ZipFolder(work + "/data", work + "/whole.zip"));
+    ASSERT_EQ(ZipInfoNames(work + "/whole.zip").last(), "data/z/inner.zip");
+    const QByteArray whole = ReadFileBytes(work + "/whole.zip");
+    const qsizetype end = whole.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_EQ(end, whole.size() - 22);
+    qsizetype directory = 0;
+    for (int i = 3; i >= 0; --i)
+        directory = directory << 8 | static_cast<unsigned char>(whole[end + 16 + i]);
+    ASSERT_GT(directory, 0);
+    const qsizetype innerEnd = whole.lastIndexOf(QByteArray("PK\x05\x06", 4), end - 1);
+    ASSERT_EQ(innerEnd + 22, directory); // the inner archive's end record closes the entry data
+
+    struct Case {
+        QString label;
+        QByteArray bytes;
+    };
+    QList<Case> cases;
+    for (const qsizetype keep :
+         {end + 21, end + 1, end, end - 1, (directory + end) / 2, directory + 1, directory, directory - 1,
+          directory - 30, innerEnd + 10, whole.size() / 2, qsizetype(40)})
+        cases.append({QString("cut to %1 of %2 bytes").arg(keep).arg(whole.size()), whole.left(keep)});
+    QByteArray renamed = whole;
+    const qsizetype localName = renamed.indexOf("data/a.txt");
+    ASSERT_LT(localName, directory);
+    renamed[localName + 5] = 'b'; // the local header now names data/b.txt
+    cases.append({"local name differs", renamed});
+    QByteArray resized = whole;
+    resized[whole.indexOf(QByteArray("PK\x03\x04", 4)) + 22] ^= 1; // the local uncompressed size
+    cases.append({"local size differs", resized});
+    cases.append({"bytes before the archive", QByteArray("junk") + whole});
+    cases.append({"bytes after the archive", whole + QByteArray("junk")});
+    QByteArray counted = whole;
+    counted[end + 8] = counted[end + 10] = static_cast<char>(counted[end + 10] - 1); // one entry fewer
+    cases.append({"entry count too low", counted});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        QDir(work + "/target").removeRecursively();
+        WriteFileBytes(work + "/damaged.zip", c.bytes);
+        EXPECT_FALSE(zip.UnzipToFolder(work + "/damaged.zip", work + "/target"));
+        EXPECT_EQ(zip.LastError(), CZipError::ArchiveRead);
+        EXPECT_FALSE(QFileInfo::exists(work + "/target"));
+    }
+    ASSERT_TRUE(zip.UnzipToFolder(work + "/whole.zip", work + "/target"));
+    EXPECT_EQ(Snapshot(work + "/target/data"), Snapshot(work + "/data"));
+}
+
 TEST(ZipHelper, ZipFolderFailuresKeepTheEarlierArchive) {
     const QString work = MakeTestFolder("zip-fail");
     MakeDataTree(work + "/data");

@@ -161,6 +161,23 @@ TEST(BackupRestore, RefusesHostileAndDamagedArchives) {
         const QByteArray bytes = ReadFileBytes(archive);
         WriteFileBytes(archive, bytes.left(bytes.size() / 2));
     };
+    // The last entry is an older backup, stored as it is; cut right before the directory, the
+    // archive ends in that backup's complete end record.
+    const auto cutBeforeDirectory = [](const QString& data, const QString& archive) {
+        const QString older = Parent(data) + QStringLiteral("/older/LocalUser");
+        WriteFileBytes(older + QStringLiteral("/patients.db"), "SQLite format 3 of an older backup");
+        ZipDataFolder(older, data + QStringLiteral("/齐/older.zip"));
+        QDir(Parent(older)).removeRecursively();
+        ZipDataFolder(data, archive);
+        ASSERT_TRUE(ZipInfoNames(archive).last().endsWith(QStringLiteral("older.zip")));
+        const QByteArray bytes = ReadFileBytes(archive);
+        const qsizetype end = bytes.size() - 22;
+        ASSERT_TRUE(bytes.mid(end).startsWith(QByteArray("PK\x05\x06", 4)));
+        qsizetype directory = 0;
+        for (int i = 3; i >= 0; --i)
+            directory = directory << 8 | static_cast<unsigned char>(bytes[end + 16 + i]);
+        WriteFileBytes(archive, bytes.left(directory));
+    };
     // Patients first, then a picture whose stored data no longer matches its checksum: the
     // failure comes after other entries were unpacked.
     const auto corrupt = [newDb](const QString&, const QString& archive) {
@@ -233,6 +250,7 @@ TEST(BackupRestore, RefusesHostileAndDamagedArchives) {
          {}},
         {"too many entries", CRestoreError::TooLarge, {}, crowded},
         {"truncated", CRestoreError::ArchiveDamaged, {}, truncated},
+        {"cut before its directory", CRestoreError::ArchiveDamaged, {}, cutBeforeDirectory},
         {"corrupt entry", CRestoreError::ArchiveDamaged, {}, corrupt},
         {"two top folders",
          CRestoreError::NotABackup,

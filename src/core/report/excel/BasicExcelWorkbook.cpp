@@ -178,7 +178,30 @@ long BasicExcelWorkbook::ParseWorkbookStream(const uint8_t* data, size_t length)
     return long(reader.m_consumed);
 }
 
+QString BasicExcelWorkbook::NonFiniteCell() const {
+    for (unsigned i = 0; i < m_yesheets.size(); ++i) {
+        const BasicExcelWorksheet& grid = *m_yesheets[i];
+        for (unsigned r = grid.NextStoredRow(0); r < grid.RowCount(); r = grid.NextStoredRow(r + 1))
+            for (unsigned c = grid.NextStoredColumn(r, 0); c < grid.ColumnCount();
+                 c = grid.NextStoredColumn(r, c + 1)) {
+                const BasicExcelCell& cell = *grid.Cell(r, c);
+                if (cell.ValueKind() != BasicExcelCell::DOUBLE || std::isfinite(cell.AsDouble()))
+                    continue;
+                // Columns as letters: A..Z, then AA..IV.
+                QString column;
+                for (unsigned n = c + 1; n > 0; n = (n - 1) / 26)
+                    column.prepend(QChar(char16_t(u'A' + (n - 1) % 26)));
+                return SheetName(i).ToQString() + QLatin1Char('!') + column + QString::number(r + 1);
+            }
+    }
+    return {};
+}
+
 bool BasicExcelWorkbook::SaveToFile(const QString& fileName) {
+    // A number the file cannot hold would be lost without a word; refused before the old file is
+    // touched.
+    if (!NonFiniteCell().isEmpty())
+        return false;
     m_file.CloseStorage();
     QString temporary;
     do {
@@ -219,7 +242,8 @@ void BuildSheetRecords(const BasicExcelWorksheet& grid, bool first, Worksheet& s
         bool rowStarted = false;
         for (unsigned c = grid.NextStoredColumn(r, 0); c < cols;) {
             const BasicExcelCell& cell = *grid.Cell(r, c);
-            // NaN and infinities have no cell value in a workbook: they stay empty cells.
+            // NaN and infinities have no cell value in a workbook; SaveToFile refuses them, so
+            // they only reach here from a direct serialisation and stay empty cells.
             if (cell.ValueKind() == BasicExcelCell::UNDEFINED ||
                 (cell.ValueKind() == BasicExcelCell::DOUBLE && !std::isfinite(cell.AsDouble()))) {
                 c = grid.NextStoredColumn(r, c + 1);

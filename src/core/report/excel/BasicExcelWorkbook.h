@@ -29,8 +29,12 @@ public:
     // workbook then stays as it was) or is not a sound workbook (the workbook is then empty).
     bool LoadFromFile(const QString& fileName);
     // Writes the workbook to a temporary file beside the target and renames it into place, so a
-    // failure leaves any earlier file untouched.
+    // failure leaves any earlier file untouched. A workbook holding NaN or an infinity is refused
+    // before anything is written (see NonFiniteCell).
     bool SaveToFile(const QString& fileName);
+    // The first cell (in sheet, row and column order) holding NaN or an infinity, which a
+    // workbook cannot store, named as "Sheet1!B7"; empty when every number is finite.
+    QString NonFiniteCell() const;
 
     unsigned WorksheetCount() const { return unsigned(m_yesheets.size()); }
     // The sheet's grid; null past the count.

@@ -260,14 +260,19 @@ bool CompoundImage::Parse(const Bytes& image, Node& root) {
     }
     std::vector<uint32_t> miniFat;
     const uint32_t miniFatStart = GetU32(h + 60);
+    // The header's count of mini table sectors must be the length of their chain: a file where
+    // they disagree was cut or patched, and which of the two is right cannot be told.
+    const uint32_t miniFatCount = GetU32(h + 64);
     if (miniFatStart != CompoundFile::kEndOfChain && miniFatStart != CompoundFile::kFreeSector) {
-        if (!FollowChain(miniFatStart, fat, sectors.Claimed(), chain))
+        if (!FollowChain(miniFatStart, fat, sectors.Claimed(), chain) || chain.size() != miniFatCount)
             return false;
         for (uint32_t id : chain) {
             Bytes block;
             sectors.Append(id, block);
             AppendEntries(block, miniFat);
         }
+    } else if (miniFatCount != 0) {
+        return false;
     }
     std::vector<uint8_t> miniClaimed(miniStream.size() / kMiniSectorSize, 0);
     return ReadStreams(root, sectors, fat, miniStream, miniFat, miniClaimed);

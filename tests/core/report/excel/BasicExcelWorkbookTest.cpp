@@ -395,15 +395,12 @@ TEST(BasicExcelWorkbook, FailuresLeaveFilesAndWorkbooksSound) {
     EXPECT_EQ(other.WorksheetAt(0)->CellAt(0, 0)->AsInteger(), 2);
 }
 
-TEST(BasicExcelWorkbook, TheLargestSheetReadsBackAndNonFiniteNumbersStayEmpty) {
+TEST(BasicExcelWorkbook, TheLargestSheetReadsBack) {
     BasicExcelWorkbook book;
     book.CreateEmpty(1);
     BasicExcelWorksheet& s = *book.WorksheetAt(0);
     s.CellAt(0, 0)->PutInteger(1);
     s.CellAt(65535, 255)->PutNarrowText("corner");
-    s.CellAt(30000, 7)->PutDouble(std::numeric_limits<double>::quiet_NaN());
-    s.CellAt(30000, 8)->PutDouble(std::numeric_limits<double>::infinity());
-    s.CellAt(30000, 9)->PutDouble(-std::numeric_limits<double>::infinity());
     s.CellAt(30000, 10)->PutDouble(2.5);
     const QString path = MakeTestFolder("excel-largest") + "/largest.xls";
     ASSERT_TRUE(book.SaveToFile(path));
@@ -415,21 +412,61 @@ TEST(BasicExcelWorkbook, TheLargestSheetReadsBackAndNonFiniteNumbersStayEmpty) {
     EXPECT_EQ(b.ColumnCount(), 256u);
     EXPECT_EQ(b.Cell(0, 0)->AsInteger(), 1);
     EXPECT_STREQ(b.Cell(65535, 255)->AsNarrowText(), "corner");
-    for (unsigned c : {7u, 8u, 9u})
-        EXPECT_EQ(b.Cell(30000, c)->ValueKind(), BasicExcelCell::UNDEFINED) << c;
     EXPECT_EQ(b.Cell(30000, 10)->AsDouble(), 2.5);
 
-    // xlrd reads the same file: the corner and the number are there, the non-finite cells empty
-    // (looked up cell by cell: a walk over the whole grid would take xlrd minutes).
+    // xlrd reads the same file: the corner and the number are there (looked up cell by cell: a walk over the
+    // whole grid would take xlrd minutes).
     QProcess xlrd;
-    xlrd.start("/usr/bin/python3",
-               {"-c",
-                "import sys, xlrd\n"
-                "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                "print(s.nrows, s.ncols, s.cell_value(0, 0), s.cell_value(65535, 255),\n"
-                "      [s.cell_type(30000, c) for c in (7, 8, 9)], s.cell_value(30000, 10))\n",
-                path});
+    xlrd.start("/usr/bin/python3", {"-c",
+                                    "import sys, xlrd\n"
+                                    "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                    "print(s.nrows, s.ncols, s.cell_value(0, 0), s.cell_value(65535, 255),\n"
+                                    "      s.cell_value(30000, 10))\n",
+                                    path});
     ASSERT_TRUE(xlrd.waitForFinished(60000));
-    EXPECT_EQ(QString::fromUtf8(xlrd.readAllStandardOutput()).trimmed(), "65536 256 1.0 corner [0, 0, 0] 2.5")
+    EXPECT_EQ(QString::fromUtf8(xlrd.readAllStandardOutput()).trimmed(), "65536 256 1.0 corner 2.5")
         << xlrd.readAllStandardError().toStdString();
+}
+
+// NaN and infinities have no value in a workbook: the save is refused before anything is written,
+// the earlier file stays, and the first such cell is named for the message.
+TEST(BasicExcelWorkbook, NonFiniteNumbersAreRefusedBeforeAnythingIsWritten) {
+    const QString folder = MakeTestFolder("excel-non-finite");
+    const QString path = folder + "/book.xls";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* label;
+        unsigned sheet, row, col;
+        double value;
+        const char* cell;
+    } cases[] = {
+        {"NaN", 0, 0, 1, nan, "Sheet1!B1"},
+        {"infinity", 1, 29999, 26, inf, "Sheet2!AA30000"},
+        {"minus infinity", 1, 65535, 255, -inf, "Sheet2!IV65536"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        BasicExcelWorkbook good;
+        good.CreateEmpty(1);
+        good.WorksheetAt(0)->CellAt(0, 0)->PutNarrowText("earlier");
+        ASSERT_TRUE(good.SaveToFile(path));
+        const QByteArray earlier = ReadFileBytes(path);
+
+        BasicExcelWorkbook book;
+        book.CreateEmpty(2);
+        book.WorksheetAt(0)->CellAt(0, 0)->PutDouble(1.5);
+        book.WorksheetAt(c.sheet)->CellAt(c.row, c.col)->PutDouble(c.value);
+        book.WorksheetAt(1)->CellAt(65535, 255)->PutDouble(-inf); // a later one is not named
+        EXPECT_EQ(book.NonFiniteCell(), c.cell);
+        EXPECT_FALSE(book.SaveToFile(path));
+        EXPECT_FALSE(book.SaveToFile(folder + "/new.xls"));
+        EXPECT_EQ(ReadFileBytes(path), earlier);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"book.xls"});
+
+        book.WorksheetAt(c.sheet)->CellAt(c.row, c.col)->PutDouble(2.5);
+        book.WorksheetAt(1)->CellAt(65535, 255)->PutDouble(0.0);
+        EXPECT_TRUE(book.NonFiniteCell().isEmpty());
+        EXPECT_TRUE(book.SaveToFile(path));
+    }
 }

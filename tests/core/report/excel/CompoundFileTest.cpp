@@ -209,6 +209,8 @@ TEST(CompoundFile, DamagedFilesAreRefused) {
         {"mini chain loops",
          [&](Bytes& b) { SetU32(b.data() + miniTable + 4 * (smallStart + 1), smallStart); }},
         {"mini sector past the mini stream", [&](Bytes& b) { SetU32(b.data() + entry(4) + 116, 60); }},
+        {"mini table count above its chain", [](Bytes& b) { SetU32(b.data() + 64, 2); }},
+        {"mini table count below its chain", [](Bytes& b) { SetU32(b.data() + 64, 0); }},
         {"name length odd", [&](Bytes& b) { YExcel::SetU16(b.data() + entry(1) + 64, 7); }},
     };
     for (const Case& c : cases) {
