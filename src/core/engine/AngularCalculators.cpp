@@ -217,8 +217,18 @@ void CalcMeasure66(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
         // Both lips need a direction from the chin to be compared.
         in.RequireApart(chin, upper);
         in.RequireApart(chin, lower);
-        const CZevraPoint lip = DirectionAngle(chin, upper) > DirectionAngle(chin, lower) ? upper : lower;
-        return in.Angle(lip, chin, in.At(kOrbitale), in.At(kPorion));
+        const CZevraPoint orbitale = in.At(kOrbitale);
+        const CZevraPoint porion = in.At(kPorion);
+        // The lip that lies further forward as seen from the chin, "forward" being Po -> Or, so
+        // that a face looking either way and a turned film pick the same lip.
+        const auto cross = [](CZevraPoint a, CZevraPoint b) { return a.x * b.y - a.y * b.x; };
+        const CZevraPoint toUpper(upper.x - chin.x, upper.y - chin.y);
+        const CZevraPoint toLower(lower.x - chin.x, lower.y - chin.y);
+        const CZevraPoint forward(orbitale.x - porion.x, orbitale.y - porion.y);
+        const CZevraPoint toLips = MidPoint(toUpper, toLower);
+        const double facing = cross(forward, toLips) < 0 ? 1.0 : -1.0;
+        const CZevraPoint lip = facing * cross(toLower, toUpper) > 0 ? upper : lower;
+        return in.Angle(lip, chin, orbitale, porion);
     });
 }
 

@@ -89,9 +89,6 @@ const std::set<int> kImageVertical = {116, 117, 118, 120, 124, 125, 127, 128, 12
 // Rows whose sign comes from the face's own directions, so a mirrored film (a face looking left)
 // keeps it too.
 const std::set<int> kFaceSigned = {50, 91, 92, 93, 95, 96, 97, 131, 132};
-// Picks the more forward lip by the image's direction angles, so a face looking left gets the
-// other lip; it stays as it is for now.
-constexpr int kLipByImageDirection = 66;
 
 class MeasureCalculators : public ::testing::Test {
 protected:
@@ -243,7 +240,7 @@ TEST_F(MeasureCalculators, TurningOrMirroringTheFilmKeepsTheFace) {
                     continue;
                 if (!p.mirrored || kFaceSigned.count(measure)) {
                     EXPECT_NEAR(is, was, 1e-9);
-                } else if (measure != kLipByImageDirection) {
+                } else {
                     EXPECT_NEAR(std::fabs(is), std::fabs(was), 1e-9);
                 }
             }
