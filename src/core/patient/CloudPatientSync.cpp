@@ -112,16 +112,20 @@ bool StageFile(const QString& patient, const cloud_process_record& process, cons
         error = DownloadFailed(patient, fileName, StoppedText());
         return false;
     }
-    if (CloudDownloadFile(patient, process.ProcessName, fileName, folder + QLatin1Char('/') + fileName) !=
-        1) {
-        error =
-            DownloadFailed(patient, process.ProcessName + QLatin1Char('/') + fileName,
-                           TransferStopped() ? StoppedText()
-                                             : LangText(QString::fromUtf8("文件未完整收到。"),
-                                                        QStringLiteral("the file did not arrive whole.")));
-        return false;
-    }
-    return true;
+    const int fetched =
+        CloudDownloadFile(patient, process.ProcessName, fileName, folder + QLatin1Char('/') + fileName);
+    if (fetched == 1)
+        return true;
+    QString reason;
+    if (TransferStopped())
+        reason = StoppedText();
+    else if (fetched == kCloudDownloadDiskFull)
+        reason = LangText(QString::fromUtf8("本地磁盘已满。"), QStringLiteral("the local disk is full."));
+    else
+        reason =
+            LangText(QString::fromUtf8("文件未完整收到。"), QStringLiteral("the file did not arrive whole."));
+    error = DownloadFailed(patient, process.ProcessName + QLatin1Char('/') + fileName, reason);
+    return false;
 }
 
 } // namespace
