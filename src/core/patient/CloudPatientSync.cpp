@@ -339,8 +339,10 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
                 return 0;
             break;
         default:
-            if (!askLocalNewer || !*askLocalNewer || !(*askLocalNewer)())
+            if (!askLocalNewer || !*askLocalNewer)
                 return 0;
+            if (!(*askLocalNewer)())
+                return kCloudDownloadDeclined;
             writePatient = true;
             break;
         }
@@ -427,6 +429,28 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
     return 0;
 }
 
+bool CloudCountDownload(cloud_transfer_count& count, int result) {
+    ++count.attempts;
+    if (result == kCloudDownloadDeclined)
+        ++count.skipped;
+    else if (result == 0)
+        ++count.successes;
+    return result == 0;
+}
+
+QString CloudDownloadSummary(const cloud_transfer_count& count) {
+    QString text =
+        FormatText(LangStr(QString::fromUtf8("共下载%d个，"), QStringLiteral("Total download %d, ")),
+                   {Arg(count.attempts)}) +
+        FormatText(LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
+                   {Arg(count.successes)});
+    // A declined download is neither done nor failed: said apart so the numbers add up.
+    if (count.skipped > 0)
+        text += FormatText(LangStr(QString::fromUtf8("，跳过%d个"), QStringLiteral(", skipped %d")),
+                           {Arg(count.skipped)});
+    return text;
+}
+
 void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
     for (int skip = 0;; skip += kCloudPageSize) {
         std::vector<cloud_patient_info> rows;
@@ -437,9 +461,7 @@ void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
         for (const cloud_patient_info& row : rows) {
             if (TransferStopped())
                 return;
-            ++count.attempts;
-            if (CloudDownloadPatient(dbPath, CloudPatientOf(row), nullptr) == 0)
-                ++count.successes;
+            CloudCountDownload(count, CloudDownloadPatient(dbPath, CloudPatientOf(row), nullptr));
         }
         if (rows.size() < static_cast<size_t>(kCloudPageSize))
             return;
