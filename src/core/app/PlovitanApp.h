@@ -80,7 +80,7 @@ public:
 
     // Folders and the user configuration file. ReadUserConfig is TRUE only when the file named an
     // existing data folder, which then became the user data folder; WriteUserConfig replaces the
-    // file as a whole or leaves the old one.
+    // file as a whole, or leaves the old one and says which file could not be written.
     bool InitFoldersAndConfig();
     bool CreateConfigFolders();
     bool InitWorkPath();

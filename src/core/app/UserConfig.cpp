@@ -3,6 +3,7 @@
 #include "core/app/UserConfig.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/base/Lang.h"
 #include "core/engine/Aes.h"
 #include "core/platform/Encoding.h"
 #include "core/platform/FileHelpers.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr size_t kMaxValueBytes = 128; // eight cipher blocks
+constexpr CLangText kConfigWriteFailed{"写入配置文件'%s'失败！",
+                                       "Failed to write the configuration file '%s'!"};
 constexpr char kKeySetting[] = "UserConfig/CipherKey";
 constexpr char kIvSetting[] = "UserConfig/CipherIv";
 
@@ -330,5 +333,9 @@ bool CPlovitanApp::WriteUserConfig(const QString& path) {
     lines.push_back("usePwd:" + EncodeStoredPassword(password));
     if (m_config.remember == 1)
         lines.emplace_back("remember");
-    return WriteConfigLines(path, lines);
+    // Said at once: the sign-in or exit that called would otherwise pass as if the file were saved.
+    if (WriteConfigLines(path, lines))
+        return true;
+    LangMessageBoxStr(kConfigWriteFailed, path);
+    return false;
 }

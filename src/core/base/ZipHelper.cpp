@@ -43,6 +43,8 @@ constexpr qint64 kChunk = 1 << 20;
 constexpr uint64_t kMaxTotalBytes = 1ull << 40;
 constexpr uint64_t kRatioFloorBytes = 64ull << 20;
 constexpr uint64_t kMaxRatio = 100;
+// The longest file or folder name, in bytes, that the file systems here hold (NAME_MAX).
+constexpr qsizetype kMaxNameBytes = 255;
 
 struct CZipCloser {
     void operator()(void* zip) const { zipClose(zip, nullptr); }
@@ -98,9 +100,14 @@ zip_fileinfo MakeFileInfo(const struct stat& st, bool isDir) {
 
 // Temporary archive beside the target, so that the final rename never crosses file systems.
 QString CreateTempBeside(const QString& target) {
+    // A name near the longest a folder holds has no room for the suffix: a short hidden name then.
+    const QFileInfo info(target);
+    const QString base = QFile::encodeName(info.fileName()).size() + 13 > kMaxNameBytes
+                             ? info.path() + QStringLiteral("/.zip")
+                             : target;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = target + QStringLiteral(".part%1").arg(QRandomGenerator::global()->generate(), 8,
-                                                                    16, QLatin1Char('0'));
+        const QString name = base + QStringLiteral(".part%1").arg(QRandomGenerator::global()->generate(), 8,
+                                                                  16, QLatin1Char('0'));
         const int fd = ::open(Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
@@ -150,6 +157,29 @@ bool HasControlCharacter(const QString& name) {
     return std::any_of(name.begin(), name.end(),
                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
+// An entry name no file system here takes, or a name that is both a file and a folder, can only
+// come from a damaged or forged archive: found before anything is written.
+class CEntryShapes {
+public:
+    bool Add(const QString& relative, bool isDir) {
+        const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString path;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (QFile::encodeName(parts[i]).size() > kMaxNameBytes)
+                return false;
+            path += (i ? QStringLiteral("/") : QString()) + parts[i];
+            const bool folder = isDir || i + 1 < parts.size();
+            if ((folder ? m_files : m_folders).contains(path))
+                return false;
+            (folder ? m_folders : m_files).insert(path);
+        }
+        return true;
+    }
+
+private:
+    QSet<QString> m_files;
+    QSet<QString> m_folders;
+};
 
 // An archive without entries: only the end record, which the zip library refuses to open.
 bool IsEmptyArchive(const QString& archive) {
@@ -390,6 +420,7 @@ bool CZipHelper::CheckArchive(void* unz, const QString& archive) {
     uint64_t count = 0;
     uint64_t total = 0;
     QSet<QString> seen;
+    CEntryShapes shapes;
     for (m_lastResult = unzGoToFirstFile(unz); m_lastResult == UNZ_OK; m_lastResult = unzGoToNextFile(unz)) {
         unz_file_info64 info{};
         QString name;
@@ -404,13 +435,14 @@ bool CZipHelper::CheckArchive(void* unz, const QString& archive) {
         bool isDir = false;
         if (!SafeRelativePath(name, relative, isDir) || IsLinkEntry(info) || HasControlCharacter(name))
             return Fail(CZipError::UnsafeEntry, name);
+        if ((info.flag & kEncryptedFlag) ||
+            (info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
+            !shapes.Add(relative, isDir))
+            return Fail(CZipError::ArchiveRead, name);
         // Two entries for one path: which one lands depends on the order, so neither is trusted.
         if (seen.contains(relative))
             return Fail(CZipError::UnsafeEntry, name);
         seen.insert(relative);
-        if ((info.flag & kEncryptedFlag) ||
-            (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
-            return Fail(CZipError::ArchiveRead, name);
         total += info.uncompressed_size;
         if (++count > m_maxEntries || total > kMaxTotalBytes)
             return Fail(CZipError::TooLarge, archive);

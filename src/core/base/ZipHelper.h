@@ -15,7 +15,8 @@ enum class CZipError {
     BadArgument,      // empty path, missing folder or archive, a folder without a name of its own
     SourceUnreadable, // a file or folder of the tree could not be read
     ArchiveWrite,     // the archive could not be created, written or moved into place
-    ArchiveRead,      // the archive is damaged, encrypted or uses an unknown compression method
+    ArchiveRead,      // the archive is damaged, encrypted or uses an unknown compression method, or
+                      // holds a name too long for a file or a name that is both a file and a folder
     UnsafeEntry,      // an entry would land outside the target folder, or is a link
     TooLarge,         // entry count, total size or compression ratio beyond reason
     TargetWrite,      // a folder or file of the target could not be written
@@ -41,12 +42,13 @@ public:
     // Extracts every entry of `archive` below `folder` (created when missing), creating
     // sub-folders and replacing existing files. Entry names may use "/" or "\". The whole archive
     // is checked before anything is written: an entry with an absolute name, a drive letter, "..",
-    // a control character or the path of an earlier entry, a link, an encrypted entry, an absurd
-    // entry count, total size or compression ratio refuses it, and so does a layout that does not
-    // hold together (a truncated archive, local headers that disagree with the directory). A file being
-    // extracted replaces the old one only when complete and intact; a symbolic link already in the target's
-    // path is never followed (UnsafeEntry). The file system is synced once, after the last entry. FALSE at
-    // the first error; entries extracted before it stay.
+    // a control character or the path of an earlier entry, a link, an encrypted entry, a name longer
+    // than a file name may be or both a file and a folder, an absurd entry count, total size or
+    // compression ratio refuses it, and so does a layout that does not hold together (a truncated
+    // archive, local headers that disagree with the directory). A file being extracted replaces the
+    // old one only when complete and intact; a symbolic link already in the target's path is never
+    // followed (UnsafeEntry). The file system is synced once, after the last entry. FALSE at the
+    // first error; entries extracted before it stay.
     bool UnzipToFolder(const QString& archive, const QString& folder);
 
     // Called after each entry written or extracted with the count done and the total (0 while

@@ -114,8 +114,10 @@ int CloudLogin(const QString& userName, const QString& password, QString& error)
         return -1;
     }
     std::string session, nickname, email, clinic;
-    if (!CloudReadText(reply, "sessionid", session) || !ReadOptionalText(reply, "nickname", nickname) ||
-        !ReadOptionalText(reply, "email", email) || !ReadOptionalText(reply, "clinic", clinic)) {
+    // Without a session every later request is refused, and its refusal would blame the user.
+    if (!CloudReadText(reply, "sessionid", session) || session.empty() ||
+        !ReadOptionalText(reply, "nickname", nickname) || !ReadOptionalText(reply, "email", email) ||
+        !ReadOptionalText(reply, "clinic", clinic)) {
         error = CloudTextBadReply();
         return -1;
     }

@@ -33,6 +33,11 @@ void ShowLocalFileFailed(int code, const QString& localPath) {
 }
 
 // No connection at all: the host could not be reached or named.
+// The write failed for want of room on the local disk, not for a short or broken transfer.
+bool NoRoom(const QFileDevice& file, int error) {
+    return file.error() == QFileDevice::ResourceError || error == ENOSPC || error == EDQUOT;
+}
+
 bool NoConnection(const CCloudHttp& http, CURLcode result) {
     return result != CURLE_OK && !http.Connected() &&
            (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
@@ -184,13 +189,16 @@ int CloudDownloadFile(QString patientName, QString processName, QString fileName
     http.SetBlockSize(kDownloadBlock);
     bool statusBad = false;
     bool writeFailed = false;
+    bool diskFull = false;
     http.SetReceiver([&](const char* data, size_t count) {
         if (http.Status() != 200) {
             statusBad = true;
             return false;
         }
+        errno = 0;
         if (file.write(data, static_cast<qint64>(count)) != static_cast<qint64>(count)) {
             writeFailed = true;
+            diskFull = NoRoom(file, errno);
             return false;
         }
         return true;
@@ -207,7 +215,14 @@ int CloudDownloadFile(QString patientName, QString processName, QString fileName
                    static_cast<unsigned long>(result));
     if (result != CURLE_OK || statusBad || writeFailed || http.Status() != 200) {
         file.cancelWriting();
-        return 0;
+        return diskFull ? kCloudDownloadDiskFull : 0;
+    }
+    // The last block is still in the file's buffer: a full disk may only show here.
+    errno = 0;
+    if (!file.flush()) {
+        diskFull = NoRoom(file, errno);
+        CommitSaveFile(file);
+        return diskFull ? kCloudDownloadDiskFull : 0;
     }
     return CommitSaveFile(file) ? 1 : 0;
 }

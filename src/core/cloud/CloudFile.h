@@ -12,8 +12,10 @@ int CloudUploadFile(QString patientName, QString processName, QString fileName, 
 
 // Fetches the stored file into the local path: 1 when the whole body arrived with status 200 and
 // replaced the local file, 0 on a failure after the connection could be tried (the old local file
-// stays as it was), -1 when no connection could be made. Names that can't be a file or folder
-// name are refused with a message before anything is sent.
+// stays as it was), -1 when no connection could be made, kCloudDownloadDiskFull when the local
+// disk had no room for it. Names that can't be a file or folder name are refused with a message
+// before anything is sent.
+constexpr int kCloudDownloadDiskFull = -2;
 int CloudDownloadFile(QString patientName, QString processName, QString fileName, QString localPath);
 
 // The longest a single file transfer may take as a whole, however slowly its bytes keep coming

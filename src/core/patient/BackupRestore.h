@@ -10,7 +10,8 @@ enum class CRestoreError {
     None,
     NoDataFolder,   // no data folder path, a path without a name of its own, or a file
     ArchiveMissing, // no archive file at that path
-    ArchiveDamaged, // truncated or damaged, encrypted, or of an unknown compression method
+    ArchiveDamaged, // truncated or damaged, encrypted, of an unknown compression method, or with
+                    // names no folder can hold (too long, or both a file and a folder)
     UnsafeEntry,    // an entry whose name leaves the folder, or a link
     TooLarge,       // entry count, total size or compression ratio beyond reason
     NotABackup,     // the archive does not hold exactly one top folder named like the data folder

@@ -112,16 +112,20 @@ bool StageFile(const QString& patient, const cloud_process_record& process, cons
         error = DownloadFailed(patient, fileName, StoppedText());
         return false;
     }
-    if (CloudDownloadFile(patient, process.ProcessName, fileName, folder + QLatin1Char('/') + fileName) !=
-        1) {
-        error =
-            DownloadFailed(patient, process.ProcessName + QLatin1Char('/') + fileName,
-                           TransferStopped() ? StoppedText()
-                                             : LangText(QString::fromUtf8("文件未完整收到。"),
-                                                        QStringLiteral("the file did not arrive whole.")));
-        return false;
-    }
-    return true;
+    const int fetched =
+        CloudDownloadFile(patient, process.ProcessName, fileName, folder + QLatin1Char('/') + fileName);
+    if (fetched == 1)
+        return true;
+    QString reason;
+    if (TransferStopped())
+        reason = StoppedText();
+    else if (fetched == kCloudDownloadDiskFull)
+        reason = LangText(QString::fromUtf8("本地磁盘已满。"), QStringLiteral("the local disk is full."));
+    else
+        reason =
+            LangText(QString::fromUtf8("文件未完整收到。"), QStringLiteral("the file did not arrive whole."));
+    error = DownloadFailed(patient, process.ProcessName + QLatin1Char('/') + fileName, reason);
+    return false;
 }
 
 } // namespace
@@ -335,8 +339,10 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
                 return 0;
             break;
         default:
-            if (!askLocalNewer || !*askLocalNewer || !(*askLocalNewer)())
+            if (!askLocalNewer || !*askLocalNewer)
                 return 0;
+            if (!(*askLocalNewer)())
+                return kCloudDownloadDeclined;
             writePatient = true;
             break;
         }
@@ -423,6 +429,28 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
     return 0;
 }
 
+bool CloudCountDownload(cloud_transfer_count& count, int result) {
+    ++count.attempts;
+    if (result == kCloudDownloadDeclined)
+        ++count.skipped;
+    else if (result == 0)
+        ++count.successes;
+    return result == 0;
+}
+
+QString CloudDownloadSummary(const cloud_transfer_count& count) {
+    QString text =
+        FormatText(LangStr(QString::fromUtf8("共下载%d个，"), QStringLiteral("Total download %d, ")),
+                   {Arg(count.attempts)}) +
+        FormatText(LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
+                   {Arg(count.successes)});
+    // A declined download is neither done nor failed: said apart so the numbers add up.
+    if (count.skipped > 0)
+        text += FormatText(LangStr(QString::fromUtf8("，跳过%d个"), QStringLiteral(", skipped %d")),
+                           {Arg(count.skipped)});
+    return text;
+}
+
 void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
     for (int skip = 0;; skip += kCloudPageSize) {
         std::vector<cloud_patient_info> rows;
@@ -433,9 +461,7 @@ void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
         for (const cloud_patient_info& row : rows) {
             if (TransferStopped())
                 return;
-            ++count.attempts;
-            if (CloudDownloadPatient(dbPath, CloudPatientOf(row), nullptr) == 0)
-                ++count.successes;
+            CloudCountDownload(count, CloudDownloadPatient(dbPath, CloudPatientOf(row), nullptr));
         }
         if (rows.size() < static_cast<size_t>(kCloudPageSize))
             return;

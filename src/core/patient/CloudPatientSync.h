@@ -50,6 +50,7 @@ int CloudUploadQuiet(CPatientDB& db, CPatient patient, QString& error);
 struct cloud_transfer_count {
     int attempts = 0;
     int successes = 0;
+    int skipped = 0; // downloads the user declined
 };
 // "Upload all": the patients in pairs, one status query a pair, uploading the missing and older
 // ones. -1 (counts so far kept) when a status query failed or the transfer was cancelled.
@@ -63,8 +64,16 @@ QString CloudLocalStatus(CPatientDB& db, const cloud_patient_info& row);
 CPatient CloudPatientOf(const cloud_patient_info& row);
 
 // Downloads one cloud patient into the database at `dbPath` and the data folder. `askLocalNewer`
-// null means "ask off" (Download all). 0 when done or nothing was to be done, -1 after a message.
+// null means "ask off" (Download all). 0 when done or nothing was to be done,
+// kCloudDownloadDeclined when the user chose to keep the newer local copy, -1 after a message.
+constexpr int kCloudDownloadDeclined = -21;
 int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer);
+
+// Counts one download of the cloud patient dialog by CloudDownloadPatient's result; true when the
+// local patient now matches the cloud copy.
+bool CloudCountDownload(cloud_transfer_count& count, int result);
+// "Total download %d, success %d", and the declined ones when there are any.
+QString CloudDownloadSummary(const cloud_transfer_count& count);
 
 // "Download all": every cloud patient, page after page of 30.
 void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count);

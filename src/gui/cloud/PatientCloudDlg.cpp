@@ -49,14 +49,6 @@ QPushButton* Button(const char* zh, const char* en, const char* name, QWidget* p
     return button;
 }
 
-QString Summary(const cloud_transfer_count& count) {
-    return FormatText(
-               theApp.LangStr(QString::fromUtf8("共下载%d个，"), QStringLiteral("Total download %d, ")),
-               {Arg(count.attempts)}) +
-           FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
-                      {Arg(count.successes)});
-}
-
 } // namespace
 
 CPatientCloud::CPatientCloud(QWidget* parent) : QDialog(parent) {
@@ -310,15 +302,13 @@ void CPatientCloud::OnDownloadSelected() {
         for (int row : rows) {
             if (!progress.Step(m_listPatient->item(row, 0)->text()))
                 break;
-            ++count.attempts;
-            if (DownloadListItem(row) == 0) {
-                ++count.successes;
+            if (CloudCountDownload(count, DownloadListItem(row))) {
                 if (QTableWidgetItem* status = m_listPatient->item(row, kStatusColumn))
                     status->setText(Lang("同步", "Sync"));
             }
         }
     }
-    ShowMessage(Summary(count));
+    ShowMessage(CloudDownloadSummary(count));
 }
 
 void CPatientCloud::OnDownloadAll() {
@@ -328,7 +318,7 @@ void CPatientCloud::OnDownloadAll() {
         CCloudTransferProgress progress(this, Lang("正在下载...", "Downloading..."), 0);
         CloudDownloadAll(m_dbPath, count);
     }
-    ShowMessage(Summary(count));
+    ShowMessage(CloudDownloadSummary(count));
     if (QueryPage(0) > 0)
         FirstPageSetup();
 }

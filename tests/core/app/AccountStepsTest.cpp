@@ -317,6 +317,24 @@ TEST_F(AccountSteps, APasswordReachesTheDiskOnlyWhenRemembered) {
     EXPECT_TRUE(SignInAs(user, theApp.m_config.usePwd, true));
 }
 
+TEST_F(AccountSteps, AConfigurationFileThatCannotBeWrittenIsNamed) {
+    SignIn();
+    const QString user = QString::fromLatin1(kUser);
+    const QString pw = QString::fromLatin1(kPassword);
+    const QString config = theApp.GetUserConfigPath(user);
+    // A folder in the file's place: no file can be written there, whatever rights the test has.
+    QFile::remove(config);
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QStringList named{"Failed to write the configuration file '" + config + "'!"};
+    Recorder().Clear();
+    EXPECT_TRUE(SignInAs(user, pw, true));
+    EXPECT_EQ(Recorder().Messages(), named);
+
+    Recorder().Clear();
+    EXPECT_TRUE(ChangeAccountPassword(pw, QStringLiteral("changed"), QStringLiteral("changed")));
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Update password sucess"} + named);
+}
+
 TEST_F(AccountSteps, AUserNameThatIsNoNumberIsRefusedBeforeAnyFolderOrRequest) {
     AddAccount(QStringLiteral("13800138000"), QStringLiteral("secret"));
     const QStringList disk = DiskState();

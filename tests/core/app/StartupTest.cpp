@@ -205,6 +205,22 @@ TEST(Startup, TheDataFolderIsTheUsersAloneAndOneProcessAtATime) {
                                 QFileDevice::WriteUser);
 }
 
+TEST(Startup, AnExitThatCannotWriteTheConfigurationNamesTheFile) {
+    const QString home = MakeTestFolder(QStringLiteral("startup-exit-unwritable"));
+    CHomeGuard guard(home);
+    WriteGoodConfig(home);
+    CStartupHooks hooks;
+    hooks.createMainWindow = [] { return true; };
+    ASSERT_TRUE(theApp.InitInstance(hooks));
+    const QString ini = theApp.GetNetUserIniPath();
+    // A folder in the file's place: no file can be written there, whatever rights the test has.
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkpath(ini));
+    Recorder().Clear();
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Failed to write the configuration file '" + ini + "'!"});
+}
+
 TEST(Startup, GuardPassesOnceTheOtherInstanceIsGone) {
     CHomeGuard guard(MakeTestFolder(QStringLiteral("guard")));
     Recorder().Clear();

@@ -214,7 +214,6 @@ TEST(ZipHelper, RefusesControlCharactersAndRepeatedNames) {
         {"same path with backslashes", {{"data/a.txt", "first"}, {"data\\a.txt", "second"}}},
         {"same path with a dot", {{"data/a.txt", "first"}, {"data/./a.txt", "second"}}},
         {"same folder twice", {{"data/", {}, false, false}, {"data/", {}, false, false}}},
-        {"file over a folder", {{"data/a/", {}, false, false}, {"data/a", "x"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -281,6 +280,39 @@ TEST(ZipHelper, RefusesTruncatedAndPatchedArchives) {
     }
     ASSERT_TRUE(zip.UnzipToFolder(work + "/whole.zip", work + "/target"));
     EXPECT_EQ(Snapshot(work + "/target/data"), Snapshot(work + "/data"));
+}
+
+TEST(ZipHelper, NamesNoFolderCanHoldAreRefusedBeforeWritingAndTheLongestLandsWhole) {
+    const QString work = MakeTestFolder("shapes");
+    const QByteArray longest(255, 'n'); // the longest a file name may be, with no room for a suffix
+    struct Case {
+        const char* label;
+        QList<CTestEntry> entries;
+        bool extracts;
+    };
+    const Case cases[] = {
+        {"file, then folder", {{"a.txt", "a"}, {"x", "x"}, {"x/y.txt", "y"}}, false},
+        {"folder, then file", {{"a.txt", "a"}, {"x/y.txt", "y"}, {"x", "x"}}, false},
+        {"folder entry, then file", {{"a.txt", "a"}, {"x/", ""}, {"x", "x"}}, false},
+        {"file name too long", {{"a.txt", "a"}, {QByteArray(256, 'n'), "x"}}, false},
+        {"folder name too long", {{"a.txt", "a"}, {QByteArray(300, 'n') + "/y.txt", "y"}}, false},
+        {"longest name", {{"a.txt", "a"}, {"x/" + longest, "long"}}, true},
+    };
+    for (const Case& c : cases) {
+        const QString archive = work + "/" + c.label + ".zip";
+        const QString target = work + "/" + c.label;
+        WriteTestArchive(archive, c.entries);
+        CZipHelper zip;
+        EXPECT_EQ(zip.UnzipToFolder(archive, target), c.extracts) << c.label;
+        if (c.extracts) {
+            EXPECT_EQ(Snapshot(target), (QMap<QString, QByteArray>{
+                                            {"a.txt", "a"}, {"x/", ""}, {"x/" + QString(longest), "long"}}))
+                << c.label;
+        } else {
+            EXPECT_EQ(zip.LastError(), CZipError::ArchiveRead) << c.label;
+            EXPECT_FALSE(QFileInfo::exists(target)) << c.label;
+        }
+    }
 }
 
 TEST(ZipHelper, ZipFolderFailuresKeepTheEarlierArchive) {

@@ -177,7 +177,8 @@ TEST_F(CloudAccount, SignInRefusesABadSessionAndKeepsTheAccount) {
         {R"({"ret":0,"sessionid":"S","email":{}})", -1, "The server's reply has an unexpected format!",
          "no-session"},
         {R"({"ret":0,"sessionid":"S","nickname":0,"email":0,"clinic":0})", 0, "", "S"},
-        {R"({"ret":0})", 0, "", ""},
+        {R"({"ret":0})", -1, "The server's reply has an unexpected format!", "no-session"},
+        {R"({"ret":0,"sessionid":""})", -1, "The server's reply has an unexpected format!", "no-session"},
     };
     for (const Case& c : cases) {
         theApp.m_loginInfo.sessionid = "no-session";

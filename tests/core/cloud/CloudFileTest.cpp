@@ -118,6 +118,33 @@ TEST_F(CloudFile, AFailedDownloadLeavesTheOldFile) {
     EXPECT_TRUE(Recorder().Messages().isEmpty());
 }
 
+TEST_F(CloudFile, ADownloadOntoAFullDiskSaysSoAndLeavesTheOldFile) {
+    CFullDisk disk("cloud-file-full-disk");
+    ZEVRA_REQUIRE_FULL_DISK(disk);
+    SignIn();
+    const QString source = MakeTestFolder(QStringLiteral("full-source")) + QStringLiteral("/source");
+    const QString target = disk.Folder() + QStringLiteral("/target.jpg");
+    WriteFileBytes(target, "old content");
+    disk.Fill();
+    // A small file fails only when its buffer is flushed, a large one while its bytes arrive.
+    for (const int size : {3000, 200000}) {
+        WriteFileBytes(source, Pattern(size));
+        StoreProgressRecord(QStringLiteral("P"), QStringLiteral("Initial"), QStringLiteral("a.jpg"));
+        ASSERT_EQ(
+            CloudUploadFile(QStringLiteral("P"), QStringLiteral("Initial"), QStringLiteral("a.jpg"), source),
+            0);
+        EXPECT_EQ(CloudDownloadFile(QStringLiteral("P"), QStringLiteral("Initial"), QStringLiteral("a.jpg"),
+                                    target),
+                  kCloudDownloadDiskFull)
+            << size;
+        EXPECT_EQ(ReadFileBytes(target), QByteArray("old content")) << size;
+        EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{".filler", "target.jpg"}))
+            << size;
+    }
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
 TEST_F(CloudFile, BadNamesAndPathsAreRefusedBeforeSending) {
     SignIn();
     const QString folder = MakeTestFolder(QStringLiteral("refused"));

@@ -10,6 +10,7 @@
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/PackageTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -185,6 +186,33 @@ TEST_F(CloudPatientSync, AFailedDownloadAtAnyFileLeavesTheLocalPatientAsItWas) {
                 << Recorder().Messages().front().toStdString();
         }
     }
+}
+
+TEST_F(CloudPatientSync, ADownloadOntoAFullDiskSaysTheDiskIsFull) {
+    CFullDisk disk("sync-full-disk", 4 * 1024 * 1024);
+    ZEVRA_REQUIRE_FULL_DISK(disk);
+    theApp.m_config.PatientsDir = disk.Folder() + QLatin1Char('/');
+    SignIn();
+    const CPatient patient = StorePatient(QStringLiteral("Full"), kProgresses, 5);
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+    }
+    DeleteLocally(patient);
+    const CDataState before = CaptureDataState();
+    disk.Fill();
+    Recorder().Clear();
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              -1);
+    ASSERT_EQ(Recorder().Messages().size(), 1);
+    EXPECT_TRUE(Recorder().Messages().front().endsWith(QStringLiteral(": the local disk is full.")))
+        << Recorder().Messages().front().toStdString();
+    disk.Release();
+    EXPECT_EQ(CaptureDataState(), before);
+    EXPECT_FALSE(StagingLeft());
 }
 
 TEST_F(CloudPatientSync, AFailedDownloadOverAnOlderLocalCopyKeepsThatCopy) {

@@ -182,3 +182,46 @@ TEST_F(PatientCloudDlg, CancelInTheProgressWindowStopsADownloadAndKeepsTheLocalD
     EXPECT_EQ(list->item(0, 7)->text(), QStringLiteral("Local don't exist"));
     EXPECT_EQ(CaptureDataState(), before);
 }
+
+TEST_F(PatientCloudDlg, KeepingTheNewerLocalCopyCountsAsSkippedAndKeepsItsStatus) {
+    UseNewDataFolder(QStringLiteral("cloud-dlg-local-newer"));
+    SignIn();
+    const CPatient patient = StorePatient(QStringLiteral("Qian"), {QStringLiteral("Initial")}, 8);
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+    }
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("UPDATE PatientName SET LastTime = '2030-01-01 10:00:00';"));
+    const CDataState before = CaptureDataState();
+
+    CPatientCloud dialog;
+    dialog.OnInitDialog();
+    auto* list = Child<QTableWidget>(dialog, "CloudPatientList");
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 7)->text(), QStringLiteral("Local newer"));
+    list->selectRow(0);
+    struct Case {
+        bool yes;
+        QString summary;
+        QString status;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("Total download 1, success 0, skipped 1"), QStringLiteral("Local newer")},
+        {true, QStringLiteral("Total download 1, success 1"), QStringLiteral("Sync")},
+    };
+    for (const Case& c : cases) {
+        Recorder().Clear();
+        Recorder().QueueAnswer(c.yes);
+        Child<QPushButton>(dialog, "DownloadSelected")->click();
+        EXPECT_EQ(Recorder().Questions(),
+                  QStringList{QStringLiteral("Local is more newer, sure download ?")});
+        EXPECT_EQ(Recorder().Messages().back(), c.summary) << c.yes;
+        EXPECT_EQ(list->item(0, 7)->text(), c.status) << c.yes;
+        if (!c.yes) {
+            EXPECT_EQ(CaptureDataState(), before);
+        }
+    }
+}
