@@ -31,11 +31,6 @@ bool StoreProgressRow(const QString& dbPath, const CPatientProcess& progress) {
     return stored;
 }
 
-QString CutModifiedMark(const QString& title) {
-    const qsizetype star = title.indexOf(QLatin1Char('*'));
-    return star < 0 ? title : title.left(star);
-}
-
 int StoreImageView(CPatient& patient, CPatientProcess& progress, IPlovitanView& view,
                    const image_view_save_target& target) {
     // The names come from a text field: a "../" in them must not write outside the patient.

@@ -31,6 +31,3 @@ int StoreProgressRows(CPatient& patient, const CPatientProcess& progress);
 // Opens the patients database at the path, writes the progress row and closes it; false when the
 // database could not be opened or the row not written.
 bool StoreProgressRow(const QString& dbPath, const CPatientProcess& progress);
-
-// A frame title without its unsaved mark: the text before the first "*"; unchanged without one.
-QString CutModifiedMark(const QString& title);

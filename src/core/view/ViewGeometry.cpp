@@ -53,6 +53,16 @@ QString MarkModifiedCaption(const QString& caption) {
     return caption + QStringLiteral(" *");
 }
 
+QString CutModifiedMark(const QString& caption) {
+    const qsizetype star = caption.indexOf(QLatin1Char('*'));
+    if (star < 0)
+        return caption;
+    QString cut = caption.left(star);
+    if (cut.endsWith(QLatin1Char(' ')))
+        cut.chop(1);
+    return cut;
+}
+
 QPoint PlaceCursorTip(QPoint mouse, int clientWidth) {
     const int s = kCursorTipSize;
     if (mouse.x() + 2 * s > clientWidth)

@@ -37,6 +37,9 @@ QSize ZoomedImageSize(QSize image, double zoom);
 
 // The caption with " *" appended, or unchanged when it already holds a "*".
 QString MarkModifiedCaption(const QString& caption);
+// A caption without its unsaved mark: the text before the first "*", less the one space the mark
+// put before it; unchanged without a mark. Marking and cutting again gives the same caption.
+QString CutModifiedMark(const QString& caption);
 
 // Text size of the tip beside the cursor.
 inline constexpr int kCursorTipSize = 16;

@@ -11,6 +11,7 @@
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Messages.h"
 #include "core/view/IPlovitanView.h"
+#include "core/view/ViewGeometry.h"
 #include "core/view/ImageFileFilter.h"
 #include "gui/patient/PatientInfoDlg.h"
 #include "gui/patient/PatientSaveDlg.h"

@@ -8,6 +8,7 @@
 #include "core/platform/Messages.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/view/SuperimposeAlign.h"
+#include "core/view/ViewGeometry.h"
 #include "gui/view/ProcessCompareDlg.h"
 
 #include <QDateTime>
@@ -40,9 +41,8 @@ void CPlovitanView::SavePointFiles() {
     record.saveTime = QDateTime::currentSecsSinceEpoch();
     SaveLayerPointFiles(m_layers, record, m_zoom);
     const QString caption = GetFrameCaption();
-    const qsizetype star = caption.indexOf(QLatin1Char('*'));
-    if (star >= 0) {
-        SetFrameCaption(caption.left(star).trimmed());
+    if (caption.contains(QLatin1Char('*'))) {
+        SetFrameCaption(CutModifiedMark(caption));
         m_modified = 0;
     }
 }

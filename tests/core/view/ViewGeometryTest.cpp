@@ -47,6 +47,20 @@ TEST(ViewGeometry, CaptionGetsOneModifiedMark) {
     EXPECT_EQ(MarkModifiedCaption(QStringLiteral("A*B")), QStringLiteral("A*B"));
 }
 
+TEST(ViewGeometry, SavingAgainAndAgainKeepsTheCaption) {
+    const QString caption = QStringLiteral("Progress I-x2.jpg-(WalkMethod)");
+    QString shown = caption;
+    for (int save = 0; save < 3; ++save) {
+        shown = MarkModifiedCaption(shown);
+        EXPECT_EQ(shown, caption + QStringLiteral(" *"));
+        shown = CutModifiedMark(shown);
+        EXPECT_EQ(shown, caption);
+    }
+    EXPECT_EQ(CutModifiedMark(QStringLiteral("Name ")), QStringLiteral("Name ")) << "no mark, no cut";
+    EXPECT_EQ(CutModifiedMark(QStringLiteral("Name  *")), QStringLiteral("Name "))
+        << "only the space the mark put";
+}
+
 TEST(ViewGeometry, CursorTipStaysInsideTheClient) {
     struct Case {
         QPoint mouse;
