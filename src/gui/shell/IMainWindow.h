@@ -18,6 +18,10 @@ class QMdiSubWindow;
 class QMenu;
 class QWidget;
 
+// The status bar panes a digitizing view writes: the cursor position and the zoom.
+inline constexpr int kViewPositionPane = 2;
+inline constexpr int kViewZoomPane = 3;
+
 class IMainWindow {
 public:
     virtual ~IMainWindow() = default;
@@ -61,7 +65,7 @@ public:
     virtual void SetCommandHandler(int id, CommandHandler handler, UpdateHandler update = {}) = 0;
     // FALSE when the menu must not show: nobody signed in, or nothing left in it.
     virtual bool OnShowPopupMenu(QMenu* menu) const = 0;
-    // Status bar panes 0 to 5.
+    // Status bar panes 0 to 5 (a view writes kViewPositionPane and kViewZoomPane).
     virtual void SetPaneText(int pane, const QString& text) = 0;
 };
 

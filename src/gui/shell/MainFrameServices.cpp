@@ -47,6 +47,11 @@ void CMainFrame::AddView(IPlovitanView* view) {
 
 void CMainFrame::RemoveView(IPlovitanView* view) {
     m_viewList.erase(std::remove(m_viewList.begin(), m_viewList.end(), view), m_viewList.end());
+    // The position and zoom panes speak of a view; with none left they say nothing.
+    if (m_viewList.empty()) {
+        SetPaneText(kViewPositionPane, QString());
+        SetPaneText(kViewZoomPane, QString());
+    }
 }
 
 CChildFrame* CMainFrame::GetActiveFrame() const {

@@ -188,11 +188,11 @@ void CPlovitanView::WriteMousePosition(QPoint device, QPoint logical) {
     IMainWindow* main = MainWindow();
     if (!main)
         return;
-    main->SetPaneText(2, FormatText(QStringLiteral("Device Point: X-%d,"), {Arg(device.x())}) +
+    main->SetPaneText(kViewPositionPane, FormatText(QStringLiteral("Device Point: X-%d,"), {Arg(device.x())}) +
                              FormatText(QStringLiteral("Y-%d, "), {Arg(device.y())}) +
                              FormatText(QStringLiteral("Logic Point: X-%d,"), {Arg(logical.x())}) +
                              FormatText(QStringLiteral("Y-%d"), {Arg(logical.y())}));
-    main->SetPaneText(3, ZoomStatusText(m_zoom));
+    main->SetPaneText(kViewZoomPane, ZoomStatusText(m_zoom));
 }
 
 // --- Dragging ---------------------------------------------------------------------------------

@@ -10,12 +10,6 @@
 
 #include <QScrollBar>
 
-namespace {
-
-constexpr int kZoomPane = 3;
-
-} // namespace
-
 rotation_state_ref CPlovitanView::RotationState() {
     return rotation_state_ref{m_rotationMode, m_rotationCenter, m_rotationRefPoint, m_rotationThirdPoint,
                               m_rotationAngle};
@@ -57,7 +51,7 @@ void CPlovitanView::ApplyZoomScale() {
     const QSize size = ZoomedImageSize(m_pDocImage->size(), m_zoom);
     SetScrollSizes(size);
     if (IMainWindow* main = MainWindow())
-        main->SetPaneText(kZoomPane, ZoomStatusText(m_zoom));
+        main->SetPaneText(kViewZoomPane, ZoomStatusText(m_zoom));
     ApplyZoomToPointSets();
     UpdateDrivenPoints(m_pointSets);
     FollowZoomWithHeadPhoto();

@@ -61,6 +61,15 @@ TEST_F(PlovitanViewMouseTest, ClickPlacesTheSelectedLandmarkAndSelectsTheNext) {
     EXPECT_EQ(dlg->SelectedItem(), 2);
     EXPECT_EQ(m_frame->GetPaneText(2), QStringLiteral("Device Point: X-200,Y-150, Logic Point: X-240,Y-180"));
     EXPECT_EQ(m_frame->GetPaneText(3), QStringLiteral("Zoom Scale: 400%"));
+
+    // With the last view closed, the panes that spoke of it are empty.
+    view->SetModified(false);
+    m_progress.ClearModified();
+    m_frame->CloseAllViews();
+    Flush();
+    EXPECT_TRUE(m_frame->m_viewList.empty());
+    EXPECT_EQ(m_frame->GetPaneText(2), QString());
+    EXPECT_EQ(m_frame->GetPaneText(3), QString());
 }
 
 TEST_F(PlovitanViewMouseTest, DraggingALandmarkMovesItWithoutPlacingAnother) {
