@@ -10,6 +10,7 @@
 #include "core/cloud/CloudRequest.h"
 #include "core/cloud/CloudSession.h"
 #include "core/database/PatientDB.h"
+#include "core/patient/ChangeJournal.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
 #include "core/platform/Settings.h"
@@ -81,6 +82,9 @@ bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
         return false;
     }
     m_bConfigReady = true;
+    // A restore cut short by a crash is finished or undone before anything opens the database;
+    // what cannot be put back stays journalled for the next start.
+    RecoverInterruptedChanges(GetUserDataFolder());
 
     m_startupStep = CStartupStep::PatientDatabase;
     {

@@ -4,6 +4,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/ZipHelper.h"
+#include "core/patient/ChangeJournal.h"
 #include "core/patient/PackagePlacement.h"
 
 #include <QDir>
@@ -116,9 +117,11 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
     if (!QFileInfo(archivePath).isFile())
         return Fail(error, CRestoreError::ArchiveMissing);
 
-    // Beside the data folder, so every move below is a rename on one file system.
-    QTemporaryDir staging(QFileInfo(target).path() + QStringLiteral("/.") + topName +
-                          QStringLiteral("-restore-XXXXXX"));
+    // Beside the data folder, so every move below is a rename on one file system. The journal
+    // outlives the staging folder, so that a crash never leaves a staging folder nobody owns.
+    CChangeJournal journal;
+    QTemporaryDir staging(QFileInfo(target).path() + QLatin1Char('/') + RestoreStagingPrefix(topName) +
+                          QStringLiteral("XXXXXX"));
     if (!staging.isValid())
         return Fail(error, CRestoreError::StagingWrite);
     const QString unpacked = staging.filePath(QLatin1String(kUnpackedFolder));
@@ -131,11 +134,20 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
         return Fail(error, CRestoreError::NotABackup);
     const QString source = top.front().filePath();
 
-    // Undoes every move when destroyed uncommitted.
-    CPackagePlacement placement(staging.filePath(QLatin1String(kReplacedFolder)));
+    // From the first move on, a crash is finished or undone by the next start
+    // (RecoverInterruptedChanges); in process, the placement undoes every move when destroyed
+    // uncommitted.
+    const QString replaced = staging.filePath(QLatin1String(kReplacedFolder));
+    if (!journal.Begin(ChangeJournalPath(staging.path()), QStringLiteral("restore"), staging.path(), replaced,
+                       target))
+        return Fail(error, CRestoreError::StagingWrite);
+    CPackagePlacement placement(replaced, &journal);
     if (!SetAsideJournals(placement, source, target, staging.filePath(QLatin1String(kSetAsideFolder))) ||
-        !placement.Move(source, target))
+        !placement.Move(source, target) || !journal.MarkCommitted())
         return Fail(error, CRestoreError::DataWrite);
+    // Committed: what remains is only clean-up, which the next start also finishes.
     placement.Commit();
+    staging.remove();
+    journal.Finish();
     return true;
 }

@@ -1,6 +1,7 @@
 // Moves with an undo journal: every rename is recorded, and undone in reverse order.
 #include "core/patient/PackagePlacement.h"
 
+#include "core/patient/ChangeJournal.h"
 #include "core/platform/FileHelpers.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ bool Exists(const QFileInfo& info) {
 
 // rename(2): atomic on one file system, replaces a file at the target.
 bool Rename(const QString& from, const QString& to) {
+    ChangeCrashPoint();
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
@@ -32,7 +34,8 @@ QFileInfoList Entries(const QString& folder) {
 
 } // namespace
 
-CPackagePlacement::CPackagePlacement(QString spareFolder) : m_spareFolder(std::move(spareFolder)) {}
+CPackagePlacement::CPackagePlacement(QString spareFolder, CChangeJournal* journal)
+    : m_spareFolder(std::move(spareFolder)), m_journal(journal) {}
 
 CPackagePlacement::~CPackagePlacement() {
     Undo();
@@ -69,7 +72,7 @@ bool CPackagePlacement::Check(const QString& source, const QString& target) {
 bool CPackagePlacement::MoveEntry(const QString& source, const QString& target) {
     const QFileInfo to(target);
     if (!Exists(to)) {
-        if (!Rename(source, target))
+        if ((m_journal && !m_journal->RecordMove(source, target, QString())) || !Rename(source, target))
             return Fail(target);
         m_steps.push_back({source, target, QString()});
         return true;
@@ -84,6 +87,8 @@ bool CPackagePlacement::MoveEntry(const QString& source, const QString& target) 
     if (!QFileInfo(m_spareFolder).isDir() && !QDir().mkpath(m_spareFolder))
         return Fail(m_spareFolder);
     const QString spare = m_spareFolder + QLatin1Char('/') + QString::number(m_spareCount++);
+    if (m_journal && !m_journal->RecordMove(source, target, spare))
+        return Fail(target);
     if (!Rename(target, spare))
         return Fail(target);
     if (!Rename(source, target)) {
@@ -105,6 +110,7 @@ void CPackagePlacement::Undo() {
 }
 
 void CPackagePlacement::Commit() {
+    ChangeCrashPoint();
     m_steps.clear();
     if (QFileInfo(m_spareFolder).isDir())
         DeleteFolder(m_spareFolder, QFileInfo(m_spareFolder).path());

@@ -7,10 +7,14 @@
 
 #include <vector>
 
+class CChangeJournal;
+
 class CPackagePlacement {
 public:
     // `spareFolder`: a folder on the same file system (the work folder) for the replaced files.
-    explicit CPackagePlacement(QString spareFolder);
+    // With a `journal`, each move is recorded there before it happens, so that a crash midway can
+    // be undone at the next start.
+    explicit CPackagePlacement(QString spareFolder, CChangeJournal* journal = nullptr);
     // Undoes whatever was not committed.
     ~CPackagePlacement();
     CPackagePlacement(const CPackagePlacement&) = delete;
@@ -40,6 +44,7 @@ private:
     bool Fail(const QString& path);
 
     QString m_spareFolder;
+    CChangeJournal* m_journal = nullptr;
     std::vector<CStep> m_steps;
     int m_spareCount = 0;
     QString m_failedPath;

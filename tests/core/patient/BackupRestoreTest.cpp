@@ -8,6 +8,7 @@
 #include "core/base/ZipTestSupport.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
+#include "core/patient/ChangeJournal.h"
 #include "core/platform/Folders.h"
 
 #include <QDir>
@@ -15,6 +16,11 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +62,44 @@ QStringList DirectoryOrder(const QString& folder) {
 
 QString MeasurementRows(const QString& dbPath) {
     return SqliteCli(dbPath, QStringLiteral("SELECT SampleName FROM MeasureSample;"));
+}
+
+// The picture and point files the patient database of `data` names that are not there.
+QStringList MissingListedFiles(const QString& data) {
+    QStringList missing;
+    const QString rows =
+        SqliteCli(data + QStringLiteral("patients.db"),
+                  QStringLiteral("SELECT n.PatientName, p.ProcessName, p.ImagePath, p.PtPath "
+                                 "FROM PatientProcess p JOIN PatientName n "
+                                 "ON n.PatientID = p.PatientID;"));
+    for (const QString& row : rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = row.split(QLatin1Char('|'));
+        for (int i = 2; i < fields.size(); ++i) {
+            const QString file =
+                data + fields[0] + QLatin1Char('/') + fields[1] + QLatin1Char('/') + fields[i];
+            if (!QFileInfo(file).isFile())
+                missing << file;
+        }
+    }
+    return missing;
+}
+
+// Runs the restore in a child process that is killed at its `crashAt`-th crash point (0: never).
+// True when the child was killed there, false when it finished first.
+bool RestoreKilledAt(int crashAt, const QString& archive, const QString& data) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("ZEVRA_CRASH_AT", QByteArray::number(crashAt).constData(), 1);
+        ::_exit(RestoreBackup(archive, data) ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        return true;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return false;
 }
 
 } // namespace
@@ -407,4 +451,49 @@ TEST(BackupRestore, RestoresIntoAMissingOrLinkedDataFolder) {
     EXPECT_EQ(Snapshot(linked + QStringLiteral("/real")), expected);
     EXPECT_EQ(QDir(linked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"LocalUser", "real"}));
+}
+
+TEST(BackupRestore, CrashAtAnyPointEndsWhollyOldOrWhollyNewAfterTheNextStart) {
+    // Since the backup: a picture changed, a patient added, the norms emptied.
+    const QString model = MakeDataFolder(QStringLiteral("crash-model"));
+    const QString archive = ZipDataFolder(model, MakeTestFolder(QStringLiteral("crash-archive")) +
+                                                     QStringLiteral("/2018-11-13.zip"));
+    WriteFileBytes(model + QStringLiteral("张三/Initial/ceph_0.jpg"), JpegLikeBytes(500, 99));
+    StorePatient(QStringLiteral("王五"), {QStringLiteral("Initial")}, 20);
+    SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral("DELETE FROM MeasureSample;"));
+
+    // A fresh copy of the changed data folder, alone in a folder of its own.
+    const auto copyOfModel = [&model](const QString& label) {
+        const QString parent = MakeTestFolder(QStringLiteral("crash/") + label);
+        EXPECT_EQ(RunTool(QStringLiteral("cp"), {QStringLiteral("-a"), QDir::cleanPath(model),
+                                                 parent + QStringLiteral("/LocalUser")}),
+                  0);
+        return parent + QStringLiteral("/LocalUser/");
+    };
+    const QString finished = copyOfModel(QStringLiteral("finished"));
+    const QMap<QString, QByteArray> oldState = Snapshot(Parent(finished));
+    ASSERT_FALSE(RestoreKilledAt(0, archive, finished));
+    const QMap<QString, QByteArray> newState = Snapshot(Parent(finished));
+    ASSERT_NE(newState, oldState);
+
+    // Every crash point in turn, until the restore gets through without meeting it.
+    int crashAt = 1;
+    for (;; ++crashAt) {
+        ASSERT_LT(crashAt, 10000);
+        SCOPED_TRACE(crashAt);
+        const QString data = copyOfModel(QString::number(crashAt));
+        ASSERT_EQ(Snapshot(Parent(data)), oldState);
+        const bool killed = RestoreKilledAt(crashAt, archive, data);
+        EXPECT_TRUE(RecoverInterruptedChanges(data));
+        const QMap<QString, QByteArray> after = Snapshot(Parent(data));
+        EXPECT_TRUE(after == oldState || after == newState);
+        EXPECT_TRUE(QFileInfo(data + QStringLiteral("patients.db")).isFile());
+        EXPECT_EQ(MissingListedFiles(data), QStringList());
+        EXPECT_EQ(QDir(Parent(data)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("LocalUser")});
+        if (!killed)
+            break;
+    }
+    // Moves, journal writes and clean-up steps: many points, not one.
+    EXPECT_GT(crashAt, 10);
 }
