@@ -359,7 +359,7 @@ TEST_F(PatientViewTest, SavingWritesFilesRowsAndClearsTheMark) {
     EXPECT_EQ(lastTime, m_pane->GetPatient().LastTime);
     EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, "ceph_copy_2018_11_13.pt");
     EXPECT_FALSE(view->IsModified());
-    EXPECT_EQ(m_frame->GetActiveFrame()->windowTitle(), "Initial-ceph.jpg "); // the blank stays
+    EXPECT_EQ(m_frame->GetActiveFrame()->windowTitle(), "Initial-ceph.jpg"); // the mark goes whole
     EXPECT_EQ(QDateTime::fromSecsSinceEpoch(view->GetSaveTime()).date(), QDate(2018, 11, 13));
 }
 
