@@ -126,7 +126,7 @@ CAccountStepResult RegisterAccount(const CAccountCodeInput& input, const QString
         theApp.LangMessageBoxStr(kLoginFolderFailed, folder);
         return CAccountStepResult::Refused;
     }
-    theApp.LangMessageBox(kRegistered);
+    theApp.LangNotice(kRegistered);
     return CAccountStepResult::Done;
 }
 
@@ -179,7 +179,7 @@ bool UpdateAccountProfile(const QString& clinic, const QString& email, int gende
         ShowMessage(error);
         return false;
     }
-    theApp.LangMessageBox(kProfileUpdated);
+    theApp.LangNotice(kProfileUpdated);
     cloud_user_info& account = theApp.m_loginInfo;
     account.gender = gender;
     account.clinic = clinic;

@@ -50,6 +50,14 @@ QString Lang(const char* zh, const char* en) {
     return theApp.LangText(QString::fromUtf8(zh), QString::fromUtf8(en));
 }
 
+// Every upload went well: a notice; any failure: a warning.
+void ShowUploadSummary(const QString& text, const cloud_transfer_count& count) {
+    if (count.successes == count.attempts)
+        ShowNotice(text);
+    else
+        ShowMessage(text);
+}
+
 CMyMFCButton* MakePictureButton(QWidget* parent, const char* name, unsigned int bitmap, const char* zh,
                                 const char* en, const char* tipZh, const char* tipEn) {
     auto* button = new CMyMFCButton(parent);
@@ -443,11 +451,12 @@ void CPatientSearchDlg::UploadSelectedPatients() {
             }
         }
     }
-    ShowMessage(
+    ShowUploadSummary(
         FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
                    {Arg(count.attempts)}) +
-        FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
-                   {Arg(count.successes)}));
+            FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
+                       {Arg(count.successes)}),
+        count);
 }
 
 void CPatientSearchDlg::OnBnClickedUploadAll() {
@@ -460,9 +469,10 @@ void CPatientSearchDlg::OnBnClickedUploadAll() {
             return; // the failed status query was shown: no summary, no refresh
     }
     OnBnClickedSearch();
-    ShowMessage(
+    ShowUploadSummary(
         FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
                    {Arg(count.attempts)}) +
-        FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("succeed %d")),
-                   {Arg(count.successes)}));
+            FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("succeed %d")),
+                       {Arg(count.successes)}),
+        count);
 }

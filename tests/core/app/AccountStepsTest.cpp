@@ -78,6 +78,7 @@ TEST_F(AccountSteps, AnAccountIsRegisteredSignedInChangedAndResetThroughTheServi
     Register(QStringLiteral("first-pw"));
     EXPECT_EQ(Recorder().Messages(),
               QStringList{QStringLiteral(" Congratulations! User register successful")});
+    EXPECT_EQ(Recorder().Notices(), Recorder().Messages()) << "a notice of success, not a warning";
     EXPECT_TRUE(QFileInfo(theApp.GetLoginFolder() + QLatin1Char('/') + kNumber).isDir());
     const Json::Value stored = State()["accounts"][kNumber.toStdString()];
     EXPECT_EQ(stored["user_pwd"].asString(), Md5Of(QStringLiteral("first-pw")));
@@ -115,6 +116,7 @@ TEST_F(AccountSteps, AnAccountIsRegisteredSignedInChangedAndResetThroughTheServi
     Recorder().Clear();
     ASSERT_TRUE(UpdateAccountProfile(QStringLiteral("新诊所"), QStringLiteral("n@b.cn"), 1));
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Update information sucess")});
+    EXPECT_EQ(Recorder().Notices(), Recorder().Messages());
     EXPECT_EQ(theApp.m_loginInfo.clinic, QStringLiteral("新诊所"));
     EXPECT_EQ(theApp.m_loginInfo.gender, 1);
     EXPECT_EQ(State()["accounts"][kNumber.toStdString()]["email"].asString(), "n@b.cn");

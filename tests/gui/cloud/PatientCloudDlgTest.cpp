@@ -109,6 +109,7 @@ TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog)
         Recorder().Clear();
         Child<QPushButton>(browser, "UploadSelected")->click();
         EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Upload totally 1, success 1")});
+        EXPECT_EQ(Recorder().Notices(), Recorder().Messages()) << "all went well: a notice, not a warning";
         EXPECT_EQ(list->item(0, list->columnCount() - 1)->text(), QStringLiteral("Sync"));
     }
     SqliteCli(theApp.GetPatientDbPath(),
