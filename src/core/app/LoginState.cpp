@@ -12,9 +12,14 @@ void CPlovitanApp::SetLoginInfo(int state, const QString& userName, const QStrin
     m_loginInfo.email = email;
     m_loginInfo.clinic = clinic;
     m_loginInfo.sessionid = sessionId;
+    ShowLoginOnButton();
+}
+
+void CPlovitanApp::ShowLoginOnButton() const {
     if (m_pAppWindow)
-        m_pAppWindow->SetLoginButtonText(
-            state == 3 ? userName : LangText(QStringLiteral("登录"), QStringLiteral("LogIn")));
+        m_pAppWindow->SetLoginButtonText(m_loginInfo.state == 3
+                                             ? m_loginInfo.user_name
+                                             : LangText(QStringLiteral("登录"), QStringLiteral("LogIn")));
 }
 
 void CPlovitanApp::SetLoginInfo(const cloud_user_info& info) {

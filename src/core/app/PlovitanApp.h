@@ -164,11 +164,12 @@ public:
 
 private:
     void OnKeepAliveFailed();
+    // The Login button: the user name when signed in, else "LogIn".
+    void ShowLoginOnButton() const;
 
     std::unique_ptr<CKeepAlive> m_pKeepAlive;
     std::unique_ptr<QLockFile> m_pInstanceLock;
     std::unique_ptr<QLockFile> m_pDataFolderLock;
-    QString m_lockedDataFolder;
     CStartupStep m_startupStep{};
     bool m_bConfigReady = false;    // the configuration was read: writing it back keeps its values
     bool m_bRefused = false;        // another instance runs: this one writes nothing

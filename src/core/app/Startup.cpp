@@ -33,13 +33,8 @@ CPlovitanApp::CPlovitanApp() {
     if (this != &theApp)
         return;
     InstallAppRecords(&m_config, &m_strWorkPath);
-    // Whoever signs in or out, the Login button shows it.
-    CloudInstallAccountRecord(&m_loginInfo, [this] {
-        if (m_pAppWindow)
-            m_pAppWindow->SetLoginButtonText(m_loginInfo.state == 3
-                                                 ? m_loginInfo.user_name
-                                                 : LangText(QStringLiteral("登录"), QStringLiteral("LogIn")));
-    });
+    // Whoever signs in or out (the sign-in request included), the Login button shows it.
+    CloudInstallAccountRecord(&m_loginInfo, [this] { ShowLoginOnButton(); });
 }
 
 CPlovitanApp::~CPlovitanApp() {
@@ -130,7 +125,6 @@ int CPlovitanApp::ExitInstance() {
         profile->endGroup();
     }
     m_pDataFolderLock.reset();
-    m_lockedDataFolder.clear();
     m_pInstanceLock.reset();
     return 0;
 }
@@ -158,9 +152,10 @@ bool CPlovitanApp::LockDataFolder() {
     const QString folder = GetUserDataFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return true; // nothing to guard; the folder steps report a missing folder
-    if (m_pDataFolderLock && m_lockedDataFolder == folder)
+    const QString lockPath = folder + QStringLiteral(".zevra-data.lock");
+    if (m_pDataFolderLock && m_pDataFolderLock->fileName() == lockPath)
         return true;
-    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral(".zevra-data.lock"));
+    auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         if (lock->error() != QLockFile::LockFailedError)
@@ -168,7 +163,7 @@ bool CPlovitanApp::LockDataFolder() {
         qint64 pid = 0;
         QString host, program;
         lock->getLockInfo(&pid, &host, &program);
-        const QString owner = QFileInfo(folder + QStringLiteral(".zevra-data.lock")).owner();
+        const QString owner = QFileInfo(lockPath).owner();
         ShowMessage(FormatText(
             LangStr(QStringLiteral("数据文件夹'%s'正在被另一个Zevra使用（用户 %s，进程 %d，%s）！"),
                     QStringLiteral("The data folder '%s' is in use by another Zevra "
@@ -178,7 +173,6 @@ bool CPlovitanApp::LockDataFolder() {
         return false;
     }
     m_pDataFolderLock = std::move(lock);
-    m_lockedDataFolder = folder;
     return true;
 }
 

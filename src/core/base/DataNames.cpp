@@ -11,14 +11,16 @@ bool IsReservedDataName(const QString& name) {
     return false;
 }
 
-bool IsAcceptedDataName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.size() > kMaxDataNameChars || IsReservedDataName(name))
+bool IsOneFolderLevel(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     for (const QChar ch : name) {
-        const char16_t c = ch.unicode();
-        if (c == u'/' || c == u'\\' || c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 0x20 || ch.unicode() == 0x7F)
             return false;
     }
     return true;
+}
+
+bool IsAcceptedDataName(const QString& name) {
+    return IsOneFolderLevel(name) && name.size() <= kMaxDataNameChars && !IsReservedDataName(name);
 }

@@ -11,7 +11,10 @@ inline constexpr int kMaxDataNameChars = 128;
 // comparison folders in both languages), in any case: no patient or progress may take one.
 bool IsReservedDataName(const QString& name);
 
-// A name that can be one level of a path of its own: not empty, no "." or ".." level, no "/",
-// "\", control character or NUL, none of the program's own names, at most kMaxDataNameChars long.
-// What the patient form takes, and all that a name from the service must be.
+// A name that can be one level of a path of its own: not empty, not "." or "..", without "/",
+// "\" or control characters.
+bool IsOneFolderLevel(const QString& name);
+
+// One folder level that is none of the program's own names and at most kMaxDataNameChars long:
+// what the patient form takes, and all that a name from the service must be.
 bool IsAcceptedDataName(const QString& name);

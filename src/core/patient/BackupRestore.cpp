@@ -6,6 +6,7 @@
 #include "core/base/ZipHelper.h"
 #include "core/patient/ChangeJournal.h"
 #include "core/patient/PackagePlacement.h"
+#include "core/platform/FileHelpers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -47,10 +48,6 @@ CRestoreError FromZipError(CZipError error) {
     }
 }
 
-bool Exists(const QFileInfo& info) {
-    return info.exists() || info.isSymLink();
-}
-
 QFileInfoList Entries(const QString& folder) {
     return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                       QDir::Name);
@@ -67,11 +64,11 @@ bool SetAsideJournals(CPackagePlacement& placement, const QString& unpacked, con
             continue;
         for (const char* suffix : kJournalSuffixes) {
             const QString journal = name + QLatin1String(suffix);
-            const QFileInfo old(target + QLatin1Char('/') + journal);
-            if (!Exists(old) || Exists(QFileInfo(unpacked + QLatin1Char('/') + journal)))
+            const QString old = target + QLatin1Char('/') + journal;
+            if (!PathExists(old) || PathExists(unpacked + QLatin1Char('/') + journal))
                 continue;
             if (!QDir().mkpath(setAside) ||
-                !placement.Move(old.filePath(), setAside + QLatin1Char('/') + QString::number(count++)))
+                !placement.Move(old, setAside + QLatin1Char('/') + QString::number(count++)))
                 return false;
         }
     }
@@ -111,7 +108,7 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
     // the folder itself, so a data folder reached through a link keeps its link.
     const QFileInfo given(QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath()));
     const QString topName = given.fileName();
-    if (topName.isEmpty() || (Exists(given) && !given.isDir()))
+    if (topName.isEmpty() || (PathExists(given.filePath()) && !given.isDir()))
         return Fail(error, CRestoreError::NoDataFolder);
     const QString target = given.exists() ? given.canonicalFilePath() : given.filePath();
     if (!QFileInfo(archivePath).isFile())

@@ -13,7 +13,6 @@
 #include <QSaveFile>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,15 +34,6 @@ void SyncFolder(const QString& folder) {
         return;
     ::fsync(fd);
     ::close(fd);
-}
-
-bool Exists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-bool Rename(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 struct CJournalMove {
@@ -81,10 +71,10 @@ bool Recover(const QString& journalPath, const QString& parent, const QString& p
     bool ok = true;
     if (ownStaging && !committed) {
         for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-            if (!Exists(it->source) && Exists(it->target) && !Rename(it->target, it->source))
+            if (!PathExists(it->source) && PathExists(it->target) && !RenamePath(it->target, it->source))
                 ok = false;
-            if (!it->replaced.isEmpty() && Exists(it->replaced) && !Exists(it->target) &&
-                !Rename(it->replaced, it->target))
+            if (!it->replaced.isEmpty() && PathExists(it->replaced) && !PathExists(it->target) &&
+                !RenamePath(it->replaced, it->target))
                 ok = false;
         }
     }
@@ -177,7 +167,7 @@ bool RecoverInterruptedChanges(const QString& dataFolder) {
     }
     for (const QFileInfo& stray : folder.entryInfoList({prefix + QLatin1Char('*')},
                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (stray.isSymLink() || Exists(ChangeJournalPath(stray.filePath())))
+        if (stray.isSymLink() || PathExists(ChangeJournalPath(stray.filePath())))
             continue;
         ok = DeleteFolder(stray.filePath(), parent) && ok;
     }

@@ -286,6 +286,19 @@ int CloudUploadAll(CPatientDB& db, const std::vector<CPatient>& patients, cloud_
     return 0;
 }
 
+void ShowCloudUploadSummary(const cloud_transfer_count& count, bool uploadAll) {
+    const QString text =
+        FormatText(LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
+                   {Arg(count.attempts)}) +
+        FormatText(LangStr(QString::fromUtf8("成功%d个"),
+                           uploadAll ? QStringLiteral("succeed %d") : QStringLiteral("success %d")),
+                   {Arg(count.successes)});
+    if (count.successes == count.attempts)
+        ShowNotice(text);
+    else
+        ShowMessage(text);
+}
+
 QString CloudLocalStatus(CPatientDB& db, const cloud_patient_info& row) {
     CPatient local;
     if (!FindLocal(db, row.name, local))

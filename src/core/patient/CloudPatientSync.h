@@ -55,6 +55,9 @@ struct cloud_transfer_count {
 // "Upload all": the patients in pairs, one status query a pair, uploading the missing and older
 // ones. -1 (counts so far kept) when a status query failed or the transfer was cancelled.
 int CloudUploadAll(CPatientDB& db, const std::vector<CPatient>& patients, cloud_transfer_count& count);
+// Shows "Upload totally %d, success %d" ("succeed %d" after "Upload all"): a notice when every
+// upload went well, a warning otherwise.
+void ShowCloudUploadSummary(const cloud_transfer_count& count, bool uploadAll);
 
 // The status column of the cloud patient dialog for one row: "Local don't exist", "Cloud newer",
 // "Sync" or "Local newer".

@@ -85,15 +85,7 @@ bool ReadProcess(const Json::Value& object, bool required, CPatientProcess& proc
 } // namespace
 
 bool IsSafeFolderName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.toUtf8().size() > kMaxPackageNameBytes)
-        return false;
-    for (const QChar ch : name) {
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 0x20 || ch.unicode() == 0x7F)
-            return false;
-    }
-    return true;
+    return IsOneFolderLevel(name) && name.toUtf8().size() <= kMaxPackageNameBytes;
 }
 
 bool IsSafePatientName(const QString& name) {

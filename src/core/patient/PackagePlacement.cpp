@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -17,14 +16,10 @@ bool IsFolder(const QFileInfo& info) {
     return info.isDir() && !info.isSymLink();
 }
 
-bool Exists(const QFileInfo& info) {
-    return info.exists() || info.isSymLink();
-}
-
-// rename(2): atomic on one file system, replaces a file at the target.
+// Every rename is a point where a test may stop the process.
 bool Rename(const QString& from, const QString& to) {
     ChangeCrashPoint();
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return RenamePath(from, to);
 }
 
 QFileInfoList Entries(const QString& folder) {
@@ -54,9 +49,9 @@ bool CPackagePlacement::Move(const QString& source, const QString& target) {
 bool CPackagePlacement::Check(const QString& source, const QString& target) {
     const QFileInfo from(source);
     const QFileInfo to(target);
-    if (!Exists(from))
+    if (!PathExists(source))
         return Fail(source);
-    if (!Exists(to))
+    if (!PathExists(target))
         return true;
     if (IsFolder(from) != IsFolder(to))
         return Fail(target);
@@ -71,7 +66,7 @@ bool CPackagePlacement::Check(const QString& source, const QString& target) {
 
 bool CPackagePlacement::MoveEntry(const QString& source, const QString& target) {
     const QFileInfo to(target);
-    if (!Exists(to)) {
+    if (!PathExists(target)) {
         if ((m_journal && !m_journal->RecordMove(source, target, QString())) || !Rename(source, target))
             return Fail(target);
         m_steps.push_back({source, target, QString()});

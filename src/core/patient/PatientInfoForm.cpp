@@ -3,6 +3,7 @@
 #include "core/patient/PatientInfoForm.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/DataNames.h"
 #include "core/base/ImageFileCheck.h"
 #include "core/base/Lang.h"
 #include "core/database/DatabaseMessages.h"
@@ -31,11 +32,6 @@ const QString kClinicCue = QStringLiteral("Organization");
 bool IsPlainFolderName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && !IsReservedDataName(name);
-}
-
-bool PathExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 QString CleanAbsolute(const QString& path) {
@@ -68,8 +64,9 @@ struct CFieldLimit {
     const char* en;
 };
 constexpr CFieldLimit kFieldLimits[] = {
-    {kNameField, 128, "患者姓名不能超过 %d 个字符！", "Patient name can't be longer than %d characters!"},
-    {kProgressField, 128, "时间点名称不能超过 %d 个字符！",
+    {kNameField, kMaxDataNameChars, "患者姓名不能超过 %d 个字符！",
+     "Patient name can't be longer than %d characters!"},
+    {kProgressField, kMaxDataNameChars, "时间点名称不能超过 %d 个字符！",
      "Patient timepoint name can't be longer than %d characters!"},
     {kDoctorField, 128, "医生姓名不能超过 %d 个字符！",
      "Patient doctor name can't be longer than %d characters!"},

@@ -228,6 +228,15 @@ QString WithTrailingSlash(const QString& folder) {
     return folder + QLatin1Char('/');
 }
 
+bool PathExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool RenamePath(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 bool CommitSaveFile(QSaveFile& file) {
     if (!file.isOpen())
         return false;

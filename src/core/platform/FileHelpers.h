@@ -48,6 +48,11 @@ bool IsStrictlyInside(const QString& path, const QString& root);
 // Appends "/" unless the text is empty or already ends in one.
 QString WithTrailingSlash(const QString& folder);
 
+// Whether anything stands at the path, a link whose target is gone included.
+bool PathExists(const QString& path);
+// rename(2): atomic on one file system, replacing a file at the target; false when it failed.
+bool RenamePath(const QString& from, const QString& to);
+
 // Commits a QSaveFile after flushing its buffer and checking every write: commit() alone takes a
 // failed last flush (a full disk) for success and puts a cut file in place of the old one. On
 // failure the temporary file is dropped and the old file stays.

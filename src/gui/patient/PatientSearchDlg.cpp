@@ -4,7 +4,6 @@
 #include "core/patient/CloudPatientSync.h"
 #include "core/patient/ProgressFolderPass.h"
 #include "core/platform/DesktopOpen.h"
-#include "core/platform/Format.h"
 #include "core/platform/Messages.h"
 #include "gui/cloud/CloudTransferProgress.h"
 #include "gui/patient/PatientInfoDlg.h"
@@ -48,14 +47,6 @@ constexpr int kNarrowClientWidth = 1000;
 
 QString Lang(const char* zh, const char* en) {
     return theApp.LangText(QString::fromUtf8(zh), QString::fromUtf8(en));
-}
-
-// Every upload went well: a notice; any failure: a warning.
-void ShowUploadSummary(const QString& text, const cloud_transfer_count& count) {
-    if (count.successes == count.attempts)
-        ShowNotice(text);
-    else
-        ShowMessage(text);
 }
 
 CMyMFCButton* MakePictureButton(QWidget* parent, const char* name, unsigned int bitmap, const char* zh,
@@ -451,12 +442,7 @@ void CPatientSearchDlg::UploadSelectedPatients() {
             }
         }
     }
-    ShowUploadSummary(
-        FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
-                   {Arg(count.attempts)}) +
-            FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("success %d")),
-                       {Arg(count.successes)}),
-        count);
+    ShowCloudUploadSummary(count, false);
 }
 
 void CPatientSearchDlg::OnBnClickedUploadAll() {
@@ -469,10 +455,5 @@ void CPatientSearchDlg::OnBnClickedUploadAll() {
             return; // the failed status query was shown: no summary, no refresh
     }
     OnBnClickedSearch();
-    ShowUploadSummary(
-        FormatText(theApp.LangStr(QString::fromUtf8("共上传%d个，"), QStringLiteral("Upload totally %d, ")),
-                   {Arg(count.attempts)}) +
-            FormatText(theApp.LangStr(QString::fromUtf8("成功%d个"), QStringLiteral("succeed %d")),
-                       {Arg(count.successes)}),
-        count);
+    ShowCloudUploadSummary(count, true);
 }

@@ -197,6 +197,8 @@ private:
     void SaveUserToolbars() const;
     // Puts the toolbar's buttons as the set says: its commands, then the customize button.
     void BuildUserToolbar(int index);
+    // After a change of the set: false when nothing changed, else the toolbar rebuilt and stored.
+    bool UserToolbarChanged(int index, bool changed);
     QAction* MakeCommand(int id, const QString& text);
     void UpdateTitle();
     void OnChildActivated(QMdiSubWindow* window);

@@ -85,36 +85,28 @@ QToolBar* CMainFrame::OnToolbarCreateNew(const QString& name) {
     return FindUserToolbar(index);
 }
 
-bool CMainFrame::RenameUserToolbar(int index, const QString& name) {
-    if (!m_userToolbars.Rename(index, name))
+bool CMainFrame::UserToolbarChanged(int index, bool changed) {
+    if (!changed)
         return false;
     BuildUserToolbar(index);
     SaveUserToolbars();
     return true;
+}
+
+bool CMainFrame::RenameUserToolbar(int index, const QString& name) {
+    return UserToolbarChanged(index, m_userToolbars.Rename(index, name));
 }
 
 bool CMainFrame::DeleteUserToolbar(int index) {
-    if (!m_userToolbars.Remove(index))
-        return false;
-    BuildUserToolbar(index);
-    SaveUserToolbars();
-    return true;
+    return UserToolbarChanged(index, m_userToolbars.Remove(index));
 }
 
 bool CMainFrame::AddUserToolbarCommand(int index, int id) {
-    if (!m_userToolbars.AddCommand(index, id))
-        return false;
-    BuildUserToolbar(index);
-    SaveUserToolbars();
-    return true;
+    return UserToolbarChanged(index, m_userToolbars.AddCommand(index, id));
 }
 
 bool CMainFrame::RemoveUserToolbarCommand(int index, int id) {
-    if (!m_userToolbars.RemoveCommand(index, id))
-        return false;
-    BuildUserToolbar(index);
-    SaveUserToolbars();
-    return true;
+    return UserToolbarChanged(index, m_userToolbars.RemoveCommand(index, id));
 }
 
 void CMainFrame::LoadUserToolbars() {
