@@ -3,6 +3,7 @@
 #include "core/app/AppSettingOption.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/base/Watermark.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/PatientDB.h"
 #include "core/platform/FileHelpers.h"
@@ -10,9 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,17 +33,6 @@ QString ResolvedFolder(const QString& folder) {
     const QFileInfo info(folder);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-// The text's glyph outlines with the top left of their bounds at the origin; the stamp measures
-// and places its text the same way.
-QPainterPath TextOutline(const QFont& font, const QString& text) {
-    QPainterPath path;
-    if (text.isEmpty() || !QGuiApplication::instance())
-        return path;
-    path.addText(0, 0, font, text);
-    path.translate(-path.boundingRect().topLeft());
-    return path;
 }
 
 QColor AreaBackground(const QPainter& painter, QRect area) {
@@ -144,16 +132,10 @@ void DrawWatermarkPreview(QPainter& painter, QRect area, const CAppConfig& confi
 
     QFont font(config.fontPicWaterMark);
     font.setPixelSize(std::max(1, config.WaterMarkSize));
-    const QPainterPath text = TextOutline(font, config.WaterMarkString);
-    const double textWidth = theApp.MeasureWatermarkText(font, config.WaterMarkString).width();
+    const QPainterPath text = WatermarkTextOutline(font, config.WaterMarkString);
+    const double textWidth = text.boundingRect().width();
 
-    QImage picture;
-    if (!config.WaterMarkImage.isEmpty()) {
-        QImageReader reader(config.WaterMarkImage);
-        reader.setAutoTransform(true);
-        if (!reader.read(&picture))
-            picture = QImage();
-    }
+    const QImage picture = ReadWatermarkPicture(config.WaterMarkImage);
     // Only a picture larger than half the area is shrunk, keeping its proportions.
     double scale = 1;
     if (!picture.isNull() && (picture.width() > halfW || picture.height() > halfH))

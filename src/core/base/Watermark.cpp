@@ -17,8 +17,9 @@ constexpr double kWatermarkMargin = 50;
 // The text sits this much left of the centre of the block.
 constexpr double kTextShift = 5;
 
-// The text's glyph outlines with the top left of their bounds at the origin.
-QPainterPath TextOutline(const QFont& font, const QString& text) {
+} // namespace
+
+QPainterPath WatermarkTextOutline(const QFont& font, const QString& text) {
     QPainterPath path;
     // Glyphs need the font database, which only exists with an application object.
     if (text.isEmpty() || !QGuiApplication::instance())
@@ -29,10 +30,19 @@ QPainterPath TextOutline(const QFont& font, const QString& text) {
     return path;
 }
 
-} // namespace
+QImage ReadWatermarkPicture(const QString& path) {
+    QImage picture;
+    if (path.isEmpty())
+        return picture;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (!reader.read(&picture))
+        picture = QImage();
+    return picture;
+}
 
 QSizeF MeasureWatermarkText(const QFont& font, const QString& text) {
-    return TextOutline(font, text).boundingRect().size();
+    return WatermarkTextOutline(font, text).boundingRect().size();
 }
 
 void DrawWatermark(QImage& image, QPointF corner, const CAppConfig& config) {
@@ -45,18 +55,12 @@ void DrawWatermark(QImage& image, QPointF corner, const CAppConfig& config) {
 
     QFont font(config.fontPicWaterMark);
     font.setPixelSize(std::max(1, config.WaterMarkSize));
-    const QPainterPath text = TextOutline(font, config.WaterMarkString);
+    const QPainterPath text = WatermarkTextOutline(font, config.WaterMarkString);
     const double w = text.boundingRect().width();
     const double h = text.boundingRect().height();
 
     // A missing or unreadable picture leaves the text alone.
-    QImage picture;
-    if (!config.WaterMarkImage.isEmpty()) {
-        QImageReader reader(config.WaterMarkImage);
-        reader.setAutoTransform(true);
-        if (!reader.read(&picture))
-            picture = QImage();
-    }
+    const QImage picture = ReadWatermarkPicture(config.WaterMarkImage);
     const double iw = picture.width();
     const double ih = picture.height();
     // Shrunk to the text's width, never enlarged.
