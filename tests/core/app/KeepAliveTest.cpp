@@ -86,22 +86,22 @@ TEST_F(KeepAlive, FailedAnswerStopsTellsOnceAndSignsOut) {
 TEST_F(KeepAlive, FailuresOfEveryKindSignOut) {
     struct Case {
         const char* what;
-        const char* host;
+        QString host;
         std::string body;
         std::string query;
     };
     const Case cases[] = {
-        {"unknown user", "127.0.0.1", "{\"ret\":42}", ""},
-        {"unknown session", "127.0.0.1", "{\"ret\":50}", ""},
-        {"server error page", "127.0.0.1", "Internal error", "status=500"},
-        {"connection cut", "127.0.0.1", "{\"ret\":0}", "cut_at=2"},
-        {"no connection", "127.0.0.2", "", ""},
+        {"unknown user", ServiceHost(), "{\"ret\":42}", ""},
+        {"unknown session", ServiceHost(), "{\"ret\":50}", ""},
+        {"server error page", ServiceHost(), "Internal error", "status=500"},
+        {"connection cut", ServiceHost(), "{\"ret\":0}", "cut_at=2"},
+        {"no connection", QStringLiteral("127.0.0.2"), "", ""},
     };
     SignIn();
     for (const Case& c : cases) {
         Recorder().Clear();
         m_window.switches = 0;
-        CloudSetServerAddress(QString::fromLatin1(c.host));
+        CloudSetServerAddress(c.host);
         if (!c.body.empty())
             Fault("/base/keepalive", c.body, c.query);
         theApp.StartKeepAliveTimer();

@@ -8,6 +8,7 @@
 #include "core/cloud/CloudPatient.h"
 #include "core/cloud/CloudRequest.h"
 #include "core/platform/Encoding.h"
+#include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -19,6 +20,7 @@
 #include <json/reader.h>
 #include <openssl/evp.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -33,8 +35,19 @@ QString g_serviceFolder;
 const std::string kKey = "Zevra-analysis-definitions-key!!";
 const std::string kIv = "Zevra-defs-iv!!!";
 
+// A loopback address of this test program's own, so that test programs running at once, or
+// anything else listening on 127.0.0.1, never meet its service.
+const std::string& HostText() {
+    static const std::string host = [] {
+        const unsigned pid = static_cast<unsigned>(::getpid());
+        return "127." + std::to_string(64 + (pid >> 16) % 64) + "." + std::to_string((pid >> 8) & 255) + "." +
+               std::to_string(pid & 255);
+    }();
+    return host;
+}
+
 httplib::Client ControlClient() {
-    httplib::Client client("127.0.0.1", 8090);
+    httplib::Client client(HostText(), 8090);
     client.set_connection_timeout(2, 0);
     client.set_read_timeout(10, 0);
     return client;
@@ -100,7 +113,7 @@ void CCloudServiceTest::SetUpTestSuite() {
     g_serviceFolder = MakeTestFolder(QStringLiteral("service"));
     g_service = std::make_unique<QProcess>();
     g_service->setProgram(QStringLiteral(ZEVRA_BUILD_DIR "/tests/service/zevra_test_service"));
-    g_service->setArguments({QStringLiteral("--data"), g_serviceFolder});
+    g_service->setArguments({QStringLiteral("--data"), g_serviceFolder, QStringLiteral("--host"), ServiceHost()});
     g_service->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     g_service->setStandardOutputFile(QProcess::nullDevice());
     // The service ends with this program even when the program dies.
@@ -109,8 +122,12 @@ void CCloudServiceTest::SetUpTestSuite() {
     ASSERT_TRUE(g_service->waitForStarted(5000)) << "zevra_test_service did not start";
     for (int i = 0; i < 200 && !ServiceAnswers(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(ServiceAnswers()) << "zevra_test_service does not answer on 127.0.0.1:8090"
+    ASSERT_TRUE(ServiceAnswers()) << "zevra_test_service does not answer on " << HostText() << ":8090"
                                   << (AnsweringPid() ? " (another service holds the port)" : "");
+}
+
+QString CCloudServiceTest::ServiceHost() {
+    return QString::fromStdString(HostText());
 }
 
 void CCloudServiceTest::TearDownTestSuite() {
@@ -127,7 +144,9 @@ void CCloudServiceTest::TearDownTestSuite() {
 void CCloudServiceTest::SetUp() {
     ASSERT_TRUE(g_service);
     Control("POST", "/control/reset");
-    CloudSetServerAddress(QStringLiteral("127.0.0.1"));
+    CloudSetServerAddress(ServiceHost());
+    // Sign-in takes the profile's host.
+    OpenProfile()->setValue(QStringLiteral("Cloud/DefaultServerHost"), ServiceHost());
     CloudSetTimeouts(CCloudTimeouts{1000, 1000, 1000});
     CloudSetEngine(&m_engine);
     theApp.m_loginInfo = cloud_user_info();
@@ -138,6 +157,7 @@ void CCloudServiceTest::SetUp() {
 }
 
 void CCloudServiceTest::TearDown() {
+    OpenProfile()->remove(QStringLiteral("Cloud/DefaultServerHost"));
     CloudSetEngine(nullptr);
     CloudSetTimeouts(CCloudTimeouts());
 }

@@ -46,6 +46,8 @@ public:
 
     static void SetUpTestSuite();
     static void TearDownTestSuite();
+    // The loopback address this test program's service listens on (ports 8090 and 8092).
+    static QString ServiceHost();
 
 protected:
     void SetUp() override;

@@ -117,7 +117,7 @@ TEST_F(LoginDlgTest, EnterSignsInAndSetsUpTheUsersFolders) {
     EXPECT_TRUE(text.contains("PatientsDir:" + root.toUtf8() + "\n"));
     EXPECT_TRUE(text.contains("\nremember\n"));
     EXPECT_FALSE(text.contains(kPassword)); // enciphered, never in clear
-    EXPECT_EQ(theApp.m_config.serverAddr, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(theApp.m_config.serverAddr, ServiceHost());
 }
 
 TEST_F(LoginDlgTest, RememberedUsersAreOfferedAndPickingOneLoadsItsPassword) {
