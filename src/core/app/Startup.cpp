@@ -77,8 +77,8 @@ bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
         return false;
     }
     m_bConfigReady = true;
-    // A restore cut short by a crash is finished or undone before anything opens the database;
-    // what cannot be put back stays journalled for the next start.
+    // A restore, import or download cut short by a crash is finished or undone before anything
+    // opens the database; what cannot be put back stays journalled for the next start.
     RecoverInterruptedChanges(GetUserDataFolder());
 
     m_startupStep = CStartupStep::PatientDatabase;

@@ -3,6 +3,9 @@
 
 #include "core/database/DataBaseHelper.h"
 
+#include <cstdio>
+#include <memory>
+
 CSqlTransaction::CSqlTransaction(DataBaseHelper& db) : m_db(db) {}
 
 CSqlTransaction::~CSqlTransaction() {
@@ -30,4 +33,49 @@ void CSqlTransaction::Rollback() {
     sqlite3_exec(m_db.GetConnection(), "ROLLBACK TO zevra_write; RELEASE zevra_write", nullptr, nullptr,
                  nullptr);
     m_open = false;
+}
+
+CWholeTransaction::CWholeTransaction(DataBaseHelper& db) : m_db(db) {}
+
+CWholeTransaction::~CWholeTransaction() {
+    Rollback();
+}
+
+bool CWholeTransaction::Begin() {
+    m_open = m_db.Exec("BEGIN IMMEDIATE");
+    return m_open;
+}
+
+bool CWholeTransaction::Commit() {
+    if (!m_open || !m_db.Exec("COMMIT"))
+        return false;
+    m_open = false;
+    return true;
+}
+
+void CWholeTransaction::Rollback() {
+    if (!m_open || !m_db.GetConnection())
+        return;
+    sqlite3_exec(m_db.GetConnection(), "ROLLBACK", nullptr, nullptr, nullptr);
+    m_open = false;
+}
+
+bool ReadChangeCounter(const char* path, uint32_t& counter) {
+    {
+        // A read through SQLite first: it rolls back a transaction that a crash cut short (a hot
+        // journal), so the header read below is the committed one.
+        sqlite3* raw = nullptr;
+        const int opened = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READWRITE, nullptr);
+        const SqliteConnection connection(raw);
+        if (opened != SQLITE_OK ||
+            sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    }
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+    unsigned char header[28] = {};
+    if (!file || std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+        return false;
+    counter = (uint32_t(header[24]) << 24) | (uint32_t(header[25]) << 16) | (uint32_t(header[26]) << 8) |
+              uint32_t(header[27]);
+    return true;
 }

@@ -5,13 +5,12 @@
 #include "core/base/AppPaths.h"
 #include "core/base/ZipHelper.h"
 #include "core/patient/ChangeJournal.h"
-#include "core/patient/PackagePlacement.h"
+#include "core/patient/JournaledChange.h"
 #include "core/platform/FileHelpers.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -19,7 +18,6 @@ constexpr char kArchiveSuffix[] = ".zip";
 // Inside the staging folder: the unpacked archive, the files it replaces, and the database
 // journals set aside.
 constexpr char kUnpackedFolder[] = "archive";
-constexpr char kReplacedFolder[] = "replaced";
 constexpr char kSetAsideFolder[] = "set-aside";
 
 // A journal left beside a database would be played back into the restored file on its next
@@ -55,7 +53,7 @@ QFileInfoList Entries(const QString& folder) {
 
 // Moves the journals of each database the archive replaces out of the data folder, unless the
 // archive brings its own.
-bool SetAsideJournals(CPackagePlacement& placement, const QString& unpacked, const QString& target,
+bool SetAsideJournals(CJournaledChange& change, const QString& unpacked, const QString& target,
                       const QString& setAside) {
     int count = 0;
     for (const char* database : kDatabases) {
@@ -68,7 +66,7 @@ bool SetAsideJournals(CPackagePlacement& placement, const QString& unpacked, con
             if (!PathExists(old) || PathExists(unpacked + QLatin1Char('/') + journal))
                 continue;
             if (!QDir().mkpath(setAside) ||
-                !placement.Move(old, setAside + QLatin1Char('/') + QString::number(count++)))
+                !change.Move(old, setAside + QLatin1Char('/') + QString::number(count++)))
                 return false;
         }
     }
@@ -114,14 +112,11 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
     if (!QFileInfo(archivePath).isFile())
         return Fail(error, CRestoreError::ArchiveMissing);
 
-    // Beside the data folder, so every move below is a rename on one file system. The journal
-    // outlives the staging folder, so that a crash never leaves a staging folder nobody owns.
-    CChangeJournal journal;
-    QTemporaryDir staging(QFileInfo(target).path() + QLatin1Char('/') + RestoreStagingPrefix(topName) +
-                          QStringLiteral("XXXXXX"));
-    if (!staging.isValid())
+    // Beside the data folder, so every move below is a rename on one file system.
+    CJournaledChange change(QFileInfo(target).path() + QLatin1Char('/') + RestoreStagingPrefix(topName));
+    if (!change.IsValid())
         return Fail(error, CRestoreError::StagingWrite);
-    const QString unpacked = staging.filePath(QLatin1String(kUnpackedFolder));
+    const QString unpacked = change.StagingPath(QLatin1String(kUnpackedFolder));
     CZipHelper zip;
     if (!zip.UnzipToFolder(archivePath, unpacked))
         return Fail(error, FromZipError(zip.LastError()));
@@ -132,19 +127,12 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
     const QString source = top.front().filePath();
 
     // From the first move on, a crash is finished or undone by the next start
-    // (RecoverInterruptedChanges); in process, the placement undoes every move when destroyed
+    // (RecoverInterruptedChanges); in process, the change undoes every move when it ends
     // uncommitted.
-    const QString replaced = staging.filePath(QLatin1String(kReplacedFolder));
-    if (!journal.Begin(ChangeJournalPath(staging.path()), QStringLiteral("restore"), staging.path(), replaced,
-                       target))
+    if (!change.Begin(QStringLiteral("restore"), target))
         return Fail(error, CRestoreError::StagingWrite);
-    CPackagePlacement placement(replaced, &journal);
-    if (!SetAsideJournals(placement, source, target, staging.filePath(QLatin1String(kSetAsideFolder))) ||
-        !placement.Move(source, target) || !journal.MarkCommitted())
+    if (!SetAsideJournals(change, source, target, change.StagingPath(QLatin1String(kSetAsideFolder))) ||
+        !change.Move(source, target) || !change.Commit())
         return Fail(error, CRestoreError::DataWrite);
-    // Committed: what remains is only clean-up, which the next start also finishes.
-    placement.Commit();
-    staging.remove();
-    journal.Finish();
     return true;
 }

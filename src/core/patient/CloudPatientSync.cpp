@@ -8,7 +8,7 @@
 #include "core/cloud/CloudNames.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/PatientDB.h"
-#include "core/patient/PackagePlacement.h"
+#include "core/patient/JournaledChange.h"
 #include "core/patient/PatientSearch.h"
 #include "core/patient/ProgressFolderPass.h"
 #include "core/platform/FileHelpers.h"
@@ -18,12 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 namespace {
-
-// Inside the data folder, so that finished files move into place by renaming.
-constexpr char kStagingFolder[] = ".cloud-download";
 
 bool TransferStopped() {
     CCloudTransferWatch* watch = CCloudTransferWatch::Current();
@@ -60,48 +55,6 @@ bool FindLocal(CPatientDB& db, const QString& name, CPatient& found) {
     }
     return false;
 }
-
-// A plain transaction that a failed download leaves with ROLLBACK, the database file as it was.
-class CDownloadTransaction {
-public:
-    explicit CDownloadTransaction(CPatientDB& db) : m_db(db) {}
-    ~CDownloadTransaction() {
-        if (m_open && m_db.GetConnection())
-            sqlite3_exec(m_db.GetConnection(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    CDownloadTransaction(const CDownloadTransaction&) = delete;
-    CDownloadTransaction& operator=(const CDownloadTransaction&) = delete;
-
-    bool Begin() { return m_open = m_db.Exec("BEGIN IMMEDIATE"); }
-    bool Commit() {
-        if (!m_open || !m_db.Exec("COMMIT"))
-            return false;
-        m_open = false;
-        return true;
-    }
-
-private:
-    CPatientDB& m_db;
-    bool m_open = false;
-};
-
-// The staging folder, removed with what it holds when the download ends.
-class CStaging {
-public:
-    CStaging() : m_folder(GetUserDataFolder() + QLatin1String(kStagingFolder)) {}
-    ~CStaging() { DeleteFolder(m_folder, GetUserDataFolder()); }
-    CStaging(const CStaging&) = delete;
-    CStaging& operator=(const CStaging&) = delete;
-
-    bool Make() {
-        DeleteFolder(m_folder, GetUserDataFolder());
-        return !QFileInfo::exists(m_folder) && QDir().mkpath(m_folder);
-    }
-    const QString& Folder() const { return m_folder; }
-
-private:
-    QString m_folder;
-};
 
 // Fetches one file of a progress into its staging folder; false with the error text.
 bool StageFile(const QString& patient, const cloud_process_record& process, const QString& fileName,
@@ -328,7 +281,7 @@ CPatient CloudPatientOf(const cloud_patient_info& row) {
 int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer) {
     // The one check of names from the service, before any folder, file or row.
     if (!CloudIsSafeName(record.PatientName) || !IsAcceptedDataName(record.PatientName) ||
-        record.PatientName == QLatin1String(kStagingFolder)) {
+        IsStagingName(record.PatientName)) {
         const QByteArray utf8 = record.PatientName.toUtf8();
         LangMessageBoxStr(QString::fromUtf8("名称“%s”无效，无法下载！"),
                           QStringLiteral("The name '%s' is not valid, nothing was downloaded!"),
@@ -371,13 +324,14 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
         ShowMessage(error);
         return listed;
     }
-    CStaging staging;
-    if (!staging.Make()) {
+    // Inside the data folder, so that finished files move into place by renaming.
+    CJournaledChange change(GetUserDataFolder() + QLatin1String(kDownloadStagingPrefix));
+    if (!change.IsValid()) {
         LangMessageBoxStr(QString::fromUtf8("文件夹'%s'创建失败！"),
-                          QString::fromUtf8("Folder '%s' was created failed！"), staging.Folder());
+                          QString::fromUtf8("Folder '%s' was created failed！"), GetUserDataFolder());
         return -1;
     }
-    const QString stagedPatient = staging.Folder() + QLatin1Char('/') + record.PatientName;
+    const QString stagedPatient = change.StagingPath(QStringLiteral("content/") + record.PatientName);
     for (const cloud_process_record& process : processes) {
         const QString folder = stagedPatient + QLatin1Char('/') + process.ProcessName;
         if (!QDir().mkpath(folder)) {
@@ -392,12 +346,17 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
         }
     }
 
-    // Every file is here: the rows and the move go together.
+    // Every file is here: the rows and the move go together, as one journalled change.
     if (db.OpenPatientDB(dbPath) != 0)
         return -1;
-    CDownloadTransaction transaction(db);
-    if (!transaction.Begin()) {
-        db.ReportFailure(writePatient && exists ? DbMsg::kUpdatePatient : DbMsg::kInsertPatient);
+    const CDbMessage& failure = writePatient && exists ? DbMsg::kUpdatePatient : DbMsg::kInsertPatient;
+    if (!change.BeginTransaction(db)) {
+        db.ReportFailure(failure);
+        return -1;
+    }
+    if (!change.Begin(QStringLiteral("download"), record.GetPatientDir())) {
+        LangMessageBoxStr(QString::fromUtf8("文件放置失败：%s"),
+                          QStringLiteral("Placing the files failed: %s"), change.Staging());
         return -1;
     }
     if (!exists) {
@@ -426,17 +385,15 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
             return -1;
         localProcesses.push_back(process);
     }
-    CPackagePlacement placement(staging.Folder() + QStringLiteral("/replaced"));
-    if (QFileInfo(stagedPatient).isDir() && !placement.Move(stagedPatient, record.GetPatientDir())) {
+    if (QFileInfo(stagedPatient).isDir() && !change.Move(stagedPatient, record.GetPatientDir())) {
         LangMessageBoxStr(QString::fromUtf8("文件放置失败：%s"),
-                          QStringLiteral("Placing the files failed: %s"), placement.FailedPath());
+                          QStringLiteral("Placing the files failed: %s"), change.FailedPath());
         return -1;
     }
-    if (!transaction.Commit()) {
-        db.ReportFailure(writePatient && exists ? DbMsg::kUpdatePatient : DbMsg::kInsertPatient);
+    if (!change.Commit()) {
+        db.ReportFailure(failure);
         return -1;
     }
-    placement.Commit();
     if (listed == kCloudNothingFound)
         ShowMessage(error); // the patient is kept, without progresses
     return 0;

@@ -1,5 +1,5 @@
 // Package import: unpack and check in the work folder, settle name clashes, then insert the rows
-// and move the files inside one database transaction, undoing the moves when the commit fails.
+// and move the files as one journalled change, whose commit is the database's.
 #include "core/patient/PackageImport.h"
 
 #include "core/base/AppPaths.h"
@@ -8,7 +8,7 @@
 #include "core/database/PatientDB.h"
 #include "core/patient/PackageConfig.h"
 #include "core/patient/PackageMessages.h"
-#include "core/patient/PackagePlacement.h"
+#include "core/patient/JournaledChange.h"
 #include "core/patient/PatientPackage.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Messages.h"
@@ -18,14 +18,9 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <sqlite3.h>
-
 #include <vector>
 
 namespace {
-
-// Inside the work folder, beside the unpacked package: files replaced by an import wait here.
-constexpr char kReplacedFolder[] = "replaced";
 
 bool IsFolder(const QFileInfo& info) {
     return info.isDir() && !info.isSymLink();
@@ -97,15 +92,35 @@ bool CheckParsed(CPackageConfigError error) {
     return error == CPackageConfigError::None;
 }
 
-QString ReplacedFolder() {
-    return PackageWorkFolder() + QLatin1Char('/') + QLatin1String(kReplacedFolder);
+bool MoveOrReport(CJournaledChange& change, const QString& source, const QString& target) {
+    if (change.Move(source, target))
+        return true;
+    ShowPackageMessage(PackageMsg::kPlaceFilesFailed, change.FailedPath());
+    return false;
 }
 
-bool MoveOrReport(CPackagePlacement& placement, const QString& source, const QString& target) {
-    if (placement.Move(source, target))
-        return true;
-    ShowPackageMessage(PackageMsg::kPlaceFilesFailed, placement.FailedPath());
-    return false;
+// Starts the change that places an import into `target` inside the database's transaction: the
+// staging folder for replaced files lies in the data folder, never in the work folder, which
+// the next export empties. `made`: the folder the import makes, when it is missing.
+bool BeginImport(CJournaledChange& change, CPatientDB& db, const CDbMessage& failure, const QString& target,
+                 const QString& made) {
+    if (!change.IsValid()) {
+        ShowPackageMessage(PackageMsg::kPlaceFilesFailed, GetUserDataFolder());
+        return false;
+    }
+    if (!change.BeginTransaction(db)) {
+        db.ReportFailure(failure);
+        return false;
+    }
+    if (!change.Begin(QStringLiteral("import"), target, PackageWorkFolder(), made)) {
+        ShowPackageMessage(PackageMsg::kPlaceFilesFailed, change.Staging());
+        return false;
+    }
+    return true;
+}
+
+QString ImportStagingPrefix() {
+    return GetUserDataFolder() + QLatin1String(kImportStagingPrefix);
 }
 
 // Without a way to ask, a clash is given up.
@@ -113,32 +128,6 @@ import_confirm_answer Ask(const ImportConfirmStep& confirm, int kind, const CPat
                           const QString& takenName) {
     return confirm ? confirm(kind, record, takenName) : import_confirm_answer{};
 }
-
-// The import's own transaction. A failed import ends it with a plain ROLLBACK, which leaves the
-// database file byte for byte as it was; releasing a rolled-back savepoint would still count a
-// change in the file header. The database class's own savepoints nest inside it.
-class CImportTransaction {
-public:
-    explicit CImportTransaction(CPatientDB& db) : m_db(db) {}
-    ~CImportTransaction() {
-        if (m_open && m_db.GetConnection())
-            sqlite3_exec(m_db.GetConnection(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    CImportTransaction(const CImportTransaction&) = delete;
-    CImportTransaction& operator=(const CImportTransaction&) = delete;
-
-    bool Begin() { return m_open = m_db.Exec("BEGIN IMMEDIATE"); }
-    bool Commit() {
-        if (!m_open || !m_db.Exec("COMMIT"))
-            return false; // still open: the destructor rolls it back
-        m_open = false;
-        return true;
-    }
-
-private:
-    CPatientDB& m_db;
-    bool m_open = false;
-};
 
 // A folder made for an import; removed again, when still empty, unless the import keeps it.
 class CMadeFolder {
@@ -249,28 +238,20 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         return false;
     }
     const QString patientDir = openPatient.GetPatientDir();
-    CMadeFolder madeFolder;
-    if (!madeFolder.Make(patientDir))
-        return false;
-
     CPatientDB db;
     if (db.OpenPatientDB(openPatient.DbPath) != 0)
         return false;
-    CImportTransaction transaction(db);
-    if (!transaction.Begin()) {
+    CMadeFolder madeFolder;
+    CJournaledChange change(ImportStagingPrefix());
+    if (!BeginImport(change, db, DbMsg::kInsertProcess, patientDir,
+                     QFileInfo(patientDir).isDir() ? QString() : patientDir) ||
+        !madeFolder.Make(patientDir) || db.InsertProcess(openPatient.PatientID, &process) != 0 ||
+        !MoveOrReport(change, source, patientDir + QLatin1Char('/') + process.ProcessName))
+        return false;
+    if (!change.Commit()) {
         db.ReportFailure(DbMsg::kInsertProcess);
         return false;
     }
-    if (db.InsertProcess(openPatient.PatientID, &process) != 0)
-        return false;
-    CPackagePlacement placement(ReplacedFolder());
-    if (!MoveOrReport(placement, source, patientDir + QLatin1Char('/') + process.ProcessName))
-        return false;
-    if (!transaction.Commit()) {
-        db.ReportFailure(DbMsg::kInsertProcess);
-        return false;
-    }
-    placement.Commit();
     madeFolder.Keep();
     process.PatientName = openPatient.PatientName;
     openPatient.Processes.push_back(process);
@@ -342,36 +323,31 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
     }
 
     const QString target = GetUserDataFolder() + record.PatientName;
-    CMadeFolder madeFolder;
-    if (!madeFolder.Make(target))
-        return false;
     CPatientDB db;
     if (db.OpenPatientDB(dbPath) != 0)
         return false;
-    CImportTransaction transaction(db);
-    if (!transaction.Begin()) {
-        db.ReportFailure(DbMsg::kInsertPatient);
+    CMadeFolder madeFolder;
+    CJournaledChange change(ImportStagingPrefix());
+    if (!BeginImport(change, db, DbMsg::kInsertPatient, target, QFileInfo(target).isDir() ? QString() : target) ||
+        !madeFolder.Make(target))
         return false;
-    }
     if (suffix.isEmpty() && db.InsertPatient(&record) != 0)
         return false;
     for (size_t i = storedCount; !suffix.isEmpty() && i < record.Processes.size(); ++i) {
         if (db.InsertProcess(record.PatientID, &record.Processes[i]) != 0)
             return false;
     }
-    CPackagePlacement placement(ReplacedFolder());
     for (const QFileInfo& entry : Entries(packageFolder)) {
         if (entry.fileName() == QLatin1String(kPackageConfigName))
             continue;
         const QString name = targetNames.value(entry.fileName(), entry.fileName());
-        if (!MoveOrReport(placement, entry.filePath(), target + QLatin1Char('/') + name))
+        if (!MoveOrReport(change, entry.filePath(), target + QLatin1Char('/') + name))
             return false;
     }
-    if (!transaction.Commit()) {
+    if (!change.Commit()) {
         db.ReportFailure(DbMsg::kInsertPatient);
         return false;
     }
-    placement.Commit();
     madeFolder.Keep();
     record.DbPath = dbPath;
     imported = record;

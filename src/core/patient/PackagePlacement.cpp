@@ -94,14 +94,16 @@ bool CPackagePlacement::MoveEntry(const QString& source, const QString& target) 
     return true;
 }
 
-void CPackagePlacement::Undo() {
+bool CPackagePlacement::Undo() {
+    bool ok = true;
     while (!m_steps.empty()) {
         const CStep step = m_steps.back();
         m_steps.pop_back();
-        Rename(step.target, step.source);
+        ok = Rename(step.target, step.source) && ok;
         if (!step.replaced.isEmpty())
-            Rename(step.replaced, step.target);
+            ok = Rename(step.replaced, step.target) && ok;
     }
+    return ok;
 }
 
 void CPackagePlacement::Commit() {

@@ -25,8 +25,9 @@ public:
     // whole. Before anything moves, a folder meeting a file (or the reverse) refuses the move.
     // False after a failure; what moved so far stays until Undo.
     bool Move(const QString& source, const QString& target);
-    // Puts every moved file back where it came from and the replaced files back in place.
-    void Undo();
+    // Puts every moved file back where it came from and the replaced files back in place. False
+    // when something could not be put back.
+    bool Undo();
     // Keeps the new content and deletes the replaced files.
     void Commit();
     // The path a failed Move stopped at.

@@ -3,6 +3,9 @@
 #include "core/app/AppStartup.h"
 #include "core/app/PlovitanApp.h"
 #include "core/base/ImageFileCheck.h"
+#include "core/database/PatientDB.h"
+#include "core/database/SqlTransaction.h"
+#include "core/patient/ChangeJournal.h"
 #include "core/cloud/CloudRequest.h"
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
@@ -203,6 +206,54 @@ TEST(Startup, TheDataFolderIsTheUsersAloneAndOneProcessAtATime) {
     ASSERT_TRUE(QFileInfo::exists(backup));
     EXPECT_EQ(mode(backup), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                 QFileDevice::WriteUser);
+}
+
+TEST(Startup, AChangeACrashCutShortIsSettledBeforeTheDatabaseOpens) {
+    // A download that had replaced one point file when the program died: before the database's
+    // commit it is undone, after it the new file stays; either way nothing is left staged.
+    struct Case {
+        const char* what;
+        bool committed;
+        QByteArray kept;
+    } cases[] = {{"before the commit", false, "old points"}, {"after the commit", true, "new points"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString home = MakeTestFolder(QStringLiteral("startup-recovery-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        {
+            CPatientDB db;
+            ASSERT_EQ(db.OpenPatientDB(data + "patients.db"), 0);
+        }
+        uint32_t counter = 0;
+        ASSERT_TRUE(ReadChangeCounter(QFile::encodeName(data + "patients.db").constData(), counter));
+        const QString staging = data + kDownloadStagingPrefix + "x1y2z3";
+        const QString placed = data + "Ann/Initial/a.pt";
+        WriteFileBytes(placed, "new points");
+        WriteFileBytes(staging + "/replaced/0", "old points");
+        {
+            CChangeJournal journal;
+            change_journal_head head;
+            head.kind = "download";
+            head.staging = staging;
+            head.replaced = staging + "/replaced";
+            head.target = data + "Ann";
+            head.database = data + "patients.db";
+            head.counter = c.committed ? counter - 1 : counter;
+            ASSERT_TRUE(journal.Begin(ChangeJournalPath(staging), head));
+            ASSERT_TRUE(journal.RecordMove(staging + "/content/Ann/Initial/a.pt", placed, staging + "/replaced/0"));
+            journal.Keep(); // as the crash left it
+        }
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        ASSERT_TRUE(theApp.InitInstance(hooks)) << c.what;
+        EXPECT_EQ(ReadFileBytes(placed), c.kept) << c.what;
+        EXPECT_EQ(QDir(data).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{".zevra-data.lock"})
+            << c.what;
+        theApp.ExitInstance();
+    }
 }
 
 TEST(Startup, AnExitThatCannotWriteTheConfigurationNamesTheFile) {

@@ -17,10 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,42 +60,9 @@ QString MeasurementRows(const QString& dbPath) {
     return SqliteCli(dbPath, QStringLiteral("SELECT SampleName FROM MeasureSample;"));
 }
 
-// The picture and point files the patient database of `data` names that are not there.
-QStringList MissingListedFiles(const QString& data) {
-    QStringList missing;
-    const QString rows =
-        SqliteCli(data + QStringLiteral("patients.db"),
-                  QStringLiteral("SELECT n.PatientName, p.ProcessName, p.ImagePath, p.PtPath "
-                                 "FROM PatientProcess p JOIN PatientName n "
-                                 "ON n.PatientID = p.PatientID;"));
-    for (const QString& row : rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList fields = row.split(QLatin1Char('|'));
-        for (int i = 2; i < fields.size(); ++i) {
-            const QString file =
-                data + fields[0] + QLatin1Char('/') + fields[1] + QLatin1Char('/') + fields[i];
-            if (!QFileInfo(file).isFile())
-                missing << file;
-        }
-    }
-    return missing;
-}
-
 // Runs the restore in a child process that is killed at its `crashAt`-th crash point (0: never).
-// True when the child was killed there, false when it finished first.
 bool RestoreKilledAt(int crashAt, const QString& archive, const QString& data) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("ZEVRA_CRASH_AT", QByteArray::number(crashAt).constData(), 1);
-        ::_exit(RestoreBackup(archive, data) ? 0 : 1);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFSIGNALED(status)) {
-        EXPECT_EQ(WTERMSIG(status), SIGKILL);
-        return true;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return false;
+    return ChangeKilledAt(crashAt, [&] { return RestoreBackup(archive, data); });
 }
 
 } // namespace

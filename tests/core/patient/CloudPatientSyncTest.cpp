@@ -4,11 +4,13 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/base/DataNames.h"
+#include "core/base/ZipTestSupport.h"
 #include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudRequest.h"
 #include "core/cloud/CloudServiceFixture.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
+#include "core/patient/ChangeJournal.h"
 #include "core/patient/PackageTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -58,7 +60,10 @@ void DeleteLocally(const CPatient& patient) {
 }
 
 bool StagingLeft() {
-    return QFileInfo::exists(theApp.GetUserDataFolder() + QStringLiteral(".cloud-download"));
+    return !QDir(theApp.GetUserDataFolder())
+                .entryList({QLatin1String(kDownloadStagingPrefix) + QLatin1Char('*')},
+                           QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty();
 }
 
 } // namespace
@@ -235,6 +240,31 @@ TEST_F(CloudPatientSync, AFailedDownloadOverAnOlderLocalCopyKeepsThatCopy) {
     EXPECT_EQ(ProgressFiles(older), files);
     EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("SELECT LastTime FROM PatientName;")),
               QStringLiteral("2018-11-13 10:00:00"));
+}
+
+TEST_F(CloudPatientSync, CrashAtAnyPointOfADownloadEndsWhollyOldOrWhollyNewAfterTheNextStart) {
+    const CPatient patient = UploadAndDelete(QStringLiteral("sync-crash-model"));
+    const QString model = theApp.GetUserDataFolder();
+    const CPatient record = CloudPatientOf(CloudRow(patient.PatientName));
+    const auto copies = [&model](const QString& label) {
+        return [&model, label](const QString& copy) {
+            const QString data = MakeTestFolder(label + copy) + QStringLiteral("/data");
+            EXPECT_EQ(RunTool(QStringLiteral("cp"), {QStringLiteral("-a"), QDir::cleanPath(model), data}), 0);
+            theApp.m_config.PatientsDir = data + QLatin1Char('/');
+            return theApp.m_config.PatientsDir;
+        };
+    };
+    const auto download = [&record] {
+        return CloudDownloadPatient(theApp.GetPatientDbPath(), record, nullptr) == 0;
+    };
+    // Not here locally: the patient arrives whole or not at all.
+    EXPECT_GT(ExpectEveryCrashEndsWholly(copies(QStringLiteral("sync-crash-new/")), download), 3);
+    // Here in an older copy with other bytes in every file: the local copy is kept or replaced
+    // whole, never left in part in the staging folder.
+    theApp.m_config.PatientsDir = model;
+    StorePatient(patient.PatientName, kProgresses, 77);
+    SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
+    EXPECT_GT(ExpectEveryCrashEndsWholly(copies(QStringLiteral("sync-crash-over/")), download), 10);
 }
 
 TEST_F(CloudPatientSync, CancelStopsTheDownloadAndChangesNothing) {

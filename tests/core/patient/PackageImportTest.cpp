@@ -383,3 +383,49 @@ TEST(PackageImport, APatientNamedLikeTheWorkFolderIsNeverEmptied) {
     EXPECT_TRUE(CaptureDataState() == before);
     EXPECT_EQ(Snapshot(temp.GetPatientDir()), files);
 }
+
+TEST(PackageImport, CrashAtAnyPointEndsWhollyOldOrWhollyNewAfterTheNextStart) {
+    const QString patientPackage =
+        MakePatientPackage(QStringLiteral("Kim"), {QStringLiteral("Initial"), QStringLiteral("Final")}, 90);
+    const QString progressPackage = MakeProgressPackage(QStringLiteral("Final"), 91);
+    // What both imports meet: Kim, whose "Final" holds other bytes than the packages'.
+    const QString model = UseNewDataFolder(QStringLiteral("crash-import-model"));
+    CPatient kim = StorePatient(QStringLiteral("Kim"), {QStringLiteral("Final")}, 92);
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+    } cases[] = {
+        {"patient package over the patient (Cover)",
+         [&] {
+             CScriptedAnswer answer{{kImportCover, ""}, {}};
+             CPatient imported;
+             return ImportPatient(patientPackage, answer.Step(), imported);
+         }},
+        {"patient package as a new patient",
+         [&] {
+             CScriptedAnswer answer{{kImportRename, QStringLiteral("Lee")}, {}};
+             CPatient imported;
+             return ImportPatient(patientPackage, answer.Step(), imported);
+         }},
+        {"progress package over the progress (Cover)",
+         [&] {
+             CScriptedAnswer answer{{kImportCover, ""}, {}};
+             CPatient open = kim;
+             open.DbPath = theApp.GetPatientDbPath();
+             return ImportPatientProgress(open, progressPackage, answer.Step());
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString label = QStringLiteral("crash-import-%1/").arg(++n);
+        const auto fresh = [&](const QString& copy) {
+            const QString data = MakeTestFolder(label + copy) + QStringLiteral("/data");
+            EXPECT_EQ(RunTool(QStringLiteral("cp"), {QStringLiteral("-a"), QDir::cleanPath(model), data}), 0);
+            theApp.m_config.PatientsDir = data + QLatin1Char('/');
+            return theApp.m_config.PatientsDir;
+        };
+        // Journal, moves, the database's commit and the clean-up: many points, not one.
+        EXPECT_GT(ExpectEveryCrashEndsWholly(fresh, c.change), 8);
+    }
+}

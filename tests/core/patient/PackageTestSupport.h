@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Makes a fresh data folder (with an empty "patients.db") under the test's own folder and makes
 // it the user data folder. Returns it with its trailing "/".
 QString UseNewDataFolder(const QString& name);
@@ -38,3 +40,17 @@ struct CScriptedAnswer {
 // Rows as the sqlite3 program prints them.
 QString PatientRows(const QString& dbPath);
 QString ProcessRows(const QString& dbPath);
+
+// The picture and point files the patient database of `data` lists that are not there.
+QStringList MissingListedFiles(const QString& data);
+
+// Runs `change` in a child process that is killed at its `crashAt`-th crash point (0: never).
+// True when the child was killed there, false when it finished first (and then succeeded).
+bool ChangeKilledAt(int crashAt, const std::function<bool()>& change);
+
+// Runs `change` over fresh copies of one data folder, killed at each crash point in turn until it
+// gets through. After the next start's recovery every copy must hold the folder's old or new
+// state, with every listed file there and no staging folder left. `fresh(label)` makes a copy,
+// makes it the user data folder and returns it. Returns the number of crash points met.
+int ExpectEveryCrashEndsWholly(const std::function<QString(const QString&)>& fresh,
+                               const std::function<bool()>& change);
