@@ -1,4 +1,4 @@
-// Savepoint-based transaction scope for the database operations.
+// Transaction scopes for the database operations, and the file change counter.
 #include "core/database/SqlTransaction.h"
 
 #include "core/database/DataBaseHelper.h"
@@ -6,21 +6,21 @@
 #include <cstdio>
 #include <memory>
 
-CSqlTransaction::CSqlTransaction(DataBaseHelper& db) : m_db(db) {}
+CSqlTransaction::CSqlTransaction(DataBaseHelper& db, bool outermost) : m_db(db), m_outermost(outermost) {}
 
 CSqlTransaction::~CSqlTransaction() {
     Rollback();
 }
 
 bool CSqlTransaction::Begin() {
-    m_open = m_db.Exec("SAVEPOINT zevra_write");
+    m_open = m_db.Exec(m_outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT zevra_write");
     return m_open;
 }
 
 bool CSqlTransaction::Commit() {
     if (!m_open)
         return false;
-    if (!m_db.Exec("RELEASE zevra_write"))
+    if (!m_db.Exec(m_outermost ? "COMMIT" : "RELEASE zevra_write"))
         return false; // still open: the destructor or the caller rolls it back
     m_open = false;
     return true;
@@ -30,33 +30,8 @@ void CSqlTransaction::Rollback() {
     if (!m_open || !m_db.GetConnection())
         return;
     // Run directly on the connection so the error text of the failed statement survives.
-    sqlite3_exec(m_db.GetConnection(), "ROLLBACK TO zevra_write; RELEASE zevra_write", nullptr, nullptr,
-                 nullptr);
-    m_open = false;
-}
-
-CWholeTransaction::CWholeTransaction(DataBaseHelper& db) : m_db(db) {}
-
-CWholeTransaction::~CWholeTransaction() {
-    Rollback();
-}
-
-bool CWholeTransaction::Begin() {
-    m_open = m_db.Exec("BEGIN IMMEDIATE");
-    return m_open;
-}
-
-bool CWholeTransaction::Commit() {
-    if (!m_open || !m_db.Exec("COMMIT"))
-        return false;
-    m_open = false;
-    return true;
-}
-
-void CWholeTransaction::Rollback() {
-    if (!m_open || !m_db.GetConnection())
-        return;
-    sqlite3_exec(m_db.GetConnection(), "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db.GetConnection(), m_outermost ? "ROLLBACK" : "ROLLBACK TO zevra_write; RELEASE zevra_write",
+                 nullptr, nullptr, nullptr);
     m_open = false;
 }
 

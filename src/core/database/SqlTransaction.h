@@ -1,5 +1,6 @@
 // A write that touches several rows runs all or nothing: Begin, the statements, Commit; leaving
-// the scope without Commit rolls everything back. Built on savepoints, so it nests.
+// the scope without Commit rolls everything back. Built on savepoints, so it nests, unless it is
+// the outermost one.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,11 @@ class DataBaseHelper;
 
 class CSqlTransaction {
 public:
-    explicit CSqlTransaction(DataBaseHelper& db);
+    // `outermost`: the transaction of a change that also moves files, BEGIN IMMEDIATE so that no
+    // other writer comes between, ended by a plain ROLLBACK, which leaves the file byte for byte
+    // as it was (releasing a rolled-back savepoint would still count a change in the file
+    // header). The savepoints nest inside it.
+    explicit CSqlTransaction(DataBaseHelper& db, bool outermost = false);
     ~CSqlTransaction();
     CSqlTransaction(const CSqlTransaction&) = delete;
     CSqlTransaction& operator=(const CSqlTransaction&) = delete;
@@ -21,27 +26,7 @@ public:
 
 private:
     DataBaseHelper& m_db;
-    bool m_open = false;
-};
-
-// The outermost transaction of a change that also moves files: BEGIN IMMEDIATE, so that no other
-// writer comes between, and a plain ROLLBACK when it ends without Commit, which leaves the file
-// byte for byte as it was (releasing a rolled-back savepoint would still count a change in the
-// file header). The savepoints of CSqlTransaction nest inside it.
-class CWholeTransaction {
-public:
-    explicit CWholeTransaction(DataBaseHelper& db);
-    ~CWholeTransaction();
-    CWholeTransaction(const CWholeTransaction&) = delete;
-    CWholeTransaction& operator=(const CWholeTransaction&) = delete;
-
-    bool Begin();
-    // False when COMMIT failed; the transaction is then still open and rolled back on leaving.
-    bool Commit();
-    void Rollback();
-
-private:
-    DataBaseHelper& m_db;
+    bool m_outermost = false;
     bool m_open = false;
 };
 

@@ -45,7 +45,7 @@ QString CJournaledChange::StagingPath(const QString& name) const {
 }
 
 bool CJournaledChange::BeginTransaction(CPatientDB& db) {
-    auto transaction = std::make_unique<CWholeTransaction>(db);
+    auto transaction = std::make_unique<CSqlTransaction>(db, true);
     if (!transaction->Begin())
         return false;
     const char* path = db.GetConnection() ? sqlite3_db_filename(db.GetConnection(), "main") : nullptr;

@@ -12,7 +12,7 @@
 #include <memory>
 
 class CPatientDB;
-class CWholeTransaction;
+class CSqlTransaction;
 
 class CJournaledChange {
 public:
@@ -45,7 +45,7 @@ public:
 private:
     QString m_staging;
     CChangeJournal m_journal;
-    std::unique_ptr<CWholeTransaction> m_transaction;
+    std::unique_ptr<CSqlTransaction> m_transaction;
     QString m_database;
     uint32_t m_counter = 0;
     std::unique_ptr<CPackagePlacement> m_placement;
