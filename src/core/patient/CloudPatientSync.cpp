@@ -20,6 +20,9 @@
 
 namespace {
 
+// Stands for a missing time: what a patient never saved from a view is uploaded with.
+constexpr char kMissingBackupTime[] = "2018-10-1 10:00:00";
+
 bool TransferStopped() {
     CCloudTransferWatch* watch = CCloudTransferWatch::Current();
     return watch && watch->Stopped();
@@ -175,7 +178,7 @@ int CloudUploadPatientData(const CPatient& patient, const std::vector<CPatientPr
 int CloudUploadAsking(CPatientDB& db, CPatient patient, const std::function<bool()>& askOverwrite) {
     const std::vector<CPatientProcess> processes = CProgressFolderPass::Run(db, patient, nullptr);
     if (patient.LastTime.isEmpty())
-        patient.LastTime = QStringLiteral("2018-10-1 10:00:00");
+        patient.LastTime = QLatin1String(kMissingBackupTime);
     std::vector<cloud_patient_info> rows;
     int total = 0;
     QString error;
@@ -436,6 +439,10 @@ void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
         if (rows.size() < static_cast<size_t>(kCloudPageSize))
             return;
     }
+}
+
+QString CloudBackupTimeText(const cloud_patient_info& row) {
+    return row.backup_time == QLatin1String(kMissingBackupTime) ? QString() : row.backup_time;
 }
 
 int CloudPageCount(int total) {

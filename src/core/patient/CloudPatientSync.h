@@ -63,6 +63,10 @@ void ShowCloudUploadSummary(const cloud_transfer_count& count, bool uploadAll);
 // "Sync" or "Local newer".
 QString CloudLocalStatus(CPatientDB& db, const cloud_patient_info& row);
 
+// The "Backup Time" cell of a cloud row: empty for the stand-in of a missing time, which the
+// upload sends for a patient never saved from a view; the row keeps its text for comparisons.
+QString CloudBackupTimeText(const cloud_patient_info& row);
+
 // The record of a cloud row ("Download all" takes the gender code as received).
 CPatient CloudPatientOf(const cloud_patient_info& row);
 

@@ -1,6 +1,7 @@
 #include "gui/cloud/PatientCloudDlg.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudPatient.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/CloudPatientSync.h"
 #include "core/platform/Format.h"
@@ -149,6 +150,13 @@ int CPatientCloud::QueryPage(int skip) {
     QString error; // a failed or empty page shows nothing
     const int result = CloudQueryPatients(&filter, m_rows, total, skip, kCloudPageSize, error);
     QApplication::restoreOverrideCursor();
+    // The service's "nothing found" is an answer: no patient matches, and the labels must say so
+    // rather than keep the count of the last search.
+    if (result == kCloudNothingFound) {
+        m_rows.clear();
+        m_total = 0;
+        return 0;
+    }
     if (result < 0)
         return -1;
     m_total = total;
@@ -169,7 +177,7 @@ void CPatientCloud::FirstPageSetup() {
 }
 
 void CPatientCloud::OnSearch() {
-    if (QueryPage(0) > 0)
+    if (QueryPage(0) >= 0)
         FirstPageSetup();
 }
 
@@ -229,7 +237,8 @@ void CPatientCloud::OnGotoPage() {
         return;
     if (m_offset + kCloudPageSize < m_total) {
         m_end = m_offset + kCloudPageSize;
-        SetPaging(true, true);
+        // The first page has nothing before it.
+        SetPaging(m_offset != 0, true);
     } else {
         m_end = m_total;
         SetPaging(m_offset != 0, false);
@@ -250,7 +259,7 @@ void CPatientCloud::FillList() {
                                  row.patient_date,
                                  row.doctor,
                                  row.clinic,
-                                 row.backup_time,
+                                 CloudBackupTimeText(row),
                                  CloudLocalStatus(db, row)};
         for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
             m_listPatient->setItem(i, c, new QTableWidgetItem(cells[c]));
@@ -281,7 +290,9 @@ int CPatientCloud::DownloadListItem(int row) {
     record.PatientDate = cell(3);
     record.PatientDoctor = cell(4);
     record.PatientClinic = cell(5);
-    record.LastTime = cell(6);
+    // The time as the service gave it: the cell leaves the stand-in of a missing time empty.
+    record.LastTime = row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)].backup_time
+                                                             : cell(6);
     const std::function<bool()> ask = [] {
         return theApp.LangConfirm(QString::fromUtf8("本地更新，确定下载吗？"),
                                   QStringLiteral("Local is more newer, sure download ?"));
@@ -319,7 +330,7 @@ void CPatientCloud::OnDownloadAll() {
         CloudDownloadAll(m_dbPath, count);
     }
     ShowMessage(CloudDownloadSummary(count));
-    if (QueryPage(0) > 0)
+    if (QueryPage(0) >= 0)
         FirstPageSetup();
 }
 

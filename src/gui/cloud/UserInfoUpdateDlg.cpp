@@ -4,6 +4,7 @@
 #include "core/app/AccountSteps.h"
 #include "core/app/PlovitanApp.h"
 #include "core/cloud/HeadPicture.h"
+#include "core/view/ImageFileFilter.h"
 #include "gui/cloud/HeadPictureFrame.h"
 #include "gui/cloud/UserHeadCaptureDlg.h"
 
@@ -132,8 +133,15 @@ void UserInfoUpdateDlg::OnUpdateHeadPicture() {
     if (g_pictureFilePicker) {
         path = g_pictureFilePicker(this);
     } else {
-        path = QFileDialog::getOpenFileName(this, QString::fromUtf8("打开图片文件"), QString(),
-                                            QString::fromUtf8("图片文件(*.bmp)"));
+        // The capture reads the picture through the image plugins: every type they read will do.
+        QFileDialog dialog(this, theApp.LangText(QString::fromUtf8("打开图片文件"),
+                                                 QStringLiteral("Open Picture File")));
+        dialog.setObjectName(QStringLiteral("HeadPictureFileDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(BuildImageFilter(BuildImageCodecList()));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().front();
     }
     if (path.isEmpty())
         return;

@@ -17,7 +17,7 @@ public:
     explicit UserInfoUpdateDlg(QWidget* parent = nullptr);
 
     // Asks for the picture file to cut the head picture from; empty when cancelled. Unset: a file
-    // dialog of ".bmp" files.
+    // dialog of every picture type the image plugins read.
     static void SetPictureFilePicker(std::function<QString(QWidget* parent)> picker);
 
     QLineEdit* UserNameBox() const { return m_userName; }

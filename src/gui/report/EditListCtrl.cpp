@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -128,6 +129,16 @@ void CEditListCtrl::mousePressEvent(QMouseEvent* event) {
         m_bHighlight = false;
     }
     viewport()->update();
+}
+
+void CEditListCtrl::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_bHighlight && m_nSelectedRow >= 0 && m_nSelectedColumn >= 0 && !IsEditing()) {
+        EditLabel(m_nSelectedRow);
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void CEditListCtrl::EditLabel(int row) {

@@ -44,6 +44,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Enter on the highlighted cell opens its editor instead of reaching the dialog's default button.
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

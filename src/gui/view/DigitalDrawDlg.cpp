@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -180,10 +181,15 @@ bool CDigitalDrawDlg::IsItemChecked(int item) const {
 }
 
 void CDigitalDrawDlg::SelectItem(int item) {
-    if (QListWidgetItem* row = m_pointList->item(item)) {
-        m_pointList->setCurrentItem(row);
-        m_pointList->scrollToItem(row);
-    }
+    QListWidgetItem* row = m_pointList->item(item);
+    if (!row)
+        return;
+    // Only a new selection brings its row into sight: a refresh that keeps it leaves the list where
+    // the user scrolled it.
+    if (m_pointList->currentItem() == row && row->isSelected())
+        return;
+    m_pointList->setCurrentItem(row);
+    m_pointList->scrollToItem(row);
 }
 
 int CDigitalDrawDlg::SelectedItem() const {
@@ -235,7 +241,15 @@ void CDigitalDrawDlg::ClearControlArea(int controlId) {
 
 void CDigitalDrawDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    OnPaint();
+    // The refresh ticks, selects and scrolls the list: done inside a paint, while the list is
+    // scrolling by the wheel, it fought the scroll and left the rows garbled. It runs right after.
+    if (!m_refreshPending) {
+        m_refreshPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refreshPending = false;
+            OnPaint();
+        });
+    }
 }
 
 void CDigitalDrawDlg::OnPaint() {

@@ -43,6 +43,8 @@ public:
     // Both reference pictures with the marker of the landmark of that key.
     void ShowLandmarkPictures(const QString& key);
     void ClearControlArea(int controlId);
+    // What every repaint of the window does, run just after the paint: re-ticks and re-selects
+    // from the tracing and redraws the pictures.
     void OnPaint();
     void OnSelchangeZoomScale();
     // " OK " and "Exit": edit mode ends, the results are computed and the window closes.
@@ -84,4 +86,5 @@ private:
     CCephEngine* m_pEngine = nullptr; // not owned
     QPointer<CPlovitanView> m_pOwnerView;
     std::map<int, QImage> m_bitmaps; // reference pictures by resource id
+    bool m_refreshPending = false;    // a repaint's refresh of the list is queued
 };

@@ -256,15 +256,22 @@ void CDigitalInitDlg::OnBnClickedOk() {
     const QList<QListWidgetItem*> selected = m_analysisList->selectedItems();
     if (selected.isEmpty())
         return;
+    // The choices change what a save writes only once the tracing holds something: before the
+    // first landmark there is nothing to lose, and the view is not marked.
+    const bool holdsTracing = m_pSetting->pCurrentTracing && !m_pSetting->pCurrentTracing->objects.empty();
+    const auto changed = [&] {
+        if (holdsTracing)
+            view->SetModified(true);
+    };
     const QString method = selected.front()->text();
     if (method != m_pSetting->MethodName) {
         m_pSetting->MethodName = method;
-        view->SetModified(true);
+        changed();
     }
     const QString ruler = m_rulerEdit->text();
     m_pSetting->RulerLength = ParseRulerLength(ruler);
     if (ruler != m_openingRuler)
-        view->SetModified(true);
+        changed();
 
     int mode = 0;
     if (m_fullMode->isChecked())
@@ -278,7 +285,7 @@ void CDigitalInitDlg::OnBnClickedOk() {
     }
     if (m_pSetting->MeasureMode != mode) {
         m_pSetting->MeasureMode = mode;
-        view->SetModified(true);
+        changed();
     }
 
     if (const std::vector<ceph_method_point>* points = m_pEngine->GetMethodPoints(method))

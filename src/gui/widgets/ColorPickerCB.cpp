@@ -9,6 +9,8 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 // Draws the popup's items the same way as the selection field.
@@ -19,6 +21,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         m_combo->DrawItem(*painter, option.rect, index.row(), option.state);
+    }
+    // The name is written 2 pixels below the row's top: the row keeps room for its descenders.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        return QSize(base.width(), std::max(base.height(), QFontMetrics(m_combo->font()).height() + 6));
     }
 
 private:
@@ -86,7 +93,7 @@ void CColorPickerCB::DrawItem(QPainter& painter, const QRect& rect, int index, Q
             (state & QStyle::State_Selected) ? highlight.ToQColor() : windowColor.ToQColor();
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
-    const QPoint textPos(rect.left() + swatchWidth + 2, rect.top() + 2);
+    const QRect nameRect = NameRect(rect);
     // The swatch fills the first quarter of the item, 2 pixels in from its edges.
     QRect swatch = rect.adjusted(2, 2, -2, -2);
     swatch.setRight(rect.left() + swatchWidth - 1);
@@ -100,7 +107,7 @@ void CColorPickerCB::DrawItem(QPainter& painter, const QRect& rect, int index, Q
         }
         painter.setBackgroundMode(Qt::TransparentMode);
         painter.setPen(textColor.ToQColor());
-        painter.drawText(QRect(textPos, rect.bottomRight()),
+        painter.drawText(nameRect,
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
         if (swatch.isValid()) {
             painter.fillRect(swatch, swatchColor.ToQColor());
@@ -110,6 +117,33 @@ void CColorPickerCB::DrawItem(QPainter& painter, const QRect& rect, int index, Q
         }
     }
     painter.restore();
+}
+
+QRect CColorPickerCB::NameRect(const QRect& item) {
+    return QRect(QPoint(item.left() + item.width() / 4 + 2, item.top() + 2), item.bottomRight());
+}
+
+QSize CColorPickerCB::FittingSize(QSize base) const {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    // The name gets three quarters of the field less the 2 pixels after the swatch; a few pixels
+    // more keep it clear of the field's frame.
+    const int field = (widest + 8) * 4 / 3 + 1;
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QSize fitting = style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                    QSize(field, metrics.height() + 4), this);
+    return base.expandedTo(fitting);
+}
+
+QSize CColorPickerCB::sizeHint() const {
+    return FittingSize(QComboBox::sizeHint());
+}
+
+QSize CColorPickerCB::minimumSizeHint() const {
+    return FittingSize(QComboBox::minimumSizeHint());
 }
 
 void CColorPickerCB::paintEvent(QPaintEvent* /*event*/) {

@@ -28,10 +28,17 @@ public:
     // Draws item `index` into `rect`, or the empty selection field when index is -1. `state` gives
     // selection, focus and whether the item is enabled.
     void DrawItem(QPainter& painter, const QRect& rect, int index, QStyle::State state) const;
+    // Where an item's name is written: right of the swatch, which takes the item's first quarter.
+    static QRect NameRect(const QRect& item);
+    // The field and the popup rows are wide and tall enough for every name beside its swatch.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QSize FittingSize(QSize base) const;
+
     bool m_bNamedColorsAdded = false;
 };

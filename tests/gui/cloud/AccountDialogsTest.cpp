@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
@@ -190,6 +191,23 @@ TEST_F(AccountDialogsTest, PasswordResetChecksThePictureCodeLastAndSetsThePasswo
 
 // The Login element of a signed-in user shows the account panel; its profile dialog changes the
 // account and cuts a new head picture.
+TEST_F(AccountDialogsTest, TheHeadPictureFileDialogSpeaksTheProgramsLanguageAndOffersEveryPictureType) {
+    UserInfoUpdateDlg profile;
+    QString title;
+    QStringList filters;
+    WhileModal([&] { profile.UpdateHeadButton()->click(); },
+               [&](QWidget* w) {
+                   auto* dialog = qobject_cast<QFileDialog*>(w);
+                   ASSERT_TRUE(dialog);
+                   title = dialog->windowTitle();
+                   filters = dialog->nameFilters();
+               });
+    EXPECT_EQ(title, QStringLiteral("Open Picture File"));
+    ASSERT_FALSE(filters.isEmpty());
+    for (const char* pattern : {"*.bmp", "*.jpg", "*.jpeg", "*.png"})
+        EXPECT_TRUE(filters.front().contains(QString::fromLatin1(pattern))) << pattern << " in " << filters.front().toStdString();
+}
+
 TEST_F(AccountDialogsTest, TheLoginElementShowsTheAccountPanelWithProfileAndHeadPicture) {
     AddAccount(QString::fromLatin1(kUser), QString::fromLatin1(kPassword), "me@clinic.cn", "Smile Clinic");
     ASSERT_TRUE(theApp.InitFoldersAndConfig());
@@ -222,10 +240,11 @@ TEST_F(AccountDialogsTest, TheLoginElementShowsTheAccountPanelWithProfileAndHead
               LoadHeadPicture().pixelColor(256, 256).rgb());
 
     // "Account setting": the profile dialog with the account's values; a new head picture.
-    const QString photo = MakeTestFolder(QStringLiteral("photo")) + QStringLiteral("/me.bmp");
+    // Any picture type the program reads will do, not only BMP.
+    const QString photo = MakeTestFolder(QStringLiteral("photo")) + QStringLiteral("/me.png");
     QImage image(300, 200, QImage::Format_RGB32);
     image.fill(QColor(200, 30, 30));
-    ASSERT_TRUE(image.save(photo, "BMP"));
+    ASSERT_TRUE(image.save(photo, "PNG"));
     UserInfoUpdateDlg::SetPictureFilePicker([&](QWidget*) { return photo; });
     QString name, clinic, email;
     bool male = false;

@@ -79,11 +79,55 @@ TEST_F(PatientCloudDlg, PagesThroughFortyFivePatients) {
     }
     EXPECT_EQ(Recorder().Messages(),
               QStringList(2, QStringLiteral("Invalid page, valid page range: 1 - 2.")));
+    // "Goto" 1 is the first page: nothing before it.
+    Child<QLineEdit>(dialog, "Page")->setText(QStringLiteral("1"));
+    Child<QPushButton>(dialog, "Goto")->click();
+    EXPECT_EQ(list->rowCount(), 30);
+    EXPECT_FALSE(Child<QPushButton>(dialog, "Pre")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "Next")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "Last")->isEnabled());
+    Child<QLineEdit>(dialog, "Page")->setText(QStringLiteral("2"));
+    Child<QPushButton>(dialog, "Goto")->click();
+    EXPECT_TRUE(Child<QPushButton>(dialog, "Pre")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "Next")->isEnabled());
+
     Child<QLineEdit>(dialog, "Name")->setText(QStringLiteral("P4"));
     Child<QPushButton>(dialog, "Search")->click();
     EXPECT_EQ(Column(list, 0),
               (QStringList{QStringLiteral("P40"), QStringLiteral("P41"), QStringLiteral("P42"),
                            QStringLiteral("P43"), QStringLiteral("P44")}));
+
+    // A search that finds nobody says so instead of keeping the last count.
+    Child<QLineEdit>(dialog, "Name")->setText(QStringLiteral("Nobody"));
+    Child<QPushButton>(dialog, "Search")->click();
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(Child<QLabel>(dialog, "Information")->text(),
+              QStringLiteral("Total Patients 0, Page 1/Total 1 Pages"));
+    for (const char* button : {"Pre", "Next", "Last"})
+        EXPECT_FALSE(Child<QPushButton>(dialog, button)->isEnabled()) << button;
+}
+
+TEST_F(PatientCloudDlg, TheStandInOfAMissingBackupTimeShowsEmptyButIsKeptForTheDownload) {
+    UseNewDataFolder(QStringLiteral("cloud-dlg-missing-time"));
+    SignIn();
+    for (const char* time : {"", "2019-1-1 10:00:00"}) {
+        cloud_patient_record record;
+        record.PatientName = QStringLiteral("T%1").arg(QString::fromLatin1(time).size());
+        record.LastTime = QString::fromLatin1(time);
+        QString error;
+        ASSERT_EQ(CloudUploadPatient(record, error), 0);
+    }
+    CPatientCloud dialog;
+    dialog.OnInitDialog();
+    auto* list = Child<QTableWidget>(dialog, "CloudPatientList");
+    ASSERT_EQ(Column(list, 0), (QStringList{QStringLiteral("T0"), QStringLiteral("T17")}));
+    EXPECT_EQ(Column(list, 6), (QStringList{QString(), QStringLiteral("2019-1-1 10:00:00")}));
+
+    list->selectRow(0);
+    Child<QPushButton>(dialog, "DownloadSelected")->click();
+    EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(),
+                        QStringLiteral("SELECT PatientName, LastTime FROM PatientName;")),
+              QStringLiteral("T0|2018-10-1 10:00:00"));
 }
 
 TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog) {

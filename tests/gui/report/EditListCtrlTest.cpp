@@ -300,3 +300,57 @@ TEST(EditListCtrl, EnterAndEscapeEndOnlyTheEditInADialog) {
         EXPECT_EQ(dialog.result(), 0);
     }
 }
+
+TEST(EditListCtrl, EnterOnTheHighlightedCellEditsItAndNeverReachesTheDefaultButton) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new CTestEditList;
+    auto* ok = new QPushButton(QStringLiteral("Save && Exit"));
+    layout->addWidget(list);
+    layout->addWidget(ok);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    for (int c = 0; c < 5; ++c)
+        list->InsertColumn(c, QString::number(c), 60);
+    list->InsertItem(0, QStringLiteral("a"));
+    list->SetItemText(0, 3, QStringLiteral("1"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    const QPoint at = list->visualRect(list->model()->index(0, 3)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    ASSERT_TRUE(list->IsHighlighted());
+    list->setFocus();
+
+    // Enter on the highlighted cell opens its editor with the cell's text.
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(list->IsEditing());
+    EXPECT_EQ(list->GetEditor()->text(), QStringLiteral("1"));
+    EXPECT_TRUE(dialog.isVisible());
+
+    // Enter in the editor commits the cell; the dialog stays open.
+    list->GetEditor()->setText(QStringLiteral("15"));
+    QTest::keyClick(list->GetEditor(), Qt::Key_Enter);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(list->GetItemText(0, 3), QStringLiteral("15"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+
+    // The cell stays highlighted: Enter opens it again.
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_TRUE(list->IsEditing());
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(list->GetEditor(), Qt::Key_Escape);
+
+    // With no highlighted cell, Enter is the dialog's again.
+    QMouseEvent elsewhere(QEvent::MouseButtonPress, QPointF(list->visualRect(list->model()->index(0, 1)).center()),
+                          list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &elsewhere);
+    ASSERT_FALSE(list->IsHighlighted());
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}

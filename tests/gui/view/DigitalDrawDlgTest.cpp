@@ -11,10 +11,13 @@
 #include "gui/widgets/MyMFCButton.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -219,4 +222,37 @@ TEST_F(DigitalDrawDlgTest, OkAndExitComputeTheResultsAndClose) {
         m_frame->CloseAllViews();
         Flush();
     }
+}
+
+TEST_F(DigitalDrawDlgTest, ScrollingTheListByTheWheelStaysThroughTheWindowsRepaints) {
+    CPlovitanView* view = Start(QStringLiteral("Downs"), kFullMode);
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    QListWidget* list = dlg->m_pointList;
+    ASSERT_EQ(dlg->SelectedItem(), 0);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list must be longer than the window shows";
+
+    const QPoint at = list->viewport()->rect().center();
+    QWheelEvent wheel(QPointF(at), QPointF(list->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    // The window repaints (the scroll bar's own repaint paints the window behind it): the list stays
+    // where the wheel put it, its first row shown is the one the bar says, the selection is kept.
+    dlg->repaint();
+    QCoreApplication::processEvents();
+    dlg->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(list->indexAt(QPoint(2, 2)).row(), scrolled);
+    EXPECT_EQ(dlg->SelectedItem(), 0);
+
+    // Placing the landmark moves the selection on and brings it into sight.
+    Click(view, QPoint(60, 60));
+    EXPECT_EQ(dlg->SelectedItem(), 1);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualItemRect(list->item(1))));
 }

@@ -149,12 +149,17 @@ TEST_F(DigitalInitDlgTest, StartStoresTheChoicesAndMarksOnlyRealChanges) {
         int mode;       // 0: unchanged
         bool modified;
         double storedRuler;
+        bool placed = true; // the tracing holds a landmark
     };
     const Case cases[] = {
         {"same choices", QString(), QString(), 0, false, 25.0},
         {"ruler not a number", QString(), QStringLiteral("abc"), 0, true, 0.0},
         {"other method", QStringLiteral("Tweed"), QString(), 0, true, 25.0},
         {"other mode", QString(), QString(), kSimpleMode, true, 25.0},
+        // Before the first landmark a save would write nothing of them: no mark.
+        {"other method, nothing placed", QStringLiteral("Tweed"), QString(), 0, false, 25.0, false},
+        {"other everything, nothing placed", QStringLiteral("Tweed"), QStringLiteral("30"), kSimpleMode,
+         false, 30.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +170,8 @@ TEST_F(DigitalInitDlgTest, StartStoresTheChoicesAndMarksOnlyRealChanges) {
         view->m_setting.RulerLength = 25.0;
         view->m_setting.NextPointIndex = 7;
         ASSERT_EQ(view->CreatePointSet(), 0);
+        if (c.placed)
+            Place(view, {QStringLiteral("N")}, kFullMode);
         view->m_setting.pCurrentTracing->results.resize(2);
         view->SetModified(false);
 
@@ -208,7 +215,7 @@ TEST_F(DigitalInitDlgTest, StartWithoutAModeAsksForOneAndStaysOpen) {
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Please choose mode: Full / Simple")});
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_DOUBLE_EQ(view->m_setting.RulerLength, 30.0); // stored before the mode was asked for
-    EXPECT_TRUE(view->IsModified());
+    EXPECT_FALSE(view->IsModified()); // no tracing yet: nothing a save would change
 
     // Without an active view "Start" does nothing at all.
     Recorder().Clear();

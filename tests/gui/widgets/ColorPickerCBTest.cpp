@@ -4,6 +4,10 @@
 #include "core/view/NamedColors.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QStyleOptionComboBox>
+#include <QTest>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -131,4 +135,39 @@ TEST(ColorPickerCB, ClosedListAndPopupShowSwatches) {
     combo.view()->itemDelegate()->paint(&painter, option, combo.model()->index(6, 0));
     painter.end();
     EXPECT_EQ(item.pixelColor(10, 10), QColor(255, 102, 0)); // Orange
+}
+
+TEST(ColorPickerCB, EveryNameFitsBesideItsSwatchInTheFieldAndThePopup) {
+    // A layout may shrink the box to its minimum: the names must still fit there.
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* combo = new CColorPickerCB;
+    combo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout->addWidget(combo);
+    layout->addStretch(1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(combo->width(), combo->minimumSizeHint().width());
+
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics metrics(combo->font());
+    for (const Expected& row : kTable) {
+        const QString name = QString::fromLatin1(row.name);
+        const QRect text = CColorPickerCB::NameRect(field);
+        EXPECT_GE(text.width(), metrics.horizontalAdvance(name)) << row.name << " in the field";
+        EXPECT_GE(text.height(), metrics.height()) << row.name << " in the field";
+    }
+
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    for (int i = 0; i < combo->count(); ++i) {
+        const QRect text = CColorPickerCB::NameRect(view->visualRect(combo->model()->index(i, 0)));
+        EXPECT_GE(text.width(), metrics.horizontalAdvance(combo->itemText(i))) << i << " in the popup";
+        EXPECT_GE(text.height(), metrics.height()) << i << " in the popup";
+    }
+    combo->hidePopup();
 }
