@@ -70,6 +70,10 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     const bool last = views.size() == 1 && std::find(views.begin(), views.end(), view) != views.end();
     if (last && main->m_pDrawToolBar)
         main->m_pDrawToolBar->hide();
+    // Its tool windows leave the screen with it: the view that deletes them goes only when its
+    // events are done, which a closing command's own dialogs (an import) can put off a long time.
+    if (view)
+        view->ShowToolWindows(false);
     // Out of the list at once: the window itself goes when its events are done.
     main->RemoveView(view);
 }

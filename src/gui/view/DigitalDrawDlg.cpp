@@ -18,10 +18,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -129,9 +132,13 @@ bool CDigitalDrawDlg::OnInitDialog() {
 
     IMainWindow* main = MainWindow();
     if (main) {
-        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        const QPoint origin = main->Window()->mapToGlobal(QPoint(0, 0));
-        move(origin + QPoint(main->Window()->width() - width() - 10, caption));
+        QWidget* window = main->Window();
+        int top = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        // At the right edge the ribbon's tab row and its last panels lie under the window's top:
+        // it starts below the ribbon so that no command is hidden behind it.
+        if (auto* frame = qobject_cast<QMainWindow*>(window); frame && frame->menuWidget())
+            top = std::max(top, frame->menuWidget()->geometry().bottom() + 1);
+        move(window->mapToGlobal(QPoint(window->width() - width() - 10, top)));
         m_pEngine = &main->Engine();
     }
     return true;

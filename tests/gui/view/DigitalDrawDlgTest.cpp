@@ -256,3 +256,17 @@ TEST_F(DigitalDrawDlgTest, ScrollingTheListByTheWheelStaysThroughTheWindowsRepai
     EXPECT_EQ(dlg->SelectedItem(), 1);
     EXPECT_TRUE(list->viewport()->rect().intersects(list->visualItemRect(list->item(1))));
 }
+
+TEST_F(DigitalDrawDlgTest, ClosingTheViewTakesItsToolWindowsOffTheScreenAtOnce) {
+    CPlovitanView* view = Start(QStringLiteral("Downs"), kFullMode);
+    ASSERT_NE(view, nullptr);
+    QPointer<CDigitalDrawDlg> dlg = Window(view);
+    ASSERT_TRUE(dlg && dlg->isVisible());
+    // A command that closes the views (an import) goes on with dialogs of its own before the
+    // closed window is deleted: its tool windows must not wait for that.
+    ASSERT_TRUE(m_frame->CloseAllViews());
+    ASSERT_TRUE(dlg);
+    EXPECT_FALSE(dlg->isVisible());
+    Flush();
+    EXPECT_FALSE(dlg);
+}

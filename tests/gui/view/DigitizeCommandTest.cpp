@@ -60,6 +60,13 @@ TEST_F(DigitizeCommandTest, CephStartsDigitizingTheActiveView) {
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Edit Measurement Window - Tweed"));
+    // At the main window's right edge, below the ribbon: no command is hidden behind it.
+    QWidget* ribbon = m_frame->menuWidget();
+    ASSERT_NE(ribbon, nullptr);
+    const QRect ribbonOnScreen(ribbon->mapToGlobal(QPoint(0, 0)), ribbon->size());
+    EXPECT_FALSE(dlg->frameGeometry().intersects(ribbonOnScreen));
+    EXPECT_LE(dlg->frameGeometry().right(), m_frame->mapToGlobal(QPoint(m_frame->width(), 0)).x());
+    EXPECT_GT(dlg->frameGeometry().left(), m_frame->mapToGlobal(QPoint(m_frame->width() / 2, 0)).x());
     EXPECT_EQ(dlg->ItemKeys(), MethodKeys(QStringLiteral("Tweed"), kFullMode));
     CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
     ASSERT_NE(tracing, nullptr);
