@@ -291,8 +291,8 @@ int CPatientCloud::DownloadListItem(int row) {
     record.PatientDoctor = cell(4);
     record.PatientClinic = cell(5);
     // The time as the service gave it: the cell leaves the stand-in of a missing time empty.
-    record.LastTime = row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)].backup_time
-                                                             : cell(6);
+    record.LastTime =
+        row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)].backup_time : cell(6);
     const std::function<bool()> ask = [] {
         return theApp.LangConfirm(QString::fromUtf8("本地更新，确定下载吗？"),
                                   QStringLiteral("Local is more newer, sure download ?"));

@@ -134,8 +134,8 @@ void UserInfoUpdateDlg::OnUpdateHeadPicture() {
         path = g_pictureFilePicker(this);
     } else {
         // The capture reads the picture through the image plugins: every type they read will do.
-        QFileDialog dialog(this, theApp.LangText(QString::fromUtf8("打开图片文件"),
-                                                 QStringLiteral("Open Picture File")));
+        QFileDialog dialog(
+            this, theApp.LangText(QString::fromUtf8("打开图片文件"), QStringLiteral("Open Picture File")));
         dialog.setObjectName(QStringLiteral("HeadPictureFileDialog"));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

@@ -86,5 +86,5 @@ private:
     CCephEngine* m_pEngine = nullptr; // not owned
     QPointer<CPlovitanView> m_pOwnerView;
     std::map<int, QImage> m_bitmaps; // reference pictures by resource id
-    bool m_refreshPending = false;    // a repaint's refresh of the list is queued
+    bool m_refreshPending = false;   // a repaint's refresh of the list is queued
 };

@@ -107,8 +107,7 @@ void CColorPickerCB::DrawItem(QPainter& painter, const QRect& rect, int index, Q
         }
         painter.setBackgroundMode(Qt::TransparentMode);
         painter.setPen(textColor.ToQColor());
-        painter.drawText(nameRect,
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
+        painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
         if (swatch.isValid()) {
             painter.fillRect(swatch, swatchColor.ToQColor());
             painter.setPen(QColor(Qt::black));
@@ -133,8 +132,8 @@ QSize CColorPickerCB::FittingSize(QSize base) const {
     const int field = (widest + 8) * 4 / 3 + 1;
     QStyleOptionComboBox opt;
     initStyleOption(&opt);
-    const QSize fitting = style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
-                                                    QSize(field, metrics.height() + 4), this);
+    const QSize fitting =
+        style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(field, metrics.height() + 4), this);
     return base.expandedTo(fitting);
 }
 

@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,8 +53,20 @@ QToolButton* CRibbonPanel::AddLargeButton(QAction* command) {
     button->setFocusPolicy(Qt::NoFocus);
     // As wide as its text: a ribbon too wide for the window scrolls instead of squeezing names.
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    if (command->menu())
+    if (QMenu* menu = command->menu()) {
         button->setPopupMode(QToolButton::MenuButtonPopup);
+        // A menu entry's command may move windows under the cursor (Cancel Merge hides the merge
+        // window), so the button never hears the mouse leave and stays drawn pressed: once the
+        // menu is gone it looks where the cursor really is.
+        QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
+            QTimer::singleShot(0, button, [button] {
+                button->setDown(false);
+                if (!button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+                    button->setAttribute(Qt::WA_UnderMouse, false);
+                button->update();
+            });
+        });
+    }
     m_elements->addWidget(button);
     m_column = nullptr;
     m_commands << command;

@@ -205,7 +205,8 @@ TEST_F(AccountDialogsTest, TheHeadPictureFileDialogSpeaksTheProgramsLanguageAndO
     EXPECT_EQ(title, QStringLiteral("Open Picture File"));
     ASSERT_FALSE(filters.isEmpty());
     for (const char* pattern : {"*.bmp", "*.jpg", "*.jpeg", "*.png"})
-        EXPECT_TRUE(filters.front().contains(QString::fromLatin1(pattern))) << pattern << " in " << filters.front().toStdString();
+        EXPECT_TRUE(filters.front().contains(QString::fromLatin1(pattern)))
+            << pattern << " in " << filters.front().toStdString();
 }
 
 TEST_F(AccountDialogsTest, TheLoginElementShowsTheAccountPanelWithProfileAndHeadPicture) {

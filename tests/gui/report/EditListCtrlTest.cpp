@@ -346,9 +346,9 @@ TEST(EditListCtrl, EnterOnTheHighlightedCellEditsItAndNeverReachesTheDefaultButt
     QTest::keyClick(list->GetEditor(), Qt::Key_Escape);
 
     // With no highlighted cell, Enter is the dialog's again.
-    QMouseEvent elsewhere(QEvent::MouseButtonPress, QPointF(list->visualRect(list->model()->index(0, 1)).center()),
-                          list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+    QMouseEvent elsewhere(
+        QEvent::MouseButtonPress, QPointF(list->visualRect(list->model()->index(0, 1)).center()),
+        list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &elsewhere);
     ASSERT_FALSE(list->IsHighlighted());
     QTest::keyClick(list, Qt::Key_Return);

@@ -215,7 +215,7 @@ TEST_F(DigitalInitDlgTest, StartWithoutAModeAsksForOneAndStaysOpen) {
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Please choose mode: Full / Simple")});
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_DOUBLE_EQ(view->m_setting.RulerLength, 30.0); // stored before the mode was asked for
-    EXPECT_FALSE(view->IsModified()); // no tracing yet: nothing a save would change
+    EXPECT_FALSE(view->IsModified());                    // no tracing yet: nothing a save would change
 
     // Without an active view "Start" does nothing at all.
     Recorder().Clear();

@@ -6,11 +6,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QStyleOptionComboBox>
-#include <QTest>
 #include <QImage>
 #include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -151,8 +151,8 @@ TEST(ColorPickerCB, EveryNameFitsBesideItsSwatchInTheFieldAndThePopup) {
 
     QStyleOptionComboBox opt;
     opt.initFrom(combo);
-    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt,
-                                                       QStyle::SC_ComboBoxEditField, combo);
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
     const QFontMetrics metrics(combo->font());
     for (const Expected& row : kTable) {
         const QString name = QString::fromLatin1(row.name);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -185,3 +186,27 @@ TEST(RibbonBar, TabsChooseTheCategoryPage) {
 }
 
 } // namespace
+
+TEST(RibbonBar, AButtonWithAMenuIsNotLeftPressedOnceItsMenuIsGone) {
+    CMyRibbonBar ribbon;
+    CRibbonPanel* panel =
+        ribbon.AddPanel(ribbon.AddCategory(QStringLiteral("Main")), QStringLiteral("Result"));
+    QAction merge(QStringLiteral("Merge"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("Cancel Merge"));
+    merge.setMenu(&menu);
+    QToolButton* button = panel->AddLargeButton(&merge);
+    ribbon.resize(400, 130);
+    ribbon.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ribbon));
+    QCursor::setPos(ribbon.mapToGlobal(QPoint(-200, -200)));
+
+    // As the menu's command leaves it: down, and believed under the mouse that went elsewhere.
+    button->setDown(true);
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    emit menu.aboutToHide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(button->isDown());
+    if (!button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+        EXPECT_FALSE(button->underMouse());
+}
