@@ -4,7 +4,6 @@
 #include "core/app/AccountSteps.h"
 #include "core/app/PlovitanApp.h"
 #include "core/cloud/HeadPicture.h"
-#include "core/view/ImageFileFilter.h"
 #include "gui/cloud/HeadPictureFrame.h"
 #include "gui/cloud/UserHeadCaptureDlg.h"
 
@@ -133,13 +132,13 @@ void UserInfoUpdateDlg::OnUpdateHeadPicture() {
     if (g_pictureFilePicker) {
         path = g_pictureFilePicker(this);
     } else {
-        // The capture reads the picture through the image plugins: every type they read will do.
         QFileDialog dialog(
             this, theApp.LangText(QString::fromUtf8("打开图片文件"), QStringLiteral("Open Picture File")));
         dialog.setObjectName(QStringLiteral("HeadPictureFileDialog"));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters(BuildImageFilter(BuildImageCodecList()));
+        dialog.setNameFilter(
+            theApp.LangText(QString::fromUtf8("图片文件(*.bmp)"), QStringLiteral("Picture files(*.bmp)")));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().front();
     }
