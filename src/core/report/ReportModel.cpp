@@ -7,11 +7,21 @@
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/view/IPlovitanView.h"
 
+#include <algorithm>
 #include <list>
 
 namespace {
 
 constexpr int kWheelNotch = 120;
+
+constexpr CLangText kNoLandmarkData{"该病人没有可读取标志点数据的进展，没有可比较的结果！",
+                                    "No progress of this patient has landmark data, there are no results "
+                                    "to compare!"};
+constexpr CLangText kNoCompleteMethod{"没有进展的标志点足以计算任何测量方法，没有可比较的结果！",
+                                      "No progress has the landmarks of any ceph method complete, there are "
+                                      "no results to compare!"};
+constexpr CLangText kNoResultsForChoice{"没有进展有此测量方法和样本的结果！",
+                                        "No progress has results for this ceph method and sample!"};
 
 // Counts the name in the list or appends it.
 void CountName(std::vector<report_name_count>& list, const QString& name) {
@@ -221,6 +231,18 @@ std::vector<report_compare_column> CReportModel::CompareColumns(const QString& m
             columns.push_back({tracing->progressName, table});
     }
     return columns;
+}
+
+const CLangText* CReportModel::CompareEmptyReason() const {
+    if (!IsCompare() || m_shown)
+        return nullptr;
+    const bool anyTracing = std::any_of(m_patient.Processes.begin(), m_patient.Processes.end(),
+                                        [](const CPatientProcess& p) { return p.LoadedTracing != nullptr; });
+    if (!anyTracing)
+        return &kNoLandmarkData;
+    if (m_methods.empty())
+        return &kNoCompleteMethod;
+    return &kNoResultsForChoice;
 }
 
 report_output_paths CReportModel::DefaultPaths(const QDateTime& now) const {

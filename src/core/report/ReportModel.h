@@ -4,6 +4,7 @@
 // shown table, the display mode, the first shown row and the default output paths.
 #pragma once
 
+#include "core/base/LangText.h"
 #include "core/database/Patient.h"
 #include "core/tracing/MethodResult.h"
 
@@ -101,6 +102,10 @@ public:
     // and "_result.bmp", "_result.xls", "_result_<time>.pdf"; comparison: the patient's
     // "ResultCompare" folder and "result_compare.*". Empty without a progress.
     report_output_paths DefaultPaths(const QDateTime& now) const;
+    // Comparison: why no table is shown, as the dialog says it and refuses to save: no progress
+    // with landmark data, no analysis method complete in any progress, or no progress with results
+    // for the current method and sample. Null when a table is shown (and in single mode).
+    const CLangText* CompareEmptyReason() const;
     // Comparison: the "ResultCompare" folder.
     QString CompareFolder() const { return m_patient.GetResultCompareDir(); }
 

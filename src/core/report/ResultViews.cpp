@@ -156,12 +156,50 @@ void DrawBoth(IReportCanvas& canvas, const CReportModel& model, int width, int h
                       });
 }
 
+// The widest of the texts in the present font, and never less than `least`.
+double WidestText(IReportCanvas& canvas, const std::vector<QString>& texts, double least) {
+    double widest = least;
+    for (const QString& text : texts)
+        widest = std::max(widest, canvas.TextWidth(text));
+    return widest;
+}
+
+// The comparison's column widths: each progress column as wide as its name or its widest value,
+// the norm and deviation columns as wide as their widest cell and at least "-100.0". Short names
+// ("T0") would otherwise let the values run into each other.
+struct compare_widths {
+    std::vector<double> progress;
+    double norm = 0;
+    double deviation = 0;
+};
+
+compare_widths CompareColumnWidths(IReportCanvas& canvas, const sample_result_desc& shown,
+                                   const std::vector<report_compare_column>& columns, const table_metrics& m) {
+    compare_widths widths;
+    for (const report_compare_column& column : columns) {
+        std::vector<QString> texts{column.progressName};
+        if (column.table)
+            for (size_t i = 1; i < column.table->Rows.size(); ++i)
+                texts.push_back(CellText(column.table->Rows[i], kValueCell));
+        widths.progress.push_back(WidestText(canvas, texts, 0));
+    }
+    std::vector<QString> norms, deviations;
+    for (const sample_result_format& row : shown.Rows) {
+        norms.push_back(CellText(row, kNormCell));
+        deviations.push_back(CellText(row, kDeviationCell));
+    }
+    widths.norm = WidestText(canvas, norms, m.w100);
+    widths.deviation = WidestText(canvas, deviations, m.w100);
+    return widths;
+}
+
 void DrawCompare(IReportCanvas& canvas, CReportModel& model, int width, int height, const table_metrics& m) {
     const int middle = width / 2;
     const double w0 = canvas.TextWidth(QStringLiteral("0"));
     DrawDivider(canvas, middle, m.rowHeight);
     const std::vector<report_compare_column> columns =
         model.CompareColumns(model.CurrentMethod(), model.CurrentSample());
+    const compare_widths widths = CompareColumnWidths(canvas, *model.ShownTable(), columns, m);
     ForEachVisibleRow(*model.ShownTable(), model.FirstRow(), height, m.rowHeight,
                       [&](size_t index, const sample_result_format& row, int top) {
                           if (IsCellEmpty(row, kNameCell))
@@ -170,19 +208,19 @@ void DrawCompare(IReportCanvas& canvas, CReportModel& model, int width, int heig
                           if (IsCellEmpty(row, kNormCell))
                               return;
                           double x = middle + kTextLeft;
-                          for (const report_compare_column& column : columns) {
+                          for (size_t c = 0; c < columns.size(); ++c) {
+                              const report_compare_column& column = columns[c];
                               if (index == 0) {
                                   canvas.DrawText(x, top, column.progressName, kBlack);
                               } else if (column.table && index < column.table->Rows.size()) {
                                   const sample_result_format& own = column.table->Rows[index];
                                   canvas.DrawText(x, top, CellText(own, kValueCell), own.result.color);
                               }
-                              x += canvas.TextWidth(column.progressName) + w0;
+                              x += widths.progress[c] + w0;
                           }
-                          for (size_t cell : {kNormCell, kDeviationCell}) {
-                              canvas.DrawText(x, top, CellText(row, cell), kBlack);
-                              x += m.w100 + w0;
-                          }
+                          canvas.DrawText(x, top, CellText(row, kNormCell), kBlack);
+                          x += widths.norm + w0;
+                          canvas.DrawText(x, top, CellText(row, kDeviationCell), kBlack);
                       });
 }
 

@@ -1,10 +1,12 @@
 // Placement steps of the merged head photo.
 #include "core/view/HeadPhotoPlacement.h"
 
+#include "core/tracing/CurvedObjectInfo.h"
 #include "core/tracing/Geometry.h"
 #include "core/tracing/RotationAngles.h"
 
 #include <QImageReader>
+#include <QStringList>
 
 #include <cmath>
 
@@ -107,4 +109,13 @@ QImage ReadHeadPhoto(const QString& path, QString* reasonEn, QString* reasonCn) 
         return QImage();
     }
     return image;
+}
+
+QString MissingMergeLandmarks(CurvedObjectInfo* tracing) {
+    QStringList missing;
+    if (!tracing || !tracing->FindPointByIndex(kMergeGlabellaLandmark))
+        missing << QStringLiteral("S.T. Glabella");
+    if (!tracing || !tracing->FindPointByIndex(kMergeMentonLandmark))
+        missing << QStringLiteral("Soft Tissue Menton");
+    return missing.join(QStringLiteral(", "));
 }

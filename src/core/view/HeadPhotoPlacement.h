@@ -3,6 +3,7 @@
 // X-ray's. Kept apart from the view so that the placement can be checked without a window.
 #pragma once
 
+#include "core/base/LangText.h"
 #include "core/tracing/ZevraPoint.h"
 
 #include <QImage>
@@ -10,6 +11,20 @@
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
+
+class CurvedObjectInfo;
+
+// The tracing's landmarks the photo's marks are placed on: the soft-tissue glabella and menton.
+inline constexpr int kMergeGlabellaLandmark = 9;
+inline constexpr int kMergeMentonLandmark = 22;
+// Shown when the second mark is placed on a tracing without them; the argument names the missing.
+inline constexpr CLangText kMergeNeedsLandmarks{
+    "头像合并需要描迹上的标志点'S.T. Glabella'（软组织眉间点）和'Soft Tissue Menton'（软组织颏下点），"
+    "缺少：%s",
+    "The merge needs the landmarks 'S.T. Glabella' and 'Soft Tissue Menton' in the tracing; missing: %s"};
+// The names of those two landmarks the tracing lacks (both without a tracing), joined with ", ";
+// empty when it has both.
+QString MissingMergeLandmarks(CurvedObjectInfo* tracing);
 
 // A mark that has not been clicked yet.
 inline const CZevraPoint kUnsetHeadPhotoMark(-100, -100);

@@ -189,8 +189,8 @@ superimpose_fit FitToPane(const std::vector<CurvedObjectInfo*>& tracings,
     }
     const double innerW = fit.pane.width() - 2 * m;
     const double innerH = fit.pane.height() - 2 * m;
-    const std::list<CurvedObjectInfo*> list(tracings.begin(), tracings.end());
-    const std::optional<QRectF> before = PointSetsBounds(list);
+    // The whole drawing: tooth pictures reach past the landmarks they are fitted on.
+    const std::optional<QRectF> before = LayerDrawingBounds(tracings, region.groupMask);
     if (!before || !(before->width() > 0) || !(before->height() > 0)) {
         fit.status = superimpose_status::DegenerateBounds;
         return fit;
@@ -201,7 +201,7 @@ superimpose_fit FitToPane(const std::vector<CurvedObjectInfo*>& tracings,
     for (CurvedObjectInfo* t : tracings)
         if (t)
             ScaleAboutOrigin(*t, fit.factor);
-    fit.bounds = PointSetsBounds(list).value_or(QRectF());
+    fit.bounds = LayerDrawingBounds(tracings, region.groupMask).value_or(QRectF());
     // Centred along the direction with room to spare, at the inner top-left along the other.
     fit.dx = (fx != fit.factor ? (innerW - fit.bounds.width()) / 2 : 0.0) + m + fit.pane.left() -
              fit.bounds.left();
@@ -251,6 +251,10 @@ superimpose_fit FitAndPlace(const std::vector<CurvedObjectInfo*>& tracings, cons
     if (fit.status == superimpose_status::Ok)
         PlaceTracings(tracings, region, fit.dx, fit.dy, zoom);
     return fit;
+}
+
+QString superimpose_plane_state::Message() const {
+    return QStringList(messages.begin(), messages.end()).join(QLatin1Char('\n'));
 }
 
 superimpose_plane_state

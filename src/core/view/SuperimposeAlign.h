@@ -93,6 +93,8 @@ struct superimpose_plane_state {
     int paneRowCount = 1;
     std::array<bool, kSuperimposeRegionCount> visible{};
     std::vector<QString> messages; // one per region that may be shown and has left-out progresses
+    // The messages as one text, a line per region: shown in one box.
+    QString Message() const;
 };
 superimpose_plane_state
 ApplySuperimposePlane(bool ricketts,

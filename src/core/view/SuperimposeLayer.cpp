@@ -1,12 +1,14 @@
 #include "core/view/SuperimposeLayer.h"
 
 #include "core/base/Lang.h"
+#include "core/platform/Format.h"
 #include "core/database/PatientProcess.h"
 #include "core/pointfile/PointFileReader.h"
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/CurvedObjectInfo.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -165,9 +167,14 @@ bool HasPlaneLandmarks(const CurvedObjectInfo& tracing, const superimpose_region
            FindLandmarkPoint(tracing, region.rotationLandmark);
 }
 
+constexpr CLangText kLeftOutNote{"重叠平面'%s'需要标志点'%s'和'%s'，以下进展缺少，未画出：%s",
+                                 "Superimposition plane '%s' needs the landmarks '%s' and '%s'; not drawn "
+                                 "for: %s"};
+
 // The placed union of a fit that succeeded.
 void TakeFit(superimpose_layer_def& layer, const superimpose_fit& fit) {
-    if (fit.status == superimpose_status::Ok)
+    layer.fitted = fit.status == superimpose_status::Ok;
+    if (layer.fitted)
         layer.bounds = fit.bounds.translated(fit.dx, fit.dy).toAlignedRect();
 }
 
@@ -199,6 +206,8 @@ superimpose_step_result ScaleLayerToCommonRuler(superimpose_layer_def& layer,
 superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const std::vector<int>& progressKeys,
                                           QSize layout, int paneRowCount, double zoom) {
     layer.unsupported.clear();
+    layer.aligned.clear();
+    layer.fitted = false;
     layer.pane = SuperimposePane(layer.region, layout, paneRowCount);
     const std::vector<CurvedObjectInfo*> tracings = LayerTracingsInOrder(layer, progressKeys);
     superimpose_layer_result result;
@@ -206,15 +215,23 @@ superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const st
     if (tracings.size() == 1) {
         CurvedObjectInfo* only = tracings.front();
         result.alignment.status = superimpose_status::TooFewTracings;
-        if (HasPlaneLandmarks(*only, layer.region))
+        if (HasPlaneLandmarks(*only, layer.region)) {
+            result.alignment.aligned.push_back(only);
             result.fit = FitAndPlace(tracings, layer.region, layout, paneRowCount, zoom);
-        else
+        } else {
             result.alignment.leftOut.push_back(only);
+        }
     } else if (!tracings.empty()) {
         result = SuperimposeLayerTracings(tracings, layer.region, layout, paneRowCount, zoom);
     }
     for (const CurvedObjectInfo* t : result.alignment.leftOut)
         layer.unsupported.push_back(t->progressName);
+    // A failed alignment moved nothing: no tracing of it is in the pane.
+    const bool planeFound = result.alignment.status == superimpose_status::Ok ||
+                            result.alignment.status == superimpose_status::TooFewTracings;
+    if (planeFound)
+        for (const CurvedObjectInfo* t : result.alignment.aligned)
+            layer.aligned.push_back(t->progressIndex);
     TakeFit(layer, result.fit);
     return result;
 }
@@ -222,11 +239,35 @@ superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const st
 void RefitLayer(superimpose_layer_def& layer, QSize layout, int paneRowCount, double zoom) {
     std::vector<CurvedObjectInfo*> tracings;
     for (CurvedObjectInfo* t : layer.pointSets)
-        if (t && std::find(layer.unsupported.begin(), layer.unsupported.end(), t->progressName) ==
-                     layer.unsupported.end())
+        if (t && std::find(layer.aligned.begin(), layer.aligned.end(), t->progressIndex) != layer.aligned.end())
             tracings.push_back(t);
     if (tracings.empty())
         return;
     layer.pane = SuperimposePane(layer.region, layout, paneRowCount);
     TakeFit(layer, FitAndPlace(tracings, layer.region, layout, paneRowCount, zoom));
+}
+
+bool LayerShowsTracing(const superimpose_layer_def& layer, const CurvedObjectInfo& tracing) {
+    return layer.fitted &&
+           std::find(layer.aligned.begin(), layer.aligned.end(), tracing.progressIndex) != layer.aligned.end();
+}
+
+QString LayerLeftOutNote(const superimpose_layer_def& layer, const std::function<QString(int)>& landmarkName) {
+    if (layer.unsupported.empty())
+        return QString();
+    // The landmarks this program derives are not in the engine's catalogue.
+    const auto name = [&](int index) {
+        QString text = landmarkName ? landmarkName(index) : QString();
+        if (text.isEmpty() && index == kXiLandmark)
+            text = QStringLiteral("Xi");
+        else if (text.isEmpty() && index == kOccUpperLandmark)
+            text = QStringLiteral("OP_U");
+        else if (text.isEmpty() && index == kOccLowerLandmark)
+            text = QStringLiteral("OP_L");
+        return text;
+    };
+    const QStringList names(layer.unsupported.begin(), layer.unsupported.end());
+    return FormatText(LangStr(kLeftOutNote),
+                      {Arg(layer.region.name), Arg(name(layer.region.translationLandmark)),
+                       Arg(name(layer.region.rotationLandmark)), Arg(names.join(QStringLiteral(", ")))});
 }

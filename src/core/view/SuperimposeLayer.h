@@ -28,7 +28,20 @@ struct superimpose_layer_def {
     QRect pane;                             // the pane in view coordinates, for hit testing
     QString filePath;                       // region file of the progress being loaded
     std::vector<QString> unsupported;       // progresses the last alignment left out
+    // Owner keys of the tracings the last alignment brought onto the region's plane, and whether
+    // the last fit placed them in the pane. Only those are drawn: the others lie where they were,
+    // over another pane.
+    std::vector<int> aligned;
+    bool fitted = false;
 };
+
+// Whether the layer's pane shows the tracing: aligned on the plane and placed by the last fit.
+bool LayerShowsTracing(const superimpose_layer_def& layer, const CurvedObjectInfo& tracing);
+
+// What a pane says when its alignment left progresses out: the plane, the two landmarks it needs
+// (named by `landmarkName`) and the progresses that lack them, which the pane does not draw.
+// Empty when none was left out.
+QString LayerLeftOutNote(const superimpose_layer_def& layer, const std::function<QString(int)>& landmarkName);
 
 // The eight layers in table order; the standard three visible.
 std::vector<superimpose_layer_def> MakeSuperimposeLayers();

@@ -2,6 +2,8 @@
 
 #include "core/tracing/Geometry.h"
 
+#include <QTransform>
+
 #include <algorithm>
 
 namespace {
@@ -193,5 +195,38 @@ std::optional<QRectF> PointSetsBounds(const std::list<CurvedObjectInfo*>& tracin
     }
     if (!any)
         return std::nullopt;
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+std::optional<QRectF> LayerDrawingBounds(const std::vector<CurvedObjectInfo*>& tracings, uint32_t groupMask) {
+    std::optional<QRectF> bounds = PointSetsBounds(std::list<CurvedObjectInfo*>(tracings.begin(), tracings.end()));
+    if (!bounds)
+        return bounds;
+    // By hand: QRectF::united passes over rectangles without area.
+    double minX = bounds->left(), minY = bounds->top(), maxX = bounds->right(), maxY = bounds->bottom();
+    for (const CurvedObjectInfo* t : tracings) {
+        if (!t)
+            continue;
+        for (const CurvedObject& c : t->objects) {
+            if ((static_cast<uint32_t>(c.groupMask) & groupMask) == 0 || c.modeMask == 2)
+                continue;
+            // The picture as the tooth draws it: its rectangle turned about its pivot.
+            for (const CToothObj& tooth : c.teeth) {
+                if (tooth.width <= 0 || tooth.height <= 0)
+                    continue;
+                const QPointF pivot = tooth.points[0].pt.ToPointF();
+                QTransform turn;
+                turn.translate(pivot.x(), pivot.y());
+                turn.rotate(tooth.angle);
+                turn.translate(-pivot.x(), -pivot.y());
+                const QRectF r =
+                    turn.mapRect(QRectF(tooth.points[2].pt.ToPointF(), QSizeF(tooth.width, tooth.height)));
+                minX = std::min(minX, r.left());
+                minY = std::min(minY, r.top());
+                maxX = std::max(maxX, r.right());
+                maxY = std::max(maxY, r.bottom());
+            }
+        }
+    }
     return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <list>
 #include <optional>
+#include <vector>
 
 struct superimpose_region_def {
     int index = 0;
@@ -65,3 +66,6 @@ CurvedObjectInfo* FindPointSetByOwner(const std::list<CurvedObjectInfo*>& tracin
 // The union of the tracings' bounds (the points GetBounds counts), in double precision; none for
 // an empty list or one without such points.
 std::optional<QRectF> PointSetsBounds(const std::list<CurvedObjectInfo*>& tracings);
+// PointSetsBounds widened by the tooth pictures the pane draws (contours of the groups given but
+// those of Simple mode only), turned as drawn: a picture reaches past the landmarks it sits on.
+std::optional<QRectF> LayerDrawingBounds(const std::vector<CurvedObjectInfo*>& tracings, uint32_t groupMask);

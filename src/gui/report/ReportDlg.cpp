@@ -237,6 +237,11 @@ void CReportDlg::InitReport() {
         m_resultCheck->setChecked(true);
         m_pdfCheck->setChecked(true);
     }
+    // A comparison writes no PDF: its line promises nothing.
+    if (model.IsCompare()) {
+        m_pdfCheck->setChecked(false);
+        m_pdfCheck->setEnabled(false);
+    }
     UpdateOutputControls();
     if (!complete && !model.IsCompare())
         return; // header and table font sizes keep their first values
@@ -276,6 +281,14 @@ void CReportDlg::PaintReportArea(QPainter& painter) {
         SelectFontSizeEntry();
     }
     DrawReportArea(canvas, *m_model, m_reportArea->width(), m_reportArea->height(), m_tableFontSize);
+    if (const CLangText* reason = m_model->CompareEmptyReason()) {
+        QFont font = painter.font();
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(m_reportArea->rect().adjusted(10, 10, -10, -10), Qt::AlignLeft | Qt::TextWordWrap,
+                         theApp.LangStr(*reason));
+    }
 }
 
 void CReportDlg::SelectFontSizeEntry() {
@@ -404,6 +417,11 @@ QImage CReportDlg::GrabResultPicture() {
 }
 
 void CReportDlg::OnBnClickedSave() {
+    // Without a table the picture would be blank and the workbook empty: say why and write nothing.
+    if (const CLangText* reason = m_model->CompareEmptyReason()) {
+        theApp.LangMessageBox(*reason);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool failed = false;
     if (m_imageCheck->isChecked() && SaveResultImage(GrabResultPicture(), m_imagePath->text()) != 0)

@@ -103,7 +103,11 @@ public:
     // The shown tracings of one superimposition layer: their contours of the groups given, with
     // the point markers in edit mode and the transform handles otherwise; the pane grid and the
     // legend come with the whole-tracing region (groups 15).
-    void DrawLayerTracing(QPainter& dc, std::list<CurvedObjectInfo*>& tracings, int groupMask);
+    // Tracings the layer's last alignment left out are not drawn (they lie over another pane).
+    void DrawLayerTracing(QPainter& dc, superimpose_layer_def& layer);
+    // In every pane that may be shown and whose alignment left progresses out, what it needs and
+    // which progresses it does not draw; `factor` scales the panes and the text (picture exports).
+    void DrawLeftOutNotes(QPainter& g, double factor);
     void FreeSuperimposeLayers();
 
     // --- Superimposition (the image-less view) ------------------------------------------------

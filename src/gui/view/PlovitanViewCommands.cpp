@@ -292,8 +292,9 @@ int CPlovitanView::SaveTracingImagePng(const superimpose_layer_def* layer, int w
         options.showContours = m_showTracingLines != 0;
         const std::list<CurvedObjectInfo*>& tracings = layer ? layer->pointSets : m_pointSets;
         for (const CurvedObjectInfo* tracing : tracings) {
-            // An unchecked progress is not part of its layer's picture.
-            if (!tracing || (layer && !tracing->visible))
+            // An unchecked progress is not part of its layer's picture, nor one the layer could
+            // not align.
+            if (!tracing || (layer && (!tracing->visible || !LayerShowsTracing(*layer, *tracing))))
                 continue;
             CurvedObjectInfo copy;
             DrawExportCopy(g, *tracing, factor * m_zoom, factor, options, copy);
@@ -332,15 +333,19 @@ int CPlovitanView::SaveViewImage(QRect layout, const QString& path, const QStrin
             for (const CurvedObjectInfo* tracing : layer.pointSets) {
                 if (!tracing || !tracing->visible)
                     continue;
-                CurvedObjectInfo copy;
-                DrawExportCopy(g, *tracing, factor * m_zoom, factor, options, copy);
-                DrawTransformHandles(g, copy);
+                // The legend names every shown progress; its pane draws only what it aligned.
+                CurvedObjectInfo copy = *tracing;
+                if (LayerShowsTracing(layer, *tracing)) {
+                    DrawExportCopy(g, *tracing, factor * m_zoom, factor, options, copy);
+                    DrawTransformHandles(g, copy);
+                }
                 if (firstVisible)
                     DrawProgressLegend(g, copy, 30 * factor, legendRow);
             }
             firstVisible = false;
         }
         DrawPaneGrid(g, canvas.rect());
+        DrawLeftOutNotes(g, factor);
     }
     theApp.DrawWatermark(canvas, QPointF(canvas.width(), canvas.height()));
     const char* format = ImageFormatForMime(mimeType);

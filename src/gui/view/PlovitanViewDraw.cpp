@@ -288,8 +288,9 @@ void CPlovitanView::DrawPaneGrid(QPainter& g, const QRect& rect) {
     g.restore();
 }
 
-void CPlovitanView::DrawLayerTracing(QPainter& dc, std::list<CurvedObjectInfo*>& tracings, int groupMask) {
+void CPlovitanView::DrawLayerTracing(QPainter& dc, superimpose_layer_def& layer) {
     constexpr int kWholeTracingGroups = 15;
+    const int groupMask = static_cast<int>(layer.region.groupMask);
     dc.save();
     dc.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const int textSize = QFontMetrics(dc.font()).height();
@@ -301,11 +302,14 @@ void CPlovitanView::DrawLayerTracing(QPainter& dc, std::list<CurvedObjectInfo*>&
     options.constructionLines = (m_shownGroups & GroupLines) != 0;
     options.editMode = m_editMode == 1;
     int legendRow = 0;
-    for (CurvedObjectInfo* tracing : tracings) {
+    for (CurvedObjectInfo* tracing : layer.pointSets) {
         if (!tracing || !tracing->visible)
             continue;
+        // The legend names every shown progress, drawn in this pane or not.
         if (groupMask == kWholeTracingGroups)
             DrawProgressLegend(dc, *tracing, textSize, legendRow);
+        if (!LayerShowsTracing(layer, *tracing))
+            continue;
         DrawTracing(dc, *tracing, options);
         if (!options.editMode)
             DrawTransformHandles(dc, *tracing);
@@ -313,10 +317,35 @@ void CPlovitanView::DrawLayerTracing(QPainter& dc, std::list<CurvedObjectInfo*>&
     dc.restore();
 }
 
+void CPlovitanView::DrawLeftOutNotes(QPainter& g, double factor) {
+    const auto landmarkName = [this](int index) {
+        return m_pEngine ? m_pEngine->GetPointNameByIndex(index) : QString();
+    };
+    g.save();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(1, static_cast<int>(13 * factor)));
+    g.setFont(font);
+    g.setPen(kHandleRed);
+    for (const superimpose_layer_def& layer : m_layers) {
+        if (layer.region.index >= kFirstRicketsRegion && !m_ricketts5)
+            continue;
+        const QString note = LayerLeftOutNote(layer, landmarkName);
+        if (note.isEmpty())
+            continue;
+        const QRectF pane(layer.pane.left() * factor, layer.pane.top() * factor, layer.pane.width() * factor,
+                          layer.pane.height() * factor);
+        const double inset = 8 * factor;
+        g.drawText(pane.adjusted(inset, inset, -inset, -inset), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
+                   note);
+    }
+    g.restore();
+}
+
 void CPlovitanView::DrawSuperimposition(QPainter& dc) {
     // Only draws: an image view's unsaved edits reach the superimposition through Save and Save
     // All, which reload the layers.
     for (superimpose_layer_def& layer : m_layers)
         if (layer.visible)
-            DrawLayerTracing(dc, layer.pointSets, static_cast<int>(layer.region.groupMask));
+            DrawLayerTracing(dc, layer);
+    DrawLeftOutNotes(dc, 1.0);
 }

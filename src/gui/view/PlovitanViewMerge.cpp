@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kSoftTissueGlabella = 9;
-constexpr int kSoftTissueMenton = 22;
+constexpr int kSoftTissueGlabella = kMergeGlabellaLandmark;
+constexpr int kSoftTissueMenton = kMergeMentonLandmark;
 constexpr int kPlacingCursor = 0;
 constexpr int kMoveCursor = 2;
 
@@ -133,11 +133,18 @@ void CPlovitanView::PlaceMissingMark(CZevraPoint p) {
         m_photo.glabella = at;
     } else if (!IsHeadPhotoMarkSet(m_photo.menton)) {
         m_photo.menton = at;
-        if (CurvedObjectInfo* tracing = m_setting.pCurrentTracing) {
-            if (const AnchorPoint* glabella = tracing->FindPointByIndex(kSoftTissueGlabella))
-                SetHeadPhotoTranslation(glabella->pt);
-            if (const AnchorPoint* menton = tracing->FindPointByIndex(kSoftTissueMenton))
-                SetHeadPhotoRotation(menton->pt);
+        CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
+        const AnchorPoint* glabella = tracing ? tracing->FindPointByIndex(kSoftTissueGlabella) : nullptr;
+        const AnchorPoint* menton = tracing ? tracing->FindPointByIndex(kSoftTissueMenton) : nullptr;
+        if (glabella)
+            SetHeadPhotoTranslation(glabella->pt);
+        if (menton)
+            SetHeadPhotoRotation(menton->pt);
+        // Without both the photo stays where it was clicked: say what the merge is waiting for.
+        const QString missing = MissingMergeLandmarks(tracing);
+        if (!missing.isEmpty()) {
+            viewport()->update();
+            theApp.LangMessageBoxStr(kMergeNeedsLandmarks, missing);
         }
     } else {
         return;

@@ -59,8 +59,9 @@ void CPlovitanView::ApplySuperimposePlane() {
     const superimpose_plane_state state = ::ApplySuperimposePlane(m_ricketts5, unsupported);
     m_paneRows = state.paneRowCount;
     OnSize();
-    for (const QString& message : state.messages)
-        ShowMessage(message);
+    // Every plane left out in one box, not one box after another.
+    if (!state.messages.empty())
+        ShowMessage(state.Message());
     for (size_t i = 0; i < m_layers.size() && i < state.visible.size(); ++i)
         m_layers[i].visible = state.visible[i];
     viewport()->update();

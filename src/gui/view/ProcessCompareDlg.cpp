@@ -264,21 +264,28 @@ void CProcessCompareDLg::AddProgressRows(bool setLineWidth) {
         const int key = progress.ProcessIndex;
         m_pList->SetCellText(row, ColumnLayer, QString::number(row + 1));
         m_pList->SetCellText(row, ColumnColor, QString());
-        m_pList->SetCellBackColor(row, ColumnColor, GetStageColor(progress.ProcessName), true);
         m_pList->SetCellText(row, ColumnProgress, progress.ProcessName);
         m_pList->SetCellText(row, ColumnImage, progress.ImagePath);
         m_pList->SetRowData(row, static_cast<uint32_t>(key));
-        SetProgressColor(key, m_pList->GetCellBackColor(row, ColumnColor).value_or(CColorRef(0)));
         if (setLineWidth)
             SetProgressLineWidth(key, LineWidthLevelAt(kMiddleLineWidthEntry));
         const bool shown = row < kShownAtStart;
         m_pList->SetRowCheck(row, shown);
         SetProgressVisible(key, shown);
     }
+    // Colours once every row is known: names that are not stages take colours no row uses.
+    const int rows = m_pList->CountRowsInState(REPORT_ROW_ALL);
+    std::vector<QString> names;
+    for (int row = 0; row < rows; ++row)
+        names.push_back(m_pList->GetCellText(row, ColumnProgress));
+    const std::vector<CColorRef> colours = DefaultLayerColors(names);
+    for (int row = 0; row < rows; ++row) {
+        m_pList->SetCellBackColor(row, ColumnColor, colours[static_cast<size_t>(row)], true);
+        SetProgressColor(static_cast<int>(m_pList->GetRowData(row)), colours[static_cast<size_t>(row)]);
+    }
     m_filling = false;
     // Names longer than their column title still show whole.
     const QFontMetrics metrics(m_pList->font());
-    const int rows = m_pList->CountRowsInState(REPORT_ROW_ALL);
     for (int column : {ColumnLayer, ColumnProgress}) {
         int width = m_pList->columnWidth(column);
         for (int row = 0; row < rows; ++row)

@@ -432,6 +432,50 @@ TEST(ResultViews, ComparisonShowsOneValueColumnPerProgress) {
     EXPECT_EQ(TableTexts(canvas).size(), 10u * 5 + 1);
 }
 
+TEST(ResultViews, ComparisonColumnsAreAsWideAsTheirWidestValue) {
+    CReportFixture f("views-compare-short-names");
+    CReportModel model(f.engine, f.patient);
+    ASSERT_TRUE(model.Init());
+    // Names as short as the form accepts, and one value wider than any name or norm.
+    const char* names[] = {"T0", "T1"};
+    size_t n = 0;
+    for (const CPatientProcess& progress : model.PatientCopy().Processes)
+        progress.LoadedTracing->progressName = QString::fromLatin1(names[n++]);
+    const std::vector<report_compare_column> columns = model.CompareColumns(kDowns, kDefault);
+    ASSERT_EQ(columns.size(), 2u);
+    const_cast<sample_result_format&>(columns[0].table->Rows[4]).cells[1] = QStringLiteral("-1234.56");
+    const_cast<sample_result_desc*>(model.ShownTable())->Rows[5].cells[2] = QStringLiteral("1000.25");
+
+    CRecordingCanvas canvas;
+    DrawReportArea(canvas, model, 600, 1000, kRow);
+    // Every row: each value column starts at least one "0" (12 px) past the end of the text
+    // before it, and every column starts at the same x on every row.
+    const double w0 = 12;
+    std::vector<double> starts;
+    for (int row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        const std::vector<recorded_call> texts = TableTextsAt(canvas, row * kRow);
+        if (texts.size() != 5u)
+            continue; // a row without norm shows its name alone
+        std::vector<double> xs;
+        for (size_t j = 1; j < texts.size(); ++j) {
+            xs.push_back(texts[j].x1);
+            if (j + 1 < texts.size()) {
+                EXPECT_GE(texts[j + 1].x1, texts[j].x1 + texts[j].text.size() * 12 + w0)
+                    << texts[j].text.toStdString();
+            }
+        }
+        if (starts.empty())
+            starts = xs;
+        EXPECT_EQ(xs, starts);
+    }
+    // "T0" as wide as "-1234.56" (96 px), "T1" as its widest value, the norm as "1000.25" (84 px).
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_DOUBLE_EQ(starts[0], 305);
+    EXPECT_DOUBLE_EQ(starts[1], 305 + 96 + w0);
+    EXPECT_DOUBLE_EQ(starts[3] - starts[2], 84 + w0);
+}
+
 TEST(ResultViews, PatientHeaderLinesAndColumns) {
     CReportFixture f("views-header");
     const QString age = CPatient::GetAgeFromBirthday(QStringLiteral("2014-03-07"));

@@ -4,6 +4,7 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/base/CommandIds.h"
+#include "core/pointfile/PointFileWriter.h"
 #include "core/report/ResultViews.h"
 #include "core/report/SampleSets.h"
 #include "gui/report/EditListCtrl.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -140,12 +142,60 @@ TEST(ReportDlg, ComparisonShowsEveryProgressAndWritesNoPdf) {
     const QString folder = f.patient.GetResultCompareDir();
     EXPECT_EQ(dlg.m_imagePath->text(), folder + "result_compare.bmp");
     EXPECT_EQ(dlg.m_resultPath->text(), folder + "result_compare.xls");
+    // The PDF line promises no file: unticked and disabled, and ticking it is not possible.
+    EXPECT_FALSE(dlg.m_pdfCheck->isChecked());
+    EXPECT_FALSE(dlg.m_pdfCheck->isEnabled());
+    EXPECT_FALSE(dlg.m_pdfPath->isEnabled());
+    EXPECT_FALSE(dlg.m_pdfButton->isEnabled());
+    QTest::mouseClick(dlg.m_pdfCheck, Qt::LeftButton);
+    EXPECT_FALSE(dlg.m_pdfCheck->isChecked());
     Recorder().Clear();
     dlg.OnBnClickedSave();
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Save successful!")});
     EXPECT_TRUE(QFile::exists(folder + "result_compare.bmp"));
     EXPECT_TRUE(QFile::exists(folder + "result_compare.xls"));
     EXPECT_FALSE(QFile::exists(dlg.m_pdfPath->text()));
+}
+
+TEST(ReportDlg, ComparisonWithoutResultsSaysWhyAndWritesNothing) {
+    CReportFixture f("report-dlg-compare-empty");
+    for (const CPatientProcess& progress : f.patient.Processes)
+        ASSERT_TRUE(QFile::remove(progress.GetPointFilePath()));
+    CReportDlg dlg(f.engine, nullptr, f.patient);
+    dlg.resize(1000, 700);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(dlg.Model().ShownTable(), nullptr);
+    const QString why = QStringLiteral(
+        "No progress of this patient has landmark data, there are no results to compare!");
+    ASSERT_TRUE(dlg.Model().CompareEmptyReason());
+    EXPECT_EQ(QString::fromUtf8(dlg.Model().CompareEmptyReason()->en), why);
+    // The area says it: not the blank white of an empty table.
+    EXPECT_TRUE(HasInk(dlg.m_reportArea->grab().toImage()));
+
+    Recorder().Clear();
+    dlg.OnBnClickedSave();
+    EXPECT_EQ(Recorder().Messages(), QStringList{why});
+    const QString folder = f.patient.GetResultCompareDir();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    // Tracings whose landmarks complete no method: another reason, still nothing written.
+    CReportFixture g("report-dlg-compare-incomplete");
+    for (const CPatientProcess& progress : g.patient.Processes) {
+        CurvedObjectInfo ruler;
+        ruler.AddLandmark(CZevraPoint(10, 10), 0, QStringLiteral("Ruler Point 1"), GroupSkull);
+        const std::list<CurvedObjectInfo*> sets{&ruler};
+        ASSERT_EQ(SavePointFile(sets, progress.GetPointFilePath(), PointFileViewRecord{}, 1.0), PointFileWritten);
+    }
+    CReportDlg incomplete(g.engine, nullptr, g.patient);
+    ASSERT_TRUE(incomplete.Model().CompareEmptyReason());
+    EXPECT_EQ(QString::fromUtf8(incomplete.Model().CompareEmptyReason()->en),
+              QStringLiteral("No progress has the landmarks of any ceph method complete, there are no results "
+                             "to compare!"));
+    Recorder().Clear();
+    incomplete.OnBnClickedSave();
+    EXPECT_EQ(Recorder().Messages().size(), 1);
+    EXPECT_TRUE(QDir(g.patient.GetResultCompareDir()).entryList(QDir::Files).isEmpty());
 }
 
 class ReportCommandTest : public CDigitizeViewTest {};

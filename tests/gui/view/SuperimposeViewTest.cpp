@@ -5,6 +5,7 @@
 #include "core/base/CommandIds.h"
 #include "core/database/PatientProcess.h"
 #include "core/view/SuperimposeAlign.h"
+#include "core/view/SuperimposeLayer.h"
 
 #include <QAction>
 #include <QDir>
@@ -69,6 +70,13 @@ protected:
     }
 
     superimpose_layer_def& Layer(int i) { return (*m_layers)[static_cast<size_t>(i)]; }
+    // The layer's tracings as its alignment leaves them when every one has the plane's landmarks.
+    void Aligned(int i) {
+        Layer(i).aligned.clear();
+        for (const CurvedObjectInfo* t : Layer(i).pointSets)
+            Layer(i).aligned.push_back(t->progressIndex);
+        Layer(i).fitted = true;
+    }
 
     CPlovitanView* m_view = nullptr;
     std::vector<superimpose_layer_def>* m_layers = nullptr;
@@ -92,6 +100,8 @@ TEST_F(SuperimposeViewTest, PanesDrawTheirShownTracingsOnly) {
                                    Line(pane1.left() + 40, pane1.right() - 40, y1 + 30, GroupLowerJaw)})};
     Layer(3).pointSets = {
         Tracing(1, CColorRef(0x00FF00), {Line(40, 200, yHidden, GroupUpperJaw | GroupLowerJaw)})};
+    for (int i : {0, 1, 3})
+        Aligned(i);
 
     const QImage out = Render(*m_view);
     const auto row = [](int left, int right, int y) {
@@ -113,6 +123,8 @@ TEST_F(SuperimposeViewTest, PicturesHaveTheEnlargedSizeAndLayerCutOuts) {
     Layer(0).pointSets = {Tracing(1, CColorRef(0x00FF00), {Line(40, 300, 200, GroupUpperJaw)})};
     Layer(1).pointSets = {Tracing(2, CColorRef(0x00FF00), {Line(620, 900, 100, GroupUpperJaw)})};
     Layer(1).pointSets.front()->visible = false;
+    Aligned(0);
+    Aligned(1);
 
     struct canvas {
         int width;
@@ -147,6 +159,46 @@ TEST_F(SuperimposeViewTest, PicturesHaveTheEnlargedSizeAndLayerCutOuts) {
         EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(name))) << name;
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/x-R1.png")));
     EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('\n').toStdString();
+}
+
+TEST_F(SuperimposeViewTest, APaneDrawsOnlyWhatItsAlignmentPlacedAndSaysWhyTheRestIsMissing) {
+    const QString folder = MakeTestFolder(QStringLiteral("SuperimposeLeftOut"));
+    const QRect pane0 = Layer(0).pane;
+    const QRect pane1 = Layer(1).pane;
+    const int y = pane0.top() + pane0.height() / 2;
+    // The whole tracing aligned in the S-N pane (green); the upper jaw of a progress without its
+    // plane's landmarks left where it lay, over the S-N pane (blue), and one aligned (green).
+    Layer(0).pointSets = {Tracing(1, CColorRef(0x00FF00), {Line(40, 300, y, GroupUpperJaw)})};
+    Aligned(0);
+    Layer(1).pointSets = {
+        Tracing(1, CColorRef(0x00FF00),
+                {Line(pane1.left() + 40, pane1.right() - 40, pane1.center().y(), GroupUpperJaw)}),
+        Tracing(2, CColorRef(0xFF0000), {Line(40, 300, y + 40, GroupUpperJaw)})};
+    Layer(1).aligned = {1};
+    Layer(1).fitted = true;
+    Layer(1).unsupported = {QStringLiteral("Progress 2")};
+
+    const QString path = folder + QStringLiteral("/whole.png");
+    const QSize layout = m_view->LayoutRect().size();
+    ASSERT_EQ(m_view->SaveViewImage(QRect(QPoint(0, 0), layout), path, QStringLiteral("image/png")), 0);
+    const QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    const double f = double(saved.width()) / layout.width();
+    const auto scaled = [f](const QRect& r) {
+        return QRect(int(r.left() * f), int(r.top() * f), int(r.width() * f), int(r.height() * f));
+    };
+    EXPECT_EQ(CountColour(saved, kBlue, saved.rect()), 0) << "the unaligned tracing was drawn";
+    EXPECT_GT(CountColour(saved, kGreen, scaled(pane1)), 100) << "the aligned one is missing";
+    // The pane says which progress it leaves out and what it needs: red text in its lower part.
+    const QRect noteArea = scaled(
+        QRect(pane1.left() + 10, pane1.center().y() + 20, pane1.width() - 20, pane1.height() / 2 - 30));
+    EXPECT_GT(CountColour(saved, 0xffff0000, noteArea), 20);
+    EXPECT_EQ(LayerLeftOutNote(Layer(1), [](int i) { return i == 42 ? QStringLiteral("PNS") : QStringLiteral("ANS"); }),
+              QStringLiteral("Superimposition plane 'ANS-PNS' needs the landmarks 'PNS' and 'ANS'; not drawn for: "
+                             "Progress 2"));
+    // On screen the same.
+    const QImage out = Render(*m_view);
+    EXPECT_EQ(CountColour(out, kBlue, out.rect()), 0) << "the unaligned tracing is on screen";
 }
 
 TEST_F(SuperimposeViewTest, SaveWritesThePictureAndTheVisibleLayersRegionFiles) {
