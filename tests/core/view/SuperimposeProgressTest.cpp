@@ -19,6 +19,41 @@ TEST(SuperimposeProgress, StageColourByProgressName) {
         EXPECT_EQ(StageColor(QString::fromLatin1(c.name)).value, c.colour) << c.name;
 }
 
+TEST(SuperimposeProgress, LayersWithNamesOfTheirOwnGetColoursNoOtherLayerHas) {
+    const auto names = [](std::initializer_list<const char*> list) {
+        std::vector<QString> out;
+        for (const char* n : list)
+            out.push_back(QString::fromLatin1(n));
+        return out;
+    };
+    const auto colours = [](std::initializer_list<uint32_t> list) {
+        std::vector<CColorRef> out;
+        for (uint32_t c : list)
+            out.push_back(CColorRef(c));
+        return out;
+    };
+    constexpr uint32_t black = 0x000000, green = 0x00FF00, red = 0x0000FF, blue = 0xFF0000,
+                       blueGray = 0xBE9270, purple = 0x800080, orange = 0x0066FF, gold = 0x0EC9FF;
+    const struct {
+        const char* what;
+        std::vector<QString> names;
+        std::vector<CColorRef> colours;
+    } cases[] = {
+        {"stage names keep their stage colours",
+         names({"Initial", "Progress I", "Progress II", "Final", "Retention"}),
+         colours({black, green, green, red, blue})},
+        {"own names take the stage colours in order", names({"T0", "T1", "T2"}),
+         colours({black, green, red})},
+        {"a colour a stage holds is passed over, wherever the stage is",
+         names({"T0", "Initial", "Extra", "Final"}), colours({green, black, blue, red})},
+        {"then the other colours but white, then again from the start",
+         names({"a", "b", "c", "d", "e", "f", "g", "h", "i"}),
+         colours({black, green, red, blue, blueGray, purple, orange, gold, black})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultLayerColors(c.names), c.colours) << c.what;
+}
+
 TEST(SuperimposeProgress, ColourNamesBothWays) {
     for (const NamedColor& row : NamedColors) {
         EXPECT_EQ(NamedColorValue(QString::fromLatin1(row.name)), row.color) << row.name;

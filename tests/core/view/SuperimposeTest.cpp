@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -467,4 +468,57 @@ TEST(SuperimposeLayout, RicketsModeHidesAndReportsUnsupportedPlanes) {
     EXPECT_EQ(
         ApplySuperimposePlane(true, unsupported).messages[0],
         QStringLiteral(" Superimposition plane 'Pm-Xi' in progress 'Initial, Final' was not supported!"));
+
+    // Every plane left out goes into one text, a line each, in table order.
+    unsupported[1] = {QStringLiteral("T0"), QStringLiteral("T1")};
+    unsupported[5] = {QStringLiteral("T0")};
+    EXPECT_EQ(
+        ApplySuperimposePlane(true, unsupported).Message(),
+        QStringLiteral(" Superimposition plane 'ANS-PNS' in progress 'T0, T1' was not supported!\n"
+                       " Superimposition plane 'ANS-PNS(R3)' in progress 'T0' was not supported!\n"
+                       " Superimposition plane 'Pm-Xi' in progress 'Initial, Final' was not supported!"));
+    EXPECT_EQ(ApplySuperimposePlane(false, unsupported).Message(),
+              QStringLiteral(" Superimposition plane 'ANS-PNS' in progress 'T0, T1' was not supported!"));
+}
+
+TEST(SuperimposeLayout, TheFitMakesRoomForTheToothPictures) {
+    // A lower jaw of two landmarks and a lower incisor whose picture reaches right of and above
+    // every landmark, as the incisor of a real lower jaw does.
+    const auto jaw = [](double dx) {
+        CurvedObjectInfo t;
+        t.AddLandmark(CZevraPoint(100 + dx, 100), 29, QStringLiteral("Go"), GroupLowerJaw);
+        t.AddLandmark(CZevraPoint(300 + dx, 180), 28, QStringLiteral("Me"), GroupLowerJaw);
+        CurvedObject incisor;
+        incisor.kind = ContourTooth;
+        incisor.groupMask = GroupLowerJaw;
+        incisor.landmarkIndex = 52;
+        CToothObj tooth;
+        tooth.Fit({{305 + dx, 135}, 51, "L1 Labial Gingival Border"}, {{330 + dx, 110}, 52, "L1 Tip"},
+                  {{280 + dx, 210}, 53, "L1 Root"}, ToothLowerIncisor, 1.0);
+        incisor.teeth.push_back(tooth);
+        t.objects.push_back(incisor);
+        return t;
+    };
+    CurvedObjectInfo a = jaw(0), b = jaw(15);
+    std::vector<CurvedObjectInfo*> list{&a, &b};
+    const superimpose_region_def& lower = SuperimposeRegions()[2];
+    const QSize layout(1200, 800);
+    ASSERT_TRUE(SuperimposeLayerTracings(list, lower, layout, 1, 1.0).Succeeded());
+    const QRect pane = SuperimposePane(lower, layout, 1);
+    const int m = SuperimposeMargin(lower, pane);
+    const QRectF inner = QRectF(pane).adjusted(m, m, -m, -m);
+    for (const CurvedObjectInfo* t : list) {
+        const CToothObj& tooth = t->objects.back().teeth.front();
+        QTransform turn;
+        turn.translate(tooth.points[0].pt.x, tooth.points[0].pt.y);
+        turn.rotate(tooth.angle);
+        turn.translate(-tooth.points[0].pt.x, -tooth.points[0].pt.y);
+        const QRectF picture =
+            turn.mapRect(QRectF(tooth.points[2].pt.ToPointF(), QSizeF(tooth.width, tooth.height)));
+        // Within the pane's margin, give or take the pixels the tooth's size and angle are cut to.
+        EXPECT_GE(picture.left(), inner.left() - 2);
+        EXPECT_GE(picture.top(), inner.top() - 2);
+        EXPECT_LE(picture.right(), inner.right() + 2);
+        EXPECT_LE(picture.bottom(), inner.bottom() + 2);
+    }
 }

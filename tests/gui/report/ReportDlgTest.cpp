@@ -166,8 +166,8 @@ TEST(ReportDlg, ComparisonWithoutResultsSaysWhyAndWritesNothing) {
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_EQ(dlg.Model().ShownTable(), nullptr);
-    const QString why = QStringLiteral(
-        "No progress of this patient has landmark data, there are no results to compare!");
+    const QString why =
+        QStringLiteral("No progress of this patient has landmark data, there are no results to compare!");
     ASSERT_TRUE(dlg.Model().CompareEmptyReason());
     EXPECT_EQ(QString::fromUtf8(dlg.Model().CompareEmptyReason()->en), why);
     // The area says it: not the blank white of an empty table.
@@ -185,13 +185,15 @@ TEST(ReportDlg, ComparisonWithoutResultsSaysWhyAndWritesNothing) {
         CurvedObjectInfo ruler;
         ruler.AddLandmark(CZevraPoint(10, 10), 0, QStringLiteral("Ruler Point 1"), GroupSkull);
         const std::list<CurvedObjectInfo*> sets{&ruler};
-        ASSERT_EQ(SavePointFile(sets, progress.GetPointFilePath(), PointFileViewRecord{}, 1.0), PointFileWritten);
+        ASSERT_EQ(SavePointFile(sets, progress.GetPointFilePath(), PointFileViewRecord{}, 1.0),
+                  PointFileWritten);
     }
     CReportDlg incomplete(g.engine, nullptr, g.patient);
     ASSERT_TRUE(incomplete.Model().CompareEmptyReason());
-    EXPECT_EQ(QString::fromUtf8(incomplete.Model().CompareEmptyReason()->en),
-              QStringLiteral("No progress has the landmarks of any ceph method complete, there are no results "
-                             "to compare!"));
+    EXPECT_EQ(
+        QString::fromUtf8(incomplete.Model().CompareEmptyReason()->en),
+        QStringLiteral("No progress has the landmarks of any ceph method complete, there are no results "
+                       "to compare!"));
     Recorder().Clear();
     incomplete.OnBnClickedSave();
     EXPECT_EQ(Recorder().Messages().size(), 1);

@@ -150,6 +150,54 @@ TEST_F(PlovitanViewMergeTest, MarksPlaceThePhotoOnTheLandmarksAndCancelGivesTheP
     EXPECT_EQ(Render(*view), plain);
 }
 
+TEST_F(PlovitanViewMergeTest, WithoutTheSoftTissueLandmarksTheSecondMarkSaysWhatTheMergeNeeds) {
+    const struct {
+        const char* what;
+        bool glabella, menton;
+        const char* missing; // empty: no message
+    } cases[] = {
+        {"neither", false, false, "S.T. Glabella, Soft Tissue Menton"},
+        {"no menton", true, false, "Soft Tissue Menton"},
+        {"no glabella", false, true, "S.T. Glabella"},
+        {"both", true, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlovitanView* view = OpenView();
+        ASSERT_TRUE(view);
+        view->SetZoom(1.0);
+        view->ApplyZoomScale();
+        PrepareRecord(view, QStringLiteral("Downs"), kFullMode);
+        CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+        if (c.glabella) {
+            PlaceLandmark(Engine(), tracing, kGlabella, kFullMode);
+            tracing.FindPointByIndex(kGlabella)->pt = CZevraPoint(60, 40);
+        }
+        if (c.menton) {
+            PlaceLandmark(Engine(), tracing, kMenton, kFullMode);
+            tracing.FindPointByIndex(kMenton)->pt = CZevraPoint(70, 140);
+        }
+        const QString photo = MakeImage(QStringLiteral("face.png"), 50, 100, QColor(255, 0, 0));
+        FrameLinks().pickHeadPhoto = [&](const QString&) { return photo; };
+        Run(ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS);
+        ASSERT_TRUE(view->HasHeadPhoto());
+        Recorder().Clear();
+        Click(view, QPoint(20, 10));
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << "the first mark alone asks for nothing";
+        Click(view, QPoint(25, 60));
+        const QStringList expected =
+            *c.missing
+                ? QStringList{QStringLiteral("The merge needs the landmarks 'S.T. Glabella' and 'Soft Tissue "
+                                             "Menton' in the tracing; missing: %1")
+                                  .arg(QLatin1String(c.missing))}
+                : QStringList{};
+        EXPECT_EQ(Recorder().Messages(), expected);
+        // The step whose landmark is there is still made.
+        EXPECT_EQ(view->m_photo.glabella == CZevraPoint(60, 40), c.glabella);
+        Run(ID_BUTTON_MERGE_CANCEL);
+    }
+}
+
 TEST_F(PlovitanViewMergeTest, EnterHidesTheDialogAndMergeShowsItAgain) {
     CPlovitanView* view = StartMerge();
     ASSERT_TRUE(view);

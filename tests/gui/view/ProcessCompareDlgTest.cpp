@@ -6,6 +6,7 @@
 #include "core/database/Patient.h"
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/Geometry.h"
+#include "core/view/NamedColors.h"
 #include "core/view/SuperimposeLayer.h"
 #include "core/view/SuperimposeProgress.h"
 #include "gui/shell/ChildFrame.h"
@@ -390,6 +391,69 @@ TEST_F(ProcessCompareDlgTest, Ricketts5AddsThePanesAndReportsAnUnsupportedPlaneO
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(Layers()[static_cast<size_t>(i)].visible, i < 3) << i;
     EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
+TEST_F(ProcessCompareDlgTest, ARegionNoProgressCanBeAlignedOnIsNotDrawnAndOneMessageListsEveryPlane) {
+    // Digitized for methods that place neither ANS nor PNS: the upper jaw regions have no plane.
+    const Spoil noPns = [](CurvedObjectInfo& t) { DropLandmark(t, 42); };
+    AddProgress(QStringLiteral("T0"), Identity, noPns);
+    AddProgress(QStringLiteral("T1"), Similarity(17, 1.3, 55, -20), noPns);
+    CProcessCompareDLg* dialog = OpenDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('\n').toStdString();
+    for (size_t i : {size_t(1), size_t(5)}) {
+        EXPECT_TRUE(Layers()[i].aligned.empty()) << i;
+        EXPECT_EQ(Layers()[i].unsupported,
+                  (std::vector<QString>{QStringLiteral("T0"), QStringLiteral("T1")}));
+    }
+    EXPECT_EQ(Layers()[0].aligned, (std::vector<int>{1, 2}));
+
+    // The saved picture is the one without the upper jaw tracings at all: nothing of them lies
+    // unaligned over the other panes.
+    const QString folder = MakeTestFolder(QStringLiteral("compare-left-out"));
+    const QRect layout = m_view->LayoutRect();
+    ASSERT_EQ(
+        m_view->SaveViewImage(layout, folder + QStringLiteral("/with.png"), QStringLiteral("image/png")), 0);
+    std::list<CurvedObjectInfo*> upper;
+    upper.swap(Layers()[1].pointSets);
+    ASSERT_EQ(
+        m_view->SaveViewImage(layout, folder + QStringLiteral("/without.png"), QStringLiteral("image/png")),
+        0);
+    upper.swap(Layers()[1].pointSets);
+    const QImage with(folder + QStringLiteral("/with.png"));
+    ASSERT_FALSE(with.isNull());
+    EXPECT_TRUE(with == QImage(folder + QStringLiteral("/without.png")));
+    // Its pane says why.
+    EXPECT_EQ(LayerLeftOutNote(Layers()[1], [this](int i) { return Engine().GetPointNameByIndex(i); }),
+              QStringLiteral(
+                  "Superimposition plane 'ANS-PNS' needs the landmarks '%1' and '%2'; not drawn for: T0, T1")
+                  .arg(Engine().GetPointNameByIndex(42), Engine().GetPointNameByIndex(41)));
+
+    // Ricketts-5: one message for every plane left out, and one more when it is switched off.
+    dialog->Ricketts5Box()->click();
+    const QStringList messages = Recorder().Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("'ANS-PNS' in progress 'T0, T1'")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("'ANS-PNS(R3)' in progress 'T0, T1'")));
+    Recorder().Clear();
+    dialog->Ricketts5Box()->click();
+    EXPECT_EQ(Recorder().Messages().size(), 1);
+}
+
+TEST_F(ProcessCompareDlgTest, ProgressesWithNamesOfTheirOwnGetColoursOfTheirOwn) {
+    AddProgress(QStringLiteral("T0"), Identity);
+    AddProgress(QStringLiteral("Final"), Similarity(17, 1.3, 55, -20));
+    AddProgress(QStringLiteral("T2"), Similarity(-8, 0.8, -30, 40));
+    CProcessCompareDLg* dialog = OpenDialog();
+    ASSERT_TRUE(dialog);
+    const QStringList expected{QStringLiteral("Black"), QStringLiteral("Red"), QStringLiteral("Green")};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(dialog->GetCellColorName(row, CProcessCompareDLg::ColumnColor), expected[row]) << row;
+        QColor colour;
+        int width = 0;
+        Tracing(2, dialog->RowKeys()[static_cast<size_t>(row)])->GetColorSetting(SlotLines, colour, width);
+        EXPECT_EQ(colour, NamedColorValue(expected[row]).ToQColor()) << row;
+    }
 }
 
 TEST_F(ProcessCompareDlgTest, ProgressesThatCannotBeSuperimposed) {

@@ -31,6 +31,16 @@ CurvedObject Line(double x0, double x1, double y, int groups, int modeMask = 1) 
     return c;
 }
 
+// The same as an open curve, which every method shows.
+CurvedObject Curve(double x0, double x1, double y, int groups) {
+    CurvedObject c = Line(x0, x1, y, groups);
+    c.kind = ContourOpenCurve;
+    c.landmarkIndex = 12;
+    c.points.insert(c.points.begin() + 1, Point("M", PointAnchor, (x0 + x1) / 2, y));
+    c.RebuildPath();
+    return c;
+}
+
 CurvedObject Landmark(double x, double y, int index, int groups) {
     CurvedObject c;
     c.kind = ContourLandmark;
@@ -168,15 +178,19 @@ TEST_F(SuperimposeViewTest, APaneDrawsOnlyWhatItsAlignmentPlacedAndSaysWhyTheRes
     const int y = pane0.top() + pane0.height() / 2;
     // The whole tracing aligned in the S-N pane (green); the upper jaw of a progress without its
     // plane's landmarks left where it lay, over the S-N pane (blue), and one aligned (green).
-    Layer(0).pointSets = {Tracing(1, CColorRef(0x00FF00), {Line(40, 300, y, GroupUpperJaw)})};
+    Layer(0).pointSets = {Tracing(1, CColorRef(0x00FF00), {Curve(40, 300, y, GroupUpperJaw)})};
     Aligned(0);
     Layer(1).pointSets = {
         Tracing(1, CColorRef(0x00FF00),
-                {Line(pane1.left() + 40, pane1.right() - 40, pane1.center().y(), GroupUpperJaw)}),
-        Tracing(2, CColorRef(0xFF0000), {Line(40, 300, y + 40, GroupUpperJaw)})};
+                {Curve(pane1.left() + 40, pane1.right() - 40, pane1.center().y(), GroupUpperJaw)}),
+        Tracing(2, CColorRef(0xFF0000), {Curve(40, 300, y + 40, GroupUpperJaw)})};
     Layer(1).aligned = {1};
     Layer(1).fitted = true;
     Layer(1).unsupported = {QStringLiteral("Progress 2")};
+    // The picture zooms copies through their polar records: take them where the tracings lie.
+    for (int i : {0, 1})
+        for (CurvedObjectInfo* t : Layer(i).pointSets)
+            t->SetScale(m_view->m_zoom);
 
     const QString path = folder + QStringLiteral("/whole.png");
     const QSize layout = m_view->LayoutRect().size();
@@ -193,9 +207,11 @@ TEST_F(SuperimposeViewTest, APaneDrawsOnlyWhatItsAlignmentPlacedAndSaysWhyTheRes
     const QRect noteArea = scaled(
         QRect(pane1.left() + 10, pane1.center().y() + 20, pane1.width() - 20, pane1.height() / 2 - 30));
     EXPECT_GT(CountColour(saved, 0xffff0000, noteArea), 20);
-    EXPECT_EQ(LayerLeftOutNote(Layer(1), [](int i) { return i == 42 ? QStringLiteral("PNS") : QStringLiteral("ANS"); }),
-              QStringLiteral("Superimposition plane 'ANS-PNS' needs the landmarks 'PNS' and 'ANS'; not drawn for: "
-                             "Progress 2"));
+    EXPECT_EQ(
+        LayerLeftOutNote(Layer(1),
+                         [](int i) { return i == 42 ? QStringLiteral("PNS") : QStringLiteral("ANS"); }),
+        QStringLiteral("Superimposition plane 'ANS-PNS' needs the landmarks 'PNS' and 'ANS'; not drawn for: "
+                       "Progress 2"));
     // On screen the same.
     const QImage out = Render(*m_view);
     EXPECT_EQ(CountColour(out, kBlue, out.rect()), 0) << "the unaligned tracing is on screen";
