@@ -76,13 +76,13 @@ bool StoreSettingsInDataFolder(CAppConfig& config) {
     const int rows = db.LoadAppConfig(&stored);
     if (rows < 0)
         return fail(false);
-    // Failures of the row writes have shown their own message; the folder is usable all the same.
-    if (rows == 0) {
-        config.DBVersion = db.GetCurrentVersion();
+    // The row keeps the file's own schema version. Failures of the row writes have shown their own
+    // message; the folder is usable all the same.
+    config.DBVersion = rows == 0 ? db.GetCurrentVersion() : stored.DBVersion;
+    if (rows == 0)
         db.InsertAppConfig(&config);
-    } else {
+    else
         db.UpdateAppConfig(&config);
-    }
     db.ClosePatientDB();
     return true;
 }

@@ -140,9 +140,12 @@ TEST_F(AppSettingOption, OkTakesTheFolderAndStoresTheRowWhereADatabaseIs) {
         EXPECT_EQ(QFileInfo::exists(db) ? StoredRow(db) : "<missing>", c.rowInNew);
         // Whatever the folder held, it now has what the first start makes: the three tables, one
         // settings row of the current version, and the measurement folder.
-        EXPECT_EQ(SqliteCli(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;"
-                                "SELECT COUNT(*), DBVersion FROM AppConfigure;"),
-                  "AppConfigure\nPatientName\nPatientProcess\n1|5");
+        EXPECT_EQ(
+            SqliteCli(
+                db,
+                "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name;"
+                "SELECT COUNT(*), DBVersion FROM AppConfigure;"),
+            "AppConfigure\nPatientName\nPatientProcess\n1|5");
         EXPECT_TRUE(QFileInfo(theApp.GetMeasurementFolder()).isDir());
         if (c.newDir != "old/") {
             EXPECT_EQ(StoredRow(base + "/old/patients.db"), kDefaultRow) << "the old folder's row stays";
