@@ -22,14 +22,6 @@ inline constexpr CPackageMessage kImportFileError{"导入文件错误，导入�
                                                   "Import file error, import failed"};
 inline constexpr CPackageMessage kConfigError{"配置文件错误，导入失败",
                                               "Configuration file error, import failed"};
-inline constexpr CPackageMessage kPatientPackageGiven{
-    "这是患者包（*.qmv），不是进度包，请用“导入患者”导入，导入失败",
-    "This is a patient package (*.qmv), not a progress package: open it with \"Import Patient\", import "
-    "failed"};
-inline constexpr CPackageMessage kProgressPackageGiven{
-    "这是进度包（*.qmr），不是患者包，请在患者上用“导入患者进度”导入，导入失败",
-    "This is a progress package (*.qmr), not a patient package: open it with "
-    "\"Import Patient Progress\" on a patient, import failed"};
 inline constexpr CPackageMessage kPlaceFilesFailed{"'%s' 写入失败，导入失败",
                                                    "Failed to write '%s', import failed"};
 inline constexpr CPackageMessage kInputName{"请输入名称", "Please input name"};

@@ -245,12 +245,8 @@ TEST(PackageImport, BadPackagesAreRefusedAndChangeNothing) {
          withConfig(Config(kGoodPatient) +
                     R"(,"process":[{"ProcessName":"Initial","ImagePath":"Initial\\.."}]})"),
          false, configError},
-        {"progress package as patient", ReadFileBytes(progress), false,
-         "This is a progress package (*.qmr), not a patient package: open it with \"Import Patient "
-         "Progress\" on a patient, import failed"},
-        {"patient package as progress", goodBytes, true,
-         "This is a patient package (*.qmv), not a progress package: open it with \"Import Patient\", "
-         "import failed"},
+        {"progress package as patient", ReadFileBytes(progress), false, configError},
+        {"patient package as progress", goodBytes, true, configError},
         {"progress name empty",
          withConfig(
              R"({"PatientName":"x","ProcessName":"","ImagePath":"","PtPath":"","DoctorName":"","ProcessType":0})"),

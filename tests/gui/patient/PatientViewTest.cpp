@@ -569,13 +569,12 @@ TEST_F(PatientViewTest, PackageCommandsExportAndImportThroughThePane) {
     EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientName;"), "2");
     EXPECT_TRUE(QFileInfo::exists(m_data + "Ann copy/Initial/ceph.jpg"));
 
-    // A patient package opened as a progress package is named for what it is.
+    // A patient package opened as a progress package is refused as a configuration error.
     Recorder().Clear();
     m_pane->m_packagePicker = [&](bool, const QString&) { return folder + "/out.qmv"; };
     m_pane->OnImportPatientProgress();
     EXPECT_EQ(Recorder().Messages(),
-              QStringList{"This is a patient package (*.qmv), not a progress package: open it with "
-                          "\"Import Patient\", import failed"});
+              QStringList{"Configuration file error, import failed"});
     EXPECT_EQ(asked, 2);
 
     // A cancelled file dialog imports nothing.
