@@ -59,6 +59,11 @@ CAccountStepResult CheckCodeInput(const CAccountCodeInput& input) {
         theApp.LangMessageBox(kPasswordsDiffer);
         return CAccountStepResult::PasswordsDiffer;
     }
+    // Two boxes left at their cues are equal and empty: no account may get an empty password.
+    if (input.password.isEmpty()) {
+        theApp.LangMessageBox(kNoPassword);
+        return CAccountStepResult::Refused;
+    }
     return CAccountStepResult::Done;
 }
 

@@ -9,6 +9,7 @@
 #include "core/platform/FileHelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -26,6 +27,64 @@ QString DbText(const QString& path, const char* zh, const char* en) {
     if (QFileInfo(path).isFile())
         return path;
     return theApp.LangFormatStr(QString::fromUtf8(zh), QString::fromUtf8(en), path);
+}
+
+// A picked folder where nothing lies at the database's path gets a new database on OK.
+QString ChosenDbText(const QString& path, const char* zh, const char* en, const char* newZh,
+                     const char* newEn) {
+    if (!PathExists(path))
+        return theApp.LangFormatStr(QString::fromUtf8(newZh), QString::fromUtf8(newEn), path);
+    return DbText(path, zh, en);
+}
+
+void ShowInvalidPatientDb(const QString& path) {
+    theApp.LangMessageBoxStr(QString::fromUtf8("患者数据库文件无效：%s"),
+                             QStringLiteral("Patient database file is invalid: %s"), path);
+}
+
+// Brings the data folder now set to what the first start makes of one: the measurement folder
+// and "patients.db" with its settings row, which takes the settings in use. An existing database
+// is upgraded and its settings row rewritten. False after a message; a database this step made
+// is removed again.
+bool StoreSettingsInDataFolder(CAppConfig& config) {
+    const QString dbPath = theApp.GetPatientDbPath();
+    const bool fresh = !PathExists(dbPath);
+    if (!fresh && !QFileInfo(dbPath).isFile()) {
+        ShowInvalidPatientDb(dbPath);
+        return false;
+    }
+    if (!CreateFolderIfMissing(theApp.GetMeasurementFolder()))
+        return false;
+    CPatientDB db;
+    const auto fail = [&](bool upgrade) {
+        db.ClosePatientDB();
+        if (fresh)
+            QFile::remove(dbPath);
+        if (upgrade)
+            theApp.LangMessageBox(QString::fromUtf8(DbMsg::kUpdatePatientDb.zh),
+                                  QString::fromUtf8(DbMsg::kUpdatePatientDb.en));
+        else
+            ShowInvalidPatientDb(dbPath);
+        return false;
+    };
+    // A file that is not a database, or a damaged one, fails here with the reason shown first.
+    if (db.OpenPatientDB(dbPath) < 0)
+        return fail(false);
+    if (db.CheckVersionAndUpgrade() < 0)
+        return fail(true);
+    CAppConfig stored;
+    const int rows = db.LoadAppConfig(&stored);
+    if (rows < 0)
+        return fail(false);
+    // The row keeps the file's own schema version. Failures of the row writes have shown their own
+    // message; the folder is usable all the same.
+    config.DBVersion = rows == 0 ? db.GetCurrentVersion() : stored.DBVersion;
+    if (rows == 0)
+        db.InsertAppConfig(&config);
+    else
+        db.UpdateAppConfig(&config);
+    db.ClosePatientDB();
+    return true;
 }
 
 // The folder as the file system sees it, so that links and "." or ".." can't hide a nesting.
@@ -54,10 +113,12 @@ CDataFolderTexts CurrentDataFolderTexts() {
 
 CDataFolderTexts ChosenDataFolderTexts(const QString& folder) {
     const QString root = WithTrailingSlash(folder);
-    return {DbText(root + QStringLiteral("patients.db"), "患者数据库文件无效：%s",
-                   "Patient database file is invalid: %s"),
-            DbText(root + QStringLiteral("measurement/measurements.db"), "测量数据库文件无效：%s",
-                   "Measurement database file is invalid: %s")};
+    return {ChosenDbText(root + QStringLiteral("patients.db"), "患者数据库文件无效：%s",
+                         "Patient database file is invalid: %s", "将新建患者数据库：%s",
+                         "A new patient database will be made: %s"),
+            ChosenDbText(root + QStringLiteral("measurement/measurements.db"), "测量数据库文件无效：%s",
+                         "Measurement database file is invalid: %s", "将新建测量数据库：%s",
+                         "A new measurement database will be made: %s")};
 }
 
 bool CheckNewDataFolder(const QString& folder) {
@@ -66,6 +127,13 @@ bool CheckNewDataFolder(const QString& folder) {
     if (!current.isEmpty() && wanted == ResolvedFolder(current))
         return true;
     const QFileInfo info(wanted);
+    if (!info.exists()) {
+        theApp.LangMessageBoxStr(QString::fromUtf8("文件夹'%s'不存在，不能用作Zevra路径！"),
+                                 QStringLiteral("The folder '%s' doesn't exist, so it can't be used as "
+                                                "the Zevra path!"),
+                                 folder);
+        return false;
+    }
     bool usable = info.isDir() && info.isWritable();
     if (usable && !current.isEmpty()) {
         const QString old = ResolvedFolder(current);
@@ -100,20 +168,14 @@ bool ApplyOptionSettings(const QString& folder, const QString& watermarkText, co
     CAppConfig& config = theApp.m_config;
     config.WaterMarkString = watermarkText;
     config.WaterMarkImage = watermarkImage;
-
-    // Without a database in the folder the settings last until the program ends.
-    const QString dbPath = theApp.GetPatientDbPath();
-    if (!QFileInfo(dbPath).isFile())
-        return true;
-    CPatientDB db;
-    if (db.OpenPatientDB(dbPath) < 0 || db.CheckVersionAndUpgrade() < 0) {
-        db.ClosePatientDB();
-        theApp.LangMessageBox(QString::fromUtf8(DbMsg::kUpdatePatientDb.zh),
-                              QString::fromUtf8(DbMsg::kUpdatePatientDb.en));
+    if (!StoreSettingsInDataFolder(config)) {
+        // A refused folder leaves the program on the one it had.
+        if (!previous.isEmpty()) {
+            theApp.SetUserDataFolder(previous);
+            theApp.LockDataFolder();
+        }
         return false;
     }
-    db.UpdateAppConfig(&config); // a failure has shown its own message; the dialog still closes
-    db.ClosePatientDB();
     return true;
 }
 

@@ -17,15 +17,19 @@ struct CDataFolderTexts {
 
 // For the current user data folder, as the dialog opens ("Invalid database file: %s").
 CDataFolderTexts CurrentDataFolderTexts();
-// For a folder just picked ("Patient database file is invalid: %s" and its measurement twin).
+// For a folder just picked: "Patient database file is invalid: %s" and its measurement twin, or,
+// where nothing lies at the database's path, that OK makes a new one there.
 CDataFolderTexts ChosenDataFolderTexts(const QString& folder);
 
 // TRUE when `folder` may become the user data folder: the current one again, or an existing
-// writable folder that neither lies inside the current one nor contains it. Otherwise shows why.
+// writable folder that neither lies inside the current one nor contains it. Otherwise shows why
+// (a folder that doesn't exist is named as such).
 bool CheckNewDataFolder(const QString& folder);
 
 // OK of the dialog: checks the folder text, makes it the user data folder, takes over the watermark
-// text and image path, and writes the settings row when the (new) folder holds "patients.db".
+// text and image path, and writes the settings row into its "patients.db". A folder without one
+// gets what the first start makes (the measurement folder, a new database with its settings row);
+// a folder whose database can't be opened or upgraded is refused and the folder stays as it was.
 // TRUE when the dialog may close; FALSE (after a message) when it has to stay open.
 bool ApplyOptionSettings(const QString& folder, const QString& watermarkText, const QString& watermarkImage);
 

@@ -104,7 +104,8 @@ bool CopyImageInto(const QString& source, const QString& target) {
 
 CPatientInfoForm::CPatientInfoForm(CPatient* patient, int mode)
     : m_pPatient(patient), m_nMode(mode), m_strOldName(patient->PatientName),
-      m_strOldDir(patient->GetPatientDir()), m_original(*patient) {}
+      m_strOldDir(patient->GetPatientDir()), m_original(*patient),
+      m_shownDate(InitialDate(patient->PatientDate)) {}
 
 const QStringList& CPatientInfoForm::StageNames() {
     static const QStringList names = {QStringLiteral("Initial"),     QStringLiteral("Progress I"),
@@ -124,6 +125,16 @@ QDate CPatientInfoForm::InitialBirthday(const QString& stored) {
     if (!okYear || !okMonth || !okDay || !date.isValid() || date.year() < 1970 || date.year() > 3000)
         return fallback;
     return date;
+}
+
+QDate CPatientInfoForm::InitialDate(const QString& stored) {
+    // Dates from the service may come without leading zeros.
+    for (const QString& format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-M-d")}) {
+        const QDate date = QDate::fromString(stored.trimmed(), format);
+        if (date.isValid() && date.year() >= 1970 && date.year() <= 3000)
+            return date;
+    }
+    return QDate::currentDate();
 }
 
 QString CPatientInfoForm::DateText(const QDate& date) {
@@ -193,7 +204,9 @@ bool CPatientInfoForm::Accept(const patient_form_input& input, IPatientFormWindo
 
     patient.PatientBirthday = DateText(input.birthday);
     patient.PatientAge = input.age;
-    patient.PatientDate = DateText(input.date);
+    // Opening the form and pressing OK must not move a stored date to today.
+    if (m_original.PatientDate.isEmpty() || input.date != m_shownDate)
+        patient.PatientDate = DateText(input.date);
     if (m_nMode == kNewPatient) {
         patient.PatientDoctor = input.doctorName;
         if (input.doctorName == kDoctorCue) {

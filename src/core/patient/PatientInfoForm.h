@@ -47,6 +47,9 @@ public:
     static const QStringList& StageNames();
     // The birthday shown first: the stored "yyyy-mm-dd" when it is one, else 1993-03-19.
     static QDate InitialBirthday(const QString& stored);
+    // The examination date shown first: the stored one when it reads as a date, else today.
+    static QDate InitialDate(const QString& stored);
+    const QDate& GetShownDate() const { return m_shownDate; }
     // "%Y-%m-%d".
     static QString DateText(const QDate& date);
     // Doctor and organisation names of every patient of the application's database, then the
@@ -89,4 +92,6 @@ private:
     std::vector<QString> m_createdFolders;
     QString m_strCopiedImage;
     bool m_bRenamed = false;
+    // The examination date the form opened with; the stored text stays unless another is picked.
+    QDate m_shownDate;
 };

@@ -1,7 +1,10 @@
 // The target paths of the image save dialog.
 #include "core/patient/PatientSavePaths.h"
 
+#include "core/base/Lang.h"
 #include "core/platform/FileHelpers.h"
+
+#include <algorithm>
 
 patient_save_paths BuildPatientSavePaths(const QString& folder, const QString& imagePath,
                                          const QString& saveName, const QDate& shotDate) {
@@ -22,4 +25,16 @@ patient_save_paths BuildPatientSavePaths(const QString& folder, const QString& i
     paths.imageSavePath = extension.isEmpty() ? stem : stem + QLatin1Char('.') + extension;
     paths.pointSavePath = stem + QStringLiteral(".pt");
     return paths;
+}
+
+bool CheckSaveName(const QString& saveName) {
+    // "\" is the path separator of the packages' entry names, so it stays out of file names too.
+    const bool refused = std::any_of(saveName.begin(), saveName.end(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F;
+    });
+    if (refused)
+        LangMessageBoxStr(QString::fromUtf8("保存名称'%s'不能包含'/'、'\\'或控制字符！"),
+                          QStringLiteral("The save name '%s' can't contain '/', '\\' or control characters!"),
+                          saveName);
+    return !refused;
 }

@@ -15,3 +15,8 @@ struct patient_save_paths {
 // point file is named by the save name and date alone ("points" when both are empty).
 patient_save_paths BuildPatientSavePaths(const QString& folder, const QString& imagePath,
                                          const QString& saveName, const QDate& shotDate);
+
+// The save name becomes part of both file names, inside the progress folder: false, after a
+// message naming the characters it may not hold ("/", "\" and control characters), when it
+// holds one.
+bool CheckSaveName(const QString& saveName);

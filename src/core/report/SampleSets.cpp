@@ -331,12 +331,16 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
             auto it = std::find_if(set.Rows.begin(), set.Rows.end(),
                                    [&](const sample_result_format& old) { return old.MeasureIdx == index; });
             for (int column : {kNormColumn, kDeviationColumn}) {
+                const BasicExcelCell* cell = stored.Cell(r, unsigned(column));
                 QString number;
-                if (CellNumber(stored.Cell(r, unsigned(column)), number)) {
+                if (CellNumber(cell, number)) {
                     row.cells[size_t(column)] = number;
                     continue;
                 }
-                local.skippedCells << CellName(name, r, unsigned(column));
+                // A cell the sheet leaves empty keeps the set's value, as a row it lacks does;
+                // anything else where a number belongs refuses the workbook.
+                if (cell && cell->ValueKind() != BasicExcelCell::UNDEFINED)
+                    local.textCells << CellName(name, r, unsigned(column));
                 if (it != set.Rows.end() && it->cells.size() == size_t(kSampleSetColumns))
                     row.cells[size_t(column)] = it->cells[size_t(column)];
             }
@@ -360,7 +364,16 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
     }
 
     int outcome = int(local.imported.size());
-    if (local.imported.isEmpty()) {
+    if (!local.textCells.isEmpty()) {
+        // Half a sheet would store defaults where the user meant values: nothing goes in.
+        ShowMessage(Text("Excel文件%s：", "Excel file %s: ", path) +
+                    Text("这些正常值或标准差单元格不是数字，没有导入任何数据：%s",
+                         "these norm or standard deviation cells are not numbers, nothing was "
+                         "imported: %s",
+                         local.textCells.join(QStringLiteral(", "))));
+        local.imported.clear();
+        outcome = -1;
+    } else if (local.imported.isEmpty()) {
         if (local.invalidSheets.isEmpty())
             LangMessageBoxStr(QString::fromUtf8("Excel文件%s中没有样本数据工作表！"),
                               QStringLiteral("Excel file %s holds no sample data sheet!"), path);
@@ -372,21 +385,10 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
             ReloadNormRows(engine);
         }
     }
-    if (outcome > 0 && (!local.skippedCells.isEmpty() || !local.unknownRows.isEmpty())) {
-        QString text;
-        if (!local.skippedCells.isEmpty())
-            text += Text("这些单元格不是数字，对应的正常值保持不变：%s",
-                         "These cells are not numbers, their norms were left unchanged: %s",
-                         local.skippedCells.join(QStringLiteral(", ")));
-        if (!local.unknownRows.isEmpty()) {
-            if (!text.isEmpty())
-                text += QLatin1Char('\n');
-            text += Text("这些行的测量项目不存在，已跳过：%s",
+    if (outcome > 0 && !local.unknownRows.isEmpty())
+        ShowMessage(Text("这些行的测量项目不存在，已跳过：%s",
                          "These rows name no measurement and were skipped: %s",
-                         local.unknownRows.join(QStringLiteral(", ")));
-        }
-        ShowMessage(text);
-    }
+                         local.unknownRows.join(QStringLiteral(", "))));
     if (report)
         *report = local;
     return outcome;

@@ -56,15 +56,17 @@ bool ExportSampleWorkbook(const std::vector<sample_result_desc>& sets, const QSt
 struct sample_import_report {
     QStringList imported; // the sets the sheets replaced or added
     QStringList invalidSheets;
-    QStringList skippedCells; // "Sheet!C12": not a number, so that norm stayed as it was
-    QStringList unknownRows;  // "Sheet!A7": names no measurement of the catalogue, so left out
+    QStringList textCells;   // "Sheet!C12": a norm or deviation that is no number; nothing imported
+    QStringList unknownRows; // "Sheet!A7": names no measurement of the catalogue, so left out
 };
 
 // Reads the workbook's sheets into sets (a sheet named "Default" is skipped, a sheet named like a
 // set ignoring case replaces that set) and stores every row of every set through the engine in
 // one transaction; then reloads the engine's norm rows. Shows a message for an unreadable
-// workbook, for refused sheets and for skipped cells. The number of sheets imported; 0 or -1
-// (unreadable, or the store failed) leave `sets` and the database as they were.
+// workbook, for refused sheets and for rows naming no measurement. A norm or standard-deviation
+// cell that holds something other than a number refuses the whole workbook, naming every such
+// cell. An empty one keeps the set's value. The number of sheets imported; 0 or -1 (unreadable,
+// refused, or the store failed) leave `sets` and the database as they were.
 int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<sample_result_desc>& sets,
                          sample_import_report* report = nullptr);
 

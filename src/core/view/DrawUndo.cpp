@@ -17,6 +17,32 @@ bool TracingHolds(const CurvedObjectInfo& tracing, const CurvedObject* contour) 
                        [contour](const CurvedObject& c) { return &c == contour; });
 }
 
+std::vector<removed_contour> RemovedContours(const std::list<CurvedObject>& before,
+                                             const std::vector<const CurvedObject*>& addresses,
+                                             const CurvedObjectInfo& after) {
+    std::vector<removed_contour> removed;
+    int position = 0;
+    auto copy = before.begin();
+    for (const CurvedObject* address : addresses) {
+        if (copy == before.end())
+            break;
+        if (!TracingHolds(after, address))
+            removed.push_back({position, *copy});
+        ++copy;
+        ++position;
+    }
+    return removed;
+}
+
+void RestoreRemovedContours(const std::vector<removed_contour>& removed, CurvedObjectInfo& tracing) {
+    for (const removed_contour& r : removed) {
+        auto at = tracing.objects.begin();
+        for (int i = 0; i < r.position && at != tracing.objects.end(); ++i)
+            ++at;
+        tracing.objects.insert(at, r.contour);
+    }
+}
+
 contour_snapshot TakeSnapshot(CurvedObject& contour) {
     contour_snapshot s;
     s.contour = &contour;

@@ -39,11 +39,19 @@ struct contour_snapshot {
     double extEnd = 0;
 };
 
+// A contour a landmark's placement took out of the tracing (a tooth's handler replaces the points
+// of the tooth's landmarks by the tooth), with its place in the list before the placement.
+struct removed_contour {
+    int position = 0;
+    CurvedObject contour;
+};
+
 struct digital_draw_undo_def {
     int kind = UndoLandmarkPlaced;
     CZevraPoint point;                         // view point of the click or press that made the record
     double zoom = 0;                           // the view's zoom then
     QString landmark_name;                     // kind 0
+    std::vector<removed_contour> removed;      // kind 0: put back when the placement is undone
     std::vector<contour_snapshot> snapshots;   // kind 1
     CurvedObject* handle_contour = nullptr;    // kind 1, not owned
     int measure_mode = 0;                      // kind 1
@@ -55,6 +63,15 @@ struct digital_draw_undo_def {
     double relative_zoom = 0;                  // kind 6
     std::list<CurvedObjectInfo> saved_tracing; // kind 6: one full copy
 };
+
+// The contours of `before` (a copy of the tracing's list taken just before a placement, with the
+// addresses they had) that the tracing no longer holds. A handler only appends and removes, and
+// appends before it removes, so no address of a removed contour is taken again meanwhile.
+std::vector<removed_contour> RemovedContours(const std::list<CurvedObject>& before,
+                                             const std::vector<const CurvedObject*>& addresses,
+                                             const CurvedObjectInfo& after);
+// Puts removed contours back at their places, in order.
+void RestoreRemovedContours(const std::vector<removed_contour>& removed, CurvedObjectInfo& tracing);
 
 // Whether the address is one of the tracing's contours (compared, never followed).
 bool TracingHolds(const CurvedObjectInfo& tracing, const CurvedObject* contour);

@@ -159,7 +159,7 @@ bool CPatientInfoDlg::OnInitDialog() {
     else
         m_radioFemale->setChecked(true);
     m_editFolder->setText(patient.GetPatientDir());
-    m_dateDate->setDate(QDate::currentDate());
+    m_dateDate->setDate(m_form.GetShownDate());
 
     QStringList progresses = CPatientInfoForm::StageNames();
     QStringList doctors, clinics;

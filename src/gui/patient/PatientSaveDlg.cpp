@@ -91,6 +91,8 @@ void CPatientSaveDlg::BuildSavePaths() {
 }
 
 void CPatientSaveDlg::OnBnClickedOk() {
+    if (!CheckSaveName(m_editSaveName->text()))
+        return;
     m_strImageSavePath = m_editImageSavePath->text();
     m_strPointSavePath = m_editPointSavePath->text();
     accept();

@@ -91,6 +91,9 @@ private:
     QTreeWidgetItem* SelectedNode() const;
     static IMainWindow* MainFrame();
     QString PickPackage(bool save, const QString& extension);
+    // Before an export: each modified view of the open patient (of that progress name, when not
+    // empty) asks to save as closing it does. False when the user cancelled or a save failed.
+    bool AskToSaveViews(const QString& progressName);
 
     QTreeWidget* m_wndTree = nullptr;
     QToolBar* m_wndToolBar = nullptr;

@@ -4,12 +4,15 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/patient/PatientPackage.h"
+#include "core/view/IPlovitanView.h"
 #include "gui/patient/ImportConfirmDlg.h"
 #include "gui/patient/PackageProgressDlg.h"
 #include "gui/shell/IMainWindow.h"
 
 #include <QFileDialog>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 QString CPatientView::PickPackage(bool save, const QString& extension) {
     if (m_packagePicker)
@@ -24,8 +27,36 @@ QString CPatientView::PickPackage(bool save, const QString& extension) {
     return dialog.selectedFiles().constFirst();
 }
 
+bool CPatientView::AskToSaveViews(const QString& progressName) {
+    IMainWindow* main = MainFrame();
+    if (!main)
+        return true;
+    const auto ofExport = [&](IPlovitanView* view) {
+        // The superimposition's files lie in the patient folder too.
+        if (view->GetViewKind() == 1)
+            return progressName.isEmpty();
+        const CPatientProcess* progress = view->GetProgress();
+        const bool ofPatient = std::any_of(m_patient.Processes.begin(), m_patient.Processes.end(),
+                                           [&](const CPatientProcess& p) { return &p == progress; });
+        return ofPatient && (progressName.isEmpty() || progress->ProcessName == progressName);
+    };
+    // A save may change the list of views (it refreshes the superimposition): walk a copy.
+    const std::vector<IPlovitanView*> views = main->Views();
+    for (IPlovitanView* view : views) {
+        const auto& now = main->Views();
+        if (std::find(now.begin(), now.end(), view) == now.end() || !view->IsModified() || !ofExport(view))
+            continue;
+        if (!main->AskToSaveView(view))
+            return false;
+    }
+    return true;
+}
+
 void CPatientView::OnExportPatient() {
     if (!HasOpenPatient())
+        return;
+    // A package holds the files as saved: unsaved landmarks are asked about first.
+    if (!AskToSaveViews(QString()))
         return;
     const QString path = PickPackage(true, QStringLiteral("qmv"));
     if (path.isEmpty())
@@ -37,6 +68,8 @@ void CPatientView::OnExportPatient() {
 void CPatientView::OnExportPatientProgress() {
     QTreeWidgetItem* node = m_wndTree->currentItem();
     if (!node || NodeDepth(node) != 2)
+        return;
+    if (!AskToSaveViews(node->text(0)))
         return;
     const QString path = PickPackage(true, QStringLiteral("qmr"));
     if (path.isEmpty())

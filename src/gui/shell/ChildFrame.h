@@ -27,13 +27,12 @@ public:
     // open: Cancel, or a save that did not happen.
     bool OnClose();
     void OnChildActivate();
+    // True when the window may close: nothing to save, No, or Yes and the save happened.
+    bool AskToSave();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // True when the window may close: nothing to save, No, or Yes and the save happened.
-    bool AskToSave();
-
     std::unique_ptr<CPlovitanDoc> m_document;
 };

@@ -50,6 +50,9 @@ public:
 
     // Saves a view: 1 saved, 0 nothing saved, -1 failure.
     virtual int SaveView(IPlovitanView* view) = 0;
+    // Asks to save a modified view as closing it does: true when the caller may go on (saved, not
+    // modified, or the user chose No); false on Cancel or when the save did not happen.
+    virtual bool AskToSaveView(IPlovitanView* view) = 0;
     // Closes every view, each modified one asking to save. False, with the rest left open, as soon
     // as one stays open (the user cancelled, or its save did not happen).
     virtual bool CloseAllViews() = 0;

@@ -131,6 +131,7 @@ public:
     void OnClose() override;
     int OnSwitchAccount();
     int SaveView(IPlovitanView* view) override;
+    bool AskToSaveView(IPlovitanView* view) override;
     bool CloseAllViews() override;
     void ClosePatientViews(int progressIndex) override;
     void CloseSuperimpositionWindows() override;

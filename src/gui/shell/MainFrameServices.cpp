@@ -158,6 +158,11 @@ int CMainFrame::SaveView(IPlovitanView* view) {
     return result;
 }
 
+bool CMainFrame::AskToSaveView(IPlovitanView* view) {
+    CChildFrame* frame = FindFrame(view);
+    return !frame || frame->AskToSave();
+}
+
 bool CMainFrame::CloseAllViews() {
     // A closing view leaves the list: walk a copy.
     const std::vector<IPlovitanView*> views = m_viewList;

@@ -5,6 +5,7 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/base/CommandIds.h"
+#include "core/engine/CephEngine.h"
 #include "core/platform/DesktopOpen.h"
 #include "gui/cloud/PatientCloudDlg.h"
 #include "gui/patient/RestoreDlg.h"
@@ -37,7 +38,14 @@ void CMainFrame::RegisterSystemCommands() {
     });
     SetCommandHandler(kAboutAliasCommand, [] { theApp.OnAppAbout(); });
     SetCommandHandler(ID_APP_EXIT, [this] { OnClose(); });
-    SetCommandHandler(ID_BUTTON_SYSTEM_SETTING, [this] { RunOptionDialog(this); });
+    SetCommandHandler(ID_BUTTON_SYSTEM_SETTING, [this] {
+        const QString folder = theApp.GetUserDataFolder();
+        RunOptionDialog(this);
+        // Norm samples and custom methods now come from the new folder's measurement database,
+        // which the engine makes there when it is missing, as at the first start.
+        if (theApp.GetUserDataFolder() != folder)
+            Engine().ReopenMeasurementDb();
+    });
     SetCommandHandler(ID_BUTTON_SYS_RESTORE, [] { RunRestoreDialog(); });
     SetCommandHandler(ID_BUTTON_USER_LOGIN, [this] { OnUserLogin(); });
     SetCommandHandler(ID_BUTTON_CLOUD_PATIENT, [this] { RunPatientCloudDialog(this); });

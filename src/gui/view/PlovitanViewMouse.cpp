@@ -56,6 +56,12 @@ int CPlovitanView::InputPoint(CZevraPoint p) {
         return 0;
     const QString key = keys[item];
     m_setting.Zoom = m_zoom;
+    // What the handler takes out of the tracing comes back when this placement is undone.
+    CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
+    const std::list<CurvedObject> before = tracing->objects;
+    std::vector<const CurvedObject*> addresses;
+    for (const CurvedObject& c : tracing->objects)
+        addresses.push_back(&c);
     const int result = m_pEngine->DispatchPointHandler(&m_setting, p, key);
     if (result == 0) {
         theApp.LangMessageBoxStr(
@@ -69,6 +75,7 @@ int CPlovitanView::InputPoint(CZevraPoint p) {
     record.point = p;
     record.zoom = m_zoom;
     record.landmark_name = key;
+    record.removed = RemovedContours(before, addresses, *tracing);
     PushUndo(record);
     SyncPointList(&m_setting, item + 1, count);
     return result;
@@ -188,10 +195,11 @@ void CPlovitanView::WriteMousePosition(QPoint device, QPoint logical) {
     IMainWindow* main = MainWindow();
     if (!main)
         return;
-    main->SetPaneText(kViewPositionPane, FormatText(QStringLiteral("Device Point: X-%d,"), {Arg(device.x())}) +
-                             FormatText(QStringLiteral("Y-%d, "), {Arg(device.y())}) +
-                             FormatText(QStringLiteral("Logic Point: X-%d,"), {Arg(logical.x())}) +
-                             FormatText(QStringLiteral("Y-%d"), {Arg(logical.y())}));
+    main->SetPaneText(kViewPositionPane,
+                      FormatText(QStringLiteral("Device Point: X-%d,"), {Arg(device.x())}) +
+                          FormatText(QStringLiteral("Y-%d, "), {Arg(device.y())}) +
+                          FormatText(QStringLiteral("Logic Point: X-%d,"), {Arg(logical.x())}) +
+                          FormatText(QStringLiteral("Y-%d"), {Arg(logical.y())}));
     main->SetPaneText(kViewZoomPane, ZoomStatusText(m_zoom));
 }
 

@@ -80,6 +80,8 @@ void CPlovitanView::UndoPlaceLandmark(digital_draw_undo_def& record) {
         m_pHandleObject = nullptr;
     std::erase_if(m_selectedObjects, held);
     tracing->objects.remove_if(placed);
+    // One undo takes back one placement: the landmarks a tooth took in are plain points again.
+    RestoreRemovedContours(record.removed, *tracing);
     if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
         for (int i = 0; i < m_setting.PointCount; ++i)
             dlg->SetItemChecked(i, false);

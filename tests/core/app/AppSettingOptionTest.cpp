@@ -82,7 +82,7 @@ TEST_F(AppSettingOption, DatabaseFieldsNameTheFilesOrSayTheyAreInvalid) {
         {bare,
          {"Invalid database file: " + bare + "/patients.db",
           "Invalid database file: " + bare + "/measurement/measurements.db"},
-         {"Patient database file is invalid: " + bare + "/patients.db",
+         {"A new patient database will be made: " + bare + "/patients.db",
           "Measurement database file is invalid: " + bare + "/measurement/measurements.db"}},
     };
     for (const Case& c : cases) {
@@ -104,7 +104,7 @@ TEST_F(AppSettingOption, OkTakesTheFolderAndStoresTheRowWhereADatabaseIs) {
         const char* name;
         std::function<QString(const QString& base)> prepare; // makes the folder to type, returns it
         QString newDir;                                      // the data folder afterwards, under the base
-        QString rowInNew;                                    // "<missing>": no database there
+        QString rowInNew;
     };
     const Case cases[] = {
         {"same folder, typed without the slash", [](const QString& base) { return base + "/old"; }, "old/",
@@ -120,7 +120,7 @@ TEST_F(AppSettingOption, OkTakesTheFolderAndStoresTheRowWhereADatabaseIs) {
              QDir().mkpath(base + "/empty");
              return base + "/empty/";
          },
-         "empty/", "<missing>"},
+         "empty/", kEditedRow},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -138,6 +138,15 @@ TEST_F(AppSettingOption, OkTakesTheFolderAndStoresTheRowWhereADatabaseIs) {
         EXPECT_EQ(theApp.m_config.WaterMarkImage, "/pictures/mark.jpg");
         const QString db = theApp.GetPatientDbPath();
         EXPECT_EQ(QFileInfo::exists(db) ? StoredRow(db) : "<missing>", c.rowInNew);
+        // Whatever the folder held, it now has what the first start makes: the three tables, one
+        // settings row of the current version, and the measurement folder.
+        EXPECT_EQ(
+            SqliteCli(
+                db,
+                "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name;"
+                "SELECT COUNT(*), DBVersion FROM AppConfigure;"),
+            "AppConfigure\nPatientName\nPatientProcess\n1|5");
+        EXPECT_TRUE(QFileInfo(theApp.GetMeasurementFolder()).isDir());
         if (c.newDir != "old/") {
             EXPECT_EQ(StoredRow(base + "/old/patients.db"), kDefaultRow) << "the old folder's row stays";
         }
@@ -151,6 +160,7 @@ TEST_F(AppSettingOption, RefusedFolderChangesNothing) {
     const QString nesting =
         "The folder '%1' can't be used as the Zevra path: it must be writable and must not "
         "lie inside the current one or contain it!";
+    const QString missing = "The folder '%1' doesn't exist, so it can't be used as the Zevra path!";
     struct Case {
         const char* name;
         QString typed;
@@ -162,9 +172,9 @@ TEST_F(AppSettingOption, RefusedFolderChangesNothing) {
         {"inside through a link", root + "/link-to-inner", nesting.arg(root + "/link-to-inner")},
         {"inside, spelled with ..", old + "/inner/../inner/", nesting.arg(old + "/inner/../inner/")},
         {"containing the old folder", root, nesting.arg(root)},
-        {"under a regular file: not writable", root + "/plain.txt/sub", nesting.arg(root + "/plain.txt/sub")},
+        {"under a regular file", root + "/plain.txt/sub", missing.arg(root + "/plain.txt/sub")},
         {"a regular file", root + "/plain.txt", nesting.arg(root + "/plain.txt")},
-        {"missing", root + "/missing", nesting.arg(root + "/missing")},
+        {"missing", root + "/missing", missing.arg(root + "/missing")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,14 +192,31 @@ TEST_F(AppSettingOption, RefusedFolderChangesNothing) {
     EXPECT_FALSE(QFileInfo::exists(root + "/patients.db"));
 }
 
-TEST_F(AppSettingOption, DatabaseThatCannotBeUpgradedKeepsTheDialogOpen) {
+TEST_F(AppSettingOption, FolderWithADamagedDatabaseIsRefusedAndTheOldOneStays) {
     const QString broken = root + "/broken";
     WriteFileBytes(broken + "/patients.db", QByteArray(4096, 'x'));
-    EXPECT_FALSE(ApplyOptionSettings(broken, "Mark", ""));
-    const QStringList messages = Recorder().Messages();
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_EQ(messages.last(), "Failed to update patient data base!");
+    const QString folderDb = root + "/folder-db";
+    QDir().mkpath(folderDb + "/patients.db"); // a folder where the database should be
+    for (const QString& folder : {broken, folderDb}) {
+        SCOPED_TRACE(folder.toStdString());
+        Recorder().Clear();
+        EXPECT_FALSE(ApplyOptionSettings(folder, "Mark", ""));
+        const QStringList messages = Recorder().Messages();
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_EQ(messages.last(), "Patient database file is invalid: " + folder + "/patients.db");
+        EXPECT_EQ(theApp.m_config.PatientsDir, old + "/");
+        EXPECT_EQ(StoredRow(old + "/patients.db"), kDefaultRow);
+    }
     EXPECT_EQ(ReadFileBytes(broken + "/patients.db"), QByteArray(4096, 'x'));
+    EXPECT_TRUE(QFileInfo(folderDb + "/patients.db").isDir());
+
+    // The old folder is still the program's: its lock was taken back.
+    CPlovitanApp other;
+    other.m_config.PatientsDir = old + "/";
+    EXPECT_FALSE(other.LockDataFolder());
+    CPlovitanApp refused;
+    refused.m_config.PatientsDir = broken + "/";
+    EXPECT_TRUE(refused.LockDataFolder());
 }
 
 namespace {

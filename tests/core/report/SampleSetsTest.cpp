@@ -187,7 +187,7 @@ TEST(SampleSets, ExportThenImportGivesTheSameRowsInAnyLocale) {
     ASSERT_EQ(ImportSampleWorkbook(f.engine, path, loaded, &report), 1)
         << Recorder().Messages().join("\n").toStdString();
     EXPECT_EQ(report.imported, QStringList{QStringLiteral("Copy")});
-    EXPECT_TRUE(report.skippedCells.isEmpty());
+    EXPECT_TRUE(report.textCells.isEmpty());
     EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
     const int copy = FindSampleSet(loaded, QStringLiteral("Copy"));
     ASSERT_GE(copy, 0);
@@ -327,7 +327,10 @@ TEST(SampleSets, BadWorkbooksGiveAMessageAndChangeNothing) {
         QString message;
     };
     const Case cases[] = {
-        {text, QStringLiteral("These cells are not numbers, their norms were left unchanged: ") + textCell},
+        {text,
+         QStringLiteral("Excel file %1: these norm or standard deviation cells are not numbers, nothing "
+                        "was imported: %2")
+             .arg(text, textCell)},
         {wholeGrid, QStringLiteral("Excel file %1, Sheet Grid invalid!").arg(wholeGrid)},
         {manyRows, QStringLiteral("Excel file %1, Sheet Rows invalid!").arg(manyRows)},
         {onlyDefault, QStringLiteral("Excel file %1 holds no sample data sheet!").arg(onlyDefault)},
@@ -351,20 +354,34 @@ TEST(SampleSets, BadWorkbooksGiveAMessageAndChangeNothing) {
             EXPECT_TRUE(SameRows(copy[i], loaded[i])) << i;
     }
 
-    // With another value changed beside the text cell, that value goes in and the text's norm
-    // stays as it was.
+    // A new sample from a sheet with text in a norm and in a standard deviation, beside a good
+    // change: the whole workbook is refused, both cells named, and no sample is made.
+    const QString fresh = f.folder + QStringLiteral("/fresh.xls");
     {
         BasicExcelWorkbook book;
         ASSERT_TRUE(book.LoadFromFile(text));
-        book.WorksheetAt(book.WorksheetCount() - 1)->CellAt(0, 3)->PutDouble(4.5);
-        ASSERT_TRUE(book.SaveToFile(text));
+        YExcel::BasicExcelWorksheet* sheet = book.WorksheetAt(book.WorksheetCount() - 1);
+        sheet->CellAt(0, 3)->PutDouble(4.5);
+        sheet->CellAt(1, 3)->PutWideText(QStringLiteral("n/a"));
+        ASSERT_TRUE(book.RenameSheet(book.WorksheetCount() - 1, "Fresh"));
+        ASSERT_TRUE(book.SaveToFile(fresh));
     }
-    const QString convexityBefore = f.Row(loaded, QStringLiteral("Clinic"), kConvexity)->cells[2];
     Recorder().Clear();
-    EXPECT_EQ(ImportSampleWorkbook(f.engine, text, loaded), 1);
-    EXPECT_EQ(Recorder().Messages().size(), 1);
-    EXPECT_EQ(f.Stored(QStringLiteral("Clinic"), kFacial), QStringLiteral("82.45|4.5"));
-    EXPECT_EQ(f.Row(loaded, QStringLiteral("Clinic"), kConvexity)->cells[2], convexityBefore);
-    EXPECT_EQ(f.Stored(QStringLiteral("Clinic"), kConvexity).section(QLatin1Char('|'), 0, 0),
-              convexityBefore);
+    sample_import_report report;
+    EXPECT_EQ(ImportSampleWorkbook(f.engine, fresh, loaded, &report), -1);
+    const QString freshCell = QString(textCell).replace(QStringLiteral("Clinic"), QStringLiteral("Fresh"));
+    QStringList cells = report.textCells;
+    cells.sort();
+    QStringList expected{QStringLiteral("Fresh!D2"), freshCell};
+    expected.sort();
+    EXPECT_EQ(cells, expected);
+    EXPECT_TRUE(report.imported.isEmpty());
+    ASSERT_EQ(Recorder().Messages().size(), 1);
+    const QString message = Recorder().Messages().at(0);
+    EXPECT_TRUE(message.startsWith("Excel file " + fresh + ": these norm or standard deviation cells"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("Fresh!D2") && message.contains(freshCell)) << message.toStdString();
+    EXPECT_EQ(FindSampleSet(loaded, QStringLiteral("Fresh")), -1);
+    EXPECT_EQ(f.Dump(), before);
+    EXPECT_EQ(SqliteCli(f.Db(), "SELECT COUNT(*) FROM MeasureSample WHERE SampleName='Fresh';"), "0");
 }

@@ -143,9 +143,16 @@ TEST_F(AccountDialogsTest, RegistrationUnlocksStepByStepCountsDownAndRegisters) 
     EXPECT_TRUE(dlg.ConfirmBox()->text().isEmpty());
     EXPECT_TRUE(dlg.isVisible());
 
+    // Both boxes left empty (showing their cues) are equal, but an empty password is refused.
+    dlg.ClinicBox()->setText(QStringLiteral("Clinic"));
+    Recorder().Clear();
+    dlg.RegisteButton()->click();
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Please input password")});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(QFileInfo(theApp.GetLoginFolder() + QLatin1Char('/') + kNumber).exists());
+
     dlg.PasswordBox()->setText(QStringLiteral("pass"));
     dlg.ConfirmBox()->setText(QStringLiteral("pass"));
-    dlg.ClinicBox()->setText(QStringLiteral("Clinic"));
     Recorder().Clear();
     QTest::keyClick(dlg.ClinicBox(), Qt::Key_Return); // Enter registers
     EXPECT_EQ(Recorder().Messages(),
@@ -171,6 +178,14 @@ TEST_F(AccountDialogsTest, PasswordResetChecksThePictureCodeLastAndSetsThePasswo
     EXPECT_TRUE(dlg.Countdown()->IsRunning());
 
     dlg.SmsCodeBox()->setText(QString::number(SmsCode(kNumber.toStdString())));
+    dlg.PictureCodeBox()->setText(dlg.PictureCode()->GetCode());
+    dlg.OkButton()->click();
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Please input password")});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(State()["accounts"][kNumber.toStdString()]["user_pwd"].asString(),
+              Md5Of(QStringLiteral("old")));
+    Recorder().Clear();
+
     dlg.PasswordBox()->setText(QStringLiteral("new"));
     dlg.ConfirmBox()->setText(QStringLiteral("new"));
     dlg.PictureCodeBox()->setText(QStringLiteral("????"));

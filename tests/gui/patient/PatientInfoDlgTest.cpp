@@ -160,7 +160,7 @@ TEST_F(PatientInfoDlgTest, ControlsWriteIntoTheRecordAndClicksClearCues) {
     EXPECT_EQ(patient.PatientGender, "0");
     ui.birthday->setDate(QDate(2000, 1, 1));
     EXPECT_EQ(ui.age->text(), QString::number(QDate::currentDate().year() - 2000));
-    EXPECT_EQ(ui.birthday->text(), "2000-01-01"); // shown as the examination date is, without quotes
+    EXPECT_EQ(ui.birthday->text(), "2000-01-01");     // shown as the examination date is, without quotes
     EXPECT_EQ(patient.PatientBirthday, "1993-03-19"); // the dates go into the record on OK
 
     QTest::mouseClick(ui.process->lineEdit(), Qt::LeftButton);
@@ -273,4 +273,54 @@ TEST_F(PatientInfoDlgFrameTest, RenameClosesEveryViewThenMovesTheFolder) {
     EXPECT_TRUE(m_frame->m_viewList.empty());
     EXPECT_EQ(TreeOf(m_data), QStringList({"Ann Wu", "Ann Wu/Custom", "patients.db"}));
     EXPECT_EQ(patient.Processes.at(0).GetProcessDir(), m_data + "Ann Wu/Custom");
+}
+
+TEST_F(PatientInfoDlgTest, EditingShowsAndKeepsTheStoredExaminationDate) {
+    CPatient patient = Ann();
+    patient.PatientDate = QStringLiteral("2020-02-03");
+    QDir().mkpath(m_data + "Ann/Custom");
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(Db()), 0);
+        ASSERT_EQ(db.InsertPatient(&patient), 0);
+    }
+    const QString query = "SELECT PatientDate FROM PatientName;";
+    ASSERT_EQ(SqliteCli(Db(), query), "2020-02-03");
+
+    // Adding a progress shows the patient's date too, and leaves it as it is.
+    for (int mode : {2, 1}) {
+        CPatientInfoDlg dlg(&patient, mode);
+        CFormControls ui(dlg);
+        EXPECT_EQ(ui.date->date(), QDate(2020, 2, 3)) << mode;
+    }
+    {
+        CPatientInfoDlg dlg(&patient, 2);
+        CFormControls ui(dlg);
+        ui.ok->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(Store(dlg), 0);
+    }
+    EXPECT_EQ(patient.PatientDate, "2020-02-03");
+    EXPECT_EQ(SqliteCli(Db(), query), "2020-02-03");
+
+    // A date the user picks is stored.
+    {
+        CPatientInfoDlg dlg(&patient, 2);
+        CFormControls ui(dlg);
+        ui.date->setDate(QDate(2021, 7, 8));
+        ui.ok->click();
+        ASSERT_EQ(Store(dlg), 0);
+    }
+    EXPECT_EQ(SqliteCli(Db(), query), "2021-07-08");
+
+    // A stored text written without leading zeros (as the service gives it) shows as that date and
+    // is not rewritten; one that is no date shows today.
+    EXPECT_EQ(CPatientInfoForm::InitialDate("2018-10-1"), QDate(2018, 10, 1));
+    EXPECT_EQ(CPatientInfoForm::InitialDate(""), QDate::currentDate());
+    EXPECT_EQ(CPatientInfoForm::InitialDate("yesterday"), QDate::currentDate());
+    patient.PatientDate = QStringLiteral("2018-10-1");
+    CPatientInfoDlg dlg(&patient, 2);
+    CFormControls ui(dlg);
+    ui.ok->click();
+    EXPECT_EQ(patient.PatientDate, "2018-10-1");
 }

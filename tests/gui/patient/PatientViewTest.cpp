@@ -1,6 +1,7 @@
 #include "gui/patient/PatientView.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/base/ZipTestSupport.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/PatientInfoForm.h"
@@ -381,10 +382,12 @@ TEST_F(PatientViewTest, FailedOrCancelledSaveKeepsOldFilesAndMark) {
     EXPECT_EQ(m_pane->SaveImageView(view), 0);
     EXPECT_FALSE(QFileInfo::exists(folder + "ceph_other_2020_02_03.pt"));
 
-    // A save name that climbs out of the patient folder is refused.
+    // A save name that climbs out of the patient folder is refused in the dialog: nothing is saved.
     AnswerSave(QStringLiteral("/../../../escaped"), QDate(2020, 2, 3));
-    EXPECT_EQ(m_pane->SaveImageView(view), -1);
-    EXPECT_EQ(Recorder().Messages().size(), 1);
+    EXPECT_EQ(m_pane->SaveImageView(view), 0);
+    EXPECT_EQ(
+        Recorder().Messages(),
+        QStringList{"The save name '/../../../escaped' can't contain '/', '\\' or control characters!"});
     EXPECT_TRUE(TreeOf(m_data).filter("escaped").isEmpty());
 
     // A folder that takes no files: the failure is shown, nothing is replaced or stored.
@@ -421,7 +424,24 @@ TEST_F(PatientViewTest, SaveDialogBuildsPathsFromItsChoices) {
     EXPECT_FALSE(dlg.ImageSavePathEdit()->isEnabled());
     EXPECT_TRUE(dlg.SaveNameEdit()->isEnabled());
 
+    // A name with a folder separator or a control character is refused, saying which characters
+    // are not allowed; the dialog stays open. Other characters are fine in a file name here.
+    dlg.show();
+    for (const QString& name :
+         {QStringLiteral("T1/bad:name?*"), QStringLiteral("a\\b"), QStringLiteral("tab\t")}) {
+        Recorder().Clear();
+        dlg.SaveNameEdit()->setText(name);
+        dlg.OnBnClickedOk();
+        EXPECT_EQ(Recorder().Messages(),
+                  QStringList{"The save name '" + name + "' can't contain '/', '\\' or control characters!"});
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+    }
+    dlg.SaveNameEdit()->setText(QStringLiteral("bad:name?*"));
+    EXPECT_EQ(dlg.ImageSavePathEdit()->text(), folder + "/ceph_bad:name?*_2018_11_13.jpg");
+
     // Name and date changes rebuild both paths at once; the time of day is kept.
+    Recorder().Clear();
     dlg.SaveNameEdit()->setText(QString());
     dlg.ShotDatePicker()->setDate(QDate(2019, 1, 5));
     EXPECT_EQ(dlg.ImageSavePathEdit()->text(), folder + "/ceph_2019_01_05.jpg");
@@ -549,6 +569,14 @@ TEST_F(PatientViewTest, PackageCommandsExportAndImportThroughThePane) {
     EXPECT_EQ(SqliteCli(Db(), "SELECT count(*) FROM PatientName;"), "2");
     EXPECT_TRUE(QFileInfo::exists(m_data + "Ann copy/Initial/ceph.jpg"));
 
+    // A patient package opened as a progress package is refused as a configuration error.
+    Recorder().Clear();
+    m_pane->m_packagePicker = [&](bool, const QString&) { return folder + "/out.qmv"; };
+    m_pane->OnImportPatientProgress();
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{"Configuration file error, import failed"});
+    EXPECT_EQ(asked, 2);
+
     // A cancelled file dialog imports nothing.
     m_pane->m_packagePicker = [](bool, const QString&) { return QString(); };
     m_pane->OnImportPatient();
@@ -630,7 +658,7 @@ TEST_F(PatientViewCloseTest, ClosingAViewStaysOpenUnlessItsWorkIsSavedOrDiscarde
         EXPECT_TRUE(Recorder().Questions().value(0).startsWith("Save window 'Initial-ceph.jpg")) << c.what;
         EXPECT_EQ(Recorder().Messages().size(), c.refused ? 1 : 0) << c.what;
         if (c.refused) {
-            EXPECT_TRUE(Recorder().Messages().value(0).startsWith("Save path '")) << c.what;
+            EXPECT_TRUE(Recorder().Messages().value(0).startsWith("The save name '")) << c.what;
         }
         ExpectStillOpen(view, before, c.what);
     }
@@ -732,4 +760,60 @@ TEST_F(PatientViewCloseTest, ImportPatientChangesNothingUntilAPackageIsChosenChe
     EXPECT_TRUE(m_frame->m_viewList.empty());
     EXPECT_EQ(Children(m_pane->GetRootNode()), QStringList{"Ann copy"});
     EXPECT_EQ(ReadFileBytes(m_data + "Ann/Initial/ceph.pt"), before.points);
+}
+
+TEST_F(PatientViewCloseTest, ExportAsksAboutUnsavedLandmarksFirst) {
+    const QString folder = MakeTestFolder("export-unsaved");
+    int picked = 0;
+    m_pane->m_packagePicker = [&](bool, const QString& extension) {
+        ++picked;
+        return folder + "/out." + extension;
+    };
+    CPlovitanView* view = OpenModifiedImage();
+    ASSERT_NE(view, nullptr);
+    const CWorkSnapshot before = Snapshot(view);
+    const QString package = folder + "/out.qmv";
+    const QString saved = "temp/Initial/ceph_2020_02_03.pt"; // as zipinfo lists it
+
+    // Cancel: no package, the work stays unsaved.
+    Recorder().QueueAnswer(CYesNoCancel::Cancel);
+    m_pane->OnExportPatient();
+    EXPECT_EQ(Recorder().Questions().size(), 1);
+    EXPECT_TRUE(Recorder().Questions().value(0).startsWith("Save window 'Initial-ceph.jpg"));
+    EXPECT_EQ(picked, 0);
+    EXPECT_FALSE(QFileInfo::exists(package));
+    ExpectStillOpen(view, before, "Cancel");
+
+    // No: what is saved goes into the package; the view keeps its edits.
+    Recorder().Clear();
+    Recorder().QueueAnswer(CYesNoCancel::No);
+    m_pane->OnExportPatient();
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Export success"});
+    EXPECT_TRUE(ZipInfoNames(package).contains("temp/Initial/ceph.pt"))
+        << ZipInfoNames(package).join(' ').toStdString();
+    EXPECT_FALSE(ZipInfoNames(package).contains(saved));
+    ExpectStillOpen(view, before, "No");
+
+    // Exporting another progress does not ask about this view.
+    Recorder().Clear();
+    m_pane->GetTree()->setCurrentItem(PatientNode()->child(1));
+    m_pane->OnExportPatientProgress();
+    EXPECT_TRUE(Recorder().Questions().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/out.qmr"));
+
+    // Yes: the save runs first, and the package holds the new point file.
+    Recorder().Clear();
+    Recorder().QueueAnswer(CYesNoCancel::Yes);
+    AnswerSave(QString(), QDate(2020, 2, 3));
+    QFile::remove(package);
+    m_pane->OnExportPatient();
+    EXPECT_EQ(Recorder().Questions().size(), 1);
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_TRUE(ZipInfoNames(package).contains(saved));
+    EXPECT_TRUE(Recorder().Messages().contains("Export success"));
+
+    // Nothing unsaved: no question.
+    Recorder().Clear();
+    m_pane->OnExportPatient();
+    EXPECT_TRUE(Recorder().Questions().isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/report/SampleSets.h"
+#include "core/report/excel/BasicExcelWorkbook.h"
 #include "gui/report/EditListCtrl.h"
 #include "gui/widgets/MyMFCButton.h"
 
@@ -189,6 +190,40 @@ TEST(SampleDataDlg, WorkbookButtonsExportAndImportThroughTheChosenFiles) {
     EXPECT_EQ(dlg.m_sampleCombo->currentText(), QStringLiteral("Default"));
     Choose(dlg, QStringLiteral("Teens"));
     EXPECT_GT(dlg.m_list->GetItemCount(), 2);
+}
+
+TEST(SampleDataDlg, WorkbookWithTextInANormIsRefusedWhole) {
+    CReportFixture f("sample-dlg-text");
+    std::vector<sample_result_desc> sets;
+    CSampleDataDlg dlg(f.engine, &sets, QStringLiteral("Default"), true);
+    dlg.show();
+    const QString path = f.dataFolder + QStringLiteral("/text.xls");
+    {
+        BasicExcelWorkbook book;
+        book.CreateEmpty(1);
+        ASSERT_TRUE(book.RenameSheet(0, "Teens"));
+        YExcel::BasicExcelWorksheet* sheet = book.WorksheetAt(0);
+        sheet->CellAt(0, 0)->PutWideText(dlg.m_list->GetItemText(0, 1));
+        sheet->CellAt(0, 2)->PutWideText(QStringLiteral("eighty"));
+        sheet->CellAt(0, 3)->PutDouble(2.5);
+        sheet->CellAt(1, 0)->PutWideText(dlg.m_list->GetItemText(1, 1));
+        sheet->CellAt(1, 2)->PutDouble(80.0);
+        sheet->CellAt(1, 3)->PutWideText(QStringLiteral("wide"));
+        ASSERT_TRUE(book.SaveToFile(path));
+    }
+    const QStringList namesBefore = ComboTexts(dlg.m_sampleCombo);
+    const QByteArray dbBefore = ReadFileBytes(theApp.GetMeasurementDbPath());
+    dlg.m_pickImportPath = [&](const QString&) { return path; };
+    Recorder().Clear();
+    dlg.OnBnClickedImportExcel();
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{QStringLiteral("Excel file %1: these norm or standard deviation cells are not "
+                                         "numbers, nothing was imported: Teens!C1, Teens!D2")
+                              .arg(path)});
+    EXPECT_EQ(ComboTexts(dlg.m_sampleCombo), namesBefore);
+    EXPECT_EQ(int(sets.size()), namesBefore.size());
+    EXPECT_EQ(ReadFileBytes(theApp.GetMeasurementDbPath()), dbBefore);
+    EXPECT_EQ(dlg.CurrentName(), QStringLiteral("Default"));
 }
 
 TEST(SampleDataDlg, NameDialogRefusesAnEmptyNameAndTrimsTheRest) {

@@ -256,7 +256,7 @@ TEST_F(OptionDialog, UncheckingDisablesTheControlsAndBlanksThePreview) {
     EXPECT_FALSE(ui.PreviewIsBlank());
 }
 
-TEST_F(OptionDialog, FolderWithoutDatabaseIsShownInvalidAndAccepted) {
+TEST_F(OptionDialog, NewEmptyFolderGetsANewWorkingDatabase) {
     const QString empty = MakeTestFolder("empty");
     CAppSettingOption dlg;
     CDialogControls ui(dlg);
@@ -276,9 +276,9 @@ TEST_F(OptionDialog, FolderWithoutDatabaseIsShownInvalidAndAccepted) {
     answer = empty;
     ui.browse->click();
     EXPECT_EQ(ui.folder->text(), empty);
-    EXPECT_EQ(ui.patientDb->text(), "Patient database file is invalid: " + empty + "/patients.db");
+    EXPECT_EQ(ui.patientDb->text(), "A new patient database will be made: " + empty + "/patients.db");
     EXPECT_EQ(ui.measurementDb->text(),
-              "Measurement database file is invalid: " + empty + "/measurement/measurements.db");
+              "A new measurement database will be made: " + empty + "/measurement/measurements.db");
     EXPECT_EQ(theApp.m_config.PatientsDir, data + "/") << "the folder changes only on OK";
 
     ui.text->setText("Elsewhere");
@@ -288,8 +288,41 @@ TEST_F(OptionDialog, FolderWithoutDatabaseIsShownInvalidAndAccepted) {
     EXPECT_EQ(theApp.m_config.PatientsDir, empty + "/");
     EXPECT_EQ(theApp.m_config.WaterMarkString, "Elsewhere");
     EXPECT_EQ(Recorder().Messages(), QStringList());
-    EXPECT_FALSE(QFileInfo::exists(empty + "/patients.db"));
+    // A database as the first start makes one, holding the settings in use.
+    EXPECT_EQ(StoredRow(empty + "/patients.db"), "1|Elsewhere|DejaVu Sans|0|0|255|32|");
+    EXPECT_EQ(SqliteCli(empty + "/patients.db", "SELECT DBVersion FROM AppConfigure;"), "5");
+    EXPECT_TRUE(QFileInfo(empty + "/measurement").isDir());
     EXPECT_EQ(StoredRow(data + "/patients.db"), kDefaultRow);
+    // Searching it works and finds nobody.
+    CPatientDB db;
+    ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+    std::vector<CPatient> found;
+    EXPECT_EQ(db.SearchPatients("*", "*", "*", "*", &found), 0);
+    EXPECT_TRUE(found.empty());
+    db.ClosePatientDB();
+    EXPECT_EQ(Recorder().Messages(), QStringList());
+
+    CAppSettingOption again;
+    EXPECT_EQ(CDialogControls(again).patientDb->text(), empty + "/patients.db");
+}
+
+TEST_F(OptionDialog, FolderWithADamagedDatabaseIsRefused) {
+    const QString broken = MakeTestFolder("broken");
+    WriteFileBytes(broken + "/patients.db", QByteArray(4096, 'x'));
+    CAppSettingOption dlg;
+    CDialogControls ui(dlg);
+    dlg.show();
+    dlg.m_folderPicker = [&](const QString&, const QString&) { return broken; };
+    ui.browse->click();
+    EXPECT_EQ(ui.patientDb->text(), broken + "/patients.db");
+    QSignalSpy accepted(&dlg, &QDialog::accepted);
+    ui.ok->click();
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_FALSE(Recorder().Messages().isEmpty());
+    EXPECT_EQ(Recorder().Messages().last(), "Patient database file is invalid: " + broken + "/patients.db");
+    EXPECT_EQ(theApp.m_config.PatientsDir, data + "/");
+    EXPECT_EQ(ReadFileBytes(broken + "/patients.db"), QByteArray(4096, 'x'));
 }
 
 TEST_F(OptionDialog, OkStoresTheWatermarkInTheSettingsRow) {
@@ -324,7 +357,9 @@ TEST_F(OptionDialog, RefusedOkKeepsTheDialogOpenAndStoresNothing) {
         {"", "Patient path can't be null!"},
         {data + "/inner", nesting.arg(data + "/inner")},
         {root, nesting.arg(root)},
-        {root + "/plain.txt/sub", nesting.arg(root + "/plain.txt/sub")},
+        {root + "/plain.txt/sub",
+         QString("The folder '%1' doesn't exist, so it can't be used as the Zevra path!")
+             .arg(root + "/plain.txt/sub")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

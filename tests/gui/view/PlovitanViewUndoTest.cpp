@@ -5,6 +5,7 @@
 #include "core/app/PlovitanApp.h"
 #include "core/base/CommandIds.h"
 #include "core/tracing/Geometry.h"
+#include "core/view/DigitizeLists.h"
 #include "core/view/EditSetting.h"
 #include "gui/view/DigitalDrawDlg.h"
 #include "support/TestSupport.h"
@@ -297,3 +298,62 @@ TEST_F(PlovitanViewUndoTest, DragsOutsideTheImageViewLeaveNoRecord) {
 }
 
 } // namespace
+
+TEST_F(PlovitanViewUndoTest, OneUndoTakesBackOneLandmarkOfATooth) {
+    // Every landmark before "L6O" is placed, so the window asks for the tooth's three in turn; the
+    // third turns the three points into a fitted tooth.
+    CPlovitanView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    view->SetZoom(1.0);
+    view->ApplyZoomScale();
+    PrepareRecord(view, QStringLiteral("Tweed"), kFullMode);
+    const QStringList keys = DigitizeListKeys(Engine(), view->m_setting);
+    const QStringList tooth{QStringLiteral("L6O"), QStringLiteral("L6D"), QStringLiteral("L6M")};
+    QStringList others; // every other landmark up to the tooth's last
+    qsizetype last = -1;
+    for (const QString& key : tooth) {
+        ASSERT_GE(keys.indexOf(key), 0) << keys.join(' ').toStdString();
+        last = std::max(last, keys.indexOf(key));
+    }
+    for (const QString& key : keys.mid(0, last + 1))
+        if (!tooth.contains(key))
+            others << key;
+    Place(view, others, kFullMode);
+    ASSERT_TRUE(view->CreateOperationWindow(m_frame.get()));
+    view->BeginDigitizing();
+    CDigitalDrawDlg* dlg = Window(view);
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    const auto hasTooth = [&] {
+        return std::any_of(tracing.objects.begin(), tracing.objects.end(),
+                           [](const CurvedObject& c) { return !c.teeth.empty(); });
+    };
+
+    std::vector<QStringList> states{State(tracing)};
+    const QPoint clicks[] = {QPoint(200, 230), QPoint(170, 232), QPoint(230, 228)};
+    for (int i = 0; i < 3; ++i) {
+        dlg->SelectItem(int(keys.indexOf(tooth[i])));
+        Click(view, clicks[i]);
+        ASSERT_TRUE(dlg->IsItemChecked(int(keys.indexOf(tooth[i])))) << i;
+        states.push_back(State(tracing));
+    }
+    ASSERT_TRUE(hasTooth());
+    ASSERT_EQ(view->m_undoList.size(), 3u);
+
+    // Each undo takes back the newest placement only: first the tooth, whose first two landmarks
+    // are plain points again, then each of those. The window ticks the placed landmarks up to the
+    // first missing one in its order, and asks for that one.
+    for (int i = 2; i >= 0; --i) {
+        RibbonUndo();
+        EXPECT_EQ(State(tracing), states[size_t(i)]) << i;
+        EXPECT_FALSE(hasTooth()) << i;
+        qsizetype firstMissing = keys.size();
+        for (int j = i; j < 3; ++j)
+            firstMissing = std::min(firstMissing, keys.indexOf(tooth[j]));
+        for (int j = 0; j < 3; ++j) {
+            const qsizetype item = keys.indexOf(tooth[j]);
+            EXPECT_EQ(dlg->IsItemChecked(int(item)), item < firstMissing) << i << " " << j;
+        }
+        EXPECT_EQ(dlg->SelectedItem(), int(firstMissing)) << i;
+    }
+    EXPECT_TRUE(view->m_undoList.empty());
+}
