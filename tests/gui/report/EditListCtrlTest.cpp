@@ -74,6 +74,23 @@ struct Window {
     }
 };
 
+// Shows `list` in `dialog` above a default button that accepts the dialog, with five columns and
+// one row whose fourth cell holds "1", and makes the dialog the active window.
+void ShowInDialog(QDialog& dialog, CEditListCtrl* list, const QString& button) {
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* ok = new QPushButton(button);
+    layout->addWidget(list);
+    layout->addWidget(ok);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    for (int c = 0; c < 5; ++c)
+        list->InsertColumn(c, QString::number(c), 60);
+    list->InsertItem(0, QStringLiteral("a"));
+    list->SetItemText(0, 3, QStringLiteral("1"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+}
+
 } // namespace
 
 TEST(EditListCtrl, FirstClickSelectsNumberCellSecondClickEdits) {
@@ -269,19 +286,8 @@ TEST(EditListCtrl, EnterAndEscapeEndOnlyTheEditInADialog) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         SCOPED_TRACE(key);
         QDialog dialog;
-        auto* layout = new QVBoxLayout(&dialog);
         auto* list = new CEditListCtrl;
-        auto* ok = new QPushButton(QStringLiteral("OK"));
-        layout->addWidget(list);
-        layout->addWidget(ok);
-        ok->setDefault(true);
-        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-        for (int c = 0; c < 5; ++c)
-            list->InsertColumn(c, QString::number(c), 60);
-        list->InsertItem(0, QStringLiteral("a"));
-        list->SetItemText(0, 3, QStringLiteral("1"));
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
+        ShowInDialog(dialog, list, QStringLiteral("OK"));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
 
         list->EditLabel(0); // no cell selected yet: nothing opens
@@ -303,19 +309,8 @@ TEST(EditListCtrl, EnterAndEscapeEndOnlyTheEditInADialog) {
 
 TEST(EditListCtrl, EnterOnTheHighlightedCellEditsItAndNeverReachesTheDefaultButton) {
     QDialog dialog;
-    auto* layout = new QVBoxLayout(&dialog);
     auto* list = new CTestEditList;
-    auto* ok = new QPushButton(QStringLiteral("Save && Exit"));
-    layout->addWidget(list);
-    layout->addWidget(ok);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    for (int c = 0; c < 5; ++c)
-        list->InsertColumn(c, QString::number(c), 60);
-    list->InsertItem(0, QStringLiteral("a"));
-    list->SetItemText(0, 3, QStringLiteral("1"));
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
+    ShowInDialog(dialog, list, QStringLiteral("Save && Exit"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
 
     const QPoint at = list->visualRect(list->model()->index(0, 3)).center();
