@@ -1,6 +1,7 @@
 // Tick layout of the norm graph cell.
 #include "core/report/GraphCell.h"
 
+#include "core/platform/Format.h"
 #include "core/report/ReportCanvas.h"
 
 #include <QString>
@@ -68,6 +69,43 @@ double GraphValueOffset(double norm, double deviation, double value, double rowH
         return 0;
     const double o = (value - norm) / (deviation / rowHeight);
     return std::clamp(o, -kValueOffsetBound, kValueOffsetBound);
+}
+
+std::vector<graph_label> FitGraphLabels(std::vector<graph_label> candidates, double cellLeft,
+                                        double cellWidth, double centre, double gap) {
+    const double cellRight = cellLeft + cellWidth;
+    std::erase_if(candidates, [&](const graph_label& l) {
+        return !(l.left >= cellLeft && l.left + l.width <= cellRight);
+    });
+    // The labels near the norm say the most; outward from it, each label is kept when it keeps its
+    // distance from those kept so far.
+    auto middle = [](const graph_label& l) { return l.left + l.width / 2; };
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const graph_label& a, const graph_label& b) {
+        return std::fabs(middle(a) - centre) < std::fabs(middle(b) - centre);
+    });
+    std::vector<graph_label> kept;
+    for (graph_label& l : candidates) {
+        const bool clear = std::all_of(kept.begin(), kept.end(), [&](const graph_label& k) {
+            return l.left >= k.left + k.width + gap || k.left >= l.left + l.width + gap;
+        });
+        if (clear)
+            kept.push_back(std::move(l));
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const graph_label& a, const graph_label& b) { return a.left < b.left; });
+    return kept;
+}
+
+graph_label CenteredGraphLabel(IReportCanvas& canvas, int value, double x) {
+    graph_label label;
+    label.text = FormatText(QStringLiteral("%d"), {Arg(value)});
+    label.width = canvas.TextWidth(label.text);
+    label.left = x - label.width / 2;
+    return label;
+}
+
+double GraphLabelGap(IReportCanvas& canvas) {
+    return canvas.TextWidth(QStringLiteral("0")) / 2;
 }
 
 void DrawGraphCellLines(IReportCanvas& canvas, double centre, double top, double axis, double valueX,

@@ -41,7 +41,25 @@ std::vector<graph_tick> GraphTicks(double norm, double deviation, double rowHeig
 // outside any cell so that coordinates never run away. 0 for a scale that is not usable.
 double GraphValueOffset(double norm, double deviation, double value, double rowHeight);
 
+// A tick label centred on its tick: its text, left edge and width.
+struct graph_label {
+    QString text;
+    double left = 0;
+    double width = 0;
+};
+
+// The labels that fit a cell from `cellLeft` to `cellLeft + cellWidth`: a label that sticks out of
+// the cell is left out, and of two that would come closer than `gap`, the one nearer the norm at
+// `centre` is kept. Returned from left to right.
+std::vector<graph_label> FitGraphLabels(std::vector<graph_label> candidates, double cellLeft,
+                                        double cellWidth, double centre, double gap);
+
 class IReportCanvas;
+
+// The label "%d" of a tick at x, centred on it, measured in the canvas's current font.
+graph_label CenteredGraphLabel(IReportCanvas& canvas, int value, double x);
+// The least room between two labels: half a digit's width in the canvas's current font.
+double GraphLabelGap(IReportCanvas& canvas);
 
 // What every graph cell draws last: the norm line from the row's top to the axis, the band's lower
 // and upper lines from the kept to the current points, and the red value line from the kept value

@@ -8,6 +8,7 @@
 #include "core/platform/Encoding.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
+#include "core/report/PdfFonts.h"
 #include "core/report/ReportCanvas.h"
 #include "core/report/ReportFontSize.h"
 #include "core/tracing/CurvedObjectInfo.h"
@@ -33,6 +34,8 @@ constexpr CLangText kNoResults{"没有可以写入PDF文件的测量结果！",
                                "There are no measurement results to write into a PDF file!"};
 constexpr CLangText kNewFailed{"新建PDF文件失败！", "New PDF file failed!"};
 constexpr CLangText kCloseFirst{"请先关闭已打开的PDF文件！", "Please close opened PDF file firstly!"};
+constexpr CLangText kFontMissing{"PDF报告所需的字体文件%s缺失或无法读取！",
+                                 "The font file %s for the PDF report is missing or cannot be read!"};
 constexpr CLangText kSaveFailed{"保存PDF文件失败，错误代码0x%x！", "Save PDF file failed, error code 0x%x!"};
 
 constexpr CLangText kSystemTitle{" 测量系统", " Measurement System"};
@@ -90,11 +93,63 @@ double Component(int byte) {
     return byte / 255.0;
 }
 
-// Draws on one libharu page at a time. The font is applied inside each text object, so that
-// measuring (the font-size search tries many sizes) writes nothing into the page.
+// The document's fonts: both Latin faces, and the Chinese one, which is loaded only when a text
+// needs it (embedded, even a subset of it is large).
+class CPdfFontSet {
+public:
+    CPdfFontSet(HPDF_Doc doc, const pdf_font_files& files) : m_doc(doc), m_files(files) {}
+
+    // False with the file that could not be loaded.
+    bool LoadLatin(QString& failed) {
+        m_titleLatin = LoadTrueType(m_files.titleLatin, -1);
+        m_tableLatin = m_titleLatin ? LoadTrueType(m_files.tableLatin, -1) : nullptr;
+        if (!m_titleLatin || !m_tableLatin) {
+            failed = m_titleLatin ? m_files.tableLatin : m_files.titleLatin;
+            return false;
+        }
+        return true;
+    }
+
+    HPDF_Font Latin(bool title) const { return title ? m_titleLatin : m_tableLatin; }
+
+    // Null when the file cannot be loaded; the document then carries the error and is not saved.
+    HPDF_Font Chinese() {
+        if (!m_chineseTried) {
+            m_chineseTried = true;
+            m_chinese = LoadTrueType(m_files.chinese, m_files.chineseFace);
+        }
+        return m_chinese;
+    }
+    bool ChineseFailed() const { return m_chineseTried && !m_chinese; }
+    const QString& ChineseFile() const { return m_files.chinese; }
+
+private:
+    // A TrueType face (face >= 0: of a collection), embedded as a subset: single bytes in the
+    // Windows Latin encoding for a Latin face, GBK through its character map for the Chinese one.
+    HPDF_Font LoadTrueType(const QString& path, int face) {
+        const QByteArray file = QFile::encodeName(path);
+        const char* name =
+            face < 0 ? HPDF_LoadTTFontFromFile(m_doc, file.constData(), HPDF_TRUE)
+                     : HPDF_LoadTTFontFromFile2(m_doc, file.constData(), HPDF_UINT(face), HPDF_TRUE);
+        if (!name)
+            return nullptr;
+        return HPDF_GetFont(m_doc, name, face < 0 ? "WinAnsiEncoding" : "GBK-EUC-H");
+    }
+
+    HPDF_Doc m_doc;
+    pdf_font_files m_files;
+    HPDF_Font m_titleLatin = nullptr;
+    HPDF_Font m_tableLatin = nullptr;
+    HPDF_Font m_chinese = nullptr;
+    bool m_chineseTried = false;
+};
+
+// Draws on one libharu page at a time. A text is drawn run by run, each in the face that has its
+// characters. The font is applied inside each text object, so that measuring (the font-size search
+// tries many sizes) writes nothing into the page.
 class CPdfCanvas : public IReportCanvas {
 public:
-    CPdfCanvas(HPDF_Font titleFont, HPDF_Font tableFont) : m_titleFont(titleFont), m_tableFont(tableFont) {}
+    explicit CPdfCanvas(CPdfFontSet& fonts) : m_fonts(fonts) {}
 
     void SetPage(HPDF_Page page) { m_page = page; }
 
@@ -104,19 +159,25 @@ public:
     }
 
     double TextWidth(const QString& text) override {
-        const std::string bytes = Bytes(text);
-        const HPDF_TextWidth tw = HPDF_Font_TextWidth(
-            Font(), reinterpret_cast<const HPDF_BYTE*>(bytes.data()), HPDF_UINT(bytes.size()));
-        return tw.width * m_size / 1000.0;
+        double width = 0;
+        for (const pdf_text_run& run : SplitPdfTextRuns(text))
+            width += RunWidth(run);
+        return width;
     }
 
     void DrawText(double x, double y, const QString& text, CColorRef colour) override {
-        HPDF_Page_BeginText(m_page);
-        HPDF_Page_SetFontAndSize(m_page, Font(), HPDF_REAL(m_size));
-        HPDF_Page_SetRGBFill(m_page, Component(colour.Red()), Component(colour.Green()),
-                             Component(colour.Blue()));
-        HPDF_Page_TextOut(m_page, HPDF_REAL(x), HPDF_REAL(y), Bytes(text).c_str());
-        HPDF_Page_EndText(m_page);
+        for (const pdf_text_run& run : SplitPdfTextRuns(text)) {
+            HPDF_Font font = Font(run);
+            if (!font)
+                return;
+            HPDF_Page_BeginText(m_page);
+            HPDF_Page_SetFontAndSize(m_page, font, HPDF_REAL(m_size));
+            HPDF_Page_SetRGBFill(m_page, Component(colour.Red()), Component(colour.Green()),
+                                 Component(colour.Blue()));
+            HPDF_Page_TextOut(m_page, HPDF_REAL(x), HPDF_REAL(y), Bytes(run).c_str());
+            HPDF_Page_EndText(m_page);
+            x += RunWidth(run);
+        }
     }
 
     void DrawLine(double x1, double y1, double x2, double y2, CColorRef colour, double width) override {
@@ -129,15 +190,25 @@ public:
     }
 
 private:
-    HPDF_Font Font() const { return m_title ? m_titleFont : m_tableFont; }
+    HPDF_Font Font(const pdf_text_run& run) { return run.latin ? m_fonts.Latin(m_title) : m_fonts.Chinese(); }
 
-    // The title font's encoding is GBK; the table font knows single bytes only.
-    std::string Bytes(const QString& text) const {
-        return m_title ? CStringToAnsi(text) : text.toLatin1().toStdString();
+    // The Latin faces take Latin-1 bytes (the Windows Latin encoding agrees on every Latin
+    // character); the Chinese face takes GBK.
+    static std::string Bytes(const pdf_text_run& run) {
+        return run.latin ? run.text.toLatin1().toStdString() : CStringToAnsi(run.text);
     }
 
-    HPDF_Font m_titleFont;
-    HPDF_Font m_tableFont;
+    double RunWidth(const pdf_text_run& run) {
+        HPDF_Font font = Font(run);
+        if (!font)
+            return 0;
+        const std::string bytes = Bytes(run);
+        const HPDF_TextWidth tw = HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
+                                                      HPDF_UINT(bytes.size()));
+        return tw.width * m_size / 1000.0;
+    }
+
+    CPdfFontSet& m_fonts;
     HPDF_Page m_page = nullptr;
     bool m_title = false;
     double m_size = 10;
@@ -145,8 +216,7 @@ private:
 
 class CHaruPages : public IPdfPages {
 public:
-    CHaruPages(HPDF_Doc doc, HPDF_Font titleFont, HPDF_Font tableFont)
-        : m_doc(doc), m_canvas(titleFont, tableFont) {}
+    CHaruPages(HPDF_Doc doc, CPdfFontSet& fonts) : m_doc(doc), m_canvas(fonts) {}
 
     IReportCanvas& NewPage() override {
         m_page = HPDF_AddPage(m_doc);
@@ -245,17 +315,17 @@ void DrawPdfGraphCell(IReportCanvas& canvas, int left, int top, int width, int r
         canvas.DrawLine(left, axis, left + width, axis, kBlack, kCellLineWidth);
         if (IsGraphScaleUsable(norm, deviation, rowHeight)) {
             canvas.SetFont(kPdfTableFont, std::max(1, rowHeight - kLabelShrink));
+            std::vector<graph_label> labels;
             for (const graph_tick& tick : GraphTicks(norm, deviation, rowHeight, width)) {
                 const double x = centre + tick.offset;
-                if (!tick.labelled) {
-                    canvas.DrawLine(x, axis, x, axis + kPlainTick, kBlack, kCellLineWidth);
-                    continue;
-                }
-                const QString label = FormatText(QStringLiteral("%d"), {Arg(tick.value)});
-                canvas.DrawText(x - canvas.TextWidth(label) / 2, top - (rowHeight - kLabelShrink), label,
-                                kBlack);
-                canvas.DrawLine(x, axis, x, axis + kLabelledTick, kBlack, kCellLineWidth);
+                canvas.DrawLine(x, axis, x, axis + (tick.labelled ? kLabelledTick : kPlainTick), kBlack,
+                                kCellLineWidth);
+                if (tick.labelled)
+                    labels.push_back(CenteredGraphLabel(canvas, tick.value, x));
             }
+            for (const graph_label& label :
+                 FitGraphLabels(labels, left, width, centre, GraphLabelGap(canvas)))
+                canvas.DrawText(label.left, top - (rowHeight - kLabelShrink), label.text, kBlack);
             // The row's text goes on in the table font, whose size is the row height.
             canvas.SetFont(kPdfTableFont, rowHeight);
         } else {
@@ -427,6 +497,10 @@ pdf_report_content PdfReportContent(CReportModel& model) {
 }
 
 int SavePdfReport(const pdf_report_content& content, const QString& path) {
+    return SavePdfReport(content, path, SystemPdfFontFiles());
+}
+
+int SavePdfReport(const pdf_report_content& content, const QString& path, const pdf_font_files& fonts) {
     const bool hasTable = std::any_of(content.tables.begin(), content.tables.end(),
                                       [](const pdf_report_table& entry) { return entry.table != nullptr; });
     // A header without a table is no report: nothing is written.
@@ -434,24 +508,35 @@ int SavePdfReport(const pdf_report_content& content, const QString& path) {
         LangMessageBox(QString::fromUtf8(kNoResults.zh), QString::fromUtf8(kNoResults.en));
         return -1;
     }
+    const QString missing = UnusablePdfFontFile(fonts);
+    if (!missing.isEmpty()) {
+        LangMessageBoxStr(kFontMissing, missing);
+        return -1;
+    }
     CHaruDoc doc(HPDF_New(nullptr, nullptr));
     if (!doc) {
         LangMessageBox(QString::fromUtf8(kNewFailed.zh), QString::fromUtf8(kNewFailed.en));
         return -1;
     }
-    HPDF_UseCNSFonts(doc.get());
-    HPDF_UseCNTFonts(doc.get());
-    HPDF_UseCNTEncodings(doc.get());
     HPDF_UseCNSEncodings(doc.get());
-    // Pages of thousands of short lines and text objects: compressed they take a quarter of the room
-    // and are written faster.
+    // Pages of thousands of short lines and text objects, and the embedded fonts: compressed they
+    // take a quarter of the room and are written faster. Set before the fonts load, whose streams
+    // take the mode in force then.
     HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
-    HPDF_Font titleFont = HPDF_GetFont(doc.get(), "SimSun", "GBK-EUC-H");
-    HPDF_Font tableFont = HPDF_GetFont(doc.get(), "Courier", nullptr);
+    CPdfFontSet fontSet(doc.get(), fonts);
+    QString failed;
+    if (!fontSet.LoadLatin(failed)) {
+        LangMessageBoxStr(kFontMissing, failed);
+        return -1;
+    }
     HPDF_STATUS status = HPDF_GetError(doc.get());
     if (status == HPDF_OK) {
-        CHaruPages pages(doc.get(), titleFont, tableFont);
+        CHaruPages pages(doc.get(), fontSet);
         LayoutPdfReport(pages, content);
+        if (fontSet.ChineseFailed()) {
+            LangMessageBoxStr(kFontMissing, fontSet.ChineseFile());
+            return -1;
+        }
         status = SaveReplacing(doc.get(), path);
     }
     if (status == HPDF_FILE_OPEN_ERROR) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CCephEngine;
+struct pdf_font_files;
 class IReportCanvas;
 
 // Writes the report of the model's current tracing for its current sample. 0, or -1 after its
@@ -20,9 +21,11 @@ class IReportCanvas;
 // when complete.
 int SaveResultPdf(CReportModel& model, const QString& path);
 
-// The font families of the report: the title font (GBK text) and the table font (Latin-1 text).
-inline const QString kPdfTitleFont = QStringLiteral("SimSun");
-inline const QString kPdfTableFont = QStringLiteral("Courier");
+// The font families of the report: the title font (header lines and table titles) and the
+// fixed-pitch table font (table text, tick labels, the program's name). Both are embedded, and
+// draw Chinese text in an embedded Chinese face (PdfFonts.h).
+inline const QString kPdfTitleFont = QStringLiteral("DejaVu Sans");
+inline const QString kPdfTableFont = QStringLiteral("DejaVu Sans Mono");
 
 // One table of the report under its method's name.
 struct pdf_report_table {
@@ -42,9 +45,11 @@ struct pdf_report_content {
 // tracing's order; a method without one is left out. No tables without a current tracing.
 pdf_report_content PdfReportContent(CReportModel& model);
 
-// Writes that report, with the status and messages of SaveResultPdf. Without tables no file is
+// Writes that report, with the status and messages of SaveResultPdf, in the system's font files.
+// Without tables, or when a font file is missing or cannot be read (a message names it), no file is
 // written.
 int SavePdfReport(const pdf_report_content& content, const QString& path);
+int SavePdfReport(const pdf_report_content& content, const QString& path, const pdf_font_files& fonts);
 
 // The pages the report is laid out on, all of one size, in points with y upward.
 class IPdfPages {

@@ -10,8 +10,8 @@ class IReportCanvas {
 public:
     virtual ~IReportCanvas() = default;
 
-    // Selects a font by family ("Courier New", "Courier", "SimSun") and size: the character
-    // height in pixels on screen, points in a PDF.
+    // Selects a font by family ("Courier New" on screen, the PDF report's title and table fonts) and size:
+    // the character height in pixels on screen, points in a PDF.
     virtual void SetFont(const QString& family, double size) = 0;
     virtual double TextWidth(const QString& text) = 0;
     // Text at (x, y) in the colour: (x, y) is its top left on screen, the start of its baseline

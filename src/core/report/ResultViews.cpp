@@ -285,16 +285,17 @@ void DrawGraphCell(IReportCanvas& canvas, int left, int top, int width, int rowH
         if (usable) {
             const int labelSize = std::max(1, rowHeight - 4);
             canvas.SetFont(kReportFontFamily, labelSize);
+            std::vector<graph_label> labels;
             for (const graph_tick& tick : GraphTicks(norm, deviation, rowHeight, width)) {
                 const double x = std::trunc(centre + tick.offset);
-                if (!tick.labelled) {
-                    canvas.DrawLine(x, axis, x, axis - kPlainTick, kBlack, kThinLine);
-                    continue;
-                }
-                canvas.DrawLine(x, axis, x, axis - kLabelledTick, kBlack, kThinLine);
-                const QString label = FormatText(QStringLiteral("%d"), {Arg(tick.value)});
-                canvas.DrawText(x - canvas.TextWidth(label) / 2, axis - kLabelGap - labelSize, label, kBlack);
+                canvas.DrawLine(x, axis, x, axis - (tick.labelled ? kLabelledTick : kPlainTick), kBlack,
+                                kThinLine);
+                if (tick.labelled)
+                    labels.push_back(CenteredGraphLabel(canvas, tick.value, x));
             }
+            for (const graph_label& label :
+                 FitGraphLabels(labels, left, width, centre, GraphLabelGap(canvas)))
+                canvas.DrawText(label.left, axis - kLabelGap - labelSize, label.text, kBlack);
             canvas.SetFont(kReportFontFamily, rowHeight);
         } else {
             // Without a usable scale the band collapses onto the norm line, as in a neutral cell.

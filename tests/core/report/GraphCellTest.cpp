@@ -1,5 +1,10 @@
 #include "core/report/GraphCell.h"
+#include "core/report/PainterReportCanvas.h"
 #include "core/report/ReportFontSize.h"
+#include "core/report/ResultViews.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +113,99 @@ TEST(GraphCell, CellTextsReadAsNumbersOrZero) {
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(ReadCellNumber(QString::fromLatin1(c.text)), c.value);
     }
+}
+
+TEST(GraphLabels, TheLabelNearerTheNormWinsAndNoneSticksOut) {
+    // Labels 20 wide, centred on ticks 15 apart, in a cell from 0 to 100 with the norm at 50.
+    std::vector<graph_label> candidates;
+    for (int tick = 5; tick <= 95; tick += 15)
+        candidates.push_back({QString::number(tick), tick - 10.0, 20});
+    auto texts = [](const std::vector<graph_label>& labels) {
+        QStringList out;
+        for (const graph_label& l : labels)
+            out << l.text;
+        return out;
+    };
+    // 50 is nearest the norm; 35 and 65 crowd it; 20 and 80 keep clear of it; 5 and 95 stick out.
+    EXPECT_EQ(texts(FitGraphLabels(candidates, 0, 100, 50, 2)),
+              (QStringList{QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("80")}));
+    // Touching is not enough room: with a gap of 0 they may touch, with any gap they may not.
+    const std::vector<graph_label> touching = {{QStringLiteral("a"), 0, 10}, {QStringLiteral("b"), 10, 10}};
+    EXPECT_EQ(FitGraphLabels(touching, 0, 20, 0, 0).size(), 2u);
+    EXPECT_EQ(texts(FitGraphLabels(touching, 0, 20, 0, 0.5)), QStringList{QStringLiteral("a")});
+    // A label that is not a number of the cell at all (a runaway coordinate) is left out.
+    const std::vector<graph_label> runaway = {
+        {QStringLiteral("x"), std::numeric_limits<double>::quiet_NaN(), 5}};
+    EXPECT_TRUE(FitGraphLabels(runaway, 0, 20, 10, 1).empty());
+}
+
+TEST(GraphLabels, WidestRowsKeepTheirLabelsApartAndInsideTheCell) {
+    // The catalogue's rows with the widest spread of labels (a large deviation, three-digit or
+    // negative values), in the graph cells of the dialog and of the PDF page, labels measured in
+    // the fixed-pitch font that draws them.
+    const struct {
+        const char* what;
+        double norm, deviation;
+    } rows[] = {
+        {"Interincisal Angle (U1-L1)", 124.0, 8.0}, {"Go-Me/S-N (%)", 100.0, 10.0},
+        {"Maxillary Depth (FH-NA)", 91.0, 8.0},     {"Sum of Posterior Angles", 396.0, 6.0},
+        {"Articular Angle (S-Ar-Go)", 143.0, 6.0},  {"A-B Plane Angle (AB-NPo)", -5.4, 2.3},
+        {"N Perpendicular to Pog (mm)", -2.0, 2.0},
+    };
+    const struct {
+        const char* what;
+        int left, width, rowHeight, labelSize;
+    } cells[] = {
+        {"Graph view, 976 px area", 5 + 488, 488 * 4 / 5, 26, 22},
+        {"Graph view, 1600 px area", 5 + 800, 800 * 4 / 5, 36, 32},
+        {"Both view, 976 px area", 5 + 2 * 325, 325 * 4 / 5, 16, 12},
+        {"PDF page", 5 + 2 * 198, 198 * 4 / 5, 10, 7},
+    };
+    QImage image(8, 8, QImage::Format_RGB32);
+    QPainter painter(&image);
+    CPainterReportCanvas canvas(painter);
+    bool crowded = false;
+    for (const auto& cell : cells) {
+        canvas.SetFont(kReportFontFamily, cell.labelSize);
+        const double gap = GraphLabelGap(canvas);
+        ASSERT_GT(gap, 0);
+        const double centre = cell.left + cell.width / 2;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << cell.what << ", " << row.what);
+            std::vector<graph_label> candidates;
+            for (const graph_tick& t : GraphTicks(row.norm, row.deviation, cell.rowHeight, cell.width))
+                if (t.labelled)
+                    candidates.push_back(CenteredGraphLabel(canvas, t.value, centre + t.offset));
+            const std::vector<graph_label> kept =
+                FitGraphLabels(candidates, cell.left, cell.width, centre, gap);
+            EXPECT_GE(kept.size(), 2u);
+            for (size_t i = 0; i < kept.size(); ++i) {
+                EXPECT_GE(kept[i].left, cell.left) << kept[i].text.toStdString();
+                EXPECT_LE(kept[i].left + kept[i].width, cell.left + cell.width) << kept[i].text.toStdString();
+                EXPECT_DOUBLE_EQ(kept[i].width, canvas.TextWidth(kept[i].text));
+                if (i > 0) {
+                    EXPECT_GE(kept[i].left - (kept[i - 1].left + kept[i - 1].width), gap)
+                        << kept[i - 1].text.toStdString() << " and " << kept[i].text.toStdString();
+                }
+            }
+            // Nothing is left out that would have fitted.
+            for (const graph_label& c : candidates) {
+                const bool inside = c.left >= cell.left && c.left + c.width <= cell.left + cell.width;
+                const bool clear = std::all_of(kept.begin(), kept.end(), [&](const graph_label& k) {
+                    return c.left >= k.left + k.width + gap || k.left >= c.left + c.width + gap;
+                });
+                const bool isKept = std::any_of(kept.begin(), kept.end(),
+                                                [&](const graph_label& k) { return k.text == c.text; });
+                EXPECT_TRUE(isKept || !inside || !clear) << c.text.toStdString() << " left out";
+            }
+            // These rows do crowd: every label drawn would overlap another.
+            for (size_t i = 1; i < candidates.size(); ++i)
+                for (size_t j = 0; j < i; ++j)
+                    crowded = crowded || (candidates[i].left < candidates[j].left + candidates[j].width &&
+                                          candidates[j].left < candidates[i].left + candidates[i].width);
+        }
+    }
+    EXPECT_TRUE(crowded);
 }
 
 TEST(ReportFontSize, ListSearchTakesTheSizeBeforeTheFirstThatReachesTheTarget) {

@@ -3,11 +3,13 @@
 #include "RecordingCanvas.h"
 #include "ReportTestSupport.h"
 #include "core/database/DatabaseTestSupport.h" // readable texts in failures
+#include "core/report/PdfFonts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -119,15 +121,30 @@ tool_result RunTool(const QString& program, const QStringList& args) {
     return result;
 }
 
-// The text poppler reads from the file; the title font's Latin letters come out as full-width
-// forms, which NFKC folds back, and the table font's standard encoding reads "'" as a right quote.
-QString PdfText(const QString& path) {
-    const tool_result text =
-        RunTool(QStringLiteral("pdftotext"),
-                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+// The text poppler reads from the file, as it reads it.
+QString PdfText(const QString& path, const QStringList& options = {}) {
+    const tool_result text = RunTool(
+        QStringLiteral("pdftotext"),
+        options + QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
     EXPECT_TRUE(text.err.isEmpty()) << text.err.toStdString();
-    return text.out.normalized(QString::NormalizationForm_KC).replace(QChar(0x2019), QLatin1Char('\''));
+    return text.out;
+}
+
+// The fonts pdffonts lists: one line each, under its two heading lines.
+QStringList PdfFontLines(const QString& path) {
+    const tool_result fonts = RunTool(QStringLiteral("pdffonts"), {path});
+    EXPECT_EQ(fonts.exitCode, 0) << fonts.err.toStdString();
+    EXPECT_TRUE(fonts.err.isEmpty()) << fonts.err.toStdString();
+    QStringList lines = fonts.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GE(lines.size(), 2);
+    return lines.mid(2);
+}
+
+// The "emb" column of a pdffonts line: the fourth field from the end ("emb sub uni object ID").
+QString EmbeddedColumn(const QString& fontLine) {
+    const QStringList fields = fontLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return fields.size() >= 5 ? fields[fields.size() - 5] : QString();
 }
 
 QString PdfInfoField(const QString& path, const QString& field) {
@@ -472,7 +489,8 @@ TEST(PdfGraphCell, TicksLabelsBandAndValueLine) {
         EXPECT_EQ(line->size, 0.5);
         const QString label = QString::number(t.value);
         const recorded_call* text = canvas.FindText(label);
-        if (!t.labelled) {
+        // The label of 50, 5 points from the cell's left edge, would stick out of the cell.
+        if (!t.labelled || t.value == 50) {
             EXPECT_FALSE(text);
             continue;
         }
@@ -481,7 +499,7 @@ TEST(PdfGraphCell, TicksLabelsBandAndValueLine) {
         EXPECT_EQ(text->y1, 693);
         EXPECT_EQ(text->size, 7);
     }
-    EXPECT_EQ(canvas.Texts().size(), 6u);
+    EXPECT_EQ(canvas.Texts().size(), 5u);
     // Axis, 13 ticks, norm line, two band lines, value line; all thin.
     ASSERT_EQ(lines.size(), 18u);
     for (const recorded_call& c : lines)
@@ -561,13 +579,15 @@ TEST(PdfReportFile, WritesAnA4ReportThatPopplerAndQpdfRead) {
     LayoutPdfReport(laidOut, content);
     EXPECT_EQ(PdfInfoField(path, QStringLiteral("Pages")), QString::number(laidOut.pages.size()));
 
-    const tool_result fonts = RunTool(QStringLiteral("pdffonts"), {path});
-    EXPECT_EQ(fonts.exitCode, 0);
-    EXPECT_TRUE(
-        fonts.out.contains(QRegularExpression(QStringLiteral("\\nSimSun\\s+CID Type 0\\s+GBK-EUC-H"))))
-        << fonts.out.toStdString();
-    EXPECT_TRUE(fonts.out.contains(QRegularExpression(QStringLiteral("\\nCourier\\s+Type 1"))))
-        << fonts.out.toStdString();
+    // Both Latin faces, embedded; no Chinese text, no Chinese face.
+    const QStringList fonts = PdfFontLines(path);
+    ASSERT_EQ(fonts.size(), 2) << fonts.join("\n").toStdString();
+    EXPECT_TRUE(fonts[0].contains(
+        QRegularExpression(QStringLiteral("^\\w{6}\\+DejaVuSans,Book\\s+TrueType\\s+WinAnsi\\s+yes"))))
+        << fonts[0].toStdString();
+    EXPECT_TRUE(fonts[1].contains(
+        QRegularExpression(QStringLiteral("^\\w{6}\\+DejaVuSansMono,Book\\s+TrueType\\s+WinAnsi\\s+yes"))))
+        << fonts[1].toStdString();
     const tool_result images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
     EXPECT_TRUE(
         images.out.contains(QRegularExpression(QStringLiteral("\\n\\s*1\\s+\\d+\\s+image\\s+219\\s+92\\s"))))
@@ -590,15 +610,102 @@ TEST(PdfReportFile, WritesAnA4ReportThatPopplerAndQpdfRead) {
     }
 }
 
-TEST(PdfReportFile, ChineseNameReachesTheFile) {
+TEST(PdfReportFile, EveryFontIsEmbeddedAndTheHeaderReadsAsPlainText) {
     CReportFixture f("pdf-file-cjk");
-    f.patient.PatientName = QStringLiteral("张三");
+    // Chinese, Latin-1 and plain letters in one name: the runs change face twice.
+    f.patient.PatientName = QStringLiteral("张伟 Zoë");
     CReportModel model(f.engine, &f.view, &f.patient);
     ASSERT_TRUE(model.Init());
-    const QString path = MakeTestFolder(QStringLiteral("pdf-file-cjk-out")) + QStringLiteral("/报告.pdf");
+    const QString folder = MakeTestFolder(QStringLiteral("pdf-file-cjk-out"));
+    const QString path = folder + QStringLiteral("/报告.pdf");
+    Recorder().Clear();
     ASSERT_EQ(SaveResultPdf(model, path), 0);
-    EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_TRUE(PdfText(path).contains(QStringLiteral("Name: 张三")));
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+
+    // Every font is in the file, so no reader puts a font of its own in its place.
+    const QStringList fonts = PdfFontLines(path);
+    ASSERT_EQ(fonts.size(), 3) << fonts.join("\n").toStdString();
+    for (const QString& font : fonts)
+        EXPECT_EQ(EmbeddedColumn(font), QStringLiteral("yes")) << font.toStdString();
+    EXPECT_EQ(
+        fonts.filter(QRegularExpression(QStringLiteral("^\\w{6}\\+WenQuanYiZenHei\\s+CID TrueType"))).size(),
+        1)
+        << fonts.join("\n").toStdString();
+
+    // The header as it was written: plain ASCII around the name, no full-width forms, and the
+    // patient's fields where the layout puts them.
+    const QString text = PdfText(path, {QStringLiteral("-layout")});
+    const QString age = CPatient::GetAgeFromBirthday(f.patient.PatientBirthday);
+    const QStringList expectedLines = {
+        QStringLiteral("Measurement System"),
+        QStringLiteral("Name: 张伟 Zoë Gender: Female Progress: Initial"),
+        QStringLiteral("Birthday: 2014-03-07 Age: %1 Date: 2026-12-01").arg(age),
+    };
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines << line.simplified();
+    for (const QString& expected : expectedLines)
+        EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\nin:\n" << text.toStdString();
+    const qsizetype fullWidth = text.indexOf(QRegularExpression(QStringLiteral("[\\x{FF00}-\\x{FFEF}]")));
+    EXPECT_EQ(fullWidth, -1) << text.mid(fullWidth, 20).toStdString();
+
+    // The page renders without a complaint of the renderer.
+    const tool_result render = RunTool(
+        QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                     QStringLiteral("-singlefile"), path, folder + QStringLiteral("/page")});
+    EXPECT_EQ(render.exitCode, 0);
+    EXPECT_TRUE(render.err.isEmpty()) << render.err.toStdString();
+    QImage page(folder + QStringLiteral("/page.png"));
+    // A4 at 50 dots an inch.
+    EXPECT_NEAR(page.width(), 413, 1);
+    EXPECT_NEAR(page.height(), 585, 1);
+}
+
+TEST(PdfReportFile, MissingOrBrokenFontFileFailsWithItsNameAndWritesNothing) {
+    CReportFixture f("pdf-font-missing");
+    f.patient.PatientName = QStringLiteral("张伟"); // the Chinese face is needed
+    CReportModel model(f.engine, &f.view, &f.patient);
+    ASSERT_TRUE(model.Init());
+    const pdf_report_content content = PdfReportContent(model);
+    const QString folder = MakeTestFolder(QStringLiteral("pdf-font-missing-out"));
+    const QString broken = MakeTestFolder(QStringLiteral("pdf-font-broken")) + QStringLiteral("/broken.ttf");
+    WriteFileBytes(broken, QByteArray("not a font"));
+    // The start of a real face: its table directory points past the end.
+    const QString cut = QFileInfo(broken).path() + QStringLiteral("/cut.ttf");
+    WriteFileBytes(cut, ReadFileBytes(SystemPdfFontFiles().titleLatin).left(4096));
+    const QString absent = folder + QStringLiteral("/absent.ttf");
+    const QString path = folder + QStringLiteral("/report.pdf");
+    ASSERT_EQ(SavePdfReport(content, path), 0);
+    const QByteArray good = ReadFileBytes(path);
+
+    struct Case {
+        const char* what;
+        QString pdf_font_files::*file;
+        QString bad;
+    } cases[] = {
+        {"title face missing", &pdf_font_files::titleLatin, absent},
+        {"table face missing", &pdf_font_files::tableLatin, absent},
+        {"Chinese face missing", &pdf_font_files::chinese, absent},
+        {"title face broken", &pdf_font_files::titleLatin, broken},
+        {"table face broken", &pdf_font_files::tableLatin, broken},
+        {"Chinese face broken", &pdf_font_files::chinese, broken},
+        {"title face cut short", &pdf_font_files::titleLatin, cut},
+        {"Chinese face cut short", &pdf_font_files::chinese, cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pdf_font_files fonts = SystemPdfFontFiles();
+        ASSERT_TRUE(UnusablePdfFontFile(fonts).isEmpty());
+        fonts.*c.file = c.bad;
+        Recorder().Clear();
+        EXPECT_EQ(SavePdfReport(content, path, fonts), -1);
+        EXPECT_EQ(
+            Recorder().Messages(),
+            QStringList{QStringLiteral("The font file %1 for the PDF report is missing or cannot be read!")
+                            .arg(c.bad)});
+        EXPECT_EQ(ReadFileBytes(path), good);
+        EXPECT_EQ(EntriesOf(folder), QStringList{QStringLiteral("report.pdf")});
+    }
 }
 
 TEST(PdfReportFile, TallTablesSpreadOverPagesInTheFile) {

@@ -325,11 +325,12 @@ TEST(ResultViews, GraphCellDrawsAxisTicksLabelsNormBandAndValue) {
     };
     EXPECT_EQ(LinesOf(canvas), expected);
 
-    // Labels at 16 px (row height - 4), centred on their tick, bottom 3 px above the axis.
+    // Labels at 16 px (row height - 4), centred on their tick, bottom 3 px above the axis; "105",
+    // on the cell's right edge, would stick out of the cell and is left out.
     const struct {
         const char* text;
         double tickX;
-    } labels[] = {{"90", 225}, {"105", 300}, {"80", 175}, {"70", 125}};
+    } labels[] = {{"70", 125}, {"80", 175}, {"90", 225}};
     ASSERT_EQ(canvas.Texts().size(), std::size(labels));
     for (const auto& l : labels) {
         const recorded_call* text = canvas.FindText(QString::fromLatin1(l.text));
