@@ -105,7 +105,7 @@ graph_label CenteredGraphLabel(IReportCanvas& canvas, int value, double x) {
 }
 
 double GraphLabelGap(IReportCanvas& canvas) {
-    return canvas.TextWidth(QStringLiteral("0")) / 2;
+    return canvas.TextWidth(QStringLiteral("0"));
 }
 
 void DrawGraphCellLines(IReportCanvas& canvas, double centre, double top, double axis, double valueX,

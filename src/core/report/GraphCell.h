@@ -58,7 +58,8 @@ class IReportCanvas;
 
 // The label "%d" of a tick at x, centred on it, measured in the canvas's current font.
 graph_label CenteredGraphLabel(IReportCanvas& canvas, int value, double x);
-// The least room between two labels: half a digit's width in the canvas's current font.
+// The least room between two labels, so that they read as separate numbers: a digit's width (a
+// word space of the fixed-pitch font) in the canvas's current font.
 double GraphLabelGap(IReportCanvas& canvas);
 
 // What every graph cell draws last: the norm line from the row's top to the axis, the band's lower

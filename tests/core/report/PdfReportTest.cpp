@@ -18,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sys/resource.h>
 
@@ -154,6 +155,14 @@ QString PdfInfoField(const QString& path, const QString& field) {
                                   QRegularExpression::MultilineOption);
     return line.match(info.out).captured(1).trimmed();
 }
+
+// The report's columns on A4: lines at a third and two thirds of the page, the graph cells in four
+// fifths of the last third.
+struct table_columns_for_test {
+    double second = 2 * 198;
+    double graphLeft = 5 + 2 * 198;
+    double graphRight = 5 + 2 * 198 + 198 * 4 / 5;
+};
 
 // Files and folders, hidden ones too (a temporary file left behind shows).
 QStringList EntriesOf(const QString& folder) {
@@ -705,6 +714,55 @@ TEST(PdfReportFile, MissingOrBrokenFontFileFailsWithItsNameAndWritesNothing) {
                             .arg(c.bad)});
         EXPECT_EQ(ReadFileBytes(path), good);
         EXPECT_EQ(EntriesOf(folder), QStringList{QStringLiteral("report.pdf")});
+    }
+}
+
+TEST(PdfReportFile, GraphLabelsStayInsideTheirCellsAndApart) {
+    CReportFixture f("pdf-file-labels");
+    CReportModel model(f.engine, &f.view, &f.patient);
+    ASSERT_TRUE(model.Init());
+    const QString path =
+        MakeTestFolder(QStringLiteral("pdf-file-labels-out")) + QStringLiteral("/report.pdf");
+    ASSERT_EQ(SaveResultPdf(model, path), 0);
+
+    // Every word right of the second column line is a tick label; poppler gives each its box.
+    const QString boxes = PdfText(path, {QStringLiteral("-bbox")});
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    const table_columns_for_test columns;
+    // By page and top: each label's left and right, and the width of one of its digits.
+    struct box {
+        double left, right, digit;
+        bool operator<(const box& o) const { return left < o.left; }
+    };
+    std::map<std::pair<int, int>, std::vector<box>> rows;
+    bool sawInterincisal = false;
+    const QStringList pages = boxes.split(QStringLiteral("<page "));
+    for (int page = 1; page < pages.size(); ++page)
+        for (auto it = word.globalMatch(pages[page]); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const double left = m.captured(1).toDouble(), right = m.captured(3).toDouble();
+            if (left < columns.second)
+                continue;
+            const QString text = m.captured(4);
+            SCOPED_TRACE(text.toStdString());
+            bool number = false;
+            text.toInt(&number);
+            EXPECT_TRUE(number);
+            EXPECT_GE(left, columns.graphLeft - 0.01);
+            EXPECT_LE(right, columns.graphRight + 0.01);
+            rows[{page, qRound(m.captured(2).toDouble() * 10)}].push_back(
+                {left, right, (right - left) / text.size()});
+            sawInterincisal = sawInterincisal || text == QStringLiteral("210");
+        }
+    EXPECT_TRUE(sawInterincisal); // the widest row's far label
+    ASSERT_GT(rows.size(), 20u);
+    for (auto& [row, labels] : rows) {
+        std::sort(labels.begin(), labels.end());
+        for (size_t i = 1; i < labels.size(); ++i)
+            // A digit apart at least.
+            EXPECT_GE(labels[i].left - labels[i - 1].right, labels[i].digit - 0.01)
+                << "page " << row.first << ", row at " << row.second / 10.0;
     }
 }
 
