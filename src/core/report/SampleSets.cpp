@@ -253,7 +253,8 @@ bool ExportSampleWorkbook(const std::vector<sample_result_desc>& sets, const QSt
             for (size_t c = 0; c < row.cells.size() && c < size_t(kSampleSetColumns); ++c) {
                 const QString& text = row.cells[c];
                 BasicExcelCell* cell = sheet->CellAt(unsigned(r), unsigned(c));
-                if (r == 0 || c == 0) {
+                // The sheet has no header row: the first row is a measurement like the others.
+                if (c == 0) {
                     cell->PutWideText(text);
                     continue;
                 }

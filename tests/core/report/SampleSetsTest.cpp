@@ -159,21 +159,35 @@ TEST(SampleSets, ExportThenImportGivesTheSameRowsInAnyLocale) {
     const QString path = f.folder + QStringLiteral("/SampleResult.xls");
     ASSERT_TRUE(ExportSampleWorkbook(sets, path));
 
-    // xlrd reads one sheet per set, named like it, the first row as text and numbers as numbers.
+    // xlrd reads one sheet per set, named like it: the names as text and every norm and
+    // deviation as a number, those of the first row too (the sheet has no header row).
     std::vector<XlrdSheet> sheets;
     QString error;
     ASSERT_TRUE(ReadWithXlrd(path, sheets, error)) << error.toStdString();
     ASSERT_EQ(sheets.size(), sets.size());
     const XlrdSheet& clinicSheet = sheets.back();
     EXPECT_EQ(clinicSheet.name, QStringLiteral("Clinic"));
-    for (const XlrdCell& cell : clinicSheet.cells) {
-        if (cell.row == 0 && cell.col == 2) {
-            EXPECT_EQ(cell.text, QStringLiteral("82.45"));
+    for (const XlrdSheet& sheet : sheets) {
+        int firstRowNumbers = 0;
+        for (const XlrdCell& cell : sheet.cells) {
+            SCOPED_TRACE(testing::Message()
+                         << sheet.name.toStdString() << " row " << cell.row << " column " << cell.col);
+            EXPECT_EQ(cell.kind, cell.col == 0 ? QStringLiteral("text") : QStringLiteral("number"));
+            if (cell.row == 0 && cell.col > 0)
+                ++firstRowNumbers;
         }
-        if (cell.row == 2 && cell.col == 3) {
-            EXPECT_EQ(cell.number, 0.75);
-        }
+        EXPECT_EQ(firstRowNumbers, 2) << sheet.name.toStdString() << ": the first row's norm and deviation";
     }
+    const auto clinicCell = [&](int row, int col) {
+        for (const XlrdCell& cell : clinicSheet.cells)
+            if (cell.row == row && cell.col == col)
+                return cell;
+        return XlrdCell{};
+    };
+    EXPECT_EQ(clinicCell(0, 0).text, kFacial);
+    EXPECT_EQ(clinicCell(0, 2).number, 82.45);
+    EXPECT_EQ(clinicCell(0, 3).number, 3.5);
+    EXPECT_EQ(clinicCell(2, 3).number, 0.75);
 
     // Imported into a new sample (the sheet renamed), its rows equal the exported set's.
     {
