@@ -10,7 +10,7 @@ PACKAGES=(
     libsqlite3-dev libjsoncpp-dev libhpdf-dev libpng-dev zlib1g-dev libminizip-dev
     libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-    sqlite3 zip unzip openssl python3 python3-xlrd python3-xlwt poppler-utils poppler-data qpdf
+    sqlite3 zip unzip file openssl python3 python3-xlrd python3-xlwt poppler-utils poppler-data qpdf
     libreoffice-calc-nogui
     fonts-dejavu-core fonts-wqy-zenhei
 )

@@ -149,24 +149,26 @@ int FillCompareSheet(BasicExcelWorkbook& book, QStringList& names, const CPatien
 struct image_format {
     const char* suffix;
     const char* format;
+    bool alpha; // the format keeps transparency; the others get the picture laid on white
 };
 
-// Formats a typed name may ask for; anything else, ".bmp" included, is written as JPEG because
-// the result images stored so far are JPEG under the ".bmp" name.
+// The content follows the typed name, so that a viewer that goes by the name opens the file;
+// a name without a known image extension is written as JPEG.
 constexpr image_format kImageFormats[] = {
-    {"png", "png"}, {"jpg", "jpeg"}, {"jpeg", "jpeg"}, {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"},
+    {"bmp", "bmp", false}, {"png", "png", true},   {"jpg", "jpeg", false}, {"jpeg", "jpeg", false},
+    {"tif", "tiff", true}, {"tiff", "tiff", true}, {"webp", "webp", true},
 };
-constexpr const char* kDefaultImageFormat = "jpeg";
+constexpr image_format kDefaultImageFormat = {"", "jpeg", false};
 // The picture holds the result table's text, which JPEG's default quality blurs.
 constexpr int kJpegQuality = 90;
 
-QByteArray ImageFormatFor(const QString& path) {
+const image_format& ImageFormatFor(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const QList<QByteArray> supported = QImageWriter::supportedImageFormats();
     for (const image_format& entry : kImageFormats)
         if (suffix == QLatin1String(entry.suffix) && supported.contains(QByteArray(entry.format)))
-            return QByteArray(entry.format);
-    return QByteArray(kDefaultImageFormat);
+            return entry;
+    return kDefaultImageFormat;
 }
 
 // A copy the watermark can be painted on; for JPEG, which has no alpha, laid on white.
@@ -187,15 +189,14 @@ QImage PaintableCopy(const QImage& picture, bool keepAlpha) {
 unsigned WriteImage(const QImage& picture, const QString& path) {
     if (picture.isNull())
         return kImageEmpty;
-    const QByteArray format = ImageFormatFor(path);
-    const bool jpeg = format == kDefaultImageFormat;
-    QImage image = PaintableCopy(picture, !jpeg);
+    const image_format& format = ImageFormatFor(path);
+    QImage image = PaintableCopy(picture, format.alpha);
     DrawWatermark(image, QPointF(image.width(), image.height()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return kImageOpenFailed;
-    QImageWriter writer(&file, format);
-    if (jpeg)
+    QImageWriter writer(&file, format.format);
+    if (qstrcmp(format.format, "jpeg") == 0)
         writer.setQuality(kJpegQuality);
     if (!writer.write(image)) {
         file.cancelWriting();

@@ -32,8 +32,8 @@ enum ResultImageError : unsigned {
     kImageCommitFailed = 4, // the finished file could not replace the target
 };
 
-// Writes the picture of the dialog's upper area with the watermark. The default ".bmp" name is
-// written as JPEG; a name ending in another known image extension gets that format. The file is
+// Writes the picture of the dialog's upper area with the watermark, in the format its name's
+// extension asks for (".bmp", ".png", ".jpg"...), as JPEG without a known one. The file is
 // replaced only when complete. 0, or -1 after "Failed to save image in '%s' file\nGDI+ Error: %u"
 // with a ResultImageError.
 int SaveResultImage(const QImage& picture, const QString& path);

@@ -457,7 +457,7 @@ TEST(ResultFiles, FailuresSayWhyAndLeaveEarlierFilesAlone) {
         << "no temporary file is left behind";
 }
 
-TEST(ResultImage, DefaultNameIsJpegAndTypedExtensionsGetTheirFormat) {
+TEST(ResultImage, TheContentFollowsTheExtensionAndIsJpegWithoutOne) {
     const QString folder = MakeTestFolder("files-image-formats");
     const QList<QByteArray> supported = QImageWriter::supportedImageFormats();
     const QByteArray jpeg("\xFF\xD8\xFF", 3);
@@ -468,7 +468,8 @@ TEST(ResultImage, DefaultNameIsJpegAndTypedExtensionsGetTheirFormat) {
         int magicOffset;
     };
     const Case cases[] = {
-        {"result.bmp", "jpeg", jpeg, 0},
+        {"result.bmp", "bmp", QByteArray("BM"), 0},
+        {"x_result.BMP", "bmp", QByteArray("BM"), 0},
         {"Result.PNG", "png", QByteArray("\x89PNG\r\n\x1A\n", 8), 0},
         {"result.jpg", "jpeg", jpeg, 0},
         {"result.jpeg", "jpeg", jpeg, 0},
@@ -489,7 +490,8 @@ TEST(ResultImage, DefaultNameIsJpegAndTypedExtensionsGetTheirFormat) {
         const QByteArray bytes = ReadFileBytes(path);
         EXPECT_EQ(bytes.mid(has ? c.magicOffset : 0, has ? c.magic.size() : 3), has ? c.magic : jpeg);
         QImage read;
-        ASSERT_TRUE(read.loadFromData(bytes)); // by content, whatever the name says
+        // As its own format, read by content.
+        ASSERT_TRUE(read.loadFromData(bytes, has ? c.format : "jpeg"));
         EXPECT_EQ(read.size(), picture.size());
         // Lossy or not, the blue block is still there.
         const QColor block = read.pixelColor(30, 25);
@@ -498,17 +500,22 @@ TEST(ResultImage, DefaultNameIsJpegAndTypedExtensionsGetTheirFormat) {
     }
 }
 
-TEST(ResultImage, TransparentAreasOfAJpegTurnWhite) {
+TEST(ResultImage, TransparentAreasOfABmpOrJpegTurnWhite) {
     QImage picture(64, 48, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
-    const QString path = MakeTestFolder("files-image-alpha") + "/result.bmp";
-    ASSERT_EQ(SaveResultImage(picture, path), 0);
-    QImage read;
-    ASSERT_TRUE(read.loadFromData(ReadFileBytes(path)));
-    const QColor c = read.pixelColor(32, 24);
-    EXPECT_GT(c.red(), 245);
-    EXPECT_GT(c.green(), 245);
-    EXPECT_GT(c.blue(), 245);
+    const QString folder = MakeTestFolder("files-image-alpha");
+    for (const char* name : {"result.bmp", "result.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder + "/" + name;
+        ASSERT_EQ(SaveResultImage(picture, path), 0);
+        QImage read;
+        ASSERT_TRUE(read.loadFromData(ReadFileBytes(path)));
+        EXPECT_FALSE(read.hasAlphaChannel());
+        const QColor c = read.pixelColor(32, 24);
+        EXPECT_GT(c.red(), 245);
+        EXPECT_GT(c.green(), 245);
+        EXPECT_GT(c.blue(), 245);
+    }
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -38,6 +39,15 @@ bool HasInk(const QImage& image) {
             if (qGray(image.pixel(x, y)) < 128)
                 return true;
     return false;
+}
+
+// What the `file` program says of the file's content.
+QString FileKind(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("file"), {QStringLiteral("-b"), path});
+    if (!process.waitForFinished(30000))
+        return QStringLiteral("file did not run");
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 QByteArray Head(const QString& path, int n) {
@@ -91,7 +101,10 @@ TEST(ReportDlg, SingleModeShowsTheViewsMethodAndWritesTheCheckedFiles) {
     Recorder().Clear();
     dlg.OnBnClickedSave();
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Save successful!")});
-    EXPECT_EQ(Head(dlg.m_imagePath->text(), 2), QByteArray("\xFF\xD8", 2));
+    // The picture is what its name says, by its header and by `file`.
+    EXPECT_EQ(Head(dlg.m_imagePath->text(), 2), QByteArray("BM"));
+    const QString kind = FileKind(dlg.m_imagePath->text());
+    EXPECT_TRUE(kind.startsWith("PC bitmap")) << kind.toStdString();
     EXPECT_EQ(Head(dlg.m_resultPath->text(), 4), QByteArray("\xD0\xCF\x11\xE0", 4));
     EXPECT_EQ(Head(dlg.m_pdfPath->text(), 5), QByteArray("%PDF-"));
 }
@@ -152,7 +165,7 @@ TEST(ReportDlg, ComparisonShowsEveryProgressAndWritesNoPdf) {
     Recorder().Clear();
     dlg.OnBnClickedSave();
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Save successful!")});
-    EXPECT_TRUE(QFile::exists(folder + "result_compare.bmp"));
+    EXPECT_EQ(Head(folder + "result_compare.bmp", 2), QByteArray("BM"));
     EXPECT_TRUE(QFile::exists(folder + "result_compare.xls"));
     EXPECT_FALSE(QFile::exists(dlg.m_pdfPath->text()));
 }
