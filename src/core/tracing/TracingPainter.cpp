@@ -56,7 +56,8 @@ void DrawTracing(QPainter& g, const CurvedObjectInfo& tracing, const tracing_dra
     line.setCapStyle(Qt::FlatCap);
     line.setJoinStyle(Qt::MiterJoin);
     const bool drawLines = options.showContours && styles[SlotLines].width > 0;
-    const bool drawMarkers = options.editMode || (!options.layerFilter && options.measureMode == 2);
+    const bool drawMarkers =
+        options.pointMarkers && (options.editMode || (!options.layerFilter && options.measureMode == 2));
     const bool constructionLines =
         options.layerFilter ? options.constructionLines : (options.shownGroups & GroupLines) != 0;
 

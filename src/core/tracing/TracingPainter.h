@@ -13,6 +13,7 @@ struct tracing_draw_options {
     bool showContours = true;        // outlines of the contours
     bool editMode = false;           // markers are drawn in edit mode and always in Simple mode (2)
     bool showAssistantPoints = true; // markers of driven curve points
+    bool pointMarkers = true;        // false: no markers at all, whatever the mode (lines and teeth)
     // A superimposition layer: every contour of the shown groups but those of Simple mode only,
     // whatever the method; markers only in edit mode.
     bool layerFilter = false;

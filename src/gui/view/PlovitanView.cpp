@@ -11,6 +11,7 @@
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/tracing/MethodResult.h"
+#include "core/view/FinishedImage.h"
 #include "core/view/ViewExport.h"
 #include "core/view/ViewZoom.h"
 #include "gui/shell/FrameLinks.h"
@@ -386,26 +387,33 @@ bool CPlovitanView::SavePointFile(const QString& path, int64_t saveTime) {
 }
 
 bool CPlovitanView::SaveRenderedImage(const QString& path, const QString& mimeType) {
-    // The finished picture shows the X-ray as adjusted on the screen.
-    const QImage adjusted = GetAdjustedImage();
-    const QImage* source = &adjusted;
+    // The finished picture shows the X-ray as adjusted on the screen, at the X-ray's own scale.
+    finished_image_source source;
+    source.xray = GetAdjustedImage();
+    source.xrayOpacity = m_xrayOpacity;
+    if (m_rotationMode != 0 && !source.xray.isNull()) {
+        source.turned = true;
+        source.turnAngle = m_rotationAngle;
+        // A free turn is about the picture's middle; the screen's centre is that of the zoomed
+        // size in whole pixels, which is no point of the X-ray's own scale.
+        source.turnCentre = m_rotationMode == 2
+                                ? QPointF(source.xray.width() / 2.0, source.xray.height() / 2.0)
+                                : m_rotationCenter.ToPointF() / (m_zoom > 0 ? m_zoom : 1.0);
+    }
+    if (m_mergeCommand != 0 && m_pHeadPhoto) {
+        source.headPhoto = m_pHeadPhoto.get();
+        source.photo = m_photo;
+        source.photoZoom = m_photoZoom;
+        source.photoOpacity = m_photoOpacity;
+    }
+    source.tracingLines = m_showTracingLines != 0;
+    source.tracings = &m_pointSets;
+    source.shown = ShownTracingOptions();
+    QImage picture = RenderFinishedImage(source);
     bool saved = false;
-    if (!source->isNull()) {
-        // The tracing lives in zoomed coordinates: draw at the zoom, then back to the image's size.
-        QImage picture(ZoomedImageSize(source->size(), m_zoom), QImage::Format_ARGB32);
-        picture.fill(Qt::white);
-        {
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing);
-            // The finished picture shows the merged photo but not the marks it was placed by.
-            m_drawPhotoMarks = false;
-            DrawImageAndTracing(painter, *source);
-            m_drawPhotoMarks = true;
-        }
-        if (picture.size() != source->size())
-            picture = picture.scaled(source->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!picture.isNull()) {
         theApp.DrawWatermark(picture, QPointF(picture.width(), picture.height()));
-        saved = WriteImageFile(picture.convertToFormat(QImage::Format_RGB32), path, ImageFormatForMime(mimeType));
+        saved = WriteImageFile(picture, path, ImageFormatForMime(mimeType));
     }
     if (!saved)
         ReportImageSaveFailed(path);

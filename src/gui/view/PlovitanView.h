@@ -400,7 +400,6 @@ public:
     double m_xrayOpacity = 1.0;
     double m_photoOpacity = 0.5;
     int m_draggedMark = 0;
-    bool m_drawPhotoMarks = true; // off while the finished picture is drawn
     int m_progressIndex = 0;
     CPatientProcess* m_pProgress = nullptr; // not owned
     CColorRef m_lineToothColor;

@@ -205,7 +205,7 @@ void CPlovitanView::DrawHeadPhoto(QPainter& dc) {
     dc.restore();
     auto* dialog = qobject_cast<CThreeLayerOpsDlg*>(m_pMergeDlg);
     const CZevraPoint marks[] = {m_photo.glabella, m_photo.menton};
-    for (int which = 0; which < 2 && m_drawPhotoMarks; ++which) {
+    for (int which = 0; which < 2; ++which) {
         const CZevraPoint mark = marks[which];
         if (!IsHeadPhotoMarkSet(mark))
             continue;

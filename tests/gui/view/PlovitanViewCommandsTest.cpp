@@ -1,9 +1,10 @@
 // The digitizing view's own commands: the right-click menus by view state, "Import Points" into the
 // progress folder, "Clear All Points", the cursor commands, the Edit Setting dialog acting on the
-// drawing, and the transparent PNG of the tracing alone.
+// drawing, the transparent PNG of the tracing alone and the finished picture of the view.
 #include "DigitizeViewFixture.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/app/PlovitanDoc.h"
 #include "core/base/CommandIds.h"
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/TracingPainter.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -23,6 +25,7 @@
 #include <QPainter>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -46,6 +49,17 @@ CurvedObject Curve(CZevraPoint from, CZevraPoint to) {
     line.points = {a, b};
     line.RebuildPath();
     return line;
+}
+
+// Pixels that differ, or every pixel when the sizes differ.
+qint64 DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return qint64(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
+    qint64 n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
 }
 
 class PlovitanViewCommandsTest : public CDigitizeViewTest {
@@ -293,6 +307,84 @@ TEST_F(PlovitanViewCommandsTest, TheRenderedImageShowsTheAdjustedPicture) {
     const QImage inverted(path);
     EXPECT_EQ(inverted.size(), view->m_pDocImage->size());
     EXPECT_NEAR(qGray(inverted.pixel(20, 20)), 255 - plain, 8);
+}
+
+TEST_F(PlovitanViewCommandsTest, TheRenderedImageIsTheSameAtEveryZoomInEveryModeAndBehindOtherTabs) {
+    CPlovitanView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    view->SetZoom(1.0);
+    view->ApplyZoomScale();
+    PrepareRecord(view, QStringLiteral("Tweed"), kFullMode);
+    // Landmarks of both modes, so that Simple mode shows the same lines (and its markers).
+    Place(view, MethodKeys(QStringLiteral("Tweed"), kFullMode), kFullMode | kSimpleMode);
+    CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
+    ASSERT_NE(tracing, nullptr);
+    tracing->objects.push_back(Curve(CZevraPoint(20, 290), CZevraPoint(380, 290)));
+    tracing->objects.back().modeMask = kFullMode | kSimpleMode;
+    tracing->SetColorSetting(SlotLines, CColorRef(0xFFFFFF));
+    tracing->SetLineWidthLevel(SlotLines, 1); // the screen's width is not the picture's
+    view->RefreshPointSets();
+    // A block of one-pixel checkerboard in the X-ray.
+    QImage* xray = view->GetDocument()->GetImage();
+    ASSERT_NE(xray, nullptr);
+    const QRect checker(8, 8, 40, 30);
+    for (int y = checker.top(); y <= checker.bottom(); ++y)
+        for (int x = checker.left(); x <= checker.right(); ++x)
+            xray->setPixelColor(x, y, (x + y) % 2 ? Qt::white : Qt::black);
+    const int background = qGray(xray->pixel(200, 200));
+
+    const QString path = MakeTestFolder(QStringLiteral("rendered-every-zoom")) + QStringLiteral("/r.png");
+    const auto saved = [&](CPlovitanView* v) {
+        EXPECT_TRUE(v->SaveRenderedImage(path, QStringLiteral("image/png")));
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage reference = saved(view);
+    ASSERT_EQ(reference.size(), xray->size());
+    for (int y = checker.top(); y <= checker.bottom(); ++y)
+        for (int x = checker.left(); x <= checker.right(); ++x)
+            ASSERT_EQ(qGray(reference.pixel(x, y)), (x + y) % 2 ? 255 : 0) << x << "," << y;
+    double coverage = 0; // of the line at y 290, in one column
+    for (int y = 280; y <= 299; ++y)
+        coverage += double(qGray(reference.pixel(200, y)) - background) / (255 - background);
+    EXPECT_NEAR(coverage, 3.0, 0.2);
+
+    struct Case {
+        const char* what;
+        double zoom;
+        int editMode;
+        int measureMode;
+    };
+    const Case cases[] = {
+        {"zoom 0.25", 0.25, 0, kFullMode},
+        {"zoom 4", 4.0, 0, kFullMode},
+        {"editing with the reference axis at 0.25", 0.25, 1, kFullMode},
+        {"editing with the reference axis at 4", 4.0, 1, kFullMode},
+        {"Simple mode", 1.0, 0, kSimpleMode},
+        {"Simple mode, editing at 0.25", 0.25, 1, kSimpleMode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->m_editMode = c.editMode;
+        view->m_axisShown = c.editMode == 1;
+        view->m_setting.MeasureMode = c.measureMode;
+        view->SetZoom(c.zoom);
+        view->ApplyZoomScale();
+        EXPECT_EQ(DifferingPixels(saved(view), reference), 0);
+    }
+
+    // Saved while another tab is in front, as at quitting.
+    view->m_editMode = 0;
+    view->m_axisShown = false;
+    view->m_setting.MeasureMode = kFullMode;
+    view->SetZoom(0.25);
+    view->ApplyZoomScale();
+    CPlovitanView* front = OpenView();
+    ASSERT_NE(front, nullptr);
+    m_frame->ActivateView(front);
+    front->SetZoom(4.0);
+    front->ApplyZoomScale();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DifferingPixels(saved(view), reference), 0);
 }
 
 TEST_F(PlovitanViewCommandsTest, TheToolBarFollowsTheActiveView) {

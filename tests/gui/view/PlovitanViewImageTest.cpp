@@ -1,6 +1,6 @@
-// The X-ray as the digitizing view shows and saves it, held to the pictures the view made when it
-// kept every X-ray as 32-bit ARGB, adjusted it whole and scaled it whole: the same within a
-// rounding step, at every zoom, while a slider is dragged and after.
+// The X-ray as the digitizing view shows it, held to the pictures the view made when it kept every
+// X-ray as 32-bit ARGB, adjusted it whole and scaled it whole: the same within a rounding step, at
+// every zoom, while a slider is dragged and after. Saved, it is the X-ray pixel for pixel.
 #include "ViewTestSupport.h"
 
 #include "core/base/CommandIds.h"
@@ -140,22 +140,28 @@ TEST_F(PlovitanViewTest, AdjustmentsShowAndGiveWhatTheyDidBefore) {
     view->m_pProgress = nullptr;
 }
 
-TEST_F(PlovitanViewTest, SavesTheRenderedPictureAsBefore) {
+TEST_F(PlovitanViewTest, SavesTheXrayPixelForPixelAtAnyZoom) {
     const QString folder = MakeTestFolder(QStringLiteral("view-save"));
     const QString path = folder + "/xray.png";
-    const QImage source = xray::MakeXray(QSize(1900, 1300), false);
+    // A block of one-pixel checkerboard: any drawing below the X-ray's own scale turns it grey.
+    QImage source = xray::MakeXray(QSize(1900, 1300), false);
+    for (int y = 100; y < 160; ++y)
+        for (int x = 100; x < 180; ++x)
+            source.scanLine(y)[x] = (x + y) % 2 ? 255 : 0;
     ASSERT_TRUE(source.save(path));
     CPlovitanView* view = Open(path);
     ASSERT_NE(view, nullptr);
     ASSERT_LT(view->m_zoom, 1.0);
+    QImage expected = source.convertToFormat(QImage::Format_RGB32);
+    theApp.DrawWatermark(expected, QPointF(expected.width(), expected.height()));
     const QString saved = folder + "/saved.png";
-    ASSERT_TRUE(view->SaveRenderedImage(saved, QStringLiteral("image/png")));
-
-    // Drawn at the zoom over white, scaled back to the X-ray's size, watermarked.
-    QImage before(ZoomedImageSize(source.size(), view->m_zoom), QImage::Format_ARGB32);
-    before.fill(Qt::white);
-    QPainter(&before).drawImage(QPoint(0, 0), xray::OldScaled(source, before.size()));
-    before = before.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    theApp.DrawWatermark(before, QPointF(before.width(), before.height()));
-    ExpectLike(QImage(saved), before, "saved");
+    for (double zoom : {view->m_zoom, 0.25, 4.0}) {
+        SCOPED_TRACE(zoom);
+        view->m_zoom = zoom;
+        view->ApplyZoomScale();
+        ASSERT_TRUE(view->SaveRenderedImage(saved, QStringLiteral("image/png")));
+        const QImage written(saved);
+        ASSERT_EQ(written.size(), expected.size());
+        EXPECT_EQ(xray::Compare(written, expected).max, 0);
+    }
 }
