@@ -1,6 +1,8 @@
 // Writing the comparison workbook of a patient with three progresses, each measured by four methods
-// against two norm samples (60 measurements a table). result_workbook_bench.py beside this file
-// writes the same cells with python3-xlwt; its time and the ratio to ours are reported as counters.
+// against two norm samples (60 named measurements a table, from the analysis definitions).
+// result_workbook_bench.py beside this file writes the same cells with python3-xlwt; its time and
+// the ratio to ours are reported as counters. It also reads the texts back: a workbook without
+// every measurement's name fails the run.
 #include "core/app/PlovitanApp.h"
 #include "core/database/Patient.h"
 #include "core/engine/CephEngine.h"
@@ -8,6 +10,8 @@
 #include "core/pointfile/PointFileWriter.h"
 #include "core/report/ResultFiles.h"
 #include "core/tracing/CurvedObjectInfo.h"
+
+#include "BenchSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +23,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,8 +36,20 @@ const QString kSamples[] = {QStringLiteral("Default"), QStringLiteral("S2")};
 const QString kProgressNames[kProgresses] = {QStringLiteral("Initial"), QStringLiteral("Progress I"),
                                              QStringLiteral("Final")};
 
+// The measurements that have a name, as the engine lists them.
+std::vector<int> NamedMeasurements(const CCephEngine& engine) {
+    std::vector<int> named;
+    for (int i = 0; i < static_cast<int>(engine.m_measures.size()); ++i) {
+        QString name;
+        if (engine.GetMeasureName(i, name) && !name.isEmpty())
+            named.push_back(i);
+    }
+    return named;
+}
+
 // One table as the engine makes it: the column titles, then name, value text, norm, deviation.
-sample_result_desc MakeTable(const CCephEngine& engine, const QString& sample, int method, int progress) {
+sample_result_desc MakeTable(const CCephEngine& engine, const std::vector<int>& named, const QString& sample,
+                             int method, int progress) {
     sample_result_desc table;
     table.Name = sample;
     table.ColumnCount = 4;
@@ -39,9 +57,9 @@ sample_result_desc MakeTable(const CCephEngine& engine, const QString& sample, i
     titles.cells = {QStringLiteral("Measurement"), QStringLiteral("Value"), QStringLiteral("Norm"),
                     QStringLiteral("Std Dev")};
     table.Rows.push_back(titles);
-    const int count = static_cast<int>(engine.m_measures.size());
+    const int count = static_cast<int>(named.size());
     for (int k = 0; k < kMeasurements; ++k) {
-        const int i = (method * 17 + k) % count;
+        const int i = named[(method * 17 + k) % count];
         const double norm = 20.0 + (i * 7) % 90;
         const double deviation = 1.0 + i % 5;
         sample_result_format row;
@@ -83,9 +101,23 @@ struct write_time {
     double cpuMs = -1;
 };
 
+QString Script() {
+    return QStringLiteral(ZEVRA_BENCH_DIR "/core/report/result_workbook_bench.py");
+}
+
+// The workbook's texts as python3-xlrd reads them, one a line; empty when it could not run.
+std::set<QString> WorkbookTexts(const QString& workbook) {
+    std::set<QString> texts;
+    const QByteArray out =
+        bench::RunTool(QStringLiteral("/usr/bin/python3"), {Script(), QStringLiteral("--texts"), workbook});
+    for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        texts.insert(line);
+    return texts;
+}
+
 // What python3-xlwt takes per workbook for the cells of that file.
 write_time XlwtTime(const QString& workbook) {
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/result_workbook_bench.py";
+    const QString script = Script();
     const std::string command =
         "/usr/bin/python3 '" + script.toStdString() + "' '" + workbook.toStdString() + "'";
     write_time time;
@@ -105,20 +137,33 @@ void BM_SaveCompareWorkbook(benchmark::State& state) {
     QDir().mkpath(folder + QStringLiteral("/measurement"));
     theApp.SetUserDataFolder(folder);
     CCephEngine engine;
+    if (!bench::LoadDefinitions(engine)) {
+        bench::Fail(state, QStringLiteral("the analysis definitions did not load"));
+        return;
+    }
+    const std::vector<int> named = NamedMeasurements(engine);
+    if (named.empty()) {
+        bench::Fail(state, QStringLiteral("no measurement has a name"));
+        return;
+    }
     const CPatient patient = MakePatient();
     CReportModel model(engine, patient);
+    std::set<QString> names; // every name a table holds
     for (int p = 0; p < kProgresses; ++p) {
         CurvedObjectInfo* tracing = model.PatientCopy().Processes[p].LoadedTracing;
         if (!tracing) {
-            state.SkipWithError("a progress's point file was not loaded");
+            bench::Fail(state, QStringLiteral("a progress's point file was not loaded"));
             return;
         }
         tracing->results.clear();
         for (int m = 0; m < kMethods; ++m) {
             ceph_method_result result;
             result.MethodName = QStringLiteral("Method %1").arg(m + 1);
-            for (const QString& sample : kSamples)
-                result.Tables.push_back(MakeTable(engine, sample, m, p));
+            for (const QString& sample : kSamples) {
+                result.Tables.push_back(MakeTable(engine, named, sample, m, p));
+                for (size_t r = 1; r < result.Tables.back().Rows.size(); ++r)
+                    names.insert(result.Tables.back().Rows[r].cells[kNameCell]);
+            }
             tracing->results.push_back(std::move(result));
         }
     }
@@ -131,7 +176,7 @@ void BM_SaveCompareWorkbook(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (SaveCompareWorkbook(model, path) != 0) {
-            state.SkipWithError("the workbook was not written");
+            bench::Fail(state, QStringLiteral("the workbook was not written"));
             break;
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -139,7 +184,18 @@ void BM_SaveCompareWorkbook(benchmark::State& state) {
     const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const write_time ours{wall * 1000 / runs, cpu * 1000 / runs};
+    const std::set<QString> texts = WorkbookTexts(path);
+    if (texts.empty()) {
+        bench::Fail(state, QStringLiteral("python3-xlrd read no text from the workbook"));
+    } else {
+        for (const QString& name : names)
+            if (!texts.count(name)) {
+                bench::Fail(state, QStringLiteral("the workbook lacks the name \"%1\"").arg(name));
+                break;
+            }
+    }
     const write_time xlwt = XlwtTime(path);
+    state.counters["names"] = static_cast<double>(names.size());
     state.counters["bytes"] = static_cast<double>(QFile(path).size());
     state.counters["ours_ms"] = ours.wallMs;
     state.counters["ours_cpu_ms"] = ours.cpuMs;
@@ -156,3 +212,7 @@ void BM_SaveCompareWorkbook(benchmark::State& state) {
 BENCHMARK(BM_SaveCompareWorkbook)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    return bench::Main(argc, argv);
+}

@@ -2,9 +2,10 @@
 """Writes the cells of a workbook again with python3-xlwt: texts as texts, numbers as numbers, in
 the same sheets. Prints the milliseconds one write takes (the cells written and the file saved),
 wall-clock and processor time.
+With --texts it prints the workbook's non-empty texts instead, one a line.
 ResultWorkbookBench.cpp calls it with the comparison workbook it wrote.
 
-    /usr/bin/python3 result_workbook_bench.py FILE.xls
+    /usr/bin/python3 result_workbook_bench.py [--texts] FILE.xls
 """
 import os
 import sys
@@ -42,6 +43,12 @@ def write(sheets, path):
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--texts":
+        for _, cells in read_cells(sys.argv[2]):
+            for _, _, value in cells:
+                if isinstance(value, str) and value:
+                    print(value)
+        return
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
     sheets = read_cells(sys.argv[1])
