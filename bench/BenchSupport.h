@@ -54,10 +54,14 @@ inline bool LoadDefinitions(CCephEngine& engine) {
     return Json::parseFromStream(builder, in, &value, &errors) && engine.LoadServerDefinitions(value) == 0;
 }
 
-// Runs a tool to its end; its standard output, or a null array when it could not run or failed.
-inline QByteArray RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 60000) {
+// Runs a tool to its end with `input` on its standard input; its standard output, or a null array
+// when it could not run or failed.
+inline QByteArray RunTool(const QString& program, const QStringList& arguments, const QByteArray& input = {},
+                          int timeoutMs = 60000) {
     QProcess process;
     process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return QByteArray();

@@ -1,9 +1,13 @@
 // Patient browser at scale: one page move over 100,000 patients (the count and one page of ten),
-// timed against the sqlite3 command-line tool printing the whole search from the same file, with
-// the ratio of the two reported as a counter of the same run.
+// timed against the sqlite3 command-line tool running the same two statements (the count, then
+// the page by LIMIT and OFFSET) on the same file, with the ratio of the two reported as a counter
+// of the same run. Goal: at most 1.2 times the tool. A page move or a tool that finds no rows
+// fails the run.
 #include "core/database/PatientDB.h"
 #include "core/database/SqlTransaction.h"
 #include "core/patient/PatientSearch.h"
+
+#include "BenchSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,27 +62,58 @@ const QString& FilledDatabase() {
     return path;
 }
 
-// The browser's searches and the same searches as the command-line tool runs them. The tool gets
-// its statement as an argument; its pattern is this table's own constant.
+// The browser's searches and their conditions as the command-line tool runs them; the patterns
+// are this table's own constants.
 struct browser_case {
     const char* doctor;
-    const char* cliSql;
+    const char* cliCondition;
     int matches;
 };
 const browser_case kCases[] = {
-    {"", "SELECT * FROM PatientName WHERE PatientName GLOB '*' ORDER BY rowid;", kPatients},
+    {"", "WHERE PatientName GLOB '*'", kPatients},
     // "Dr. 3" and "Dr. 30" .. "Dr. 36": 8 of the 37 doctors.
-    {"Dr. 3", "SELECT * FROM PatientName WHERE PatientDoctor GLOB '*Dr. 3*' ORDER BY rowid;", 21617},
+    {"Dr. 3", "WHERE PatientDoctor GLOB '*Dr. 3*'", 21617},
 };
 
-// The tool's whole search; the number of rows it printed.
-int RunSqliteCli(const char* sql) {
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"),
-                  {QStringLiteral("-batch"), FilledDatabase(), QString::fromUtf8(sql)});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return -1;
-    return static_cast<int>(process.readAllStandardOutput().count('\n'));
+// What the browser asks for that move: the count, then the page.
+QString CliStatements(const browser_case& c, int offset) {
+    const QString condition = QString::fromUtf8(c.cliCondition);
+    return QStringLiteral("SELECT count(*) FROM PatientName %1; SELECT * FROM PatientName %1 ORDER BY rowid "
+                          "LIMIT %2 OFFSET %3;")
+        .arg(condition)
+        .arg(CPatientSearch::kPageSize)
+        .arg(offset);
+}
+
+// The tool's count and page: the count it printed, the rows of the page and the time its statements
+// took by its own timer (without starting the process and opening the file); a count of -1 when it
+// did not run.
+struct cli_page {
+    int count = -1;
+    int rows = 0;
+    double statementSeconds = 0;
+};
+cli_page RunSqliteCli(const QString& statements) {
+    // Read from its input, where the tool times each statement.
+    const QByteArray out =
+        bench::RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), FilledDatabase()},
+                       ".timer on\n" + statements.toUtf8() + "\n");
+    cli_page page;
+    bool first = true;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith("Run Time: real ")) {
+            page.statementSeconds += line.mid(15).split(' ').value(0).toDouble();
+        } else if (first) {
+            bool number = false;
+            page.count = line.toInt(&number);
+            if (!number)
+                page.count = -1;
+            first = false;
+        } else if (!line.isEmpty()) {
+            ++page.rows;
+        }
+    }
+    return page;
 }
 
 // range(0): the search (index into kCases); range(1): 0 a move to the last page (the largest
@@ -91,12 +126,19 @@ void BM_PageMoveAgainstSqliteCli(benchmark::State& state) {
     // No network: the status column stays empty, as after a failed request.
     search.SetStatusQuery([](const std::vector<QString>&, std::vector<cloud_patient_info>&) { return -1; });
     if (!search.Open() || !search.IsOpen()) {
-        state.SkipWithError("database not opened");
+        bench::Fail(state, QStringLiteral("database not opened"));
         return;
     }
     search.Search(QString(), QString(), QString::fromUtf8(c.doctor), QString());
+    const int pages = (c.matches + CPatientSearch::kPageSize - 1) / CPatientSearch::kPageSize;
+    const QString statements = CliStatements(
+        c, move == CPatientSearch::PageMove::First ? 0 : (pages - 1) * CPatientSearch::kPageSize);
+    const int pageRows = move == CPatientSearch::PageMove::First
+                             ? CPatientSearch::kPageSize
+                             : c.matches - (pages - 1) * CPatientSearch::kPageSize;
     double pageSeconds = 0;
     double cliSeconds = 0;
+    double cliStatementSeconds = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
@@ -104,19 +146,30 @@ void BM_PageMoveAgainstSqliteCli(benchmark::State& state) {
         const double seconds = static_cast<double>(timer.nsecsElapsed()) * 1e-9;
         state.SetIterationTime(seconds);
         pageSeconds += seconds;
-        if (!page.shown || page.rows.empty())
-            state.SkipWithError("no page");
+        if (!page.shown || static_cast<int>(page.rows.size()) != pageRows) {
+            bench::Fail(state, QStringLiteral("the page move showed %1 rows").arg(page.rows.size()));
+            break;
+        }
 
         timer.start();
-        const int rows = RunSqliteCli(c.cliSql);
+        const cli_page cli = RunSqliteCli(statements);
         cliSeconds += static_cast<double>(timer.nsecsElapsed()) * 1e-9;
-        if (rows != c.matches)
-            state.SkipWithError("sqlite3 printed another number of rows");
+        cliStatementSeconds += cli.statementSeconds;
+        if (cli.count != c.matches || cli.rows != pageRows) {
+            bench::Fail(
+                state, QStringLiteral("sqlite3 counted %1 and printed %2 rows").arg(cli.count).arg(cli.rows));
+            break;
+        }
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["page_ms"] = pageSeconds / iterations * 1e3;
     state.counters["sqlite3_ms"] = cliSeconds / iterations * 1e3;
-    state.counters["ratio"] = pageSeconds / cliSeconds;
+    state.counters["sqlite3_statements_ms"] = cliStatementSeconds / iterations * 1e3;
+    state.counters["ratio"] = cliSeconds > 0 ? pageSeconds / cliSeconds : 0;
+    // Against the statements alone, as the tool times them: the process start weighs most on a
+    // loaded machine.
+    state.counters["ratio_statements"] = cliStatementSeconds > 0 ? pageSeconds / cliStatementSeconds : 0;
+    state.counters["goal"] = 1.2;
 }
 
 } // namespace
@@ -129,3 +182,7 @@ BENCHMARK(BM_PageMoveAgainstSqliteCli)
     ->Iterations(10)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return bench::Main(argc, argv);
+}

@@ -50,6 +50,12 @@ bool CPatientSearch::Open() {
     if (!QFileInfo(m_strDbPath).isFile())
         return false;
     m_bOpen = m_db.OpenPatientDB(m_strDbPath) == 0;
+    // Every page move counts the search's rows by reading the whole table: a page cache that holds
+    // the table of a large practice (100,000 patients take about 10 MiB) keeps those reads in
+    // memory from one move to the next instead of reading the file again. Pages are held only as
+    // they are read, and the cache is dropped when another program changes the file.
+    if (m_bOpen)
+        m_db.Exec("PRAGMA cache_size = -32768");
     return true;
 }
 
