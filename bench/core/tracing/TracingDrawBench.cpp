@@ -1,10 +1,17 @@
-// One frame of the digitizing view: a 5472 x 3648 X-ray and a complete tracing drawn through the
-// drawing buffer into a 1920 x 1080 window, at zoom 1 (scrolled into the middle) and at the zoom
-// that fits the whole X-ray into the window.
+// One frame of the digitizing view: a 5472 x 3648 grey X-ray (8-bit, as the view keeps it) and a
+// complete tracing drawn through the drawing buffer into a 1920 x 1080 window, at zoom 1 (scrolled
+// into the middle) and at the zoom that fits the whole X-ray into the window. As the view does,
+// the X-ray comes from its scaled-picture cache (made once for the zoom, outside the timing) and is
+// copied unscaled; the tracing is drawn over it. The reference, timed in the same loop: one plain
+// copy of a window-sized picture onto the window, the least a frame costs.
 #include "core/tracing/QBufferDC.h"
 #include "core/tracing/TracingPainter.h"
+#include "core/view/ViewGeometry.h"
+#include "core/view/XrayImageCache.h"
 
+#include "BenchSupport.h"
 #include "core/tracing/SyntheticTracing.h"
+#include "core/view/XrayPictures.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,83 +22,88 @@
 
 namespace {
 
-constexpr int kXrayWidth = 5472;
-constexpr int kXrayHeight = 3648;
-constexpr int kWindowWidth = 1920;
-constexpr int kWindowHeight = 1080;
+const QSize kXray(5472, 3648);
+const QSize kWindow(1920, 1080);
 
-// A grey X-ray with some structure, so that scaling has real work to do.
 const QImage& Xray() {
-    static const QImage image = [] {
-        QImage x(kXrayWidth, kXrayHeight, QImage::Format_RGB32);
-        for (int y = 0; y < kXrayHeight; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(x.scanLine(y));
-            for (int i = 0; i < kXrayWidth; ++i) {
-                const int v = (i * 7 + y * 3 + ((i ^ y) & 63)) & 255;
-                line[i] = qRgb(v, v, v);
-            }
-        }
-        return x;
-    }();
+    static const QImage image = xray::MakeXray(kXray, false);
     return image;
 }
 
-// `prescaled`: the X-ray is scaled once for the zoom and drawn 1:1 in every frame, as a view can
-// keep it while the zoom stays.
-void DrawFrame(benchmark::State& state, double zoom, bool prescaled = false) {
+void DrawFrame(benchmark::State& state, double zoom) {
     const QImage& original = Xray();
     // The tracing's design of 400 spans the X-ray's height; the view holds it at its zoom.
-    const CurvedObjectInfo tracing = synthetic::MakeSyntheticTracing(kXrayHeight / 400.0 * zoom);
-    const QRectF imageRect(0, 0, static_cast<int>(kXrayWidth * zoom), static_cast<int>(kXrayHeight * zoom));
-    const QImage xray = prescaled ? original.scaled(imageRect.size().toSize(), Qt::IgnoreAspectRatio,
-                                                    Qt::SmoothTransformation)
-                                  : original;
-    const QPointF scroll(std::max(0.0, (imageRect.width() - kWindowWidth) / 2),
-                         std::max(0.0, (imageRect.height() - kWindowHeight) / 2));
+    const CurvedObjectInfo tracing = synthetic::MakeSyntheticTracing(kXray.height() / 400.0 * zoom);
+    const QSize full = ZoomedImageSize(kXray, zoom);
+    const QPoint scroll(std::max(0, (full.width() - kWindow.width()) / 2),
+                        std::max(0, (full.height() - kWindow.height()) / 2));
+    const QRect visible(scroll, kWindow);
     tracing_draw_options options;
     options.editMode = true;
-    QImage window(kWindowWidth, kWindowHeight, QImage::Format_ARGB32_Premultiplied);
-
-    for (auto _ : state) {
-        QPainter target(&window);
-        target.setBackground(QColor(240, 240, 240));
-        target.translate(-scroll);
-        {
-            QBufferDC dc(&target);
-            QPainter& g = *dc.Painter();
-            // Smooth scaling; no anti-aliased edges for the picture, whose rectangle is whole pixels
-            // (they would take the painter off its fast path). The tracing sets its own hints.
-            g.setRenderHint(QPainter::SmoothPixmapTransform);
-            g.drawImage(imageRect, xray);
-            DrawTracing(g, tracing, options);
-        }
-        target.end();
-        benchmark::DoNotOptimize(window.constBits());
+    QImage window(kWindow, QImage::Format_ARGB32_Premultiplied);
+    QImage copy(kWindow, QImage::Format_ARGB32_Premultiplied);
+    copy.fill(Qt::gray);
+    CXrayImageCache cache;
+    if (cache.Get(original, zoom, visible, kWindow).image.isNull()) {
+        bench::Fail(state, QStringLiteral("the cache made no picture"));
+        return;
     }
+    const int builds = cache.Builds();
+
+    double frames = 0, blits = 0;
+    for (auto _ : state) {
+        blits += bench::Milliseconds([&] {
+            QPainter target(&window);
+            target.setCompositionMode(QPainter::CompositionMode_Source);
+            target.drawImage(0, 0, copy);
+        });
+        const double ms = bench::Milliseconds([&] {
+            QPainter target(&window);
+            target.setBackground(QColor(240, 240, 240));
+            target.translate(-scroll);
+            {
+                QBufferDC dc(&target);
+                QPainter& g = *dc.Painter();
+                const xray_piece piece = cache.Get(original, zoom, visible, kWindow);
+                g.drawImage(piece.origin, piece.image);
+                DrawTracing(g, tracing, options);
+            }
+            target.end();
+            benchmark::DoNotOptimize(window.constBits());
+        });
+        frames += ms;
+        state.SetIterationTime(ms / 1000);
+    }
+    if (cache.Builds() != builds)
+        bench::Fail(state, QStringLiteral("a frame scaled the X-ray again"));
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["frame_ms"] = frames / runs;
+    state.counters["window_copy_ms"] = blits / runs;
+    state.counters["ratio"] = blits > 0 ? frames / blits : 0;
 }
 
 void BM_TracingFrameZoom1(benchmark::State& state) {
     DrawFrame(state, 1.0);
 }
 
-double FitZoom() {
-    return std::min(static_cast<double>(kWindowWidth) / kXrayWidth,
-                    static_cast<double>(kWindowHeight) / kXrayHeight);
-}
-
 void BM_TracingFrameFitZoom(benchmark::State& state) {
-    DrawFrame(state, FitZoom());
-}
-
-void BM_TracingFrameFitZoomPrescaled(benchmark::State& state) {
-    DrawFrame(state, FitZoom(), true);
+    DrawFrame(state,
+              std::min(double(kWindow.width()) / kXray.width(), double(kWindow.height()) / kXray.height()));
 }
 
 } // namespace
 
-BENCHMARK(BM_TracingFrameZoom1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TracingFrameFitZoom)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TracingFrameFitZoomPrescaled)
+BENCHMARK(BM_TracingFrameZoom1)
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TracingFrameFitZoom)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    return bench::Main(argc, argv);
+}
