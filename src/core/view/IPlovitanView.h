@@ -140,8 +140,6 @@ public:
     virtual void AdjustBrightness(int) {}
     virtual void AdjustContrast(int) {}
     virtual void InvertImage() {}
-    // The slider was let go: the full-resolution adjusted picture is made for the last step.
-    virtual void FinishAdjustment() {}
 
     // Undo of the tracing edits, newest first; a view without undo keeps these defaults.
     virtual bool HasUndo() const { return false; }

@@ -78,25 +78,10 @@ xray_piece CXrayImageCache::Get(const QImage& source, double zoom, const QRect& 
 
     if (Area(part.size()) > 2 * KeptArea(display)) {
         // Made for this call only: keeping it would hold a picture of the export's size.
-        const QImage& picture = adjust.adjusted ? *adjust.adjusted : source;
-        QImage image = Scale(picture, full, part);
-        if (!adjust.adjusted && adjust.live)
+        QImage image = Scale(source, full, part);
+        if (adjust.live)
             ApplyAdjustTable(image, image, *adjust.live);
         return {image, part.topLeft()};
-    }
-
-    if (adjust.adjusted) {
-        if (m_shown != shown::Adjusted || adjust.adjusted->cacheKey() != m_adjustedKey ||
-            full != m_baseFull || part != m_part) {
-            // Only the adjusted picture's piece is held: the next drag scales the source again.
-            m_base = QImage();
-            m_display = Scale(*adjust.adjusted, full, part, std::move(m_display));
-            m_adjustedKey = adjust.adjusted->cacheKey();
-            m_baseFull = full;
-            m_part = part;
-            m_shown = shown::Adjusted;
-        }
-        return {m_display, m_part.topLeft()};
     }
 
     const QImage& base = Base(source, full, part);
@@ -136,5 +121,4 @@ void CXrayImageCache::Clear() {
     m_baseKey = 0;
     m_baseFull = QSize();
     m_shown = shown::Nothing;
-    m_adjustedKey = 0;
 }

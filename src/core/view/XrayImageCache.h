@@ -17,11 +17,9 @@ struct xray_piece {
     QPoint origin;
 };
 
-// The adjustment shown: the full-resolution adjusted picture once it is made, drawn as it is;
-// until then a table applied to the scaled source (cheap enough for every slider step). Neither:
-// the source as it is.
+// The adjustment shown: a table applied to the scaled source (cheap enough for every slider step,
+// and for any frame after it); none: the source as it is.
 struct xray_adjustment {
-    const QImage* adjusted = nullptr;
     const adjust_table* live = nullptr;
 };
 
@@ -44,7 +42,7 @@ public:
     qint64 HeldBytes() const;
 
 private:
-    enum class shown { Nothing, Base, Table, Adjusted };
+    enum class shown { Nothing, Base, Table };
     // The part to make for `visible`: the whole picture, the part held when it still covers
     // `visible`, else `visible` with a margin of an eighth of the window on each side.
     QRect PartFor(QSize full, const QRect& visible, QSize display) const;
@@ -52,12 +50,11 @@ private:
     const QImage& Base(const QImage& source, QSize full, const QRect& part);
 
     QImage m_base;    // the source scaled over m_part
-    QImage m_display; // what is painted: the base, the base through a table, or the adjusted picture scaled
+    QImage m_display; // what is painted: the base or the base through a table
     QRect m_part;     // zoomed pixels both cover
     qint64 m_baseKey = 0;
     QSize m_baseFull; // the zoomed size the base was made for
     shown m_shown = shown::Nothing;
     adjust_table m_table{};
-    qint64 m_adjustedKey = 0;
     int m_builds = 0;
 };

@@ -127,9 +127,9 @@ void CMainFrame::RegisterViewCommands() {
     auto resetSliders = [this](IPlovitanView& view) { ResetAdjustSliders(view); };
     SetCommandHandler(
         ID_BUTTON_IMAGE_PROC_LABEL, [] {}, enableForImage);
-    // A slider move: the view takes the slider's value and its picture is made afresh from the
-    // source pixels, so adjustments never add up. While the handle is dragged the view only
-    // previews each step; the full-resolution picture is made once it is let go.
+    // A slider move: the view takes the slider's value and shows it afresh from the source pixels,
+    // so adjustments never add up. A drag step, the release, a click or a key step all show the
+    // new frame from the scaled piece in view at once.
     auto adjustFromSlider = [this, imageView](bool brightness) {
         IPlovitanView* view = imageView();
         CRibbonSlider* slider = brightness ? m_pBrightnessSlider : m_pContrastSlider;
@@ -144,8 +144,6 @@ void CMainFrame::RegisterViewCommands() {
             view->AdjustContrast(view->GetContrast());
         }
         view->SetAdjustMode(brightness ? 1 : 2);
-        if (!slider->IsDragged())
-            view->FinishAdjustment();
         view->Redraw();
     };
     SetCommandHandler(

@@ -224,26 +224,23 @@ public:
     int GetMeasureMode() const override { return m_setting.MeasureMode; }
     bool IsEditMode() const override { return m_editMode == 1; }
     int GetAdjustMode() const override { return m_adjustMode; }
-    // Mode 0 shows the document's picture again and lets the adjusted copy go.
+    // Mode 0 shows the document's picture again.
     void SetAdjustMode(int mode) override;
 
     // --- Image adjustment ---------------------------------------------------------------------
     // Takes the untouched source pixels once per view: the document's picture when it was read
-    // from that file (shared, not copied), else the file read anew. The brightness and contrast
-    // adjustments only record their rule: the view shows it at once through a table on its
-    // scaled picture, and the full-resolution adjusted picture follows with FinishAdjustment.
-    // Inverting makes it at once. None of them redraws or changes the adjust mode.
+    // from that file (shared, not copied), else the file read anew. The adjustments only record
+    // their rule: every frame shows it through a table on the scaled piece in view, so a slider
+    // step, its release and an inversion cost one frame whatever the picture's size. None of
+    // them changes the adjust mode.
     void PrepareAdjustBitmaps(const QString& imagePath) override;
     void AdjustBrightness(int offset) override;
     void AdjustContrast(int percent) override;
     void InvertImage() override;
-    // Makes the full-resolution adjusted picture for the adjustment last recorded (the slider was
-    // let go); nothing when it is made already or no adjustment is on. Never called by a paint.
-    void FinishAdjustment() override;
-    // The X-ray at full resolution as the view shows it: adjusted while an adjustment is on (made
-    // now if it is not yet), else the document's picture; null without one. Export and saving
-    // take the picture from here.
-    QImage GetAdjustedImage();
+    // The X-ray at full resolution as the view shows it: adjusted from the source pixels while an
+    // adjustment is on (made now, for this caller only), else the document's picture; null
+    // without one. Export and saving take the picture from here.
+    QImage GetAdjustedImage() const;
 
     // --- Mouse editing ------------------------------------------------------------------------
     // Rebuilds the selection and the handle contour from the hovered tracing's point hit tests.
@@ -375,12 +372,8 @@ public:
     CZevraPoint m_lastClickPoint;
     const QImage* m_pDocImage = nullptr; // the document's, not owned
     std::unique_ptr<QImage> m_pSourceBitmap;
-    // The full-resolution adjusted picture shown instead of the X-ray; it holds the recorded
-    // adjustment only while m_displayCurrent is set.
-    std::unique_ptr<QImage> m_pDisplayBitmap;
     adjust_table m_adjustTable{}; // the adjustment recorded last
     bool m_adjustRecorded = false;
-    bool m_displayCurrent = false;
     int m_adjustMode = 0; // 0 none, 1 brightness, 2 contrast, 3 inverted
     int m_brightness = 0;
     int m_contrast = 100;

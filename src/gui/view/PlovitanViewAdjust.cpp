@@ -1,6 +1,6 @@
-// The digitizing view's image adjustment: the untouched source pixels, the adjustment recorded
-// last, and the full-resolution adjusted picture made from them when it is needed. While a slider
-// moves, the view shows each step through a table on its scaled picture only.
+// The digitizing view's image adjustment: the untouched source pixels and the adjustment recorded
+// last. Every frame shows it through a table on the scaled piece in view, during a drag and after
+// it alike; the full-resolution adjusted picture is made only for what is saved, and not kept.
 #include "gui/view/PlovitanView.h"
 
 #include "core/app/PlovitanDoc.h"
@@ -26,9 +26,7 @@ void CPlovitanView::RecordAdjustment(const adjust_table& table) {
         return;
     m_adjustTable = table;
     m_adjustRecorded = true;
-    m_displayCurrent = false;
-    // Out of date from now on: its memory is not held through the drag.
-    m_pDisplayBitmap.reset();
+    viewport()->update();
 }
 
 void CPlovitanView::AdjustBrightness(int offset) {
@@ -42,43 +40,24 @@ void CPlovitanView::AdjustContrast(int percent) {
 }
 
 void CPlovitanView::InvertImage() {
-    if (!m_pSourceBitmap)
-        return;
-    RecordAdjustment(AdjustTable(ImageAdjustRule::Invert, 0));
-    FinishAdjustment();
-}
-
-void CPlovitanView::FinishAdjustment() {
-    if (!m_pSourceBitmap || !m_adjustRecorded || m_displayCurrent)
-        return;
-    const QImage& source = *m_pSourceBitmap;
-    // The scaled pictures of the preview go first: the next paint scales the adjusted picture.
-    m_xrayCache.Clear();
-    m_pDisplayBitmap = std::make_unique<QImage>(NewPicture(source.size(), source.format()));
-    if (m_pDisplayBitmap->isNull() || !ApplyAdjustTable(source, *m_pDisplayBitmap, m_adjustTable)) {
-        m_pDisplayBitmap.reset();
-        return;
-    }
-    m_displayCurrent = true;
-    viewport()->update();
+    if (m_pSourceBitmap)
+        RecordAdjustment(AdjustTable(ImageAdjustRule::Invert, 0));
 }
 
 void CPlovitanView::SetAdjustMode(int mode) {
     m_adjustMode = mode;
     if (mode != 0)
         return;
-    // Back to the document's picture: the adjusted copy is not kept; the next adjustment starts
-    // from the source again.
-    m_pDisplayBitmap.reset();
+    // Back to the document's picture; the next adjustment starts from the source again.
     m_adjustRecorded = false;
-    m_displayCurrent = false;
 }
 
-QImage CPlovitanView::GetAdjustedImage() {
-    if (m_adjustMode != 0 && m_adjustRecorded) {
-        FinishAdjustment();
-        if (m_displayCurrent && m_pDisplayBitmap)
-            return *m_pDisplayBitmap;
+QImage CPlovitanView::GetAdjustedImage() const {
+    if (m_adjustMode != 0 && m_adjustRecorded && m_pSourceBitmap) {
+        const QImage& source = *m_pSourceBitmap;
+        QImage adjusted = NewPicture(source.size(), source.format());
+        if (!adjusted.isNull() && ApplyAdjustTable(source, adjusted, m_adjustTable))
+            return adjusted;
     }
     return m_pDocImage ? *m_pDocImage : QImage();
 }

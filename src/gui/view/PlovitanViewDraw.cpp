@@ -59,16 +59,12 @@ void CPlovitanView::OnDraw(QPainter* dc) {
     QPainter* g = buffer.Painter();
     if (!g)
         return;
-    // An adjustment shows the source adjusted: the full-resolution adjusted picture once it is
-    // made, until then the source's scaled picture through the adjustment's table.
+    // An adjustment shows the source's scaled piece through the adjustment's table.
     const QImage* image = m_pDocImage;
     xray_adjustment adjust;
     if (m_adjustMode != 0 && m_pSourceBitmap && m_adjustRecorded) {
         image = m_pSourceBitmap.get();
-        if (m_displayCurrent && m_pDisplayBitmap)
-            adjust.adjusted = m_pDisplayBitmap.get();
-        else
-            adjust.live = &m_adjustTable;
+        adjust.live = &m_adjustTable;
     }
     FillBackground(*g, m_bkColor);
     if (m_modified) {

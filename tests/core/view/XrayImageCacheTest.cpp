@@ -85,22 +85,8 @@ TEST(XrayImageCache, ASliderStepOnlyLooksUpTheScaledPicture) {
     }
     EXPECT_EQ(cache.Builds(), 1) << "no step scaled the picture again";
 
-    // The slider let go: the adjusted picture itself is scaled, as before.
-    QImage adjusted(source.size(), source.format());
-    ASSERT_TRUE(AdjustImage(source, adjusted, ImageAdjustRule::Brightness, -40));
-    xray_adjustment made;
-    made.adjusted = &adjusted;
-    const QImage shown = cache.Get(source, 0.5, view, kWindow, made).image;
-    EXPECT_EQ(shown, ScaleImagePart(adjusted, QSize(300, 200), QRect(0, 0, 300, 200)));
-    EXPECT_EQ(cache.Builds(), 2);
-    // Only the adjusted piece is held then: the next drag scales the source once, and the picture
-    // as it is comes back from that without scaling.
-    EXPECT_LE(cache.HeldBytes(), shown.sizeInBytes());
-    const adjust_table table = AdjustTable(ImageAdjustRule::Contrast, 180);
-    xray_adjustment live;
-    live.live = &table;
-    cache.Get(source, 0.5, view, kWindow, live);
-    EXPECT_EQ(cache.Builds(), 3);
+    // The adjustment off again: the scaled picture as it is, without scaling it again.
     EXPECT_EQ(cache.Get(source, 0.5, view, kWindow).image, plain);
-    EXPECT_EQ(cache.Builds(), 3);
+    EXPECT_EQ(cache.Builds(), 1);
+    EXPECT_LE(cache.HeldBytes(), 2 * plain.sizeInBytes());
 }

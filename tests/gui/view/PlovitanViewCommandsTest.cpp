@@ -300,9 +300,9 @@ TEST_F(PlovitanViewCommandsTest, TheRenderedImageShowsTheAdjustedPicture) {
     ASSERT_TRUE(view->SaveRenderedImage(path, QStringLiteral("image/jpeg")));
     const int plain = qGray(QImage(path).pixel(20, 20));
     // Inverted on the screen: the saved picture is inverted too, at the X-ray's own size.
-    view->m_pDisplayBitmap = std::make_unique<QImage>(*view->m_pDocImage);
-    view->m_pDisplayBitmap->invertPixels();
-    view->m_adjustMode = 3;
+    view->PrepareAdjustBitmaps(view->GetDocument()->m_strImagePath);
+    view->InvertImage();
+    view->SetAdjustMode(3);
     ASSERT_TRUE(view->SaveRenderedImage(path, QStringLiteral("image/jpeg")));
     const QImage inverted(path);
     EXPECT_EQ(inverted.size(), view->m_pDocImage->size());

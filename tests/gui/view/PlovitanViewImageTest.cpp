@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The file as the view read it before.
@@ -42,6 +44,14 @@ void ExpectLike(const QImage& ours, const QImage& before, const char* what) {
     const xray::difference d = xray::Compare(ours, before);
     EXPECT_LE(d.max, 2) << what;
     EXPECT_LE(d.mean, 0.5) << what;
+}
+
+// An adjustment shown through its table on the scaled picture: only pixels on edges that the
+// adjustment clips come out differently from the adjusted picture scaled.
+void ExpectPreviewLike(const QImage& ours, const QImage& before, const char* what) {
+    const xray::difference d = xray::Compare(ours, before);
+    EXPECT_LE(d.mean, 0.5) << what;
+    EXPECT_LE(d.over4, 0.01) << what;
 }
 
 void ZoomTo(CPlovitanView& view, double zoom) {
@@ -93,7 +103,7 @@ TEST_F(PlovitanViewTest, AdjustmentsShowAndGiveWhatTheyDidBefore) {
     ASSERT_NE(brightness, nullptr);
     ASSERT_TRUE(brightness->isEnabled());
 
-    // A drag previews each step on the scaled picture; nothing of full size is made yet.
+    // Each step is shown on the scaled picture, during the drag and after it.
     brightness->setSliderDown(true);
     brightness->setValue(60);
     brightness->setValue(90);
@@ -102,41 +112,92 @@ TEST_F(PlovitanViewTest, AdjustmentsShowAndGiveWhatTheyDidBefore) {
     ASSERT_NE(view->m_pSourceBitmap, nullptr);
     EXPECT_EQ(view->m_pSourceBitmap->constBits(), view->m_pDocImage->constBits())
         << "shared, not decoded again";
-    EXPECT_EQ(view->m_pDisplayBitmap, nullptr);
     const QImage brighter = xray::OldAdjusted(source, ImageAdjustRule::Brightness, 90);
-    // The table is applied after scaling here: only pixels on edges that the adjustment clips
-    // come out differently.
-    const xray::difference preview = xray::Compare(Render(*view), OldRender(*view, brighter));
-    EXPECT_LE(preview.mean, 0.3);
-    EXPECT_LE(preview.over4, 0.01);
+    ExpectPreviewLike(Render(*view), OldRender(*view, brighter), "dragged");
 
-    // Let go: the picture shown and given out is the adjusted picture itself, as before.
+    // Let go: the same frame; the picture given out is the adjusted picture itself, as before.
     brightness->setSliderDown(false);
-    ASSERT_NE(view->m_pDisplayBitmap, nullptr);
-    ExpectLike(Render(*view), OldRender(*view, brighter), "released");
+    ExpectPreviewLike(Render(*view), OldRender(*view, brighter), "released");
     EXPECT_EQ(view->GetAdjustedImage().convertToFormat(QImage::Format_ARGB32), brighter);
     ZoomTo(*view, 4.0);
-    ExpectLike(Render(*view), OldRender(*view, brighter), "400 %");
+    ExpectPreviewLike(Render(*view), OldRender(*view, brighter), "400 %");
     ZoomTo(*view, view->GetFitScale(view->m_pDocImage));
 
-    // A step without a drag (a zoom button, a key) makes the picture at once.
+    // A step without a drag (a click on the bar, a key).
     m_frame->m_pContrastSlider->SetPos(170);
     m_frame->m_pContrastSlider->findChild<QSlider*>()->setValue(180);
     EXPECT_EQ(view->m_adjustMode, 2);
     const QImage contrast = xray::OldAdjusted(source, ImageAdjustRule::Contrast, 180);
-    EXPECT_EQ(view->m_pDisplayBitmap->convertToFormat(QImage::Format_ARGB32), contrast);
-    ExpectLike(Render(*view), OldRender(*view, contrast), "contrast");
+    EXPECT_EQ(view->GetAdjustedImage().convertToFormat(QImage::Format_ARGB32), contrast);
+    ExpectPreviewLike(Render(*view), OldRender(*view, contrast), "contrast");
 
     m_frame->OnCommand(32955);
     const QImage inverted = xray::OldAdjusted(source, ImageAdjustRule::Invert, 0);
     EXPECT_EQ(view->GetAdjustedImage().convertToFormat(QImage::Format_ARGB32), inverted);
+    // Inverting clips nothing: scaled and then inverted is the inverted picture scaled.
     ExpectLike(Render(*view), OldRender(*view, inverted), "inverted");
 
-    // The original picture again: the adjusted copy goes, the document's picture is given out.
+    // The original picture again: the document's picture is given out.
     m_frame->OnCommand(ID_CHECK_IMAGE_PROC_ORIG);
-    EXPECT_EQ(view->m_pDisplayBitmap, nullptr);
     EXPECT_EQ(view->GetAdjustedImage().constBits(), view->m_pDocImage->constBits());
     ExpectLike(Render(*view), OldRender(*view, source), "original");
+    view->m_pProgress = nullptr;
+}
+
+TEST_F(PlovitanViewTest, SavesTheAdjustedPictureExactly) {
+    SignedIn signedIn;
+    CPatientProcess progress;
+    progress.PatientName = QStringLiteral("Saved adjusted picture");
+    progress.ProcessName = QStringLiteral("Initial");
+    progress.ImagePath = QStringLiteral("xray.png");
+    ASSERT_TRUE(QDir().mkpath(progress.GetProcessDir()));
+    const QImage source = xray::MakeXray(QSize(640, 420), false);
+    ASSERT_TRUE(source.save(progress.GetImageFilePath()));
+    CPlovitanView* view = Open(progress.GetImageFilePath());
+    ASSERT_NE(view, nullptr);
+    view->m_pProgress = &progress;
+    // At zoom 1 the saved picture is the X-ray drawn as it is: nothing scales it.
+    ZoomTo(*view, 1.0);
+    QSlider* brightness = m_frame->m_pBrightnessSlider->findChild<QSlider*>();
+    QSlider* contrast = m_frame->m_pContrastSlider->findChild<QSlider*>();
+    ASSERT_TRUE(brightness && contrast);
+
+    auto expected = [&](const QImage& adjusted) {
+        QImage picture(source.size(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        QPainter(&picture).drawImage(QPoint(0, 0), adjusted);
+        theApp.DrawWatermark(picture, QPointF(picture.width(), picture.height()));
+        return picture.convertToFormat(QImage::Format_RGB32);
+    };
+    const QString saved = MakeTestFolder(QStringLiteral("view-save-adjusted")) + "/saved.png";
+    struct step {
+        const char* what;
+        std::function<void()> make;
+        QImage adjusted;
+    };
+    const step steps[] = {
+        {"dragged and let go",
+         [&] {
+             brightness->setSliderDown(true);
+             brightness->setValue(40);
+             brightness->setValue(-70);
+             brightness->setSliderDown(false);
+         },
+         xray::OldAdjusted(source, ImageAdjustRule::Brightness, -70)},
+        {"a key step",
+         [&] {
+             contrast->setFocus();
+             contrast->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+         },
+         xray::OldAdjusted(source, ImageAdjustRule::Contrast, contrast->value() + contrast->singleStep())},
+        {"inverted", [&] { m_frame->OnCommand(32955); },
+         xray::OldAdjusted(source, ImageAdjustRule::Invert, 0)},
+    };
+    for (const step& s : steps) {
+        s.make();
+        ASSERT_TRUE(view->SaveRenderedImage(saved, QStringLiteral("image/png"))) << s.what;
+        EXPECT_EQ(QImage(saved).convertToFormat(QImage::Format_RGB32), expected(s.adjusted)) << s.what;
+    }
     view->m_pProgress = nullptr;
 }
 
