@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins
-    libsqlite3-dev libjsoncpp-dev libhpdf-dev libpng-dev zlib1g-dev libminizip-dev
+    libsqlite3-dev libjsoncpp-dev libhpdf-dev libpng-dev libjpeg-dev zlib1g-dev libminizip-dev
     libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     sqlite3 zip unzip file openssl python3 python3-xlrd python3-xlwt poppler-utils poppler-data qpdf

@@ -1,19 +1,24 @@
 // The digitizing view's X-ray at 20 Mpixel (5472 x 3648, a grey and a colour JPEG made here) in a
-// 1920 x 1080 window: opening the file into a view, a slider step to its painted frame, the first
-// paint at 25 % and 400 %, a redraw with a full tracing, and the resident memory one open view with
-// an adjustment reaches at every zoom. Each prints its ratio to an anchor measured in the same run:
-// `djpeg` decoding the same file (run as a process) for the open, the decoded picture's size for
-// the memory, and a tight 8-bit lookup-table loop over the 20-Mpixel grey picture for the others
-// (a yardstick of the machine's speed at the moment; the goals of these are in milliseconds).
+// 1920 x 1080 window: opening the file into a view, a slider drag step and a release, click or key
+// step to its painted frame, the first paint at 25 % and 400 %, a redraw with a full tracing, and
+// the resident memory one open view with an adjustment reaches at every zoom (at 5, 20 and 80
+// Mpixel; grey, grey stored as a colour JPEG, and colour). Each prints its ratio to an anchor
+// measured in the same run: `djpeg` decoding the same file (run as a process) for the open, the
+// decoded picture's size for the memory, and a tight 8-bit lookup-table loop over the 20-Mpixel
+// grey picture for the others (a yardstick of the machine's speed at the moment; the goals of these
+// are in milliseconds).
 #include "core/app/PlovitanDoc.h"
+#include "core/base/ImageFileCheck.h"
 #include "core/view/ImageAdjust.h"
 #include "gui/view/PlovitanView.h"
 
+#include "BenchSupport.h"
 #include "core/tracing/SyntheticTracing.h"
 #include "core/view/XrayPictures.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollBar>
@@ -25,7 +30,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,13 +89,12 @@ lut_anchor& Anchor() {
 struct window {
     CPlovitanDoc document;
     std::unique_ptr<CPlovitanView> view = std::make_unique<CPlovitanView>(&document);
-    QImage client{kWindow, QImage::Format_ARGB32_Premultiplied};
+    QImage client; // made by the first Paint
 
     window() {
         view->resize(kWindow);
         view->show();
         QApplication::processEvents();
-        client.fill(0);
     }
     bool Open(const QString& path) {
         if (!document.OnOpenDocument(path))
@@ -97,12 +103,19 @@ struct window {
         return true;
     }
     void Paint() {
+        if (client.isNull()) {
+            client = QImage(kWindow, QImage::Format_ARGB32_Premultiplied);
+            client.fill(0);
+        }
         QPainter painter(&client);
         painter.setClipRect(client.rect());
         const QPoint scroll = view->ClientToLogical(QPoint(0, 0));
         painter.translate(-scroll.x(), -scroll.y());
         view->OnDraw(&painter);
     }
+    // A paint as the window system asks for it: through the paint event into the window's own
+    // picture.
+    void Repaint() { view->viewport()->repaint(); }
     void ZoomTo(double zoom) {
         view->m_zoom = zoom;
         view->ApplyZoomScale();
@@ -179,6 +192,50 @@ void BM_SliderStepToPaintedFrameAtFit(benchmark::State& state) {
     t.Report(state, 16, "goal_ms");
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Letting go of a slider, or stepping it by a click on its bar or a key: a new value, recorded and
+// shown in the next frame, as the slider's command does it when no drag goes on.
+void ReleaseStep(benchmark::State& state, bool colour) {
+    window w;
+    w.Open(PathOf(colour));
+    w.Paint();
+    w.view->PrepareAdjustBitmaps(PathOf(colour));
+    pair_timer t;
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        t.bestAnchor = std::min(t.bestAnchor, Anchor().Run());
+        const int brightness = (step++ * 13) % 200 - 100;
+        const double ms = Milliseconds([&] {
+            w.view->PrepareAdjustBitmaps(PathOf(colour));
+            w.view->SetBrightness(brightness);
+            w.view->AdjustBrightness(brightness);
+            w.view->SetAdjustMode(1);
+            w.Paint();
+        });
+        t.best = std::min(t.best, ms);
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    t.Report(state, 16, "goal_ms");
+    state.counters["median_ms"] = Median(times);
+    state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+}
+
+void BM_SliderReleaseOrStepGrey(benchmark::State& state) {
+    ReleaseStep(state, false);
+}
+void BM_SliderReleaseOrStepColour(benchmark::State& state) {
+    ReleaseStep(state, true);
+}
+
 void FirstPaint(benchmark::State& state, bool colour, double zoom) {
     window w;
     w.Open(PathOf(colour));
@@ -237,59 +294,115 @@ qint64 StatusKilobytes(const char* key) {
     return -1;
 }
 
-// Resident memory of one view: from before the open to the highest point while it is adjusted
-// (dragged, let go, dragged again) and painted at every zoom. The window's client picture and
-// the program's shared paint buffer exist before (an image-less view of the same size painted).
-void PeakMemory(benchmark::State& state, bool colour) {
-    const QString path = PathOf(colour); // the file is made before anything is measured
+// The pictures of the memory benchmark: grey, grey stored as a colour JPEG (three channels that
+// are all equal), and colour.
+enum class kind { Grey, GreyAsColour, Colour };
+
+QSize MegapixelSize(int megapixels) {
+    // 3:2, as the 20-Mpixel X-ray.
+    switch (megapixels) {
+    case 5:
+        return QSize(2736, 1824);
+    case 80:
+        return QSize(10944, 7296);
+    default:
+        return kXray;
+    }
+}
+
+const QString& MemoryFile(int megapixels, kind k) {
+    static std::map<std::pair<int, int>, QString> made;
+    QString& path = made[{megapixels, int(k)}];
+    if (path.isEmpty()) {
+        path = Files().folder.filePath(QStringLiteral("memory-%1-%2.jpg").arg(megapixels).arg(int(k)));
+        QImage picture = xray::MakeXray(MegapixelSize(megapixels), k == kind::Colour);
+        if (k == kind::GreyAsColour)
+            picture = picture.convertToFormat(QImage::Format_RGB32);
+        picture.save(path, "jpg", 90);
+    }
+    return path;
+}
+
+// Run in a process of its own (a fresh heap, nothing left from other benchmarks): the resident
+// memory of one view from before its window exists to the highest point while its picture is
+// opened, painted and adjusted (dragged, let go, stepped) at every zoom, every paint through the
+// view's paint event into the window's own picture. Prints the window's own part (the window with
+// its picture and the shared paint buffer, painted once without a picture), the peak, both in
+// KiB, and the decoded picture's bytes.
+int MemoryProbe(const QString& path) {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return 2;
+    clear.close();
+    const qint64 base = StatusKilobytes("VmRSS:");
+    window w;
+    w.view->OnUpdate();
+    w.Repaint();
+    const qint64 windowOnly = StatusKilobytes("VmRSS:") - base;
+    if (!w.Open(path))
+        return 3;
+    w.Repaint();
+    w.view->PrepareAdjustBitmaps(path);
+    const double fit = w.view->m_zoom;
+    for (double zoom : {fit, 0.25, 1.0, 4.0, 5.0}) {
+        w.ZoomTo(zoom);
+        for (int brightness : {20, 50, 80}) {
+            w.view->AdjustBrightness(brightness + int(zoom * 10));
+            w.view->SetAdjustMode(1);
+            w.Repaint();
+        }
+        // Let go, then a key step.
+        w.Repaint();
+        w.view->AdjustBrightness(-30);
+        w.Repaint();
+    }
+    const qint64 peak = StatusKilobytes("VmHWM:") - base;
+    std::printf("%lld %lld %lld\n", static_cast<long long>(windowOnly), static_cast<long long>(peak),
+                static_cast<long long>(w.document.GetImage()->sizeInBytes()));
+    return 0;
+}
+
+// range(0): megapixels; range(1): the kind.
+void BM_PeakMemory(benchmark::State& state) {
+    const QString& path = MemoryFile(int(state.range(0)), kind(state.range(1)));
     for (auto _ : state) {
-        window w;
-        w.view->OnUpdate();
-        w.Paint();
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
-            state.SkipWithError("the peak resident memory cannot be reset here");
+        const QByteArray out =
+            bench::RunTool(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe"), path});
+        const QList<QByteArray> numbers = out.trimmed().split(' ');
+        if (numbers.size() != 3) {
+            bench::Fail(state, QStringLiteral("the memory probe did not run"));
             return;
         }
-        clear.close();
-        const qint64 base = StatusKilobytes("VmRSS:");
-        w.Open(path);
-        w.Paint();
-        w.view->PrepareAdjustBitmaps(path);
-        const double fit = w.view->m_zoom;
-        for (double zoom : {fit, 0.25, 1.0, 4.0, 5.0}) {
-            w.ZoomTo(zoom);
-            for (int brightness : {20, 50, 80}) {
-                w.view->AdjustBrightness(brightness + int(zoom * 10));
-                w.view->SetAdjustMode(1);
-                w.Paint();
-            }
-            w.view->FinishAdjustment();
-            w.Paint();
+        const double windowMb = numbers[0].toDouble() / 1024;
+        const double peakMb = numbers[1].toDouble() / 1024;
+        const double decodedMb = numbers[2].toDouble() / (1024 * 1024);
+        if (decodedMb <= 0) {
+            bench::Fail(state, QStringLiteral("no picture was decoded"));
+            return;
         }
-        const qint64 peak = StatusKilobytes("VmHWM:") - base;
-        const double decoded = w.document.GetImage()->sizeInBytes() / 1024.0;
-        state.counters["peak_MB"] = peak / 1024.0;
-        state.counters["decoded_MB"] = decoded / 1024;
-        state.counters["ratio"] = peak / decoded;
+        state.counters["window_MB"] = windowMb;
+        state.counters["peak_MB"] = peakMb;
+        state.counters["decoded_MB"] = decodedMb;
+        state.counters["ratio"] = peakMb / decodedMb;
+        // What the picture adds to an open window of that size: the window's own memory is the
+        // same whatever it shows, and alone outweighs a small picture.
+        state.counters["picture_ratio"] = (peakMb - windowMb) / decodedMb;
         state.counters["goal"] = 2.5;
     }
 }
 
-void BM_PeakMemoryGrey(benchmark::State& state) {
-    PeakMemory(state, false);
-}
-void BM_PeakMemoryColour(benchmark::State& state) {
-    PeakMemory(state, true);
-}
-
 } // namespace
 
-BENCHMARK(BM_PeakMemoryGrey)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PeakMemoryColour)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakMemory)
+    ->ArgsProduct({{5, 20, 80}, {int(kind::Grey), int(kind::GreyAsColour), int(kind::Colour)}})
+    ->ArgNames({"MP", "kind"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_OpenGreyIntoView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_OpenColourIntoView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_SliderStepToPaintedFrameAtFit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_SliderReleaseOrStepGrey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_SliderReleaseOrStepColour)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_FirstPaintGrey25)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_FirstPaintGrey400)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_FirstPaintColour25)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
@@ -299,8 +412,9 @@ BENCHMARK(BM_RedrawWithFullTracingAtFit)->Unit(benchmark::kMillisecond)->UseManu
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // As the program's start-up sets it: an 80-Mpixel colour picture is over Qt's own limit.
+    QImageReader::setAllocationLimit(kDefaultImageAllocationLimitMB);
+    if (argc == 3 && qstrcmp(argv[1], "--memory-probe") == 0)
+        return MemoryProbe(QString::fromLocal8Bit(argv[2]));
+    return bench::Main(argc, argv);
 }

@@ -30,6 +30,19 @@ QImage TableTarget(QImage& reuse, const QImage& base) {
     return NewPicture(base.size(), base.format());
 }
 
+// A grey piece shown through a table without a copy: its own bytes read as the indices of a
+// palette of the table's greys, which the painter looks up as it draws. Null when the pixels could
+// not be shared.
+QImage GreyThroughTable(const QImage& grey, const adjust_table& table) {
+    QImage indexed(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine(),
+                   QImage::Format_Indexed8);
+    QList<QRgb> palette(256);
+    for (int v = 0; v < 256; ++v)
+        palette[v] = qRgb(table[v], table[v], table[v]);
+    indexed.setColorTable(palette);
+    return indexed.constBits() == grey.constBits() ? indexed : QImage();
+}
+
 } // namespace
 
 QRect CXrayImageCache::PartFor(QSize full, const QRect& visible, QSize display) const {
@@ -52,10 +65,9 @@ QImage CXrayImageCache::Scale(const QImage& picture, QSize full, const QRect& pa
 
 const QImage& CXrayImageCache::Base(const QImage& source, QSize full, const QRect& part) {
     if (m_base.isNull() || source.cacheKey() != m_baseKey || full != m_baseFull || part != m_part) {
-        // The old picture is written over when it fits (a scroll), else it goes first, so that
-        // two never live side by side.
-        if (m_display.constBits() == m_base.constBits())
-            m_display = QImage();
+        // What is shown was made from the old picture: it goes first. The old picture is written
+        // over when it fits (a scroll), else it goes too, so that two never live side by side.
+        m_display = QImage();
         m_base = Scale(source, full, part, std::move(m_base));
         m_baseKey = source.cacheKey();
         m_baseFull = full;
@@ -87,10 +99,13 @@ xray_piece CXrayImageCache::Get(const QImage& source, double zoom, const QRect& 
     const QImage& base = Base(source, full, part);
     if (adjust.live) {
         if (m_shown != shown::Table || *adjust.live != m_table) {
-            QImage target = TableTarget(m_display, base);
-            m_display = QImage();
-            ApplyAdjustTable(base, target, *adjust.live);
-            m_display = std::move(target);
+            m_display =
+                base.format() == QImage::Format_Grayscale8 ? GreyThroughTable(base, *adjust.live) : QImage();
+            if (m_display.isNull()) {
+                QImage target = TableTarget(m_display, base);
+                ApplyAdjustTable(base, target, *adjust.live);
+                m_display = std::move(target);
+            }
             m_table = *adjust.live;
             m_shown = shown::Table;
         }

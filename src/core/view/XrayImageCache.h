@@ -27,7 +27,8 @@ class CXrayImageCache {
 public:
     // The source scaled to (trunc(width x zoom), trunc(height x zoom)), or the part of it that
     // covers `visible` (zoomed pixels) when the whole would be larger than a window of size
-    // `display` with its margin. 8-bit grey stays so; other pictures come as 32-bit RGB or
+    // `display` with its margin. 8-bit grey stays so (shown through a table: 8-bit indexed over the
+    // same bytes, with the table's greys as its palette); other pictures come as 32-bit RGB or
     // premultiplied ARGB, which paint without conversion. An empty piece for a null source, an
     // empty size or nothing visible. A part far larger than the window (a whole-picture export)
     // is made for this call only and not kept.

@@ -68,25 +68,33 @@ TEST(XrayImageCache, UpToAboutTheWindowSizeHoldsTheWholePicture) {
 }
 
 TEST(XrayImageCache, ASliderStepOnlyLooksUpTheScaledPicture) {
-    const QImage source = xray::MakeXray(QSize(600, 400), false);
-    CXrayImageCache cache;
-    const QRect view(QPoint(0, 0), kWindow);
-    const QImage plain = cache.Get(source, 0.5, view, kWindow).image;
-    ASSERT_EQ(cache.Builds(), 1);
+    for (bool colour : {false, true}) {
+        const QImage source = xray::MakeXray(QSize(600, 400), colour);
+        CXrayImageCache cache;
+        const QRect view(QPoint(0, 0), kWindow);
+        const QImage plain = cache.Get(source, 0.5, view, kWindow).image;
+        ASSERT_EQ(cache.Builds(), 1);
 
-    for (int brightness : {10, 60, -40}) {
-        const adjust_table table = AdjustTable(ImageAdjustRule::Brightness, brightness);
-        xray_adjustment live;
-        live.live = &table;
-        const QImage shown = cache.Get(source, 0.5, view, kWindow, live).image;
-        QImage expected(plain.size(), plain.format());
-        ASSERT_TRUE(ApplyAdjustTable(plain, expected, table));
-        EXPECT_EQ(shown, expected) << brightness;
+        for (int brightness : {10, 60, -40}) {
+            const adjust_table table = AdjustTable(ImageAdjustRule::Brightness, brightness);
+            xray_adjustment live;
+            live.live = &table;
+            const QImage shown = cache.Get(source, 0.5, view, kWindow, live).image;
+            QImage expected(plain.size(), plain.format());
+            ASSERT_TRUE(ApplyAdjustTable(plain, expected, table));
+            EXPECT_EQ(shown.convertToFormat(expected.format()), expected) << brightness;
+            // Grey goes through the table as a palette over the scaled picture's own bytes;
+            // colour through one copy of the piece.
+            if (!colour) {
+                EXPECT_EQ(shown.constBits(), plain.constBits()) << brightness;
+            }
+            EXPECT_EQ(cache.HeldBytes(), plain.sizeInBytes() * (colour ? 2 : 1)) << brightness;
+        }
+        EXPECT_EQ(cache.Builds(), 1) << "no step scaled the picture again";
+
+        // The adjustment off again: the scaled picture as it is, without scaling it again.
+        EXPECT_EQ(cache.Get(source, 0.5, view, kWindow).image, plain);
+        EXPECT_EQ(cache.Builds(), 1);
+        EXPECT_EQ(cache.HeldBytes(), plain.sizeInBytes());
     }
-    EXPECT_EQ(cache.Builds(), 1) << "no step scaled the picture again";
-
-    // The adjustment off again: the scaled picture as it is, without scaling it again.
-    EXPECT_EQ(cache.Get(source, 0.5, view, kWindow).image, plain);
-    EXPECT_EQ(cache.Builds(), 1);
-    EXPECT_LE(cache.HeldBytes(), 2 * plain.sizeInBytes());
 }

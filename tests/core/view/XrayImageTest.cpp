@@ -28,6 +28,11 @@ TEST(XrayImage, ReadsEachPictureInItsNarrowestFormatWithTheSamePixels) {
     QImage indexedColour(8, 8, QImage::Format_Indexed8);
     indexedColour.setColorTable({qRgb(0, 0, 0), qRgb(250, 10, 10)});
     indexedColour.fill(1);
+    // Grey down to the middle, colour below: a JPEG that turns out to be colour part way through.
+    QImage greyThenColour = grey.convertToFormat(QImage::Format_RGB32);
+    for (int y = greyThenColour.height() / 2; y < greyThenColour.height(); ++y)
+        for (int x = 0; x < greyThenColour.width(); ++x)
+            greyThenColour.setPixel(x, y, colour.pixel(x, y));
     QImage mono(16, 9, QImage::Format_Mono);
     mono.fill(0);
     mono.setPixel(3, 3, 1);
@@ -53,6 +58,9 @@ TEST(XrayImage, ReadsEachPictureInItsNarrowestFormatWithTheSamePixels) {
         {"mono.png", mono, "png", QImage::Format_Grayscale8, true},
         {"grey.jpg", grey, "jpg", QImage::Format_Grayscale8, false},
         {"colour.jpg", colour, "jpg", QImage::Format_RGB32, false},
+        {"grey-as-colour.jpg", grey.convertToFormat(QImage::Format_RGB32), "jpg", QImage::Format_Grayscale8,
+         false},
+        {"grey-then-colour.jpg", greyThenColour, "jpg", QImage::Format_RGB32, false},
     };
     for (const Case& c : cases) {
         const QString path = folder + "/" + c.file;
@@ -71,6 +79,13 @@ TEST(XrayImage, ReadsEachPictureInItsNarrowestFormatWithTheSamePixels) {
     EXPECT_TRUE(ReadXrayImage(folder + "/absent.png").isNull());
     WriteFileBytes(folder + "/broken.jpg", QByteArray("\xFF\xD8\xFF not really", 14));
     EXPECT_TRUE(ReadXrayImage(folder + "/broken.jpg").isNull());
+    // A colour JPEG cut short: the rows that are there, the rest as the decoder fills it in, as
+    // Qt reads it.
+    const QString cut = folder + "/cut.jpg";
+    ASSERT_TRUE(grey.convertToFormat(QImage::Format_RGB32).save(cut, "jpg"));
+    QByteArray bytes = ReadFileBytes(cut);
+    WriteFileBytes(cut, bytes.left(bytes.size() * 2 / 3));
+    EXPECT_EQ(ReadXrayImage(cut).convertToFormat(QImage::Format_ARGB32), OldRead(cut));
 }
 
 TEST(XrayImage, KeepsAPictureInItsFormatWithoutCopying) {
