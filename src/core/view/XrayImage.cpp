@@ -130,7 +130,9 @@ QImage ReadColourJpeg(const QString& path, bool* handled) {
     s->info.do_fancy_upsampling = TRUE;
     jpeg_start_decompress(&s->info);
     const QSize size(int(s->info.output_width), int(s->info.output_height));
-    if (size.isEmpty() || !FitsLimit(size, QImage::Format_Grayscale8))
+    // The limit holds for the colour picture the file announces, as for every other reader and
+    // the open's message, even when it turns out grey.
+    if (size.isEmpty() || !FitsLimit(size, QImage::Format_RGB32))
         return QImage();
     const int width = size.width();
     s->row.resize(size_t(width) * 4);
@@ -154,8 +156,6 @@ QImage ReadColourJpeg(const QString& path, bool* handled) {
             continue;
         }
         // Colour from this row on: the grey rows so far widened, this row as decoded.
-        if (!FitsLimit(size, QImage::Format_RGB32))
-            return QImage();
         QImage colour = NewPicture(size, QImage::Format_RGB32);
         if (colour.isNull())
             return QImage();
