@@ -99,13 +99,16 @@ xray_piece CXrayImageCache::Get(const QImage& source, double zoom, const QRect& 
     const QImage& base = Base(source, full, part);
     if (adjust.live) {
         if (m_shown != shown::Table || *adjust.live != m_table) {
-            m_display =
-                base.format() == QImage::Format_Grayscale8 ? GreyThroughTable(base, *adjust.live) : QImage();
-            if (m_display.isNull()) {
-                QImage target = TableTarget(m_display, base);
-                ApplyAdjustTable(base, target, *adjust.live);
-                m_display = std::move(target);
+            QImage shown;
+            if (base.format() == QImage::Format_Grayscale8)
+                shown = GreyThroughTable(base, *adjust.live);
+            if (shown.isNull()) {
+                // The last step's picture is written over when it fits.
+                shown = TableTarget(m_display, base);
+                m_display = QImage();
+                ApplyAdjustTable(base, shown, *adjust.live);
             }
+            m_display = std::move(shown);
             m_table = *adjust.live;
             m_shown = shown::Table;
         }
