@@ -15,6 +15,7 @@
 #include "gui/shell/IMainWindow.h"
 #include "gui/view/DigitalDrawDlg.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -294,8 +295,13 @@ void CPlovitanView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint device = event->position().toPoint();
     const QPoint logical = ClientToLogical(device);
     if (m_dragKind != DragNone) {
-        DragStep(device);
-        return;
+        // A message box or another window took the drag's release: the drag ends where it is
+        // instead of following a mouse whose button is up, and this move is an ordinary one.
+        if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
+            DragStep(device);
+            return;
+        }
+        EndPointDrag(-1);
     }
     const CZevraPoint p(logical);
     if (m_handMode == 0) {
@@ -368,10 +374,14 @@ void CPlovitanView::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    if (event->button() != Qt::LeftButton || m_dragKind != DragNone) {
+    if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    // A new press while a drag is open: its release went to a message box or another window, so
+    // the drag ends where it is and this press is a click of its own.
+    if (m_dragKind != DragNone)
+        EndPointDrag(-1);
     m_swallowRelease = false;
     if (m_handMode == 1) {
         if (const QCursor* cursor = CursorInSlot(5))

@@ -347,6 +347,42 @@ TEST_F(PlovitanViewMouseTest, HandlesAreRefusedAfterPlaneAlignment) {
     EXPECT_FALSE(view->IsModified());
 }
 
+TEST_F(PlovitanViewMouseTest, ADragWhoseReleaseWentElsewhereEndsAndTheNextClickPlaces) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
+    tracing->AddLandmark(CZevraPoint(150, 120), 3, QStringLiteral("Centre"), GroupAll);
+    CurvedObject& centre = tracing->objects.back();
+    centre.landmarks[0].type = PointTranslation;
+    struct Case {
+        const char* what;
+        bool moveFirst; // the mouse moves, button up, before the next click
+    } cases[] = {{"next click at once", false}, {"mouse moved first", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Move(view, QPoint(150, 120));
+        Press(view, QPoint(150, 120));
+        ASSERT_EQ(view->m_dragKind, CPlovitanView::DragPoints);
+        // The release reaches another window, as when a message box took it.
+        QWidget elsewhere;
+        elsewhere.show();
+        QTest::mouseRelease(&elsewhere, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        if (c.moveFirst) {
+            Move(view, QPoint(320, 260));
+            EXPECT_EQ(view->m_dragKind, CPlovitanView::DragNone);
+        }
+        const int placed = int(dlg->ItemKeys().size()) - 1;
+        int checked = 0;
+        for (int i = 0; i <= placed; ++i)
+            checked += dlg->IsItemChecked(i) ? 1 : 0;
+        Click(view, QPoint(300, 200 + checked * 20));
+        EXPECT_EQ(view->m_dragKind, CPlovitanView::DragNone);
+        EXPECT_TRUE(dlg->IsItemChecked(checked)) << "the click after it places the next landmark";
+        EXPECT_EQ(centre.landmarks[0].pt, CZevraPoint(150, 120));
+    }
+}
+
 TEST_F(PlovitanViewMouseTest, HeadPhotoMarksAreSetAndDragged) {
     CPlovitanView* view = OpenView();
     ASSERT_NE(view, nullptr);
