@@ -86,3 +86,15 @@ void DrawTracing(QPainter& g, const CurvedObjectInfo& tracing, const tracing_dra
         occlusal.Draw(g);
     g.restore();
 }
+
+void DrawTracingPicture(QPainter& g, const CurvedObjectInfo& tracing, double scale, int lineWidth,
+                        tracing_draw_options options, CurvedObjectInfo& copy) {
+    copy = tracing;
+    copy.visible = true;
+    copy.Zoom(scale);
+    copy.widths[SlotLines] = lineWidth;
+    options.editMode = false;
+    options.layerFilter = false;
+    options.pointMarkers = false;
+    DrawTracing(g, copy, options);
+}

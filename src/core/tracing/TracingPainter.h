@@ -23,3 +23,10 @@ struct tracing_draw_options {
 // Draws the tracing in image coordinates onto the painter's present transform; nothing when the
 // tracing is not visible. Widths of 0 draw no outline or marker. The painter's state is kept.
 void DrawTracing(QPainter& g, const CurvedObjectInfo& tracing, const tracing_draw_options& options);
+
+// A tracing as a saved picture holds it: lines and teeth only, never point markers, whatever the
+// view's mode or editing. Drawn from `copy`, a copy of the tracing brought to the picture's scale
+// with its lines at lineWidth (the view keeps its own tracing at its zoom); the copy stays for
+// what the picture draws over it. The options' filters (mode, groups, method, contours) hold.
+void DrawTracingPicture(QPainter& g, const CurvedObjectInfo& tracing, double scale, int lineWidth,
+                        tracing_draw_options options, CurvedObjectInfo& copy);

@@ -43,22 +43,13 @@ QImage RenderFinishedImage(const finished_image_source& source) {
     }
 
     if (source.tracingLines && source.tracings) {
-        // Lines and teeth only: no point markers, handles, axis or rotation marks, in any mode.
+        // Lines and teeth at the X-ray's scale, whatever the tracing's own width.
         tracing_draw_options options = source.shown;
         options.showContours = true;
-        options.editMode = false;
-        options.layerFilter = false;
-        options.pointMarkers = false;
-        for (const CurvedObjectInfo* tracing : *source.tracings) {
-            if (!tracing)
-                continue;
-            // The view keeps its own tracing at its zoom: a copy is brought to the X-ray's scale.
-            CurvedObjectInfo copy = *tracing;
-            copy.visible = true;
-            copy.Zoom(1.0);
-            copy.widths[SlotLines] = kFinishedImagePenWidth;
-            DrawTracing(g, copy, options);
-        }
+        CurvedObjectInfo copy;
+        for (const CurvedObjectInfo* tracing : *source.tracings)
+            if (tracing)
+                DrawTracingPicture(g, *tracing, 1.0, kFinishedImagePenWidth, options, copy);
     }
     return picture;
 }

@@ -264,20 +264,6 @@ bool CPlovitanView::CanSaveImageWithoutBackground() const {
     return !m_pointSets.empty() && m_editMode == 0;
 }
 
-namespace {
-
-// The tracing at the export's scale, drawn from a copy: the view keeps its own at the present zoom.
-void DrawExportCopy(QPainter& g, const CurvedObjectInfo& tracing, double scale, int factor,
-                    const tracing_draw_options& options, CurvedObjectInfo& copy) {
-    copy = tracing;
-    copy.visible = true;
-    copy.Zoom(scale);
-    copy.widths[SlotLines] *= factor;
-    DrawTracing(g, copy, options);
-}
-
-} // namespace
-
 int CPlovitanView::SaveTracingImagePng(const superimpose_layer_def* layer, int width, int height,
                                        const QString& path) {
     const int factor = ExportScaleFactor(width, 5);
@@ -297,7 +283,7 @@ int CPlovitanView::SaveTracingImagePng(const superimpose_layer_def* layer, int w
             if (!tracing || (layer && (!tracing->visible || !LayerShowsTracing(*layer, *tracing))))
                 continue;
             CurvedObjectInfo copy;
-            DrawExportCopy(g, *tracing, factor * m_zoom, factor, options, copy);
+            DrawTracingPicture(g, *tracing, factor * m_zoom, tracing->widths[SlotLines] * factor, options, copy);
             if (layer)
                 DrawTransformHandles(g, copy);
         }
@@ -336,7 +322,8 @@ int CPlovitanView::SaveViewImage(QRect layout, const QString& path, const QStrin
                 // The legend names every shown progress; its pane draws only what it aligned.
                 CurvedObjectInfo copy = *tracing;
                 if (LayerShowsTracing(layer, *tracing)) {
-                    DrawExportCopy(g, *tracing, factor * m_zoom, factor, options, copy);
+                    DrawTracingPicture(g, *tracing, factor * m_zoom, tracing->widths[SlotLines] * factor,
+                                       options, copy);
                     DrawTransformHandles(g, copy);
                 }
                 if (firstVisible)

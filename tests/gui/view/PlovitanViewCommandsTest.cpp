@@ -62,6 +62,19 @@ qint64 DifferingPixels(const QImage& a, const QImage& b) {
     return n;
 }
 
+// A pixel of the markers' pure blue, whatever its coverage; the lines are red.
+bool IsMarkerBlue(QRgb p) {
+    return qAlpha(p) > 0 && qBlue(p) > 150 && qRed(p) < 80 && qGreen(p) < 80;
+}
+
+qint64 MarkerPixels(const QImage& image) {
+    qint64 n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += IsMarkerBlue(image.pixel(x, y));
+    return n;
+}
+
 class PlovitanViewCommandsTest : public CDigitizeViewTest {
 protected:
     CPlovitanView* Traced() {
@@ -290,6 +303,84 @@ TEST_F(PlovitanViewCommandsTest, TracingAloneIsATransparentPngAtTheFittingZoom) 
     EXPECT_EQ(view->SaveTracingImagePng(nullptr, 100, 100, QStringLiteral("/nonexistent-dir/x.png")), -4);
     EXPECT_EQ(Recorder().Messages(),
               QStringList{QStringLiteral("Failed to save image in '/nonexistent-dir/x.png' file!")});
+}
+
+TEST_F(PlovitanViewCommandsTest, TracingAloneHoldsLinesAndNoMarkersInSimpleModeOrEditing) {
+    CPlovitanView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    view->SetZoom(1.0);
+    view->ApplyZoomScale();
+    PrepareRecord(view, QStringLiteral("Tweed"), kFullMode);
+    CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
+    ASSERT_NE(tracing, nullptr);
+    // A curve and a landmark shown in both modes: red lines, blue markers of every kind.
+    tracing->objects.push_back(Curve(CZevraPoint(20, 150), CZevraPoint(380, 150)));
+    CurvedObject landmark;
+    landmark.kind = ContourLandmark;
+    AnchorPoint mark;
+    mark.type = PointLandmark;
+    mark.pt = CZevraPoint(200, 60);
+    landmark.landmarks = {mark};
+    tracing->objects.push_back(landmark);
+    for (CurvedObject& c : tracing->objects)
+        c.modeMask = kFullMode | kSimpleMode;
+    tracing->SetColorSetting(SlotLines, CColorRef(0x0000FF));
+    for (unsigned slot : {SlotMarkers, SlotDrivenPoints, SlotHandles}) {
+        tracing->SetColorSetting(slot, CColorRef(0xFF0000));
+        tracing->widths[slot] = 4;
+    }
+    view->RefreshPointSets();
+
+    // Where markers are shown on screen, they are blue pixels.
+    {
+        QImage screen(400, 300, QImage::Format_ARGB32);
+        screen.fill(Qt::transparent);
+        QPainter g(&screen);
+        tracing_draw_options simple;
+        simple.measureMode = kSimpleMode;
+        DrawTracing(g, *tracing, simple);
+        g.end();
+        ASSERT_GT(MarkerPixels(screen), 20);
+    }
+
+    const QString folder = MakeTestFolder(QStringLiteral("tracing-alone-no-markers"));
+    const auto saved = [&](const QString& name) {
+        const QString path = folder + QLatin1Char('/') + name;
+        EXPECT_EQ(view->SaveTracingImagePng(nullptr, 400, 300, path), 0);
+        return QImage(path).convertToFormat(QImage::Format_ARGB32);
+    };
+    view->m_setting.MeasureMode = kFullMode;
+    view->m_editMode = 0;
+    const QImage reference = saved(QStringLiteral("full.png"));
+    ASSERT_EQ(reference.size(), QSize(400 * 5, 300 * 5));
+    EXPECT_EQ(MarkerPixels(reference), 0);
+    // The line, five times enlarged, across the picture at y 750.
+    int lineColumns = 0;
+    for (int x = 150; x < 1850; x += 50) {
+        bool red = false;
+        for (int y = 730; y <= 770 && !red; ++y) {
+            const QRgb p = reference.pixel(x, y);
+            red = qAlpha(p) > 200 && qRed(p) > 200 && qBlue(p) < 60;
+        }
+        lineColumns += red;
+    }
+    EXPECT_EQ(lineColumns, 34);
+
+    struct Case {
+        const char* what;
+        int measureMode;
+        int editMode;
+    };
+    for (const Case& c : {Case{"Simple mode", kSimpleMode, 0}, Case{"Simple mode, editing", kSimpleMode, 1},
+                          Case{"editing", kFullMode, 1}}) {
+        SCOPED_TRACE(c.what);
+        view->m_setting.MeasureMode = c.measureMode;
+        view->m_editMode = c.editMode;
+        const QImage picture = saved(QStringLiteral("mode%1-edit%2.png").arg(c.measureMode).arg(c.editMode));
+        EXPECT_EQ(MarkerPixels(picture), 0);
+        EXPECT_EQ(DifferingPixels(picture, reference), 0);
+    }
+    view->m_editMode = 0;
 }
 
 TEST_F(PlovitanViewCommandsTest, TheRenderedImageShowsTheAdjustedPicture) {

@@ -3,6 +3,7 @@
 #include "ViewTestSupport.h"
 
 #include "core/base/CommandIds.h"
+#include "core/database/MethodRecords.h"
 #include "core/database/PatientProcess.h"
 #include "core/view/SuperimposeAlign.h"
 #include "core/view/SuperimposeLayer.h"
@@ -169,6 +170,64 @@ TEST_F(SuperimposeViewTest, PicturesHaveTheEnlargedSizeAndLayerCutOuts) {
         EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(name))) << name;
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/x-R1.png")));
     EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('\n').toStdString();
+}
+
+TEST_F(SuperimposeViewTest, PicturesHoldLinesAndNoMarkersInSimpleModeOrEditing) {
+    const QString folder = MakeTestFolder(QStringLiteral("SuperimposeNoMarkers"));
+    const int y = Layer(0).pane.top() + Layer(0).pane.height() / 2;
+    CurvedObject line = Curve(40, 300, y, GroupUpperJaw);
+    CurvedObject mark = Landmark(170, y - 60, 5, GroupUpperJaw);
+    line.modeMask = mark.modeMask = kFullMode | kSimpleMode;
+    // Green lines, blue markers of every kind.
+    CurvedObjectInfo* tracing = Tracing(1, CColorRef(0x00FF00), {line, mark});
+    for (unsigned slot : {SlotMarkers, SlotDrivenPoints, SlotHandles}) {
+        tracing->SetColorSetting(slot, CColorRef(0xFF0000));
+        tracing->widths[slot] = 4;
+    }
+    // The pictures zoom copies through their polar records: take them where the tracing lies.
+    tracing->SetScale(m_view->m_zoom);
+    Layer(0).pointSets = {tracing};
+    Aligned(0);
+    const auto markerPixels = [](const QImage& picture) {
+        const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+        int n = 0;
+        for (int yy = 0; yy < image.height(); ++yy) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(yy));
+            for (int x = 0; x < image.width(); ++x)
+                n += qAlpha(row[x]) > 0 && qBlue(row[x]) > 150 && qRed(row[x]) < 80 && qGreen(row[x]) < 80;
+        }
+        return n;
+    };
+    // The pane shows the markers while editing: blue pixels.
+    m_view->m_editMode = 1;
+    ASSERT_GT(markerPixels(Render(*m_view)), 20);
+
+    const QRect layout(QPoint(0, 0), m_view->LayoutRect().size());
+    struct Case {
+        const char* what;
+        int measureMode;
+        int editMode;
+    };
+    for (const Case& c : {Case{"full mode", kFullMode, 0}, Case{"Simple mode", kSimpleMode, 0},
+                          Case{"Simple mode, editing", kSimpleMode, 1}, Case{"editing", kFullMode, 1}}) {
+        SCOPED_TRACE(c.what);
+        m_view->m_setting.MeasureMode = c.measureMode;
+        m_view->m_editMode = c.editMode;
+        const QString whole = folder + QStringLiteral("/whole.png");
+        ASSERT_EQ(m_view->SaveViewImage(layout, whole, QStringLiteral("image/png")), 0);
+        const QImage canvas(whole);
+        const int f = canvas.width() / layout.width();
+        EXPECT_EQ(markerPixels(canvas), 0);
+        EXPECT_GT(CountColour(canvas, kGreen, QRect(60 * f, (y - 3) * f, 220 * f, 6 * f)), 100 * f);
+
+        const QString cut = folder + QStringLiteral("/cut.png");
+        ASSERT_EQ(m_view->SaveTracingImagePng(&Layer(0), layout.width(), layout.height(), cut), 0);
+        const QImage region(cut);
+        EXPECT_EQ(markerPixels(region), 0);
+        EXPECT_GT(CountColour(region, kGreen), 100 * f) << "the line is missing from the cut-out";
+    }
+    m_view->m_editMode = 0;
+    m_view->m_setting.MeasureMode = kFullMode;
 }
 
 TEST_F(SuperimposeViewTest, APaneDrawsOnlyWhatItsAlignmentPlacedAndSaysWhyTheRestIsMissing) {
