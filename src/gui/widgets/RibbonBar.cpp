@@ -154,7 +154,36 @@ void CMyRibbonBar::SetColors(const QColor& top, const QColor& bottom, const QCol
     update();
 }
 
+void CMyRibbonBar::FitPanels() {
+    const int room = m_pages->width();
+    for (int i = 0; i < m_pages->count(); ++i) {
+        auto* scroll = static_cast<QScrollArea*>(m_pages->widget(i));
+        QLayout* row = scroll->widget()->layout();
+        QList<CRibbonPanel*> panels = GetPanels(i);
+        for (CRibbonPanel* panel : panels)
+            panel->SetSmall(false);
+        // The panels at the right go small first, as far as the window needs it; a page still too
+        // wide then scrolls.
+        for (int p = panels.size() - 1; p >= 0; --p) {
+            row->invalidate();
+            if (row->sizeHint().width() <= room)
+                break;
+            const int large = panels[p]->sizeHint().width();
+            panels[p]->SetSmall(true);
+            // A panel of few short names may be narrower large: it stays so.
+            if (panels[p]->sizeHint().width() >= large)
+                panels[p]->SetSmall(false);
+        }
+    }
+}
+
+void CMyRibbonBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitPanels();
+}
+
 void CMyRibbonBar::RecalcLayout() {
+    FitPanels();
     int height = 0;
     int scrollBar = 0;
     for (int i = 0; i < m_pages->count(); ++i) {

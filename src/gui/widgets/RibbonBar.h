@@ -58,8 +58,12 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shows panels small, from the right, until each page fits the bar's width.
+    void FitPanels();
+
     CMyRibbonApplicationButton* m_applicationButton = nullptr;
     QHBoxLayout* m_tabRow;
     QTabBar* m_tabs;

@@ -4,6 +4,7 @@
 #include "gui/widgets/RibbonSlider.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QCheckBox>
 #include <QCursor>
 #include <QFrame>
@@ -12,14 +13,22 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kSmallRows = 3;
 constexpr int kTitleHeight = 18;
+
+constexpr int kLargeIcon = 32;
+constexpr int kSmallIcon = 16;
+// Room left and right of a button's text or icon, inside the style's frame.
+constexpr int kButtonPadding = 1;
 
 // Large buttons show their text on two lines, broken at the first space, so that every name
 // starts at the same height under its icon.
@@ -29,12 +38,75 @@ QString TwoLineText(const QString& text) {
                      : text.left(space) + QLatin1Char('\n') + text.mid(space + 1).trimmed();
 }
 
+int WidestLine(const QFontMetrics& metrics, const QString& text) {
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+}
+
+// A panel button, large (icon over two lines of text) or small (icon beside one line). Its width
+// follows its text closely: the style's own tool button adds two spaces of air, which a row of
+// twenty-five buttons cannot afford.
+class CRibbonButton : public QToolButton {
+public:
+    CRibbonButton(QAction* command, QWidget* parent) : QToolButton(parent) {
+        setDefaultAction(command);
+        setAutoRaise(true);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        SetSmall(false);
+    }
+
+    void SetSmall(bool small) {
+        m_small = small;
+        setToolButtonStyle(small ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+        setIconSize(small ? QSize(kSmallIcon, kSmallIcon) : QSize(kLargeIcon, kLargeIcon));
+        setSizePolicy(QSizePolicy::Fixed, small ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+        ShowText();
+        updateGeometry();
+    }
+    bool IsSmall() const { return m_small; }
+
+    QSize sizeHint() const override {
+        const QSize natural = QToolButton::sizeHint();
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+        const int textWidth = WidestLine(fontMetrics(), text());
+        int width = m_small ? iconSize().width() + 4 + textWidth : std::max(iconSize().width(), textWidth);
+        width += 2 * (frame + kButtonPadding);
+        if (popupMode() == QToolButton::MenuButtonPopup)
+            width += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+        return {std::min(width, natural.width()), natural.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void actionEvent(QActionEvent* event) override {
+        // The command's changes set the button's text back to the command's: show it our way.
+        QToolButton::actionEvent(event);
+        ShowText();
+    }
+
+private:
+    void ShowText() {
+        if (QAction* command = defaultAction()) {
+            const QString shown = m_small ? command->text() : TwoLineText(command->text());
+            if (text() != shown)
+                setText(shown);
+        }
+    }
+
+    bool m_small = false;
+};
+
 } // namespace
 
 CRibbonPanel::CRibbonPanel(const QString& name, QWidget* parent)
     : QWidget(parent), m_name(name), m_elements(new QHBoxLayout) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(3, 3, 3, kTitleHeight);
+    layout->setContentsMargins(2, 3, 2, kTitleHeight);
     layout->setSpacing(0);
     m_elements->setSpacing(1);
     m_elements->setContentsMargins(0, 0, 0, 0);
@@ -43,16 +115,9 @@ CRibbonPanel::CRibbonPanel(const QString& name, QWidget* parent)
 }
 
 QToolButton* CRibbonPanel::AddLargeButton(QAction* command) {
-    auto* button = new QToolButton(this);
-    if (command->iconText() == command->text())
-        command->setIconText(TwoLineText(command->text()));
-    button->setDefaultAction(command);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIconSize(QSize(32, 32));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    // As wide as its text: a ribbon too wide for the window scrolls instead of squeezing names.
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    // As wide as its text: a ribbon too wide for the window shows panels small, then scrolls,
+    // instead of squeezing names.
+    auto* button = new CRibbonButton(command, this);
     if (QMenu* menu = command->menu()) {
         button->setPopupMode(QToolButton::MenuButtonPopup);
         // A menu entry's command may move windows under the cursor (Cancel Merge hides the merge
@@ -70,6 +135,7 @@ QToolButton* CRibbonPanel::AddLargeButton(QAction* command) {
     m_elements->addWidget(button);
     m_column = nullptr;
     m_commands << command;
+    m_parts << Part{button, nullptr, nullptr};
     return button;
 }
 
@@ -77,19 +143,77 @@ void CRibbonPanel::AddSeparator() {
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
-    m_elements->addSpacing(2);
+    m_elements->addSpacing(1);
     m_elements->addWidget(line);
-    m_elements->addSpacing(2);
+    m_elements->addSpacing(1);
     m_column = nullptr;
+    m_parts << Part{nullptr, line, nullptr};
+}
+
+void CRibbonPanel::SetSmall(bool small) {
+    if (small == m_small)
+        return;
+    m_small = small;
+    // The row is laid out anew from the parts in their order: large buttons each on their own, or
+    // stacked three to a column as small ones; separators and small columns as they were.
+    while (QLayoutItem* item = m_elements->takeAt(0)) {
+        if (QLayout* column = item->layout()) {
+            bool own = false;
+            for (const Part& part : m_parts)
+                own = own || part.column == column;
+            if (!own) {
+                // A column of small buttons of the former arrangement: its buttons stay.
+                while (QLayoutItem* inner = column->takeAt(0))
+                    delete inner;
+                delete column;
+            }
+            // A column of small elements is put back below.
+            continue;
+        }
+        delete item;
+    }
+    QVBoxLayout* buttons = nullptr;
+    int count = 0;
+    for (const Part& part : m_parts) {
+        if (part.button) {
+            static_cast<CRibbonButton*>(part.button)->SetSmall(small);
+            if (!small) {
+                m_elements->addWidget(part.button);
+                continue;
+            }
+            if (!buttons || count == kSmallRows) {
+                buttons = new QVBoxLayout;
+                buttons->setSpacing(0);
+                buttons->setContentsMargins(0, 0, 0, 0);
+                m_elements->addLayout(buttons);
+                count = 0;
+            }
+            buttons->addWidget(part.button, 0, Qt::AlignLeft);
+            ++count;
+            continue;
+        }
+        buttons = nullptr;
+        if (part.separator) {
+            m_elements->addSpacing(1);
+            m_elements->addWidget(part.separator);
+            m_elements->addSpacing(1);
+        } else if (part.column) {
+            m_elements->addLayout(part.column);
+        }
+    }
+    if (buttons)
+        buttons->addStretch(1);
+    updateGeometry();
 }
 
 QVBoxLayout* CRibbonPanel::SmallColumn() {
     if (!m_column || m_columnCount == kSmallRows) {
         m_column = new QVBoxLayout;
         m_column->setSpacing(2);
-        m_column->setContentsMargins(4, 2, 4, 2);
+        m_column->setContentsMargins(2, 2, 2, 2);
         m_column->addStretch(1);
         m_elements->addLayout(m_column);
+        m_parts << Part{nullptr, nullptr, m_column};
         m_columnCount = 0;
     }
     ++m_columnCount;

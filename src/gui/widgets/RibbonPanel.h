@@ -36,6 +36,12 @@ public:
 
     void SetBorderColor(const QColor& color);
 
+    // Shows the large buttons small (icon beside one line of text, three to a column), as a
+    // ribbon reduces its panels when the window is too narrow for them; the other elements and
+    // the order stay.
+    void SetSmall(bool small);
+    bool IsSmall() const { return m_small; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -47,5 +53,13 @@ private:
     QVBoxLayout* m_column = nullptr;
     int m_columnCount = 0;
     QList<QAction*> m_commands;
+    // The row's parts in their order: a large button, a separator or a column of small elements.
+    struct Part {
+        QToolButton* button;
+        QWidget* separator;
+        QVBoxLayout* column;
+    };
+    QList<Part> m_parts;
+    bool m_small = false;
     QColor m_border = QColor(0xA5ACB5);
 };

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFile>
@@ -26,12 +27,19 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionToolButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -434,4 +442,97 @@ TEST_F(MainFrame, StatusPanesShowTheirWholeText) {
     ASSERT_NE(pane, nullptr);
     EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(text));
     EXPECT_EQ(m_frame->GetPaneText(2), text);
+}
+
+namespace {
+
+// The widest line of a text that may hold line breaks.
+int TextWidth(const QFontMetrics& metrics, const QString& text) {
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+}
+
+// What of the Main page a user sees at that window width: the page scrolls, or an element is
+// hidden, clipped by the page or shows its text cut. Empty when all is well.
+std::vector<std::string> MainPageFaults(CMainFrame& frame, int width) {
+    std::vector<std::string> faults;
+    frame.resize(width, 1000);
+    frame.show();
+    QApplication::processEvents();
+    CMyRibbonBar* ribbon = frame.m_wndRibbonBar;
+    ribbon->SetActiveCategory(0);
+    QApplication::processEvents();
+    const QList<CRibbonPanel*> panels = ribbon->GetPanels(0);
+    auto* scroll = qobject_cast<QScrollArea*>(panels.value(0)->parentWidget()->parentWidget()->parentWidget());
+    if (!scroll)
+        return {"no page"};
+    if (scroll->horizontalScrollBar()->isVisible())
+        faults.push_back("the page scrolls");
+    const QRect page = scroll->viewport()->rect();
+    auto check = [&](QWidget* element, const QString& text, int room) {
+        const std::string name = text.simplified().toStdString();
+        if (!element->isVisible())
+            faults.push_back(name + " hidden");
+        const QRect shown(element->mapTo(scroll->viewport(), QPoint(0, 0)), element->size());
+        if (!page.contains(shown))
+            faults.push_back(name + " clipped by the page");
+        if (TextWidth(element->fontMetrics(), text) > room)
+            faults.push_back(name + " text cut");
+    };
+    for (CRibbonPanel* panel : panels) {
+        check(panel, panel->GetName(), panel->width() - 4);
+        for (QToolButton* button : panel->findChildren<QToolButton*>()) {
+            if (qobject_cast<CRibbonSlider*>(button->parentWidget())) {
+                check(button, button->text(), button->width());
+                continue;
+            }
+            // The room beside the menu arrow, and beside the icon of a button shown small.
+            QStyleOptionToolButton option;
+            option.initFrom(button);
+            int room = button->width();
+            if (button->popupMode() == QToolButton::MenuButtonPopup)
+                room -= button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, button);
+            if (button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+                room -= button->iconSize().width();
+            check(button, button->text(), room);
+        }
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            check(label, label->text(), label->contentsRect().width());
+        for (QCheckBox* box : panel->findChildren<QCheckBox*>()) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, box);
+            check(box, box->text(), box->width() - indicator);
+        }
+        for (CRibbonSlider* slider : panel->findChildren<CRibbonSlider*>())
+            check(slider, QString(), slider->width());
+    }
+    return faults;
+}
+
+} // namespace
+
+// On a 1600 pixel window (a common clinic screen) the Main tab shows whole without scrolling, every
+// element visible with its whole text; narrower windows show the text whole too, scrolling if
+// they must.
+TEST_F(MainFrame, MainTabFitsACommonScreen) {
+    EXPECT_EQ(MainPageFaults(*m_frame, 1600), std::vector<std::string>());
+    // There every panel shows its buttons large.
+    for (CRibbonPanel* panel : m_frame->m_wndRibbonBar->GetPanels(0))
+        EXPECT_FALSE(panel->IsSmall()) << panel->GetName().toStdString();
+    for (int width : {1366, 1280, 1024, 800}) {
+        std::vector<std::string> faults = MainPageFaults(*m_frame, width);
+        faults.erase(std::remove_if(faults.begin(), faults.end(),
+                                    [](const std::string& fault) {
+                                        return fault == "the page scrolls" ||
+                                               fault.find("clipped by the page") != std::string::npos;
+                                    }),
+                     faults.end());
+        EXPECT_EQ(faults, std::vector<std::string>()) << width;
+    }
+    // Wide again, the panels are large again.
+    EXPECT_EQ(MainPageFaults(*m_frame, 1600), std::vector<std::string>());
+    EXPECT_FALSE(m_frame->m_wndRibbonBar->GetPanels(0).last()->IsSmall());
 }
