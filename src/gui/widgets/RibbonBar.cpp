@@ -156,24 +156,23 @@ void CMyRibbonBar::SetColors(const QColor& top, const QColor& bottom, const QCol
 
 void CMyRibbonBar::FitPanels() {
     const int room = m_pages->width();
-    for (int i = 0; i < m_pages->count(); ++i) {
-        auto* scroll = static_cast<QScrollArea*>(m_pages->widget(i));
-        QLayout* row = scroll->widget()->layout();
-        QList<CRibbonPanel*> panels = GetPanels(i);
-        for (CRibbonPanel* panel : panels)
-            panel->SetSmall(false);
+    for (int i = 0; i < m_pages->count() && i < m_pageWidths.size(); ++i) {
+        const QList<CRibbonPanel*> panels = GetPanels(i);
+        const PageWidths& widths = m_pageWidths[i];
+        if (widths.large.size() != panels.size())
+            continue;
         // The panels at the right go small first, as far as the window needs it; a page still too
-        // wide then scrolls.
-        for (int p = panels.size() - 1; p >= 0; --p) {
-            row->invalidate();
-            if (row->sizeHint().width() <= room)
-                break;
-            const int large = panels[p]->sizeHint().width();
-            panels[p]->SetSmall(true);
-            // A panel of few short names may be narrower large: it stays so.
-            if (panels[p]->sizeHint().width() >= large)
-                panels[p]->SetSmall(false);
+        // wide then scrolls. A panel that is no narrower small stays large.
+        int total = widths.rest;
+        for (int width : widths.large)
+            total += width;
+        int firstSmall = panels.size();
+        while (firstSmall > 0 && total > room) {
+            --firstSmall;
+            total -= std::max(0, widths.large[firstSmall] - widths.small[firstSmall]);
         }
+        for (int p = 0; p < panels.size(); ++p)
+            panels[p]->SetSmall(p >= firstSmall && widths.small[p] < widths.large[p]);
     }
 }
 
@@ -183,15 +182,33 @@ void CMyRibbonBar::resizeEvent(QResizeEvent* event) {
 }
 
 void CMyRibbonBar::RecalcLayout() {
-    FitPanels();
+    // Each panel is measured both ways once; resizing the window then only chooses between them.
+    // The page is as tall as its tallest panel in either form, so that neither is cut.
     int height = 0;
     int scrollBar = 0;
+    m_pageWidths.clear();
     for (int i = 0; i < m_pages->count(); ++i) {
         auto* scroll = static_cast<QScrollArea*>(m_pages->widget(i));
-        height = std::max(height, scroll->widget()->sizeHint().height());
+        QWidget* content = scroll->widget();
+        PageWidths widths;
+        const QList<CRibbonPanel*> panels = GetPanels(i);
+        for (bool small : {true, false}) {
+            for (CRibbonPanel* panel : panels)
+                panel->SetSmall(small);
+            content->layout()->invalidate();
+            height = std::max(height, content->sizeHint().height());
+            for (CRibbonPanel* panel : panels)
+                (small ? widths.small : widths.large) << panel->sizeHint().width();
+        }
+        // Margins and gaps of the row: what the large panels leave of its width.
+        widths.rest = content->layout()->sizeHint().width();
+        for (int width : widths.large)
+            widths.rest -= width;
+        m_pageWidths << widths;
         scrollBar = std::max(scrollBar, scroll->horizontalScrollBar()->sizeHint().height());
     }
     m_pages->setFixedHeight(height + scrollBar);
+    FitPanels();
 }
 
 bool CMyRibbonBar::OnShowRibbonContextMenu(QWidget*, int, int, QWidget*) {

@@ -49,7 +49,8 @@ public:
 
     void SetColors(const QColor& top, const QColor& bottom, const QColor& border);
     // Sizes the pages to their tallest panel, with room for the scroll bar that a page wider than
-    // the window shows. Called after the content or the style changed.
+    // the window shows, and measures the panels large and small for the window's width to choose
+    // between. Called after the content or the style changed.
     void RecalcLayout();
 
     // A right click anywhere on the ribbon shows no menu.
@@ -70,6 +71,13 @@ private:
     QStackedWidget* m_pages;
     QList<QHBoxLayout*> m_panelRows; // of each category's page
     QList<QToolButton*> m_tabElements;
+    // Of each category's page: its panels' widths large and small, and the rest of the row.
+    struct PageWidths {
+        QList<int> large;
+        QList<int> small;
+        int rest = 0;
+    };
+    QList<PageWidths> m_pageWidths;
     QHash<int, QAction*> m_commands;
     QList<QAction*> m_commandOrder;
     QColor m_top = QColor(0xF2F3F6);
