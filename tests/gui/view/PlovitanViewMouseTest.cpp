@@ -328,20 +328,27 @@ TEST_F(PlovitanViewMouseTest, FreeRotationTurnsImageAndTracingAndPlacesNothing) 
     EXPECT_TRUE(view->IsModified());
 }
 
+// A landmark at (150, 120) that drags the tracing along: pressing it starts a drag of points.
+CurvedObject& AddTranslationHandle(CPlovitanView* view) {
+    CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
+    tracing->AddLandmark(CZevraPoint(150, 120), 3, QStringLiteral("Centre"), GroupAll);
+    CurvedObject& handle = tracing->objects.back();
+    handle.landmarks[0].type = PointTranslation;
+    return handle;
+}
+
 TEST_F(PlovitanViewMouseTest, HandlesAreRefusedAfterPlaneAlignment) {
     CPlovitanView* view = Start();
     ASSERT_NE(view, nullptr);
     CDigitalDrawDlg* dlg = Window(view);
-    CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
-    tracing->AddLandmark(CZevraPoint(150, 120), 3, QStringLiteral("Centre"), GroupAll);
-    tracing->objects.back().landmarks[0].type = PointTranslation;
+    CurvedObject& centre = AddTranslationHandle(view);
     view->m_rotationMode = 1;
 
     Click(view, QPoint(150, 120));
     EXPECT_EQ(Recorder().Messages(),
               QStringList{QStringLiteral("Translating/Rotating isn't supported after FH/SN plane aligned!\n"
                                          "Please cancel FH/SN plane alignment firstly.")});
-    EXPECT_EQ(tracing->objects.back().landmarks[0].pt, CZevraPoint(150, 120));
+    EXPECT_EQ(centre.landmarks[0].pt, CZevraPoint(150, 120));
     // The refused press does not turn into a landmark on release.
     EXPECT_FALSE(dlg->IsItemChecked(0));
     EXPECT_FALSE(view->IsModified());
@@ -351,10 +358,7 @@ TEST_F(PlovitanViewMouseTest, ADragWhoseReleaseWentElsewhereEndsAndTheNextClickP
     CPlovitanView* view = Start();
     ASSERT_NE(view, nullptr);
     CDigitalDrawDlg* dlg = Window(view);
-    CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
-    tracing->AddLandmark(CZevraPoint(150, 120), 3, QStringLiteral("Centre"), GroupAll);
-    CurvedObject& centre = tracing->objects.back();
-    centre.landmarks[0].type = PointTranslation;
+    CurvedObject& centre = AddTranslationHandle(view);
     struct Case {
         const char* what;
         bool moveFirst; // the mouse moves, button up, before the next click
