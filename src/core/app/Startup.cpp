@@ -173,6 +173,9 @@ bool CPlovitanApp::LockDataFolder() {
         return false;
     }
     m_pDataFolderLock = std::move(lock);
+    // Sign-in and the Option dialog change folders too: a change a crash cut short in this one is
+    // settled before anything opens it.
+    RecoverInterruptedChanges(folder);
     return true;
 }
 

@@ -215,7 +215,11 @@ TEST(Startup, AChangeACrashCutShortIsSettledBeforeTheDatabaseOpens) {
         const char* what;
         bool committed;
         QByteArray kept;
-    } cases[] = {{"before the commit", false, "old points"}, {"after the commit", true, "new points"}};
+        bool start; // found by the start, or by taking the folder later (sign-in, Option)
+    } cases[] = {{"before the commit", false, "old points", true},
+                 {"after the commit", true, "new points", true},
+                 {"before the commit, folder taken later", false, "old points", false},
+                 {"after the commit, folder taken later", true, "new points", false}};
     int n = 0;
     for (const Case& c : cases) {
         const QString home = MakeTestFolder(QStringLiteral("startup-recovery-%1").arg(++n));
@@ -243,6 +247,16 @@ TEST(Startup, AChangeACrashCutShortIsSettledBeforeTheDatabaseOpens) {
             ASSERT_TRUE(journal.Begin(ChangeJournalPath(staging), head));
             ASSERT_TRUE(journal.RecordMove(staging + "/content/Ann/Initial/a.pt", placed, staging + "/replaced/0"));
             journal.Keep(); // as the crash left it
+        }
+        if (!c.start) {
+            CPlovitanApp taking;
+            taking.m_config.PatientsDir = data;
+            ASSERT_TRUE(taking.LockDataFolder()) << c.what;
+            EXPECT_EQ(ReadFileBytes(placed), c.kept) << c.what;
+            EXPECT_EQ(QDir(data).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{".zevra-data.lock"})
+                << c.what;
+            continue;
         }
         CStartupHooks hooks;
         hooks.createMainWindow = [] { return true; };
