@@ -3,6 +3,8 @@
 // before a single entry is unpacked.
 #include "core/base/ZipLayout.h"
 
+#include "core/platform/FileHelpers.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -33,14 +35,6 @@ uint64_t Get(const QByteArray& bytes, qint64 at, int size) {
     for (int i = size - 1; i >= 0; --i)
         value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
-}
-
-// Exactly `size` bytes at `offset`, or false.
-bool ReadAt(QFile& file, uint64_t offset, qint64 size, QByteArray& bytes) {
-    if (offset > static_cast<uint64_t>(file.size()) || !file.seek(static_cast<qint64>(offset)))
-        return false;
-    bytes = file.read(size);
-    return bytes.size() == size;
 }
 
 // The values an entry's 32-bit fields defer to its zip64 extra field, in the field's fixed order.
@@ -92,7 +86,7 @@ bool ReadEnd(QFile& file, CEndRecord& end) {
         return false;
     const qint64 tailSize = std::min(size, kEndSize + kMaxComment);
     QByteArray tail;
-    if (!ReadAt(file, static_cast<uint64_t>(size - tailSize), tailSize, tail))
+    if (!ReadFileAt(file, static_cast<uint64_t>(size - tailSize), tailSize, tail))
         return false;
     const qint64 at = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
     if (at < 0 || at + kEndSize > tail.size() ||
@@ -110,7 +104,7 @@ bool ReadEnd(QFile& file, CEndRecord& end) {
 
     QByteArray locator;
     const bool hasLocator = endPos >= static_cast<uint64_t>(kLocator64Size) &&
-                            ReadAt(file, endPos - kLocator64Size, kLocator64Size, locator) &&
+                            ReadFileAt(file, endPos - kLocator64Size, kLocator64Size, locator) &&
                             Get(locator, 0, 4) == kLocator64Signature;
     if (!hasLocator)
         return end.entries != kMax16 && end.directorySize != kMax32 && end.directoryOffset != kMax32;
@@ -118,7 +112,7 @@ bool ReadEnd(QFile& file, CEndRecord& end) {
         return false;
     const uint64_t end64Pos = Get(locator, 8, 8);
     QByteArray end64;
-    if (!ReadAt(file, end64Pos, kEnd64MinSize, end64) || Get(end64, 0, 4) != kEnd64Signature ||
+    if (!ReadFileAt(file, end64Pos, kEnd64MinSize, end64) || Get(end64, 0, 4) != kEnd64Signature ||
         end64Pos + 12 + Get(end64, 4, 8) != endPos - kLocator64Size)
         return false;
     if (Get(end64, 16, 4) != 0 || Get(end64, 20, 4) != 0 || Get(end64, 24, 8) != Get(end64, 32, 8))
@@ -135,7 +129,7 @@ bool ReadEnd(QFile& file, CEndRecord& end) {
 bool CheckLocal(QFile& file, const CZipLayoutEntry& entry, uint16_t flags, uint16_t method,
                 uint64_t& dataEnd) {
     QByteArray head;
-    if (!ReadAt(file, entry.localOffset, kLocalSize, head) || Get(head, 0, 4) != kLocalSignature)
+    if (!ReadFileAt(file, entry.localOffset, kLocalSize, head) || Get(head, 0, 4) != kLocalSignature)
         return false;
     const auto localFlags = static_cast<uint16_t>(Get(head, 6, 2));
     const qint64 nameSize = static_cast<qint64>(Get(head, 26, 2));
@@ -143,7 +137,7 @@ bool CheckLocal(QFile& file, const CZipLayoutEntry& entry, uint16_t flags, uint1
     QByteArray nameAndExtra;
     if (Get(head, 8, 2) != method || (localFlags & kEncryptedFlag) != (flags & kEncryptedFlag) ||
         (localFlags & kDescriptorFlag) != (flags & kDescriptorFlag) ||
-        !ReadAt(file, entry.localOffset + kLocalSize, nameSize + extraSize, nameAndExtra) ||
+        !ReadFileAt(file, entry.localOffset + kLocalSize, nameSize + extraSize, nameAndExtra) ||
         nameAndExtra.left(nameSize) != entry.name)
         return false;
     const auto crc = static_cast<uint32_t>(Get(head, 14, 4));
@@ -165,7 +159,7 @@ bool CheckLocal(QFile& file, const CZipLayoutEntry& entry, uint16_t flags, uint1
     if (!sameAsCentral && (crc != 0 || compressed != 0 || uncompressed != 0))
         return false;
     QByteArray descriptor;
-    if (!ReadAt(file, dataEnd, std::min<qint64>(24, file.size() - static_cast<qint64>(dataEnd)), descriptor))
+    if (!ReadFileAt(file, dataEnd, std::min<qint64>(24, file.size() - static_cast<qint64>(dataEnd)), descriptor))
         return false;
     const qint64 skip = descriptor.size() >= 4 && Get(descriptor, 0, 4) == kDescriptorSignature ? 4 : 0;
     const int sizeBytes =
@@ -191,7 +185,7 @@ bool ReadZipLayout(const QString& archive, uint64_t maxEntries, std::vector<CZip
         end.directoryOffset + end.directorySize != end.directoryEnd)
         return false;
     QByteArray directory;
-    if (!ReadAt(file, end.directoryOffset, static_cast<qint64>(end.directorySize), directory))
+    if (!ReadFileAt(file, end.directoryOffset, static_cast<qint64>(end.directorySize), directory))
         return false;
 
     struct Span {

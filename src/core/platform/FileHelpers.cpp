@@ -237,6 +237,13 @@ bool RenamePath(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+bool ReadFileAt(QFile& file, uint64_t offset, qint64 size, QByteArray& bytes) {
+    if (offset > static_cast<uint64_t>(file.size()) || !file.seek(static_cast<qint64>(offset)))
+        return false;
+    bytes = file.read(size);
+    return bytes.size() == size;
+}
+
 bool CommitSaveFile(QSaveFile& file) {
     if (!file.isOpen())
         return false;

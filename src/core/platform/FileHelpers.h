@@ -3,6 +3,10 @@
 
 #include <QString>
 
+#include <cstdint>
+
+class QFile;
+
 class QSaveFile;
 
 // TRUE when the folder exists afterwards; only the last level is created. On failure shows
@@ -52,6 +56,9 @@ QString WithTrailingSlash(const QString& folder);
 bool PathExists(const QString& path);
 // rename(2): atomic on one file system, replacing a file at the target; false when it failed.
 bool RenamePath(const QString& from, const QString& to);
+
+// Exactly `size` bytes of `file` from `offset` into `bytes`; false when the file holds fewer.
+bool ReadFileAt(QFile& file, uint64_t offset, qint64 size, QByteArray& bytes);
 
 // Commits a QSaveFile after flushing its buffer and checking every write: commit() alone takes a
 // failed last flush (a full disk) for success and puts a cut file in place of the old one. On

@@ -1,6 +1,8 @@
 // Where the report's font files live and which face draws which character.
 #include "core/report/PdfFonts.h"
 
+#include "core/platform/FileHelpers.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -24,13 +26,6 @@ quint32 BigEndian(const QByteArray& bytes, qsizetype at, int count) {
     for (int i = 0; i < count; ++i)
         v = (v << 8) | static_cast<quint8>(bytes[at + i]);
     return v;
-}
-
-bool ReadAt(QFile& file, qint64 offset, qint64 count, QByteArray& out) {
-    if (offset < 0 || offset + count > file.size() || !file.seek(offset))
-        return false;
-    out = file.read(count);
-    return out.size() == count;
 }
 
 bool IsLatin(QChar c) {
@@ -64,15 +59,15 @@ bool IsTrueTypeFontFile(const QString& path, int face) {
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QByteArray bytes;
-    if (!ReadAt(file, 0, 12, bytes))
+    if (!ReadFileAt(file, 0, 12, bytes))
         return false;
     qint64 start = 0;
     if (bytes.startsWith("ttcf")) {
         const quint32 faces = BigEndian(bytes, 8, 4);
-        if (face < 0 || quint32(face) >= faces || !ReadAt(file, 12 + 4 * qint64(face), 4, bytes))
+        if (face < 0 || quint32(face) >= faces || !ReadFileAt(file, 12 + 4 * qint64(face), 4, bytes))
             return false;
         start = BigEndian(bytes, 0, 4);
-        if (!ReadAt(file, start, 12, bytes))
+        if (!ReadFileAt(file, start, 12, bytes))
             return false;
     } else if (face > 0) {
         return false;
@@ -81,7 +76,7 @@ bool IsTrueTypeFontFile(const QString& path, int face) {
     if (version != 0x00010000 && !bytes.startsWith("true"))
         return false;
     const int tables = int(BigEndian(bytes, 4, 2));
-    if (tables < 1 || tables > kMostTables || !ReadAt(file, start + 12, 16 * qint64(tables), bytes))
+    if (tables < 1 || tables > kMostTables || !ReadFileAt(file, start + 12, 16 * qint64(tables), bytes))
         return false;
     int found = 0;
     for (int i = 0; i < tables; ++i) {
