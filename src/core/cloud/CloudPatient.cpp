@@ -8,6 +8,7 @@
 #include "core/cloud/CloudRequest.h"
 #include "core/cloud/CloudSession.h"
 #include "core/cloud/CloudText.h"
+#include "core/database/Patient.h"
 #include "core/platform/Encoding.h"
 
 #include <QFileInfo>
@@ -24,7 +25,6 @@ constexpr CCloudRetText kPatientTexts[] = {
     {kCloudAnyRet, "修改失败，错误码 %d！", "Modify failed with error code %d!"},
 };
 
-constexpr const char* kMissingTime = "2018-10-1 10:00:00";
 constexpr size_t kGenderLimit = 31;
 constexpr size_t kDateLimit = 63;
 constexpr size_t kClinicLimit = 255;
@@ -180,7 +180,7 @@ int CloudQueryPatients(const cloud_patient_record* filter, std::vector<cloud_pat
 int CloudUploadPatient(const cloud_patient_record& patient, QString& error) {
     Json::Value body(Json::objectValue);
     const QString lastTime =
-        patient.LastTime.isEmpty() ? QString::fromLatin1(kMissingTime) : patient.LastTime;
+        patient.LastTime.isEmpty() ? QString::fromLatin1(kMissingBackupTime) : patient.LastTime;
     if (!AccountBody(body, error) ||
         !PutText(body, "patient_name", patient.PatientName, kCloudTextLimit, error) ||
         !PutText(body, "gender", patient.PatientGender, kGenderLimit, error) ||

@@ -35,3 +35,7 @@ public:
     QString LastTime;
     std::vector<CPatientProcess> Processes;
 };
+
+// What an empty change or backup time stands as: the column's default, and what an upload sends
+// for a patient never saved from a view.
+inline constexpr char kMissingBackupTime[] = "2018-10-1 10:00:00";

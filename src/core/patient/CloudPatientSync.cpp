@@ -20,9 +20,6 @@
 
 namespace {
 
-// Stands for a missing time: what a patient never saved from a view is uploaded with.
-constexpr char kMissingBackupTime[] = "2018-10-1 10:00:00";
-
 bool TransferStopped() {
     CCloudTransferWatch* watch = CCloudTransferWatch::Current();
     return watch && watch->Stopped();

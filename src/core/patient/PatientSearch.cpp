@@ -4,6 +4,7 @@
 #include "core/base/Lang.h"
 #include "core/base/StoredNames.h"
 #include "core/database/DatabaseMessages.h"
+#include "core/database/Patient.h"
 #include "core/database/SqlTransaction.h"
 #include "core/patient/InputText.h"
 #include "core/platform/FileHelpers.h"
@@ -14,9 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-// What an empty change or backup time counts as.
-const char* const kFirstBackupTime = "2018-10-1 10:00:00";
 
 int DefaultStatusQuery(const std::vector<QString>& names, std::vector<cloud_patient_info>& rows) {
     int total = 0;
@@ -219,7 +217,7 @@ CPatient CPatientSearch::PatientFromRow(const QStringList& row, const QString& d
 }
 
 QString CPatientSearch::CompareBackupTimes(const QString& localTime, const QString& serverTime) {
-    const QString first = QString::fromLatin1(kFirstBackupTime);
+    const QString first = QString::fromLatin1(kMissingBackupTime);
     const auto local = ParseLocalTime(localTime.isEmpty() ? first : localTime);
     const auto server = ParseLocalTime(serverTime.isEmpty() ? first : serverTime);
     if (!local || !server)
