@@ -7,18 +7,13 @@
 #include "core/engine/StandardMethods.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
 constexpr int kBothModes = kFullMode | kSimpleMode;
 // Members of a dependency set that "Steiner+Wits" does not ask for: Menton and T Point.
 constexpr int kSteinerSkippedPoints[] = {28, 61};
-
-void MarkPoint(std::vector<ceph_method_point>& points, int pointIndex) {
-    for (ceph_method_point& p : points)
-        if (p.point_index == pointIndex)
-            p.measure_type = kBothModes;
-}
 
 } // namespace
 
@@ -78,21 +73,26 @@ void CCephEngine::MarkRequiredPoints(ceph_method_def* method) const {
         return;
     CopyMethodPointFlags(method);
     const bool steiner = method->MethodName == QLatin1String("Steiner+Wits");
-    for (int measureIndex : method->methMeasure) {
-        std::vector<int> required;
-        GetMeasurePoints(measureIndex, required);
-        for (int point : required) {
-            MarkPoint(method->methPoint, point);
-            std::vector<int> members;
-            GetDependencySet(point, members);
-            for (int member : members) {
-                if (steiner && std::find(std::begin(kSteinerSkippedPoints), std::end(kSteinerSkippedPoints),
-                                         member) != std::end(kSteinerSkippedPoints))
-                    continue;
-                MarkPoint(method->methPoint, member);
-            }
-        }
+    // Each measurement and each landmark once, however often the method lists them.
+    const std::set<int> measures(method->methMeasure.begin(), method->methMeasure.end());
+    std::set<int> required;
+    for (int measureIndex : measures) {
+        std::vector<int> points;
+        GetMeasurePoints(measureIndex, points);
+        required.insert(points.begin(), points.end());
     }
+    std::set<int> marked = required;
+    for (int point : required) {
+        std::vector<int> members;
+        GetDependencySet(point, members);
+        for (int member : members)
+            if (!steiner || std::find(std::begin(kSteinerSkippedPoints), std::end(kSteinerSkippedPoints),
+                                      member) == std::end(kSteinerSkippedPoints))
+                marked.insert(member);
+    }
+    for (ceph_method_point& p : method->methPoint)
+        if (marked.count(p.point_index))
+            p.measure_type = kBothModes;
 }
 
 void CCephEngine::ReloadCustomMethods() {

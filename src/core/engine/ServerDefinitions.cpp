@@ -1,18 +1,24 @@
 // The analysis service's definitions: landmark keys and marker positions, measurement names and
 // required landmarks, dependency sets, the shared landmark list and the standard methods. The
-// reply is read whole into new catalogues, with its types and indexes checked, and only then
-// put in place, so that a bad reply leaves the catalogues in force as they were.
+// reply is read whole into new catalogues and only then put in place, so that a refused reply
+// leaves the catalogues in force as they were. Elements that name no landmark or measurement of
+// the catalogue are passed over and members the reply leaves out read as 0 or an empty text; only
+// a reply without its success code or its landmarks, or with values of the wrong JSON type, is
+// refused.
 #include "core/engine/CephEngine.h"
 
 #include <json/value.h>
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
-constexpr int kMaxPartType = 31;
-constexpr int kMaxModeFlags = kFullMode | kSimpleMode;
+// How many elements of each list are read: several times what the catalogues can use, so that a
+// reply of any size leaves the catalogues, and the work done on them, within bounds.
+constexpr Json::ArrayIndex kMaxLandmarkElements = 256;
+constexpr Json::ArrayIndex kMaxMeasureElements = 1024;
+constexpr Json::ArrayIndex kMaxMethodElements = 64;
+constexpr Json::ArrayIndex kMaxMethodMeasures = 1024;
 
 // A JSON integer that fits an int; reals (also 0.0) and texts are not integers here.
 bool ReadInt(const Json::Value& value, int& out) {
@@ -23,11 +29,29 @@ bool ReadInt(const Json::Value& value, int& out) {
     return true;
 }
 
+// An integer member of an object; a missing (or null) one reads as 0.
 bool ReadMember(const Json::Value& object, const char* name, int& out) {
-    return object.isObject() && object.isMember(name) && ReadInt(object[name], out);
+    const Json::Value& value = object[name];
+    if (value.isNull()) {
+        out = 0;
+        return true;
+    }
+    return ReadInt(value, out);
 }
 
-// An array member; a missing or null member is an empty array.
+// A text member; a missing (or null) one reads as the empty text.
+bool ReadText(const Json::Value& value, QString& out) {
+    if (value.isNull()) {
+        out.clear();
+        return true;
+    }
+    if (!value.isString())
+        return false;
+    out = QString::fromUtf8(value.asCString());
+    return true;
+}
+
+// An array member; a missing (or null) one is an empty array.
 bool ReadArray(const Json::Value& object, const char* name, Json::Value& out) {
     const Json::Value& value = object[name];
     if (value.isNull()) {
@@ -40,11 +64,22 @@ bool ReadArray(const Json::Value& object, const char* name, Json::Value& out) {
     return true;
 }
 
+// The first N entries of an array as integers into `out`; the entries after them are not read,
+// and entries the array lacks leave their slot unused, never landmark 0.
+template <size_t N> bool ReadSlots(const Json::Value& entries, std::array<int, N>& out) {
+    out.fill(kNoPointIndex);
+    const Json::ArrayIndex count = std::min<Json::ArrayIndex>(entries.size(), N);
+    for (Json::ArrayIndex i = 0; i < count; ++i)
+        if (!ReadInt(entries[i], out[i]))
+            return false;
+    return true;
+}
+
 bool ReadPosition(const Json::Value& object, const char* name, CZevraPoint& out) {
+    const Json::Value& pos = object[name];
     int x = 0;
     int y = 0;
-    const Json::Value& pos = object[name];
-    if (!ReadMember(pos, "x", x) || !ReadMember(pos, "y", y))
+    if (!pos.isNull() && (!pos.isObject() || !ReadMember(pos, "x", x) || !ReadMember(pos, "y", y)))
         return false;
     out = CZevraPoint(x, y);
     return true;
@@ -69,7 +104,7 @@ public:
 
     bool Read(const Json::Value& reply) {
         int ret = -1;
-        if (!reply.isObject() || !ReadMember(reply, "ret", ret) || ret != 0)
+        if (!reply.isObject() || !reply.isMember("ret") || !ReadInt(reply["ret"], ret) || ret != 0)
             return false;
         Json::Value points, sets, measures, methodPoints, methods;
         if (!ReadArray(reply, "all_ceph_points", points) || points.empty() ||
@@ -78,27 +113,27 @@ public:
             !ReadArray(reply, "ceph_meth_points_full", methodPoints) ||
             !ReadArray(reply, "all_default_ceph_methods", methods))
             return false;
-        for (const Json::Value& element : points)
-            if (!ReadPoint(element))
-                return false;
-        for (const Json::Value& element : sets)
-            if (!ReadDependencySet(element))
-                return false;
-        for (const Json::Value& element : measures)
-            if (!ReadMeasure(element))
-                return false;
-        for (const Json::Value& element : methodPoints)
-            if (!ReadMethodPoint(element))
-                return false;
-        for (const Json::Value& element : methods)
-            if (!ReadMethod(element))
-                return false;
-        return true;
+        return ReadEach(points, kMaxLandmarkElements, &DefinitionsReader::ReadPoint) &&
+               ReadEach(sets, kMaxLandmarkElements, &DefinitionsReader::ReadDependencySet) &&
+               ReadEach(measures, kMaxMeasureElements, &DefinitionsReader::ReadMeasure) &&
+               ReadEach(methodPoints, kMaxLandmarkElements, &DefinitionsReader::ReadMethodPoint) &&
+               ReadEach(methods, kMaxMethodElements, &DefinitionsReader::ReadMethod);
     }
 
     parsed_definitions& Result() { return m_out; }
 
 private:
+    // Every element an object (a member lookup on any other type would throw), read in order up
+    // to `limit` of them.
+    bool ReadEach(const Json::Value& elements, Json::ArrayIndex limit,
+                  bool (DefinitionsReader::*read)(const Json::Value&)) {
+        const Json::ArrayIndex count = std::min(elements.size(), limit);
+        for (Json::ArrayIndex i = 0; i < count; ++i)
+            if (!elements[i].isObject() || !(this->*read)(elements[i]))
+                return false;
+        return true;
+    }
+
     ceph_point_def* FindPoint(int index) {
         for (ceph_point_def& p : m_out.points)
             if (p.index == index)
@@ -113,95 +148,76 @@ private:
         return nullptr;
     }
 
-    // A landmark slot: a landmark of the catalogue or the unused mark.
-    bool ReadSlot(const Json::Value& value, int& out) {
-        return ReadInt(value, out) && (out == kNoPointIndex || FindPoint(out));
-    }
-
     bool ReadPoint(const Json::Value& element) {
         int index = 0;
         int partType = 0;
         CZevraPoint left, right;
+        QString key;
         if (!ReadMember(element, "ptMainIndex", index) || !ReadMember(element, "part_type", partType) ||
-            partType < 0 || partType > kMaxPartType || !ReadPosition(element, "cephPtLeft", left) ||
-            !ReadPosition(element, "cephPtRight", right) || !element["point_name"].isString())
+            !ReadPosition(element, "cephPtLeft", left) || !ReadPosition(element, "cephPtRight", right) ||
+            !ReadText(element["point_name"], key))
             return false;
-        const QString key = QString::fromUtf8(element["point_name"].asCString());
-        ceph_point_def* row = FindPoint(index);
-        if (!row || !m_pointIndexes.insert(index).second || key.isEmpty() || !m_keys.insert(key).second)
-            return false;
-        row->cephPtLeft = left;
-        row->cephPtRight = right;
-        row->part_type = partType;
-        row->point_name = key;
+        // A landmark the catalogue does not have is passed over; a later element of the same
+        // landmark overwrites an earlier one.
+        if (ceph_point_def* row = FindPoint(index)) {
+            row->cephPtLeft = left;
+            row->cephPtRight = right;
+            row->part_type = partType;
+            row->point_name = key;
+        }
         return true;
     }
 
     bool ReadDependencySet(const Json::Value& element) {
-        if (!element.isObject()) // a member lookup on any other type would throw
-            return false;
         ceph_dependency_set set;
-        const Json::Value& entries = element["requiredPt"];
-        if (!ReadMember(element, "simplePtIdx", set.simplePtIdx) || !FindPoint(set.simplePtIdx) ||
-            !m_setIndexes.insert(set.simplePtIdx).second || !entries.isArray() ||
-            entries.size() > set.requiredPt.size())
+        Json::Value entries;
+        if (!ReadMember(element, "simplePtIdx", set.simplePtIdx) ||
+            !ReadArray(element, "requiredPt", entries) || !ReadSlots(entries, set.requiredPt))
             return false;
-        for (Json::ArrayIndex i = 0; i < entries.size(); ++i)
-            if (!ReadSlot(entries[i], set.requiredPt[i]))
-                return false;
         m_out.dependencySets.push_back(set);
         return true;
     }
 
     bool ReadMeasure(const Json::Value& element) {
-        if (!element.isObject()) // a member lookup on any other type would throw
-            return false;
         int measureIndex = 0;
-        const Json::Value& entries = element["requiredPt"];
-        const Json::Value& cells = element["sample_default"];
+        std::array<int, 8> required{};
+        Json::Value entries, cells;
         if (!ReadMember(element, "MeasureIndex", measureIndex) ||
-            !m_measureIndexes.insert(measureIndex).second || !entries.isArray() || !cells.isArray() ||
-            cells.size() != 4)
+            !ReadArray(element, "requiredPt", entries) || !ReadSlots(entries, required) ||
+            !ReadArray(element, "sample_default", cells))
             return false;
-        ceph_measure_def* row = FindMeasure(measureIndex);
-        if (!row || entries.size() > row->requiredPt.size())
-            return false;
-        // Slots the reply leaves out are unused, never landmark 0.
-        row->requiredPt.fill(kNoPointIndex);
-        for (Json::ArrayIndex i = 0; i < entries.size(); ++i)
-            if (!ReadSlot(entries[i], row->requiredPt[i]))
+        std::array<QString, 4> texts;
+        const Json::Value& given = cells; // reads past its end give null, never grow it
+        for (Json::ArrayIndex i = 0; i < 4; ++i)
+            if (!ReadText(given[i], texts[i]))
                 return false;
-        for (Json::ArrayIndex i = 0; i < 4; ++i) {
-            if (!cells[i].isString())
-                return false;
-            row->cells[i] = QString::fromUtf8(cells[i].asCString());
+        // Calculators stay with their rows; a measurement the catalogue does not have is passed over.
+        if (ceph_measure_def* row = FindMeasure(measureIndex)) {
+            row->requiredPt = required;
+            row->cells = texts;
         }
         return true;
     }
 
     bool ReadMethodPoint(const Json::Value& element) {
         ceph_method_point point;
-        if (!ReadMember(element, "point_index", point.point_index) || !FindPoint(point.point_index) ||
-            !m_methodPointIndexes.insert(point.point_index).second ||
-            !ReadMember(element, "measure_type", point.measure_type) || point.measure_type < 0 ||
-            point.measure_type > kMaxModeFlags)
+        if (!ReadMember(element, "point_index", point.point_index) ||
+            !ReadMember(element, "measure_type", point.measure_type))
             return false;
         m_out.methodPoints.push_back(point);
         return true;
     }
 
     bool ReadMethod(const Json::Value& element) {
-        if (!element.isObject()) // a member lookup on any other type would throw
-            return false;
         CephMethodType type = 0;
-        const Json::Value& measures = element["MeasureIdx"];
-        if (!ReadMember(element, "MethodType", type) || !m_methodTypes.insert(type).second ||
-            !measures.isArray())
+        Json::Value measures;
+        if (!ReadMember(element, "MethodType", type) || !ReadArray(element, "MeasureIdx", measures))
             return false;
         std::vector<int> list;
-        for (const Json::Value& value : measures) {
+        const Json::ArrayIndex count = std::min(measures.size(), kMaxMethodMeasures);
+        for (Json::ArrayIndex i = 0; i < count; ++i) {
             int measureIndex = 0;
-            if (!ReadInt(value, measureIndex) || !FindMeasure(measureIndex))
+            if (!ReadInt(measures[i], measureIndex))
                 return false;
             list.push_back(measureIndex);
         }
@@ -210,9 +226,6 @@ private:
     }
 
     parsed_definitions m_out;
-    std::set<int> m_pointIndexes, m_setIndexes, m_measureIndexes, m_methodPointIndexes;
-    std::set<CephMethodType> m_methodTypes;
-    std::set<QString> m_keys;
 };
 
 } // namespace

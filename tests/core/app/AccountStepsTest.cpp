@@ -1,12 +1,14 @@
 // The account steps of the registration, reset and profile dialogs against the local test service
 // over real HTTP: the whole life of an account, every refused step with its message and nothing
-// changed, the password kept off the disk unless remembered, and user names that are no number.
+// changed, the password kept off the disk unless remembered, user names that are no number, and a
+// sign-in whose definitions hold elements the engine passes over.
 #include "core/cloud/CloudServiceFixture.h"
 
 #include "core/app/AccountSteps.h"
 #include "core/app/PlovitanApp.h"
 #include "core/app/SignInSteps.h"
 #include "core/cloud/CloudAccount.h"
+#include "core/engine/CephEngine.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -362,6 +364,38 @@ TEST_F(AccountSteps, AUserNameThatIsNoNumberIsRefusedBeforeAnyFolderOrRequest) {
     LoadRememberedUser(QStringLiteral("../x"));
     EXPECT_EQ(theApp.m_config.remember, 0);
     EXPECT_TRUE(theApp.m_config.usrName.isEmpty());
+}
+
+TEST_F(AccountSteps, SignInCompletesOnDefinitionsWithElementsTheEnginePassesOver) {
+    AddAccount(QStringLiteral("13800138000"), QStringLiteral("secret"));
+    ASSERT_TRUE(QDir().mkpath(theApp.GetMeasurementFolder())); // the engine's norms and methods
+    CCephEngine engine;
+    CloudSetEngine(&engine);
+    // A landmark outside the catalogue, a part type beyond the tracing groups, a measurement the
+    // catalogue does not have, a method that lists it and a method type given twice.
+    Fault("/base/getAnalysis", R"({"ret": 0,
+        "all_ceph_points": [
+          {"ptMainIndex": 6, "cephPtLeft": {"x": 1, "y": 2}, "cephPtRight": {"x": 3, "y": 4}, "part_type": 64, "point_name": "S"},
+          {"ptMainIndex": 24, "cephPtLeft": {"x": 1, "y": 2}, "cephPtRight": {"x": 3, "y": 4}, "part_type": 8, "point_name": "Q"},
+          {"ptMainIndex": 7, "cephPtLeft": {"x": 5, "y": 6}, "cephPtRight": {"x": 7, "y": 8}, "part_type": 8, "point_name": "N"}],
+        "simple_ceph_points": [],
+        "all_measurements": [
+          {"MeasureIndex": 4, "requiredPt": [6, 7], "sample_default": ["X", "", "1.0", "1.0"]},
+          {"MeasureIndex": 1, "requiredPt": [6, 7], "sample_default": ["SN", "", "82.0", "3.5"]}],
+        "ceph_meth_points_full": [{"point_index": 6, "measure_type": 1}, {"point_index": 7, "measure_type": 1}],
+        "all_default_ceph_methods": [{"MethodType": 1, "MeasureIdx": [1, 4]}, {"MethodType": 1, "MeasureIdx": [1]}]})");
+    Recorder().Clear();
+    ASSERT_TRUE(SignInAs(QStringLiteral("13800138000"), QStringLiteral("secret"), false))
+        << Recorder().Messages().join('|').toStdString();
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+    EXPECT_EQ(theApp.m_loginInfo.state, 3);
+    EXPECT_EQ(engine.GetPointIndexByName(QStringLiteral("S")), 6);
+    EXPECT_EQ(engine.GetPointIndexByName(QStringLiteral("Q")), kNoPointIndex);
+    ASSERT_EQ(engine.m_methods.size(), 2u);
+    EXPECT_EQ(engine.m_methods[0].MethodName, QStringLiteral("Downs"));
+    EXPECT_EQ(engine.m_methods[0].methMeasure, (std::vector<int>{1, 4}));
+    EXPECT_EQ(engine.m_methods[0].methPoint, (std::vector<ceph_method_point>{{6, 3}, {7, 3}}));
+    CloudSetEngine(nullptr);
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST(ServerDefinitions, LoadsTheReplyThenTheCustomMethods) {
     EXPECT_TRUE(named);
 }
 
-TEST(ServerDefinitions, BadRepliesAreRefusedWhole) {
+TEST(ServerDefinitions, RepliesWithoutSuccessOrLandmarksOrOfWrongTypesAreRefusedWhole) {
     UseFreshDataFolder("definitions-refused");
     CCephEngine engine;
     ASSERT_EQ(engine.LoadServerDefinitions(ParseDocument(kReply)), 0);
@@ -219,30 +219,18 @@ TEST(ServerDefinitions, BadRepliesAreRefusedWhole) {
         {"ret a real", [](Json::Value& v) { v["ret"] = 0.0; }},
         {"ret 1", [](Json::Value& v) { v["ret"] = 1; }},
         {"no landmarks", [](Json::Value& v) { v["all_ceph_points"] = Json::Value(Json::arrayValue); }},
+        {"landmarks missing", [](Json::Value& v) { v.removeMember("all_ceph_points"); }},
         {"landmarks an object",
          [](Json::Value& v) { v["all_ceph_points"] = Json::Value(Json::objectValue); }},
         {"landmark index a text", [](Json::Value& v) { v["all_ceph_points"][1]["ptMainIndex"] = "7"; }},
-        {"landmark index unknown", [](Json::Value& v) { v["all_ceph_points"][1]["ptMainIndex"] = 24; }},
-        {"landmark twice", [](Json::Value& v) { v["all_ceph_points"][1]["ptMainIndex"] = 6; }},
-        {"key twice", [](Json::Value& v) { v["all_ceph_points"][1]["point_name"] = "S2"; }},
-        {"empty key", [](Json::Value& v) { v["all_ceph_points"][2]["point_name"] = ""; }},
         {"key a number", [](Json::Value& v) { v["all_ceph_points"][2]["point_name"] = 5; }},
         {"marker a text", [](Json::Value& v) { v["all_ceph_points"][0]["cephPtLeft"]["x"] = "1"; }},
-        {"marker missing", [](Json::Value& v) { v["all_ceph_points"][0].removeMember("cephPtRight"); }},
-        {"part type too big", [](Json::Value& v) { v["all_ceph_points"][0]["part_type"] = 32; }},
-        {"set member unknown", [](Json::Value& v) { v["simple_ceph_points"][0]["requiredPt"][0] = 80; }},
-        {"set with seven", [](Json::Value& v) { v["simple_ceph_points"][0]["requiredPt"][6] = 65535; }},
-        {"measure unknown", [](Json::Value& v) { v["all_measurements"][0]["MeasureIndex"] = 4; }},
-        {"measure twice", [](Json::Value& v) { v["all_measurements"][1]["MeasureIndex"] = 1; }},
-        {"measure landmark unknown", [](Json::Value& v) { v["all_measurements"][0]["requiredPt"][2] = 39; }},
-        {"measure with nine", [](Json::Value& v) { v["all_measurements"][0]["requiredPt"][8] = 6; }},
-        {"three texts", [](Json::Value& v) { v["all_measurements"][0]["sample_default"].resize(3); }},
+        {"marker an array",
+         [](Json::Value& v) { v["all_ceph_points"][0]["cephPtLeft"] = Json::Value(Json::arrayValue); }},
+        {"set member a text", [](Json::Value& v) { v["simple_ceph_points"][0]["requiredPt"][0] = "41"; }},
+        {"set members an object",
+         [](Json::Value& v) { v["simple_ceph_points"][0]["requiredPt"] = Json::Value(Json::objectValue); }},
         {"norm a number", [](Json::Value& v) { v["all_measurements"][0]["sample_default"][2] = 82.0; }},
-        {"mode flags 4", [](Json::Value& v) { v["ceph_meth_points_full"][0]["measure_type"] = 4; }},
-        {"list landmark twice", [](Json::Value& v) { v["ceph_meth_points_full"][1]["point_index"] = 6; }},
-        {"method type twice", [](Json::Value& v) { v["all_default_ceph_methods"][1]["MethodType"] = 4; }},
-        {"method measure unknown",
-         [](Json::Value& v) { v["all_default_ceph_methods"][0]["MeasureIdx"][0] = 4; }},
         {"method measures a text",
          [](Json::Value& v) { v["all_default_ceph_methods"][0]["MeasureIdx"] = "1"; }},
         {"index beyond int",
@@ -274,6 +262,243 @@ TEST(ServerDefinitions, BadRepliesAreRefusedWhole) {
         Json::Value reply;
         EXPECT_FALSE(CloudParseJson(text.data(), cut, reply)) << cut;
     }
+}
+
+TEST(ServerDefinitions, RepliesTheLoaderAcceptsLoadAsTheyRead) {
+    UseFreshDataFolder("definitions-accepted");
+    QString good;
+    {
+        CCephEngine engine;
+        ASSERT_EQ(engine.LoadServerDefinitions(ParseDocument(kReply)), 0);
+        good = Catalogues(engine);
+    }
+    const auto element = [](const char* text) { return ParseDocument(text); };
+
+    struct Case {
+        const char* what;
+        std::function<void(Json::Value&)> change;
+        std::function<void(CCephEngine&)> check; // null: the catalogues are those of the plain reply
+    };
+    const Case cases[] = {
+        {"landmark element for index 24",
+         [&](Json::Value& v) {
+             v["all_ceph_points"].append(element(
+                 R"({"ptMainIndex": 24, "cephPtLeft": {"x": 1, "y": 2}, "cephPtRight": {"x": 3, "y": 4},
+                     "part_type": 2, "point_name": "Q"})"));
+         },
+         nullptr},
+        {"landmark elements for indexes -1 and 80",
+         [&](Json::Value& v) {
+             v["all_ceph_points"].append(element(R"({"ptMainIndex": -1, "point_name": "Q"})"));
+             v["all_ceph_points"].append(element(R"({"ptMainIndex": 80, "point_name": "R"})"));
+         },
+         nullptr},
+        {"unknown measurement",
+         [&](Json::Value& v) {
+             v["all_measurements"].append(
+                 element(R"({"MeasureIndex": 4, "requiredPt": [6], "sample_default": ["X", "", "1", "1"]})"));
+         },
+         nullptr},
+        {"part type 64", [](Json::Value& v) { v["all_ceph_points"][0]["part_type"] = 64; },
+         [](CCephEngine& e) { EXPECT_EQ(Point(e, 6).part_type, 64); }},
+        {"part type -1", [](Json::Value& v) { v["all_ceph_points"][0]["part_type"] = -1; },
+         [](CCephEngine& e) { EXPECT_EQ(Point(e, 6).part_type, -1); }},
+        {"repeated method type",
+         [&](Json::Value& v) {
+             v["all_default_ceph_methods"].append(element(R"({"MethodType": 4, "MeasureIdx": [0]})"));
+         },
+         [](CCephEngine& e) {
+             ASSERT_EQ(e.m_methods.size(), 3u);
+             EXPECT_EQ(e.m_methods[2].MethodName, "Steiner+Wits");
+             EXPECT_EQ(e.m_methods[2].methMeasure, std::vector<int>{0});
+             EXPECT_EQ(e.FindMethod("Steiner+Wits")->methMeasure, std::vector<int>{1}); // the first
+         }},
+        {"method listing an unknown measurement",
+         [](Json::Value& v) { v["all_default_ceph_methods"][0]["MeasureIdx"].append(4); },
+         [](CCephEngine& e) {
+             ASSERT_NE(e.FindMethod("Steiner+Wits"), nullptr);
+             EXPECT_EQ(e.FindMethod("Steiner+Wits")->methMeasure, (std::vector<int>{1, 4}));
+         }},
+        {"landmark members missing",
+         [](Json::Value& v) {
+             for (const char* member : {"cephPtLeft", "part_type", "point_name"})
+                 v["all_ceph_points"][2].removeMember(member);
+         },
+         [](CCephEngine& e) {
+             const ceph_point_def& a = Point(e, 40);
+             EXPECT_EQ(a.cephPtLeft, CZevraPoint(0, 0));
+             EXPECT_EQ(a.cephPtRight, CZevraPoint(32, 33));
+             EXPECT_EQ(a.part_type, 0);
+             EXPECT_EQ(a.point_name, "");
+             EXPECT_EQ(e.GetPointIndexByName("A"), kNoPointIndex);
+         }},
+        {"landmark without its index is landmark 0",
+         [](Json::Value& v) { v["all_ceph_points"][2].removeMember("ptMainIndex"); },
+         [](CCephEngine& e) {
+             EXPECT_EQ(Point(e, 0).point_name, "A");
+             EXPECT_EQ(Point(e, 0).part_type, 1);
+             EXPECT_EQ(Point(e, 40).point_name, "");
+         }},
+        {"measurement members missing",
+         [](Json::Value& v) {
+             v["all_measurements"][0].removeMember("requiredPt");
+             v["all_measurements"][1].removeMember("sample_default");
+             v["all_measurements"][1]["requiredPt"] = Json::Value(Json::arrayValue);
+         },
+         [](CCephEngine& e) {
+             std::vector<int> required;
+             ASSERT_TRUE(e.GetMeasureRequiredPoints(1, required));
+             EXPECT_TRUE(required.empty());
+             QString name = "stale";
+             ASSERT_TRUE(e.GetMeasureName(0, name));
+             EXPECT_EQ(name, "");
+         }},
+        {"norm texts cut short", [](Json::Value& v) { v["all_measurements"][0]["sample_default"].resize(1); },
+         [](CCephEngine& e) {
+             QString name;
+             ASSERT_TRUE(e.GetMeasureName(1, name));
+             EXPECT_EQ(name, "SNA");
+             for (const ceph_measure_def& m : e.m_measures)
+                 if (m.MeasureIndex == 1) {
+                     EXPECT_EQ(m.cells[2], "");
+                     EXPECT_EQ(m.cells[3], "");
+                 }
+         }},
+        {"measurement with nine landmarks",
+         [](Json::Value& v) {
+             Json::Value& entries = v["all_measurements"][1]["requiredPt"];
+             entries = Json::Value(Json::arrayValue);
+             for (int i : {7, 26, 6, 40, 41, 42, 2, 3, 4})
+                 entries.append(i);
+         },
+         [](CCephEngine& e) {
+             std::vector<int> required;
+             ASSERT_TRUE(e.GetMeasureRequiredPoints(0, required));
+             EXPECT_EQ(required, (std::vector<int>{7, 26, 6, 40, 41, 42, 2, 3}));
+         }},
+        {"measurement on landmarks outside the catalogue",
+         [](Json::Value& v) { v["all_measurements"][1]["requiredPt"][1] = 39; },
+         [](CCephEngine& e) {
+             std::vector<int> required;
+             ASSERT_TRUE(e.GetMeasureRequiredPoints(0, required));
+             EXPECT_EQ(required, (std::vector<int>{7, 39}));
+         }},
+        {"measurement twice: the later element holds",
+         [&](Json::Value& v) {
+             v["all_measurements"].append(element(
+                 R"({"MeasureIndex": 1, "requiredPt": [6, 7], "sample_default": ["SNA2", "", "80.0", "2.0"]})"));
+         },
+         [](CCephEngine& e) {
+             QString name;
+             ASSERT_TRUE(e.GetMeasureName(1, name));
+             EXPECT_EQ(name, "SNA2");
+         }},
+        {"dependency set of eight, one without members, one outside the catalogue",
+         [&](Json::Value& v) {
+             v["simple_ceph_points"][0]["requiredPt"] = element("[41, 42, 6, 7, 26, 2, 3, 4]");
+             v["simple_ceph_points"].append(element(R"({"simplePtIdx": 6})"));
+             v["simple_ceph_points"].append(element(R"({"simplePtIdx": 99, "requiredPt": [100]})"));
+         },
+         [](CCephEngine& e) {
+             std::vector<int> members;
+             ASSERT_TRUE(e.GetDependencySet(40, members));
+             EXPECT_EQ(members, (std::vector<int>{41, 42, 6, 7, 26, 2}));
+             members.clear();
+             EXPECT_TRUE(e.GetDependencySet(6, members));
+             EXPECT_TRUE(members.empty());
+             EXPECT_TRUE(e.GetDependencySet(99, members));
+             EXPECT_EQ(members, std::vector<int>{100});
+         }},
+        {"empty and repeated keys, a landmark twice",
+         [&](Json::Value& v) {
+             v["all_ceph_points"][1]["point_name"] = "S";
+             v["all_ceph_points"][2]["point_name"] = "";
+             v["all_ceph_points"].append(element(R"({"ptMainIndex": 6, "part_type": 4, "point_name": "S"})"));
+         },
+         [](CCephEngine& e) {
+             EXPECT_EQ(Point(e, 6).part_type, 4); // the later element holds
+             EXPECT_EQ(Point(e, 6).cephPtLeft, CZevraPoint(0, 0));
+             EXPECT_EQ(Point(e, 7).point_name, "S");
+             EXPECT_EQ(Point(e, 40).point_name, "");
+             // The key finds one of the two landmarks that hold it, the one the catalogue lists first.
+             const int found = e.GetPointIndexByName("S");
+             EXPECT_TRUE(found == 6 || found == 7) << found;
+         }},
+        {"landmark list with unknown, repeated and unusual entries",
+         [&](Json::Value& v) {
+             v["ceph_meth_points_full"].append(element(R"({"point_index": 99, "measure_type": 4})"));
+             v["ceph_meth_points_full"].append(element(R"({"point_index": 6})"));
+         },
+         [](CCephEngine& e) {
+             ASSERT_EQ(e.m_methodPoints.size(), 8u);
+             EXPECT_EQ(e.m_methodPoints[6], (ceph_method_point{99, 4}));
+             EXPECT_EQ(e.m_methodPoints[7], (ceph_method_point{6, 0}));
+             // Steiner+Wits asks for S, N and A's set members, each entry of S included.
+             const std::vector<ceph_method_point> steiner{{6, 3},  {7, 3},  {26, 0}, {40, 3},
+                                                          {41, 3}, {42, 3}, {99, 4}, {6, 3}};
+             EXPECT_EQ(e.FindMethod("Steiner+Wits")->methPoint, steiner);
+         }},
+        {"method without its measurement list",
+         [](Json::Value& v) { v["all_default_ceph_methods"][3].removeMember("MeasureIdx"); },
+         [](CCephEngine& e) {
+             ASSERT_NE(e.FindMethod("Downs"), nullptr);
+             EXPECT_TRUE(e.FindMethod("Downs")->methMeasure.empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json::Value reply = ParseDocument(kReply);
+        c.change(reply);
+        CCephEngine engine; // built-in catalogues, as at sign-in
+        Recorder().Clear();
+        ASSERT_EQ(engine.LoadServerDefinitions(reply), 0);
+        EXPECT_EQ(Recorder().Messages(),
+                  QStringList{"The ceph method isn't supported, the method type is 0x00000003!"});
+        if (c.check)
+            c.check(engine);
+        else
+            EXPECT_EQ(Catalogues(engine), good);
+    }
+}
+
+TEST(ServerDefinitions, ListsOfAnySizeAreReadUpToWhatTheCataloguesCanUse) {
+    UseFreshDataFolder("definitions-bounded");
+    CCephEngine engine;
+    Json::Value reply = ParseDocument(kReply);
+    Json::Value& points = reply["all_ceph_points"];
+    for (int i = 0; i < 5000; ++i) {
+        Json::Value extra(Json::objectValue);
+        extra["ptMainIndex"] = 7;
+        extra["point_name"] = "N" + std::to_string(i);
+        points.append(extra);
+    }
+    Json::Value& list = reply["ceph_meth_points_full"];
+    Json::Value& sets = reply["simple_ceph_points"];
+    for (int i = 0; i < 20000; ++i) {
+        Json::Value entry(Json::objectValue);
+        entry["point_index"] = i % 80;
+        entry["measure_type"] = 3;
+        list.append(entry);
+        Json::Value set(Json::objectValue);
+        set["simplePtIdx"] = i;
+        sets.append(set);
+    }
+    Json::Value& methods = reply["all_default_ceph_methods"];
+    Json::Value& measures = methods[3]["MeasureIdx"];
+    for (int i = 0; i < 5000; ++i)
+        measures.append(i % 2);
+    for (int i = 0; i < 100; ++i)
+        methods.append(methods[3]);
+
+    Recorder().Clear();
+    ASSERT_EQ(engine.LoadServerDefinitions(reply), 0);
+    // The first elements of each list are taken, the rest passed over.
+    EXPECT_EQ(Point(engine, 7).point_name, QStringLiteral("N252"));
+    EXPECT_EQ(engine.m_methodPoints.size(), 256u);
+    EXPECT_EQ(engine.m_dependencySets.size(), 256u);
+    ASSERT_FALSE(engine.m_methods.empty());
+    EXPECT_LE(engine.m_methods.size(), 64u);
+    EXPECT_EQ(engine.m_methods.back().methMeasure.size(), 1024u);
 }
 
 TEST(ServerDefinitions, EncipheredRepliesReadAsPlainOnes) {
