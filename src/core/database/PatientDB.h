@@ -75,11 +75,13 @@ public:
     int DeleteProcess(const CPatientProcess* process);
     int DeleteProcessByName(const CPatientProcess* process);
 
-    // Schema upgrade of an open "patients.db". Each step runs all or nothing; 0 when every step
-    // ran, -1 (after a message) when one failed, -1 without one for versions out of range.
+    // Schema upgrade of an open "patients.db". Each step runs all or nothing and finishes what an
+    // earlier run of it left half done; 0 when every step ran, -1 (after a message) when one
+    // failed, -1 without one for versions out of range.
     int UpgradeDB(int from, int to);
-    // Repairs several settings rows, then upgrades an old file to the current version; -1 when
-    // the version cannot be read or a step failed.
+    // Repairs several settings rows, then upgrades an old file to the current version; -1 only
+    // when the version cannot be read. After a failed step the file stays at the version it
+    // reached and is used as it is.
     int CheckVersionAndUpgrade();
     // Cuts stored full paths of images and point files to file names.
     void ConvertStoredPathsToNames();
@@ -127,6 +129,7 @@ private:
     int InsertProcessRow(const CPatientProcess& process);
     int CreateTables(const char* const* statements, const CDbMessage* const* messages, int count);
     bool RunUpgradeStep(int version);
+    bool HasColumn(const char* table, const char* column, bool& present);
     bool ConvertPaths();
     int AppendPatients(std::vector<CPatient>* found);
     void RepairSettingsRows();

@@ -12,19 +12,30 @@
 
 namespace {
 
-// The statements of each step, by the version the step upgrades from. Every step ends by writing
+// One upgrade step: the column it adds, if any, then its statements. Every step ends by writing
 // its target version, so a file is always at the version of the last step that ran to its end.
-const char* const kUpgradeSteps[] = {
-    "",
-    "ALTER TABLE AppConfigure ADD COLUMN BackupPeriod INTEGER; UPDATE AppConfigure SET BackupPeriod = "
-    "1;UPDATE AppConfigure SET DBVersion = 2 ",
+struct upgrade_step {
+    const char* table = nullptr; // of the added column; null when the step adds none
+    const char* column = nullptr;
+    const char* addColumn = nullptr;
+    const char* statements = "";
+};
+
+// The steps by the version they upgrade from.
+const upgrade_step kUpgradeSteps[] = {
+    {},
+    {"AppConfigure", "BackupPeriod", "ALTER TABLE AppConfigure ADD COLUMN BackupPeriod INTEGER",
+     "UPDATE AppConfigure SET BackupPeriod = 1;UPDATE AppConfigure SET DBVersion = 2 "},
     // Older files stored the gender as the Chinese word.
-    "UPDATE PatientName SET PatientGender='0' WHERE PatientGender='男';"
-    "UPDATE PatientName SET PatientGender='1' WHERE PatientGender='女';"
-    "UPDATE AppConfigure SET DBVersion = 3",
-    "ALTER TABLE PatientName ADD COLUMN PatientClinic TEXT DEFAULT ''; UPDATE AppConfigure SET DBVersion = 4",
-    "ALTER TABLE PatientName ADD COLUMN LastTime TEXT DEFAULT '2018-10-1 10:00:00'; UPDATE AppConfigure SET "
-    "DBVersion = 5",
+    {nullptr, nullptr, nullptr,
+     "UPDATE PatientName SET PatientGender='0' WHERE PatientGender='男';"
+     "UPDATE PatientName SET PatientGender='1' WHERE PatientGender='女';"
+     "UPDATE AppConfigure SET DBVersion = 3"},
+    {"PatientName", "PatientClinic", "ALTER TABLE PatientName ADD COLUMN PatientClinic TEXT DEFAULT ''",
+     "UPDATE AppConfigure SET DBVersion = 4"},
+    {"PatientName", "LastTime",
+     "ALTER TABLE PatientName ADD COLUMN LastTime TEXT DEFAULT '2018-10-1 10:00:00'",
+     "UPDATE AppConfigure SET DBVersion = 5"},
 };
 constexpr int kStepCount = static_cast<int>(std::size(kUpgradeSteps));
 
@@ -64,14 +75,33 @@ int CPatientDB::UpgradeDB(int from, int to) {
 }
 
 bool CPatientDB::RunUpgradeStep(int version) {
+    const upgrade_step& step = kUpgradeSteps[version];
     CSqlTransaction transaction(*this);
-    if (!transaction.Begin() || !Exec(kUpgradeSteps[version]))
+    if (!transaction.Begin())
+        return false;
+    // A program that stopped inside the step (older ones ran it statement by statement) may have
+    // added the column already: then it counts as added.
+    if (step.column) {
+        bool present = false;
+        if (!HasColumn(step.table, step.column, present) || (!present && !Exec(step.addColumn)))
+            return false;
+    }
+    if (!Exec(step.statements))
         return false;
     // Leaving the last version with full paths: the stored paths become file names in the same
     // step, so a file is never at a later version with paths left unconverted.
     if (version == kLastVersionWithFullPaths && !ConvertPaths())
         return false;
     return transaction.Commit();
+}
+
+bool CPatientDB::HasColumn(const char* table, const char* column, bool& present) {
+    if (!GetTable(std::string("SELECT count(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                  {TextParam(QString::fromLatin1(table)), TextParam(QString::fromLatin1(column))}))
+        return false;
+    present = GetRowCount() > 0 && CellInt(GetValue(0, 0)) > 0;
+    FreeTable();
+    return true;
 }
 
 int CPatientDB::CheckVersionAndUpgrade() {
@@ -82,7 +112,15 @@ int CPatientDB::CheckVersionAndUpgrade() {
     // No settings row yet, or a file of a later program: nothing to upgrade.
     if (version == 0 || version >= m_nCurrentVersion)
         return 0;
-    return UpgradeDB(version, m_nCurrentVersion) < 0 ? -1 : 0;
+    // A step that failed has said so and left the file at the version of the last step that ran
+    // to its end; the program goes on with the file as it is, and the next check starts again
+    // from there. Its stored paths are file names all the same, as the program reads them.
+    if (UpgradeDB(version, m_nCurrentVersion) < 0) {
+        const int reached = GetDBVersion();
+        if (reached > 0 && reached <= kLastVersionWithFullPaths)
+            ConvertStoredPathsToNames();
+    }
+    return 0;
 }
 
 void CPatientDB::RepairSettingsRows() {

@@ -96,22 +96,33 @@ QString Dump(const QString& path) {
 TEST(PatientDBUpgrade, OldFilesReachTheCurrentVersion) {
     struct Case {
         int version;
+        QString stoppedInside; // what a run of the version's step did before it stopped
         QString genders;
         QString paths;
         QString backup;
         QString clinic;
     };
     const QString names = "ceph.jpg|ceph.pt\nscan.png|\na.jpg|b.pt\norphan.bmp|";
+    const QString addBackup = "ALTER TABLE AppConfigure ADD COLUMN BackupPeriod INTEGER;";
     const Case cases[] = {
-        {1, "0,1,unknown", names, "1", ""},
-        {2, "0,1,unknown", names, "2", ""},
-        {3, "0,1,unknown", names, "2", ""},
+        {1, "", "0,1,unknown", names, "1", ""},
+        {2, "", "0,1,unknown", names, "2", ""},
+        {3, "", "0,1,unknown", names, "2", ""},
         // A file of version 4 already stores names: what it holds stays as it is.
-        {4, "0,1,unknown", "ceph.jpg|ceph.pt\nscan.png|\na.jpg|b.pt\nE:\\old\\orphan.bmp|", "2", "North"},
+        {4, "", "0,1,unknown", "ceph.jpg|ceph.pt\nscan.png|\na.jpg|b.pt\nE:\\old\\orphan.bmp|", "2", "North"},
+        // Files a run stopped inside a step: the step finishes, an added column counts as added.
+        {1, addBackup, "0,1,unknown", names, "1", ""},
+        {1, addBackup + "UPDATE AppConfigure SET BackupPeriod = 1;", "0,1,unknown", names, "1", ""},
+        {2, "UPDATE PatientName SET PatientGender='0' WHERE PatientGender='男';", "0,1,unknown", names, "2",
+         ""},
+        {3, "ALTER TABLE PatientName ADD COLUMN PatientClinic TEXT DEFAULT '';", "0,1,unknown", names, "2",
+         ""},
+        {4, "ALTER TABLE PatientName ADD COLUMN LastTime TEXT DEFAULT '2018-10-1 10:00:00';", "0,1,unknown",
+         "ceph.jpg|ceph.pt\nscan.png|\na.jpg|b.pt\nE:\\old\\orphan.bmp|", "2", "North"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.version);
-        const QString path = MakeOldFile("upgrade", OldFileSql(c.version));
+        SCOPED_TRACE(QString("%1 %2").arg(c.version).arg(c.stoppedInside).toStdString());
+        const QString path = MakeOldFile("upgrade", OldFileSql(c.version) + c.stoppedInside);
         theApp.m_config.PatientsDir = path.left(path.size() - QString("patients.db").size());
         theApp.m_config.DBVersion = 0;
         Recorder().Clear();
@@ -153,37 +164,65 @@ TEST(PatientDBUpgrade, OldFilesReachTheCurrentVersion) {
         ASSERT_TRUE(SetupPatientDataBase(db));
         EXPECT_EQ(ReadFileBytes(path), upgraded);
     }
+
+    // An old file without its patient table: the open makes the table in its current form, and
+    // the steps that would add its columns count them as added.
+    const QString path = MakeOldFile("upgrade-no-patients", OldFileSql(1) + "DROP TABLE PatientName;");
+    theApp.m_config.PatientsDir = path.left(path.size() - QString("patients.db").size());
+    Recorder().Clear();
+    CPatientDB db;
+    ASSERT_TRUE(SetupPatientDataBase(db));
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+    EXPECT_EQ(SqliteCli(path, "SELECT DBVersion, BackupPeriod FROM AppConfigure;"), "5|1");
+    EXPECT_EQ(ColumnNames(path, "PatientName"), kCurrentPatientColumns);
 }
 
-TEST(PatientDBUpgrade, AFailedStepLeavesTheFileAtItsVersionAndIsReported) {
+TEST(PatientDBUpgrade, AFailedStepIsReportedAndTheFileIsUsedAtTheVersionItReached) {
+    const QString fullPath = "D:\\Data\\张三\\Initial\\ceph.jpg";
+    const QString conversionRefused = "Update patient progress table failed! Error code: no conversion";
     struct Case {
         const char* what;
         int version;
         QString breaker; // statements that make one step fail
-        QString message;
+        QStringList messages;
         int stoppedAt;
         QString genders;
         QString image;
     };
     const Case cases[] = {
-        {"column already there", 3, "ALTER TABLE PatientName ADD COLUMN PatientClinic TEXT;",
-         "Update database version 3 failed! Error code: duplicate column name: PatientClinic", 3,
-         "0,1,unknown", "D:\\Data\\张三\\Initial\\ceph.jpg"},
-        {"second step refused", 1,
+        // The paths become names all the same: the program reads names.
+        {"second step refused",
+         1,
          "CREATE TRIGGER stop BEFORE UPDATE OF DBVersion ON AppConfigure WHEN NEW.DBVersion = 3 "
          "BEGIN SELECT RAISE(ABORT, 'stopped at 3'); END;",
-         "Update database version 2 failed! Error code: stopped at 3", 2, "男,女,unknown",
-         "D:\\Data\\张三\\Initial\\ceph.jpg"},
-        {"first step refused", 1,
+         {"Update database version 2 failed! Error code: stopped at 3"},
+         2,
+         "男,女,unknown",
+         "ceph.jpg"},
+        {"first step refused",
+         1,
          "CREATE TRIGGER stop BEFORE UPDATE OF DBVersion ON AppConfigure WHEN NEW.DBVersion = 2 "
          "BEGIN SELECT RAISE(ABORT, 'stopped at 2'); END;",
-         "Update database version 1 failed! Error code: stopped at 2", 1, "男,女,unknown",
-         "D:\\Data\\张三\\Initial\\ceph.jpg"},
-        {"path conversion refused", 2,
+         {"Update database version 1 failed! Error code: stopped at 2"},
+         1,
+         "男,女,unknown",
+         "ceph.jpg"},
+        {"column step refused",
+         3,
+         "CREATE TRIGGER stop BEFORE UPDATE OF DBVersion ON AppConfigure WHEN NEW.DBVersion = 4 "
+         "BEGIN SELECT RAISE(ABORT, 'stopped at 4'); END;",
+         {"Update database version 3 failed! Error code: stopped at 4"},
+         3,
+         "0,1,unknown",
+         "ceph.jpg"},
+        {"path conversion refused",
+         2,
          "CREATE TRIGGER stop BEFORE UPDATE OF ImagePath ON PatientProcess WHEN NEW.ImagePath = 'scan.png' "
          "BEGIN SELECT RAISE(ABORT, 'no conversion'); END;",
-         "Update database version 3 failed! Error code: no conversion", 3, "0,1,unknown",
-         "D:\\Data\\张三\\Initial\\ceph.jpg"},
+         {"Update database version 3 failed! Error code: no conversion", conversionRefused},
+         3,
+         "0,1,unknown",
+         fullPath},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,8 +230,8 @@ TEST(PatientDBUpgrade, AFailedStepLeavesTheFileAtItsVersionAndIsReported) {
         Recorder().Clear();
         CPatientDB db;
         ASSERT_EQ(db.OpenPatientDB(path), 0);
-        EXPECT_EQ(db.CheckVersionAndUpgrade(), -1);
-        EXPECT_EQ(Recorder().Messages(), QStringList{c.message});
+        EXPECT_EQ(db.CheckVersionAndUpgrade(), 0);
+        EXPECT_EQ(Recorder().Messages(), c.messages);
         EXPECT_EQ(db.GetDBVersion(), c.stoppedAt);
         db.ClosePatientDB();
         const QString stopped = Dump(path);
@@ -204,29 +243,30 @@ TEST(PatientDBUpgrade, AFailedStepLeavesTheFileAtItsVersionAndIsReported) {
         EXPECT_EQ(SqliteCli(path, "SELECT count(*) FROM pragma_table_info('AppConfigure') WHERE name = "
                                   "'BackupPeriod';"),
                   c.stoppedAt >= 2 ? "1" : "0");
-        if (c.stoppedAt == 3 && QString(c.what) != "column already there") {
+        if (c.stoppedAt == 3) {
             EXPECT_EQ(ColumnNames(path, "PatientName").count(','), 8);
         }
 
-        // The start-up refuses the file and leaves it as the failed step left it.
+        // The start goes on with the file as it is, its settings read at the version it holds.
         theApp.m_config.PatientsDir = path.left(path.size() - QString("patients.db").size());
+        theApp.m_config.DBVersion = 0;
         Recorder().Clear();
-        EXPECT_FALSE(SetupPatientDataBase(db));
-        EXPECT_EQ(Recorder().Messages(), (QStringList{c.message, "Failed to update patient data base!"}));
+        ASSERT_TRUE(SetupPatientDataBase(db));
+        EXPECT_EQ(Recorder().Messages(), c.messages);
         EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(theApp.m_config.DBVersion, c.stoppedAt);
+        EXPECT_EQ(theApp.m_config.WaterMarkString, "Mark");
         EXPECT_EQ(Dump(path), stopped);
 
         // Once the obstacle is gone the next start goes on from the stored version.
-        if (QString(c.what) != "column already there") {
-            SqliteCli(path, "DROP TRIGGER stop;");
-            Recorder().Clear();
-            ASSERT_TRUE(SetupPatientDataBase(db));
-            EXPECT_TRUE(Recorder().Messages().isEmpty());
-            EXPECT_EQ(SqliteCli(path, "SELECT DBVersion FROM AppConfigure;"), "5");
-            EXPECT_EQ(SqliteCli(path, "SELECT group_concat(PatientGender) FROM PatientName;"), "0,1,unknown");
-            EXPECT_EQ(SqliteCli(path, "SELECT group_concat(ImagePath) FROM PatientProcess;"),
-                      "ceph.jpg,scan.png,a.jpg,orphan.bmp");
-        }
+        SqliteCli(path, "DROP TRIGGER stop;");
+        Recorder().Clear();
+        ASSERT_TRUE(SetupPatientDataBase(db));
+        EXPECT_TRUE(Recorder().Messages().isEmpty());
+        EXPECT_EQ(SqliteCli(path, "SELECT DBVersion FROM AppConfigure;"), "5");
+        EXPECT_EQ(SqliteCli(path, "SELECT group_concat(PatientGender) FROM PatientName;"), "0,1,unknown");
+        EXPECT_EQ(SqliteCli(path, "SELECT group_concat(ImagePath) FROM PatientProcess;"),
+                  "ceph.jpg,scan.png,a.jpg,orphan.bmp");
     }
 }
 
