@@ -9,17 +9,10 @@
 
 namespace {
 
-// A search term as a GLOB pattern that finds it anywhere in the text, its own "*", "?" and "["
-// matched as the characters they are.
+// A search term as a GLOB pattern that finds it anywhere in the text. Its own "*", "?" and "["
+// keep their meaning as wildcards; the term is bound, never part of the statement.
 QString ContainsPattern(const QString& term) {
-    QString pattern = QStringLiteral("*");
-    for (const QChar ch : term) {
-        if (ch == QLatin1Char('*') || ch == QLatin1Char('?') || ch == QLatin1Char('['))
-            pattern += QLatin1Char('[') + ch + QLatin1Char(']');
-        else
-            pattern += ch;
-    }
-    return pattern + QLatin1Char('*');
+    return QLatin1Char('*') + term + QLatin1Char('*');
 }
 
 // The WHERE clause of a patient search with its bound terms appended to `params`. Without a term

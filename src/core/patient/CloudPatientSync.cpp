@@ -46,14 +46,10 @@ QString DownloadFailed(const QString& patient, const QString& what, const QStrin
 // The first local patient whose name is exactly `name`.
 bool FindLocal(CPatientDB& db, const QString& name, CPatient& found) {
     std::vector<CPatient> patients;
-    db.SearchPatients(name, QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), &patients);
-    for (const CPatient& patient : patients) {
-        if (patient.PatientName == name) {
-            found = patient;
-            return true;
-        }
-    }
-    return false;
+    if (db.FindPatientsByName(name, &patients) <= 0)
+        return false;
+    found = patients.front();
+    return true;
 }
 
 // Fetches one file of a progress into its staging folder; false with the error text.

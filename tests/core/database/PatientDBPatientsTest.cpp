@@ -48,6 +48,14 @@ QList<int> Indexes(const std::vector<CPatientProcess>& processes) {
     return indexes;
 }
 
+// A search term that finds the text as it stands: its wildcard characters each as a set of one.
+QString Literally(const QString& text) {
+    QString term;
+    for (const QChar ch : text)
+        term += ch == '*' || ch == '?' || ch == '[' ? QStringLiteral("[%1]").arg(ch) : QString(ch);
+    return term;
+}
+
 // A fresh "patients.db" opened on `db`.
 QString OpenFresh(CPatientDB& db, const QString& name) {
     const QString path = MakeTestFolder(name) + "/patients.db";
@@ -98,7 +106,7 @@ TEST(PatientDBPatients, IdsAreTheLargestStoredPlusOne) {
     EXPECT_TRUE(Recorder().Messages().isEmpty());
 }
 
-TEST(PatientDBPatients, SearchFindsTermsAnywhereCaseSensitiveAndLiterally) {
+TEST(PatientDBPatients, SearchFindsTermsAnywhereCaseSensitiveWithTheirWildcards) {
     CPatientDB db;
     OpenFresh(db, "search");
     const CPatient rows[] = {
@@ -127,13 +135,18 @@ TEST(PatientDBPatients, SearchFindsTermsAnywhereCaseSensitiveAndLiterally) {
         {"", "", "", "North", {"al", "Beta al", "a l"}},
         {" ", "", "", "", {"Beta al", "a l", "50% *off* [x]? 'q'"}},
         {"*", "*", "*", "*", all}, // a lone "*" asks for every value
-        {"?", "", "", "", {"50% *off* [x]? 'q'"}},
-        {"", "", "", "?", {"50% *off* [x]? 'q'"}},
+        // "*", "?" and "[" are wildcards: any text, any one character, one character of a set.
+        {"?", "", "", "", all},
+        {"", "", "", "?", {"al", "alpha", "Beta al", "a l", "50% *off* [x]? 'q'"}},
         {"*off*", "", "", "", {"50% *off* [x]? 'q'"}},
-        {"[x]", "", "[", "", {"50% *off* [x]? 'q'"}},
-        {"a*", "", "", "", {}},
-        {"a?", "", "", "", {}},
-        {"[ab]", "", "", "", {}},
+        {"a*a", "", "", "", {"alpha", "Beta al"}},
+        {"a?", "", "", "", {"al", "alpha", "Beta al", "a l"}},
+        {"l?h", "", "", "", {"alpha"}},
+        {"[ab]", "", "", "", {"al", "alpha", "Beta al", "a l"}},
+        {"[A-Z]", "", "", "", {"Beta al", "AL"}},
+        {"[x]", "", "", "", {"50% *off* [x]? 'q'"}},
+        {"", "", "[[]", "", {"50% *off* [x]? 'q'"}}, // a "[" itself
+        {"", "", "[", "", {}},                       // an open set matches nothing
         {"%", "", "", "", {"50% *off* [x]? 'q'"}},
         {"_", "", "", "", {}},
         {"'q'", "", "", "", {"50% *off* [x]? 'q'"}},
@@ -202,12 +215,15 @@ TEST(PatientDBPatients, CountAndPagesAreSlicesOfTheSameSearch) {
         {{"*", "*", "*", "*"}, 23},
         {{"a", "", "", ""}, 20},
         {{"*", "", "", ""}, 23},
-        {{"a*", "", "", ""}, 5},
-        {{"?", "", "", ""}, 3},
-        {{"[", "", "", ""}, 3},
-        {{"a?*", "", "", ""}, 1},
+        {{"a*", "", "", ""}, 20},
+        {{"?", "", "", ""}, 23},
+        {{"[", "", "", ""}, 0},
+        {{"a?*", "", "", ""}, 20},
+        {{"a[*]", "", "", ""}, 5}, // a wildcard character itself, through a set
+        {{"[[]", "", "", ""}, 3},
         {{"a", "2001", "", ""}, 9},
-        {{"", "", "[A]", "?"}, 11},
+        {{"", "", "[A]", "?"}, 15},
+        {{"", "", "[A]", "[?]"}, 11},
         {{"", "", "*", "South"}, 6}, // a lone "*" filters nothing,
         {{"", "", "", "north"}, 0},
     };
@@ -237,8 +253,8 @@ TEST(PatientDBPatients, CountAndPagesAreSlicesOfTheSameSearch) {
 
     // A page is appended behind what the vector holds; negative bounds read nothing.
     std::vector<CPatient> found;
-    ASSERT_EQ(db.SearchPatientsPage({"a*", "", "", ""}, 0, 2, &found), 2);
-    ASSERT_EQ(db.SearchPatientsPage({"a*", "", "", ""}, 4, 10, &found), 1);
+    ASSERT_EQ(db.SearchPatientsPage({"a[*]", "", "", ""}, 0, 2, &found), 2);
+    ASSERT_EQ(db.SearchPatientsPage({"a[*]", "", "", ""}, 4, 10, &found), 1);
     EXPECT_EQ(Names(found), QStringList({"a*1", "a*b5", "a*23"}));
     EXPECT_EQ(found[0].PatientID, 100);
     EXPECT_EQ(db.SearchPatientsPage({}, -1, 10, &found), -1);
@@ -274,7 +290,8 @@ TEST(PatientDBPatients, AwkwardTextsRoundTripUnchanged) {
         EXPECT_EQ(found[0].PatientDoctor, text);
         EXPECT_EQ(found[0].PatientClinic, text);
         found.clear();
-        ASSERT_EQ(db.SearchPatients(text, text, text, text, &found), 1);
+        const QString term = Literally(text);
+        ASSERT_EQ(db.SearchPatients(term, term, term, term, &found), 1);
         EXPECT_EQ(found[0].PatientName, text);
         EXPECT_EQ(found[0].PatientBirthday, "2001-" + text);
 
@@ -297,7 +314,7 @@ TEST(PatientDBPatients, AwkwardTextsRoundTripUnchanged) {
         EXPECT_EQ(processes[0].PtPath, text + "'.pt");
         EXPECT_EQ(processes[1].ProcessName, text);
         found.clear();
-        ASSERT_EQ(db.SearchPatients(text + "'2", "", "", "", &found), 1);
+        ASSERT_EQ(db.SearchPatients(Literally(text + "'2"), "", "", "", &found), 1);
 
         // Deleting by name takes exactly the rows of that name.
         ASSERT_EQ(db.DeleteProcessByName(&processes[1]), 0);

@@ -263,7 +263,8 @@ TEST_F(CloudPatientSync, CrashAtAnyPointOfADownloadEndsWhollyOldOrWhollyNewAfter
     // whole, never left in part in the staging folder.
     theApp.m_config.PatientsDir = model;
     StorePatient(patient.PatientName, kProgresses, 77);
-    SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
     EXPECT_GT(ExpectEveryCrashEndsWholly(copies(QStringLiteral("sync-crash-over/")), download), 10);
 }
 
@@ -402,6 +403,33 @@ TEST(CloudUploadDecision, FollowsTheTable) {
     EXPECT_EQ(CloudLastPageOffset(60), 30);
     EXPECT_EQ(CloudLastPageOffset(45), 30);
     EXPECT_EQ(CloudLastPageOffset(0), 0);
+}
+
+TEST(CloudLocalStatus, ComparesWithTheLocalPatientOfExactlyThatName) {
+    const QString path = MakeTestFolder(QStringLiteral("sync-status")) + QStringLiteral("/patients.db");
+    CPatientDB db;
+    ASSERT_EQ(db.OpenPatientDB(path), 0);
+    // Names that a search term would take as patterns.
+    for (const char* name : {"a1", "a[1]", "ab"}) {
+        CPatient patient;
+        patient.PatientName = QString::fromLatin1(name);
+        patient.LastTime = QStringLiteral("2021-02-02 10:00:00");
+        ASSERT_EQ(db.InsertPatient(&patient), 0);
+    }
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {{"a[1]", "Sync"},
+                          {"a*", "Local don't exist"},
+                          {"a?", "Local don't exist"},
+                          {"[a]1", "Local don't exist"}};
+    for (const Case& c : cases) {
+        cloud_patient_info row;
+        row.name = QString::fromLatin1(c.name);
+        row.backup_time = QStringLiteral("2021-02-02 10:00:00");
+        EXPECT_EQ(CloudLocalStatus(db, row), QString::fromLatin1(c.expected)) << c.name;
+    }
 }
 
 TEST_F(CloudPatientSync, UploadAllAsksInPairsAndUploadsOnlyMissingOrOlderCopies) {
