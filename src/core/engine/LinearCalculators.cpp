@@ -1,7 +1,8 @@
 // The linear measurements, in millimetres: a length in image pixels divided by the ruler scale.
-// Signed lengths take their sign from comparing the ray along the reference line with the ray to
-// the landmark (the reference lines run from their first point to their second as written), or,
-// where a turned or mirrored film must not change it, from the face's own forward direction.
+// Signed lengths are positive ahead of their reference line, ahead being the face's own forward
+// direction (Porion -> Orbitale, or molars -> incisors along the occlusal line), so that a turned
+// or mirrored film keeps them; only the distances from the image's vertical through Subnasale
+// compare the ray along it with the ray to the landmark.
 #include "core/engine/MeasureCalculators.h"
 
 #include "core/engine/MeasureHelpers.h"
@@ -33,11 +34,6 @@ CZevraPoint FhFoot(MeasureInput& in, int p) {
     return in.Foot(in.At(p), in.At(kPorion), in.At(kOrbitale));
 }
 
-// The signed distance of landmark p from the FH perpendicular through landmark through.
-double FromFhPerpendicular(MeasureInput& in, int through, int p) {
-    return SignedLineDist(in, in.At(p), in.At(through), FhFoot(in, through));
-}
-
 // The distance of landmark p from the FH perpendicular through landmark through: positive when p
 // lies ahead of it.
 double AheadOfFhPerpendicular(MeasureInput& in, int through, int p) {
@@ -56,13 +52,13 @@ double FromSnVertical(MeasureInput& in, int p) {
 
 void CalcMeasure10(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kU1Tip), in.At(kAPoint), in.At(kPogonion));
+        return AheadOfLine(in, in.At(kU1Tip), in.At(kAPoint), in.At(kPogonion));
     });
 }
 
 void CalcMeasure13(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kL1Tip), in.At(kAPoint), in.At(kPogonion));
+        return AheadOfLine(in, in.At(kL1Tip), in.At(kAPoint), in.At(kPogonion));
     });
 }
 
@@ -80,13 +76,13 @@ void CalcMeasure24(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 
 void CalcMeasure26(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kLowerLip), in.At(kTipOfNose), in.At(kStPogonion));
+        return AheadOfLine(in, in.At(kLowerLip), in.At(kTipOfNose), in.At(kStPogonion));
     });
 }
 
 void CalcMeasure27(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kUpperLip), in.At(kTipOfNose), in.At(kStPogonion));
+        return AheadOfLine(in, in.At(kUpperLip), in.At(kTipOfNose), in.At(kStPogonion));
     });
 }
 
@@ -96,14 +92,16 @@ void CalcMeasure29(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
         const CZevraPoint f2 = OcclusalIncisor(in);
         const CZevraPoint aFoot = in.Foot(in.At(kAPoint), f1, f2);
         const CZevraPoint bFoot = in.Foot(in.At(kBPoint), f1, f2);
-        // Negative when the foot of B Point lies ahead of that of A Point.
+        // Negative when the foot of B Point lies ahead of that of A Point, the occlusal line running
+        // forward from the molars to the incisors.
         const double length = Distance(aFoot, bFoot);
-        return bFoot.x > aFoot.x ? -length : length;
+        const double ahead = (bFoot.x - aFoot.x) * (f2.x - f1.x) + (bFoot.y - aFoot.y) * (f2.y - f1.y);
+        return ahead > 0 ? -length : length;
     });
 }
 
 void CalcMeasure30(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
-    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kNasion, kAPoint); });
+    Measure(e, t, r, [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kNasion, kAPoint); });
 }
 
 void CalcMeasure31(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
@@ -119,7 +117,7 @@ void CalcMeasure33(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 }
 
 void CalcMeasure37(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
-    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kNasion, kPogonion); });
+    Measure(e, t, r, [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kNasion, kPogonion); });
 }
 
 void CalcMeasure38(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
@@ -278,12 +276,12 @@ void CalcMeasure105(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 
 void CalcMeasure106(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r,
-            [](MeasureInput& in, double) { return FromFhPerpendicular(in, kStGlabella, kSubnasale); });
+            [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kStGlabella, kSubnasale); });
 }
 
 void CalcMeasure107(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r,
-            [](MeasureInput& in, double) { return FromFhPerpendicular(in, kStGlabella, kStPogonion); });
+            [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kStGlabella, kStPogonion); });
 }
 
 void CalcMeasure108(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
@@ -384,7 +382,7 @@ void CalcMeasure134(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 
 void CalcMeasure137(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kStPogonion), in.At(kNasion), in.At(kBPoint));
+        return AheadOfLine(in, in.At(kStPogonion), in.At(kNasion), in.At(kBPoint));
     });
 }
 
