@@ -1,8 +1,7 @@
 // The linear measurements, in millimetres: a length in image pixels divided by the ruler scale.
 // Signed lengths are positive ahead of their reference line, ahead being the face's own forward
 // direction (Porion -> Orbitale, or molars -> incisors along the occlusal line), so that a turned
-// or mirrored film keeps them; only the distances from the image's vertical through Subnasale
-// compare the ray along it with the ray to the landmark.
+// or mirrored film keeps them.
 #include "core/engine/MeasureCalculators.h"
 
 #include "core/engine/MeasureHelpers.h"
@@ -22,13 +21,6 @@ void Measure(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* res
     in.Write(result, pixels / pixelsPerMm);
 }
 
-// The distance of p from the line a -> b, positive when the ray from a to b makes the greater
-// angle with the x axis than the ray from a to p.
-double SignedLineDist(MeasureInput& in, CZevraPoint p, CZevraPoint a, CZevraPoint b) {
-    const double length = in.LineDistance(p, a, b);
-    return in.Side(a, b, p) * length;
-}
-
 // The foot of landmark p on the FH plane.
 CZevraPoint FhFoot(MeasureInput& in, int p) {
     return in.Foot(in.At(p), in.At(kPorion), in.At(kOrbitale));
@@ -43,9 +35,10 @@ double AheadOfFhPerpendicular(MeasureInput& in, int through, int p) {
     return FhAhead(in, from, to) > 0 ? length : -length;
 }
 
-// The signed distance of landmark p from the vertical through Subnasale: positive ahead of it.
+// The distance of landmark p from the image's vertical through Subnasale: positive on the side of
+// it that the face looks to.
 double FromSnVertical(MeasureInput& in, int p) {
-    return SignedLineDist(in, in.At(p), in.At(kSubnasale), BelowSubnasale(in));
+    return AheadOfLine(in, in.At(p), in.At(kSubnasale), BelowSubnasale(in));
 }
 
 } // namespace

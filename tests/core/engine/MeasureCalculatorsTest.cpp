@@ -86,9 +86,6 @@ double Degrees(double radians) {
 // Rows measured against the image's own vertical through Subnasale, which does not follow the FH
 // plane: they change when the film is turned.
 const std::set<int> kImageVertical = {116, 117, 118, 120, 124, 125, 127, 128, 129, 130};
-// Rows signed by the side of the image's vertical through Subnasale that the landmark lies on, in
-// the image's x: a face looking left turns their sign.
-const std::set<int> kImageSigned = {116, 117, 118, 120};
 
 class MeasureCalculators : public ::testing::Test {
 protected:
@@ -191,7 +188,7 @@ TEST_F(MeasureCalculators, MovingOrScalingTheWholeTracingChangesNoValue) {
 
 // A film turned about its centre or about Sella and moved measures the same face: only the rows
 // on the image's vertical move. A mirrored film (the face looking left) measures the same face
-// too: every sign comes from the face's own directions, except on the image's vertical.
+// too, every measurement equal: signs come from the face's own directions.
 TEST_F(MeasureCalculators, TurningOrMirroringTheFilmKeepsTheFace) {
     struct Placement {
         const char* what;
@@ -238,11 +235,7 @@ TEST_F(MeasureCalculators, TurningOrMirroringTheFilmKeepsTheFace) {
                 const double is = after[i].result.value;
                 if (p.degrees != 0 && kImageVertical.count(measure))
                     continue;
-                if (p.mirrored && kImageSigned.count(measure)) {
-                    EXPECT_NEAR(is, -was, 1e-9);
-                } else {
-                    EXPECT_NEAR(is, was, 1e-9);
-                }
+                EXPECT_NEAR(is, was, 1e-9);
             }
         }
     }

@@ -66,17 +66,6 @@ def ang(p1, p2, p3, p4):
     return acos_deg((ux * wx + uy * wy) / math.sqrt(q))
 
 
-def ray_angle(o, p):
-    dx, dy = p[0] - o[0], p[1] - o[1]
-    return acos_deg(dx / math.sqrt(floored(dx * dx + dy * dy)))
-
-
-def cr(o, r, x):
-    """+1 when the ray o->r makes the strictly greater angle with the x axis than o->x."""
-    apart(o, r)
-    return 1 if ray_angle(o, r) > ray_angle(o, x) else -1
-
-
 def line_coefficients(a, b):
     apart(a, b)
     la = a[1] - b[1]
@@ -314,9 +303,6 @@ def linear(P):
     F2 = lambda: mid(P[58], P[52])
     V = lambda: (P[13][0], P[13][1] + 10.0)
 
-    def signed(x, a, b):
-        return cr(a, b, x) * pl(x, a, b)
-
     def ahead_signed(x, a, b):
         q = pl(x, a, b)
         return q if ahead_across(P[2], P[3], a, b, a, x) else -q
@@ -330,7 +316,7 @@ def linear(P):
         return pl(P[x], P[through], pf(P[through], P[2], P[3]))
 
     def sn_signed(x):
-        return signed(P[x], P[13], V())
+        return ahead_signed(P[x], P[13], V())
 
     def fh_feet(a, b):
         return dist(pf(P[a], P[2], P[3]), pf(P[b], P[2], P[3]))
