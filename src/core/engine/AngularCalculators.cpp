@@ -1,6 +1,6 @@
 // The angular measurements, in degrees. Directions are taken as written: reversing one of the two
-// directions of an angle gives 180 minus it. Signs come from comparing rays, or from the face's own
-// directions (along and across the FH plane) where a turned or mirrored film must not change them.
+// directions of an angle gives 180 minus it. Signs come from the face's own directions (along and
+// across the FH plane), so that a turned or mirrored film keeps them.
 #include "core/engine/MeasureCalculators.h"
 
 #include "core/engine/MeasureHelpers.h"
@@ -58,6 +58,14 @@ double PalatalTerm(MeasureInput& in) {
     return FhPalatalAngle(in, pns, ans, in.At(kPorion), in.At(kOrbitale));
 }
 
+// The A-B plane angle: the line A-B against the facial plane N-Pog, negative when B Point lies
+// behind A Point across N-Pog.
+double AbPlaneAngle(MeasureInput& in, CZevraPoint nasion, CZevraPoint pogonion, CZevraPoint a,
+                    CZevraPoint b) {
+    const double angle = in.Angle(nasion, pogonion, a, b);
+    return AheadAcross(in, nasion, pogonion, a, b) > 0 ? angle : -angle;
+}
+
 } // namespace
 
 void CalcMeasure0(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
@@ -68,19 +76,20 @@ void CalcMeasure1(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in) {
         const CZevraPoint a = in.At(kAPoint);
         const CZevraPoint pogonion = in.At(kPogonion);
-        // The line Pogonion - A Point carried on beyond A Point by its own length.
-        CZevraPoint beyond;
-        ExtendLine(pogonion, nullptr, 1.0, a, &beyond, 1.0);
-        const double angle = in.Angle(a, in.At(kNasion), pogonion, a);
-        return in.Side(a, in.At(kNasion), beyond) * angle;
+        const CZevraPoint nasion = in.At(kNasion);
+        // N-A against the line Pogonion -> A Point carried on beyond A Point; convex, and positive,
+        // when A Point lies ahead of the line N-Pog.
+        const double angle = in.Angle(a, nasion, pogonion, a);
+        in.RequireApart(nasion, pogonion);
+        return AheadAcross(in, nasion, pogonion, nasion, a) > 0 ? angle : -angle;
     });
 }
 
 void CalcMeasure2(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in) {
-        const double angle = Ang(in, kNasion, kPogonion, kAPoint, kBPoint);
-        in.RequireApart(in.At(kAPoint), in.At(kPogonion));
-        return -in.Side(in.At(kAPoint), in.At(kBPoint), in.At(kPogonion)) * angle;
+        const CZevraPoint nasion = in.At(kNasion);
+        const CZevraPoint pogonion = in.At(kPogonion);
+        return AbPlaneAngle(in, nasion, pogonion, in.At(kAPoint), in.At(kBPoint));
     });
 }
 
@@ -294,13 +303,7 @@ void CalcMeasure92(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
         const CZevraPoint nasion = in.At(kNasion);
         const CZevraPoint pogonion = in.At(kPogonion);
         const double profile = Ang(in, kNasion, kPogonion, kOrbitale, kPorion);
-        // The A-B term counts against the profile angle unless B Point lies ahead of A Point across
-        // the line N-Pog: A -> B turns from N -> Pog to the same side as the face's forward
-        // direction Porion -> Orbitale does.
-        const double turn =
-            CrossOf(nasion, pogonion, a, b) * CrossOf(nasion, pogonion, in.At(kPorion), in.At(kOrbitale));
-        const double sign = turn > 0 ? 1.0 : -1.0;
-        return profile + sign * Ang(in, kBPoint, kAPoint, kPogonion, kNasion) + PalatalTerm(in);
+        return profile + AbPlaneAngle(in, nasion, pogonion, a, b) + PalatalTerm(in);
     });
 }
 

@@ -1,7 +1,7 @@
 // The linear measurements, in millimetres: a length in image pixels divided by the ruler scale.
-// Signed lengths take their sign from comparing the ray along the reference line with the ray to
-// the landmark (the reference lines run from their first point to their second as written), or,
-// where a turned or mirrored film must not change it, from the face's own forward direction.
+// Signed lengths are positive ahead of their reference line, ahead being the face's own forward
+// direction (Porion -> Orbitale, or molars -> incisors along the occlusal line), so that a turned
+// or mirrored film keeps them.
 #include "core/engine/MeasureCalculators.h"
 
 #include "core/engine/MeasureHelpers.h"
@@ -21,21 +21,9 @@ void Measure(CCephEngine& engine, CurvedObjectInfo* tracing, measure_result* res
     in.Write(result, pixels / pixelsPerMm);
 }
 
-// The distance of p from the line a -> b, positive when the ray from a to b makes the greater
-// angle with the x axis than the ray from a to p.
-double SignedLineDist(MeasureInput& in, CZevraPoint p, CZevraPoint a, CZevraPoint b) {
-    const double length = in.LineDistance(p, a, b);
-    return in.Side(a, b, p) * length;
-}
-
 // The foot of landmark p on the FH plane.
 CZevraPoint FhFoot(MeasureInput& in, int p) {
     return in.Foot(in.At(p), in.At(kPorion), in.At(kOrbitale));
-}
-
-// The signed distance of landmark p from the FH perpendicular through landmark through.
-double FromFhPerpendicular(MeasureInput& in, int through, int p) {
-    return SignedLineDist(in, in.At(p), in.At(through), FhFoot(in, through));
 }
 
 // The distance of landmark p from the FH perpendicular through landmark through: positive when p
@@ -47,22 +35,23 @@ double AheadOfFhPerpendicular(MeasureInput& in, int through, int p) {
     return FhAhead(in, from, to) > 0 ? length : -length;
 }
 
-// The signed distance of landmark p from the vertical through Subnasale: positive ahead of it.
+// The distance of landmark p from the image's vertical through Subnasale: positive on the side of
+// it that the face looks to.
 double FromSnVertical(MeasureInput& in, int p) {
-    return SignedLineDist(in, in.At(p), in.At(kSubnasale), BelowSubnasale(in));
+    return AheadOfLine(in, in.At(p), in.At(kSubnasale), BelowSubnasale(in));
 }
 
 } // namespace
 
 void CalcMeasure10(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kU1Tip), in.At(kAPoint), in.At(kPogonion));
+        return AheadOfLine(in, in.At(kU1Tip), in.At(kAPoint), in.At(kPogonion));
     });
 }
 
 void CalcMeasure13(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kL1Tip), in.At(kAPoint), in.At(kPogonion));
+        return AheadOfLine(in, in.At(kL1Tip), in.At(kAPoint), in.At(kPogonion));
     });
 }
 
@@ -80,13 +69,13 @@ void CalcMeasure24(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 
 void CalcMeasure26(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kLowerLip), in.At(kTipOfNose), in.At(kStPogonion));
+        return AheadOfLine(in, in.At(kLowerLip), in.At(kTipOfNose), in.At(kStPogonion));
     });
 }
 
 void CalcMeasure27(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kUpperLip), in.At(kTipOfNose), in.At(kStPogonion));
+        return AheadOfLine(in, in.At(kUpperLip), in.At(kTipOfNose), in.At(kStPogonion));
     });
 }
 
@@ -96,14 +85,16 @@ void CalcMeasure29(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
         const CZevraPoint f2 = OcclusalIncisor(in);
         const CZevraPoint aFoot = in.Foot(in.At(kAPoint), f1, f2);
         const CZevraPoint bFoot = in.Foot(in.At(kBPoint), f1, f2);
-        // Negative when the foot of B Point lies ahead of that of A Point.
+        // Negative when the foot of B Point lies ahead of that of A Point, the occlusal line running
+        // forward from the molars to the incisors.
         const double length = Distance(aFoot, bFoot);
-        return bFoot.x > aFoot.x ? -length : length;
+        const double ahead = (bFoot.x - aFoot.x) * (f2.x - f1.x) + (bFoot.y - aFoot.y) * (f2.y - f1.y);
+        return ahead > 0 ? -length : length;
     });
 }
 
 void CalcMeasure30(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
-    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kNasion, kAPoint); });
+    Measure(e, t, r, [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kNasion, kAPoint); });
 }
 
 void CalcMeasure31(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
@@ -119,7 +110,7 @@ void CalcMeasure33(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 }
 
 void CalcMeasure37(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
-    Measure(e, t, r, [](MeasureInput& in, double) { return FromFhPerpendicular(in, kNasion, kPogonion); });
+    Measure(e, t, r, [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kNasion, kPogonion); });
 }
 
 void CalcMeasure38(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
@@ -278,12 +269,12 @@ void CalcMeasure105(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 
 void CalcMeasure106(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r,
-            [](MeasureInput& in, double) { return FromFhPerpendicular(in, kStGlabella, kSubnasale); });
+            [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kStGlabella, kSubnasale); });
 }
 
 void CalcMeasure107(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r,
-            [](MeasureInput& in, double) { return FromFhPerpendicular(in, kStGlabella, kStPogonion); });
+            [](MeasureInput& in, double) { return AheadOfFhPerpendicular(in, kStGlabella, kStPogonion); });
 }
 
 void CalcMeasure108(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
@@ -384,7 +375,7 @@ void CalcMeasure134(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
 
 void CalcMeasure137(CCephEngine& e, CurvedObjectInfo* t, measure_result* r) {
     Measure(e, t, r, [](MeasureInput& in, double) {
-        return SignedLineDist(in, in.At(kStPogonion), in.At(kNasion), in.At(kBPoint));
+        return AheadOfLine(in, in.At(kStPogonion), in.At(kNasion), in.At(kBPoint));
     });
 }
 

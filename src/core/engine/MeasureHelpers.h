@@ -45,6 +45,22 @@ inline double FhAhead(MeasureInput& in, CZevraPoint from, CZevraPoint to) {
     return (orbitale.x - porion.x) * (to.x - from.x) + (orbitale.y - porion.y) * (to.y - from.y);
 }
 
+// Positive when the step from -> to crosses the line a -> b towards the face's front, the side
+// that Porion -> Orbitale points to; negative towards the back; 0 along the line, or when the line
+// runs level with the FH plane. Only the sign counts: a turned film and a face looking either way
+// agree on it.
+inline double AheadAcross(MeasureInput& in, CZevraPoint a, CZevraPoint b, CZevraPoint from, CZevraPoint to) {
+    // The step's part along this normal of a -> b is CrossOf(a, b, from, to).
+    const CZevraPoint normal(a.y - b.y, b.x - a.x);
+    return CrossOf(a, b, from, to) * FhAhead(in, CZevraPoint(), normal);
+}
+
+// The distance of p from the line a -> b: positive when p lies ahead of the line, else negative.
+inline double AheadOfLine(MeasureInput& in, CZevraPoint p, CZevraPoint a, CZevraPoint b) {
+    const double length = in.LineDistance(p, a, b);
+    return AheadAcross(in, a, b, a, p) > 0 ? length : -length;
+}
+
 // The unit vector square to the FH plane that points to the side of the plane where `below`
 // lies. Given a landmark of the face below the plane, it is the face's own "down".
 inline CZevraPoint FhDownTowards(MeasureInput& in, CZevraPoint below) {

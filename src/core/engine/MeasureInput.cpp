@@ -58,12 +58,6 @@ double MeasureInput::Angle(CZevraPoint a, CZevraPoint b, CZevraPoint c, CZevraPo
     return AngleBetweenLines(a, b, c, d);
 }
 
-int MeasureInput::Side(CZevraPoint o, CZevraPoint r, CZevraPoint x) {
-    // Only the reference ray must have a direction: a point on o itself lies at distance 0.
-    RequireApart(o, r);
-    return CompareRayAngles(o, r, x);
-}
-
 double MeasureInput::LineDistance(CZevraPoint p, CZevraPoint a, CZevraPoint b) {
     RequireApart(a, b);
     return PointToLineDistance(p, a, b);

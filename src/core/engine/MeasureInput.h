@@ -89,8 +89,6 @@ public:
 
     // Unsigned angle 0..180 between the directions a -> b and c -> d.
     double Angle(CZevraPoint a, CZevraPoint b, CZevraPoint c, CZevraPoint d);
-    // +1 when the ray o -> r makes the greater angle with the x axis than o -> x, else -1.
-    int Side(CZevraPoint o, CZevraPoint r, CZevraPoint x);
     double LineDistance(CZevraPoint p, CZevraPoint a, CZevraPoint b);
     CZevraPoint Foot(CZevraPoint p, CZevraPoint a, CZevraPoint b);
     double Quotient(double numerator, double denominator);

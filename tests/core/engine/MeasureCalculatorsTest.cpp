@@ -86,9 +86,6 @@ double Degrees(double radians) {
 // Rows measured against the image's own vertical through Subnasale, which does not follow the FH
 // plane: they change when the film is turned.
 const std::set<int> kImageVertical = {116, 117, 118, 120, 124, 125, 127, 128, 129, 130};
-// Rows whose sign comes from the face's own directions, so a mirrored film (a face looking left)
-// keeps it too.
-const std::set<int> kFaceSigned = {50, 91, 92, 93, 95, 96, 97, 131, 132};
 
 class MeasureCalculators : public ::testing::Test {
 protected:
@@ -190,8 +187,8 @@ TEST_F(MeasureCalculators, MovingOrScalingTheWholeTracingChangesNoValue) {
 }
 
 // A film turned about its centre or about Sella and moved measures the same face: only the rows
-// on the image's vertical move. A mirrored film (the face looking left) keeps every magnitude, and
-// the rows signed by the face's own directions keep their sign too.
+// on the image's vertical move. A mirrored film (the face looking left) measures the same face
+// too, every measurement equal: signs come from the face's own directions.
 TEST_F(MeasureCalculators, TurningOrMirroringTheFilmKeepsTheFace) {
     struct Placement {
         const char* what;
@@ -238,11 +235,7 @@ TEST_F(MeasureCalculators, TurningOrMirroringTheFilmKeepsTheFace) {
                 const double is = after[i].result.value;
                 if (p.degrees != 0 && kImageVertical.count(measure))
                     continue;
-                if (!p.mirrored || kFaceSigned.count(measure)) {
-                    EXPECT_NEAR(is, was, 1e-9);
-                } else {
-                    EXPECT_NEAR(std::fabs(is), std::fabs(was), 1e-9);
-                }
+                EXPECT_NEAR(is, was, 1e-9);
             }
         }
     }
@@ -260,18 +253,31 @@ TEST_F(MeasureCalculators, HandWorkedExamples) {
     const Case cases[] = {
         {"B Point behind: negative",
          2,
-         {{7, {100, 0}}, {26, {100, 400}}, {40, {120, 200}}, {25, {100, 220}}},
+         {{2, {-200, 60}},
+          {3, {60, 60}},
+          {7, {100, 0}},
+          {26, {100, 400}},
+          {40, {120, 200}},
+          {25, {100, 220}}},
          -45},
         {"B Point ahead: positive",
          2,
-         {{7, {100, 0}}, {26, {100, 400}}, {40, {120, 200}}, {25, {140, 220}}},
+         {{2, {-200, 60}},
+          {3, {60, 60}},
+          {7, {100, 0}},
+          {26, {100, 400}},
+          {40, {120, 200}},
+          {25, {140, 220}}},
          45},
         {"Lower Lip ahead", 96, {{2, {100, 300}}, {3, {400, 300}}, {13, {500, 500}}, {18, {510, 600}}}, 2},
         {"Lower Lip behind", 96, {{2, {100, 300}}, {3, {400, 300}}, {13, {500, 500}}, {18, {490, 600}}}, -2},
         {"Sella to Nasion", 70, {{6, {0, 0}}, {7, {250, 0}}}, 50},
         {"incisor along SN", 21, {{59, {100, 200}}, {58, {200, 200}}, {6, {0, 0}}, {7, {300, 0}}}, 180},
         {"Gonion-Menton over S-N", 99, {{29, {0, 0}}, {28, {80, 0}}, {6, {0, 50}}, {7, {100, 50}}}, 80},
-        {"A Point on N-Pog", 1, {{7, {100, 0}}, {40, {100, 200}}, {26, {100, 400}}}, 0},
+        {"A Point on N-Pog",
+         1,
+         {{2, {-200, 60}}, {3, {60, 60}}, {7, {100, 0}}, {40, {100, 200}}, {26, {100, 400}}},
+         0},
         // The rows below take "ahead" from Porion -> Orbitale and "up" from the face, so tilted
         // films and faces looking left read as the upright face looking right would.
         {"FH-PP: ANS tilted up from a level FH",
@@ -380,6 +386,56 @@ TEST_F(MeasureCalculators, HandWorkedExamples) {
                 EXPECT_FALSE(row.cells[1].startsWith('-') && c.value == 0) << c.what;
             }
     }
+}
+
+// The A-B plane angle is signed across the facial plane N-Pog, as the A-B term of APDI is: negative
+// when B Point lies behind A Point, whichever side of the line A-Pog it lies on and whichever way
+// the face looks.
+TEST_F(MeasureCalculators, AbPlaneAngleIsSignedAcrossTheFacialPlane) {
+    struct Film {
+        const char* what;
+        std::vector<std::pair<int, CZevraPoint>> points;
+        double value;
+    };
+    const Film films[] = {
+        {"B Point behind A Point across N-Pog, ahead of the line A-Pog",
+         {{2, {-200, 60}},
+          {3, {60, 60}},
+          {7, {100, 0}},
+          {26, {100, 400}},
+          {40, {120, 200}},
+          {25, {117, 250}},
+          {42, {-100, 160}},
+          {41, {110, 150}}},
+         -Degrees(std::atan(3.0 / 50))},
+        {"B Point ahead of A Point across a receding N-Pog, behind it on the image",
+         {{2, {100, 300}},
+          {3, {400, 300}},
+          {7, {400, 100}},
+          {26, {300, 700}},
+          {40, {350, 400}},
+          {25, {340, 550}},
+          {42, {150, 450}},
+          {41, {380, 470}}},
+         Degrees(std::atan(1.0 / 6)) - Degrees(std::atan(1.0 / 15))},
+    };
+    for (const Film& film : films)
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(film.what) + (mirrored ? ", face looking left" : ""));
+            std::vector<std::pair<int, std::pair<QString, CZevraPoint>>> landmarks;
+            for (const auto& [index, p] : film.points)
+                landmarks.push_back({index, {Key(index), mirrored ? CZevraPoint(-p.x, p.y) : p}});
+            CurvedObjectInfo tracing = TracingWith(landmarks);
+            const ceph_method_result result = Compute(tracing);
+            std::map<int, double> value;
+            for (const sample_result_format& row : result.Tables.at(0).Rows)
+                if (row.result.hasValue)
+                    value[row.MeasureIdx] = row.result.value;
+            ASSERT_TRUE(value.count(2) && value.count(92) && value.count(67) && value.count(50));
+            EXPECT_NEAR(value[2], film.value, 1e-9);
+            // APDI: the facial angle, the A-B plane angle and FH-PP.
+            EXPECT_NEAR(value[92] - value[67] - value[50], value[2], 1e-9);
+        }
 }
 
 // The stored "Default" rows as the sqlite3 program reads them, and as the catalogue holds them.

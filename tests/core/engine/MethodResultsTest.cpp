@@ -43,8 +43,8 @@ void Prepare(CCephEngine& engine) {
             if (p.index == index)
                 p.point_name = keyAndPosition.first;
     SetRequired(engine, 0, {7, 26, 3, 2});
-    SetRequired(engine, 1, {40, 7, 26});
-    SetRequired(engine, 2, {7, 26, 40, 25});
+    SetRequired(engine, 1, {40, 7, 26, 3, 2});
+    SetRequired(engine, 2, {7, 26, 40, 25, 3, 2});
     auto method = [](const char* name, CephMethodType type, std::vector<int> measures) {
         ceph_method_def m;
         m.MethodName = name;
@@ -52,7 +52,7 @@ void Prepare(CCephEngine& engine) {
         m.methMeasure = std::move(measures);
         return m;
     };
-    engine.m_methods = {method("Downs", 0x1, {0, 1, 2, kBlankMeasureIndex}), method("Tweed", 0x2, {2}),
+    engine.m_methods = {method("Downs", 0x1, {0, 1, 2, kBlankMeasureIndex}), method("Tweed", 0x2, {1}),
                         method("Mine", kCustomMethodType, {})};
     engine.m_samples.push_back(NormRow("B", 0, "x", "80", "2"));
     engine.m_samples.push_back(NormRow("B", 1, "y", "5", "1"));
@@ -77,8 +77,8 @@ TEST(MethodResults, AvailabilityFollowsTheRequiredLandmarks) {
     };
     const Case cases[] = {
         {-1, {"Downs", "Tweed", "Mine"}},
-        {25, {"Mine"}},         // B Point: needed by measurement 2 of both
-        {2, {"Tweed", "Mine"}}, // Porion: only measurement 0 of Downs
+        {25, {"Tweed", "Mine"}}, // B Point: only measurement 2 of Downs
+        {2, {"Mine"}},           // Porion: measurement 1 of both
         {40, {"Mine"}},
     };
     for (const Case& c : cases) {
@@ -105,7 +105,7 @@ TEST(MethodResults, TablesHoldEveryNormRowComputed) {
     ASSERT_EQ(CPatientProcess::PrepareMethodResults(engine, tracings, nullptr), 0); // not doubled
     EXPECT_TRUE(Recorder().Messages().isEmpty());
     EXPECT_EQ(MethodsOf(full), (QStringList{"Downs", "Tweed", "Mine"}));
-    EXPECT_EQ(MethodsOf(partial), QStringList{"Mine"});
+    EXPECT_EQ(MethodsOf(partial), (QStringList{"Tweed", "Mine"}));
 
     const ceph_method_result& downs = full.results.front();
     ASSERT_EQ(downs.Tables.size(), 2u);
@@ -136,14 +136,14 @@ TEST(MethodResults, TablesHoldEveryNormRowComputed) {
 
     // A digitizing record whose method lacks a landmark: a message, -1, nothing recomputed.
     digital_draw_setting setting;
-    setting.MethodName = "Tweed";
+    setting.MethodName = "Downs";
     setting.pCurrentTracing = &partial;
     full.results.front().Tables.clear();
     Recorder().Clear();
     EXPECT_EQ(CPatientProcess::PrepareMethodResults(engine, tracings, &setting), -1);
     EXPECT_EQ(
         Recorder().Messages(),
-        QStringList{"The ceph method 'Tweed' wasn't supported, or measurement points of this method haven't "
+        QStringList{"The ceph method 'Downs' wasn't supported, or measurement points of this method haven't "
                     "been finished!"});
     EXPECT_TRUE(full.results.front().Tables.empty());
     setting.pCurrentTracing = &full;

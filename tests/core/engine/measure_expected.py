@@ -66,17 +66,6 @@ def ang(p1, p2, p3, p4):
     return acos_deg((ux * wx + uy * wy) / math.sqrt(q))
 
 
-def ray_angle(o, p):
-    dx, dy = p[0] - o[0], p[1] - o[1]
-    return acos_deg(dx / math.sqrt(floored(dx * dx + dy * dy)))
-
-
-def cr(o, r, x):
-    """+1 when the ray o->r makes the strictly greater angle with the x axis than o->x."""
-    apart(o, r)
-    return 1 if ray_angle(o, r) > ray_angle(o, x) else -1
-
-
 def line_coefficients(a, b):
     apart(a, b)
     la = a[1] - b[1]
@@ -151,6 +140,22 @@ def ahead(po, orb, p, q):
     return (orb[0] - po[0]) * (q[0] - p[0]) + (orb[1] - po[1]) * (q[1] - p[1])
 
 
+def ahead_across(po, orb, a, b, frm, to):
+    """True when the step frm -> to crosses the line a -> b towards the face's front. In the FH
+    frame the face looks towards growing u: the step is ahead when it reaches a greater u than the
+    line does at the same v. Unnormalised coordinates keep whole-number ties exact; a line level
+    with the FH plane has no front."""
+    apart(po, orb)
+    fx, fy = orb[0] - po[0], orb[1] - po[1]
+
+    def frame(d):
+        return (fx * d[0] + fy * d[1], fx * d[1] - fy * d[0])
+
+    lu, lv = frame((b[0] - a[0], b[1] - a[1]))
+    su, sv = frame((to[0] - frm[0], to[1] - frm[1]))
+    return lv * (su * lv - sv * lu) > 0
+
+
 def quotient(n, d):
     if not abs(d) >= FLOOR:
         raise NoValue()
@@ -190,13 +195,15 @@ def angular(P):
         return mid(q, p)
 
     def m1():
-        e = (2 * P[40][0] - P[26][0], 2 * P[40][1] - P[26][1])
-        return cr(P[40], P[7], e) * ang(P[40], P[7], P[26], P[40])
+        """Convex (positive) when A Point lies ahead of the line N-Pog."""
+        a = ang(P[40], P[7], P[26], P[40])
+        apart(P[7], P[26])
+        return a if ahead_across(P[2], P[3], P[7], P[26], P[7], P[40]) else -a
 
     def m2():
+        """Negative when B Point lies behind A Point across the facial plane N-Pog."""
         a = ang(P[7], P[26], P[40], P[25])
-        apart(P[40], P[26])  # the ray A Point to Pogonion gives the sign
-        return -cr(P[40], P[25], P[26]) * a
+        return a if ahead_across(P[2], P[3], P[7], P[26], P[40], P[25]) else -a
 
     def depth(p):
         """How far p lies below the FH plane on a film facing right, times the plane's length;
@@ -296,12 +303,9 @@ def linear(P):
     F2 = lambda: mid(P[58], P[52])
     V = lambda: (P[13][0], P[13][1] + 10.0)
 
-    def signed(x, a, b):
-        return cr(a, b, x) * pl(x, a, b)
-
-    def fh_perp_signed(through, x):
-        foot = pf(P[through], P[2], P[3])
-        return signed(P[x], P[through], foot)
+    def ahead_signed(x, a, b):
+        q = pl(x, a, b)
+        return q if ahead_across(P[2], P[3], a, b, a, x) else -q
 
     def fh_perp_ahead(through, x):
         foot = pf(P[through], P[2], P[3])
@@ -312,7 +316,7 @@ def linear(P):
         return pl(P[x], P[through], pf(P[through], P[2], P[3]))
 
     def sn_signed(x):
-        return signed(P[x], P[13], V())
+        return ahead_signed(P[x], P[13], V())
 
     def fh_feet(a, b):
         return dist(pf(P[a], P[2], P[3]), pf(P[b], P[2], P[3]))
@@ -321,10 +325,12 @@ def linear(P):
         return dist(pf(P[a], P[13], V()), pf(P[b], P[13], V()))
 
     def m29():
-        a_foot = pf(P[40], F1(), F2())
-        b_foot = pf(P[25], F1(), F2())
-        q = dist(a_foot, b_foot)
-        return -q if b_foot[0] > a_foot[0] else q
+        """Negative when B Point projects ahead of A Point along the occlusal line, which runs
+        forward from the molars to the incisors."""
+        f1, f2 = F1(), F2()
+        q = dist(pf(P[40], f1, f2), pf(P[25], f1, f2))
+        along = lambda p: (p[0] - f1[0]) * (f2[0] - f1[0]) + (p[1] - f1[1]) * (f2[1] - f1[1])
+        return -q if along(P[25]) > along(P[40]) else q
 
     def m93():
         frame = fh_frame(P[2], P[3])
@@ -339,19 +345,19 @@ def linear(P):
         return dist(x, P[15])
 
     return {
-        10: lambda: signed(P[58], P[40], P[26]),
-        13: lambda: signed(P[52], P[40], P[26]),
+        10: lambda: ahead_signed(P[58], P[40], P[26]),
+        13: lambda: ahead_signed(P[52], P[40], P[26]),
         19: lambda: pl(P[26], P[7], P[25]),
         22: lambda: pl(P[58], P[7], P[40]),
         24: lambda: pl(P[52], P[7], P[25]),
-        26: lambda: signed(P[18], P[12], P[20]),
-        27: lambda: signed(P[15], P[12], P[20]),
+        26: lambda: ahead_signed(P[18], P[12], P[20]),
+        27: lambda: ahead_signed(P[15], P[12], P[20]),
         29: m29,
-        30: lambda: fh_perp_signed(7, 40),
+        30: lambda: fh_perp_ahead(7, 40),
         31: lambda: dist(P[36], P[40]),
         32: lambda: dist(P[36], P[27]),
         33: lambda: dist(P[41], P[28]),
-        37: lambda: fh_perp_signed(7, 26),
+        37: lambda: fh_perp_ahead(7, 26),
         38: lambda: fh_perp(40, 58),
         39: lambda: pl(P[40], P[7], P[26]),
         41: lambda: fh_feet(45, 4),
@@ -384,8 +390,8 @@ def linear(P):
         102: lambda: dist(pf(P[58], F1(), F2()), pf(P[52], F1(), F2())),
         103: lambda: pl(P[58], F1(), F2()) + pl(P[52], F1(), F2()),
         105: lambda: fh_perp(10, 20),
-        106: lambda: fh_perp_signed(9, 13),
-        107: lambda: fh_perp_signed(9, 20),
+        106: lambda: fh_perp_ahead(9, 13),
+        107: lambda: fh_perp_ahead(9, 20),
         108: lambda: dist(P[13], P[16]),
         111: lambda: abs(pl(P[28], P[2], P[3]) - pl(P[41], P[2], P[3])),
         113: lambda: pl(P[28], P[42], P[41]),
@@ -403,7 +409,7 @@ def linear(P):
         132: m132,
         133: lambda: fh_feet(13, 15),
         134: lambda: dist(P[26], P[20]),
-        137: lambda: signed(P[20], P[7], P[25]),
+        137: lambda: ahead_signed(P[20], P[7], P[25]),
         139: lambda: dist(P[52], P[28]),
         140: lambda: dist(P[58], P[41]),
         141: lambda: dist(P[36], P[27]) - dist(P[36], P[40]),
