@@ -30,8 +30,9 @@ void CSqlTransaction::Rollback() {
     if (!m_open || !m_db.GetConnection())
         return;
     // Run directly on the connection so the error text of the failed statement survives.
-    sqlite3_exec(m_db.GetConnection(), m_outermost ? "ROLLBACK" : "ROLLBACK TO zevra_write; RELEASE zevra_write",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db.GetConnection(),
+                 m_outermost ? "ROLLBACK" : "ROLLBACK TO zevra_write; RELEASE zevra_write", nullptr, nullptr,
+                 nullptr);
     m_open = false;
 }
 
@@ -42,6 +43,9 @@ bool ReadChangeCounter(const char* path, uint32_t& counter) {
         sqlite3* raw = nullptr;
         const int opened = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READWRITE, nullptr);
         const SqliteConnection connection(raw);
+        // Another program reading the file for a moment is waited for, as every operation waits.
+        if (raw)
+            sqlite3_busy_timeout(raw, kBusyTimeoutMs);
         if (opened != SQLITE_OK ||
             sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
