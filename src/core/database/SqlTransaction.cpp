@@ -30,9 +30,8 @@ void CSqlTransaction::Rollback() {
     if (!m_open || !m_db.GetConnection())
         return;
     // Run directly on the connection so the error text of the failed statement survives.
-    sqlite3_exec(m_db.GetConnection(),
-                 m_outermost ? "ROLLBACK" : "ROLLBACK TO zevra_write; RELEASE zevra_write", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(m_db.GetConnection(), m_outermost ? "ROLLBACK" : "ROLLBACK TO zevra_write; RELEASE zevra_write",
+                 nullptr, nullptr, nullptr);
     m_open = false;
 }
 

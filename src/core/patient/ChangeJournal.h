@@ -60,8 +60,8 @@ QString ChangeJournalPath(const QString& staging);
 // How the staging folders of restores into a data folder named `topName` begin; they lie beside
 // the data folder, so every move is a rename on one file system.
 QString RestoreStagingPrefix(const QString& topName);
-// (The staging folders of package imports and cloud downloads lie inside the data folder:
-// kImportStagingPrefix, kDownloadStagingPrefix.)
+// The staging folders of package imports and cloud downloads lie inside the data folder; their
+// prefixes are the data folder's reserved names (core/base/DataNames.h).
 
 // Why a change cut short could not be settled.
 enum class CRecoveryProblem {

@@ -32,9 +32,10 @@ nlink_t LinkCount(const QString& path) {
 constexpr QFileDevice::Permissions kOwnFile =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
+// Links are left as they are, and so is a file with other hard links: it lives elsewhere too.
 int MakeEntryPrivate(const char* path, const struct stat* st, int type, struct FTW*) {
-    const bool sharedFile = type == FTW_F && st->st_nlink > 1;
-    if (type != FTW_SL && type != FTW_SLN && !sharedFile && (st->st_mode & (S_IRWXG | S_IRWXO)))
+    const bool own = type == FTW_D || type == FTW_DNR || (type == FTW_F && st->st_nlink == 1);
+    if (own && (st->st_mode & (S_IRWXG | S_IRWXO)))
         ::chmod(path, st->st_mode & 07700);
     return 0; // an entry that cannot be changed leaves the others to be
 }
