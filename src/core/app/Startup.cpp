@@ -6,12 +6,15 @@
 #include "core/app/AppWindow.h"
 #include "core/app/KeepAlive.h"
 #include "core/base/AppPaths.h"
+#include "core/base/DataNames.h"
 #include "core/base/ImageFileCheck.h"
 #include "core/cloud/CloudRequest.h"
 #include "core/cloud/CloudSession.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/ChangeJournal.h"
+#include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
+#include "core/platform/LockFiles.h"
 #include "core/platform/Messages.h"
 #include "core/platform/Settings.h"
 
@@ -77,9 +80,6 @@ bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
         return false;
     }
     m_bConfigReady = true;
-    // A restore, import or download cut short by a crash is finished or undone before anything
-    // opens the database; what cannot be put back stays journalled for the next start.
-    RecoverInterruptedChanges(GetUserDataFolder());
 
     m_startupStep = CStartupStep::PatientDatabase;
     {
@@ -136,7 +136,7 @@ bool CPlovitanApp::CheckSingleInstance() {
     auto lock = std::make_unique<QLockFile>(GetConfigRoot() + QStringLiteral("/zevra.lock"));
     // Only a lock whose process is gone is stale, however old it is.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    if (TryLockFile(*lock)) {
         m_pInstanceLock = std::move(lock);
         return false;
     }
@@ -152,12 +152,12 @@ bool CPlovitanApp::LockDataFolder() {
     const QString folder = GetUserDataFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return true; // nothing to guard; the folder steps report a missing folder
-    const QString lockPath = folder + QStringLiteral(".zevra-data.lock");
+    const QString lockPath = folder + QLatin1String(kDataFolderLockName);
     if (m_pDataFolderLock && m_pDataFolderLock->fileName() == lockPath)
         return true;
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (!TryLockFile(*lock)) {
         if (lock->error() != QLockFile::LockFailedError)
             return true; // a folder without room for the lock is refused by the first write
         qint64 pid = 0;
@@ -172,10 +172,17 @@ bool CPlovitanApp::LockDataFolder() {
              Arg(host)}));
         return false;
     }
+    // A restore, import or download cut short by a crash is finished or undone before anything
+    // opens the folder (at start, sign-in or in the Option dialog). One that cannot be settled
+    // stays journalled, and the folder stays closed: what is in it may be half of that change.
+    change_recovery_failure failure;
+    if (!RecoverInterruptedChanges(folder, &failure)) {
+        ShowMessage(UnsettledChangeText(folder, failure));
+        return false;
+    }
+    // Files that an earlier version (or a copy) left readable by other accounts are closed too.
+    MakeTreePrivate(folder);
     m_pDataFolderLock = std::move(lock);
-    // Sign-in and the Option dialog change folders too: a change a crash cut short in this one is
-    // settled before anything opens it.
-    RecoverInterruptedChanges(folder);
     return true;
 }
 

@@ -1,14 +1,27 @@
 // The rules for patient and progress names.
 #include "core/base/DataNames.h"
 
+namespace {
+
+bool StartsWithAnyCase(const QString& name, const char* prefix) {
+    return name.startsWith(QString::fromUtf8(prefix), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool IsStagingName(const QString& name) {
+    return StartsWithAnyCase(name, kImportStagingPrefix) || StartsWithAnyCase(name, kDownloadStagingPrefix);
+}
+
 bool IsReservedDataName(const QString& name) {
-    static const char* const kReserved[] = {"temp",          "measurement", "patients.db", "Superimposition",
-                                            "ResultCompare", "叠加",        "结果比较"};
+    static const char* const kReserved[] = {
+        "temp", "measurement", kDataFolderLockName, "Superimposition", "ResultCompare", "叠加", "结果比较"};
     for (const char* reserved : kReserved) {
         if (name.compare(QString::fromUtf8(reserved), Qt::CaseInsensitive) == 0)
             return true;
     }
-    return false;
+    // The database and whatever SQLite names after it: "-journal", "-wal", "-shm", "-mj...".
+    return StartsWithAnyCase(name, "patients.db") || IsStagingName(name);
 }
 
 bool IsOneFolderLevel(const QString& name) {

@@ -1,4 +1,5 @@
-// The names that patients and progresses may take in the data folder, where each becomes a folder.
+// The names that patients and progresses may take in the data folder, where each becomes a folder,
+// and the names the program and SQLite keep there for themselves.
 #pragma once
 
 #include <QString>
@@ -6,9 +7,20 @@
 // The longest patient or progress name, in characters. A longer one is refused, never cut.
 inline constexpr int kMaxDataNameChars = 128;
 
-// True for a name the program gives its own entries beside patients and progresses (the work
-// folder, the measurement folder, the database file, a patient's superimposition and result
-// comparison folders in both languages), in any case: no patient or progress may take one.
+// The lock a running program holds on its data folder, inside it.
+inline constexpr char kDataFolderLockName[] = ".zevra-data.lock";
+// How the staging folders (and their journals) of package imports and cloud downloads begin; they
+// lie inside the data folder, and every start clears or settles what it finds of them.
+inline constexpr char kImportStagingPrefix[] = ".package-import-";
+inline constexpr char kDownloadStagingPrefix[] = ".cloud-download-";
+
+// True for a name that begins like a staging folder, in any case.
+bool IsStagingName(const QString& name);
+
+// True for a name the program or SQLite gives its own entries beside patients and progresses (the
+// work folder, the measurement folder, the database file and every file SQLite keeps beside it,
+// the folder's lock, the staging folders and their journals, a patient's superimposition and
+// result comparison folders in both languages), in any case: no patient or progress may take one.
 bool IsReservedDataName(const QString& name);
 
 // A name that can be one level of a path of its own: not empty, not "." or "..", without "/",

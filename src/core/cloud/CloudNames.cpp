@@ -1,6 +1,9 @@
 // Name checks and path encoding of the cloud client.
 #include "core/cloud/CloudNames.h"
 
+#include "core/base/DataNames.h"
+#include "core/cloud/CloudRequest.h"
+
 namespace {
 
 // Length of the valid UTF-8 sequence at `i`, 0 when it is invalid (overlong, surrogate, too large).
@@ -58,6 +61,15 @@ bool CloudIsSafeName(const std::string& utf8) {
 bool CloudIsSafeName(const QString& name) {
     const QByteArray utf8 = name.toUtf8();
     return CloudIsSafeName(std::string(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+bool CloudIsAcceptedProgressName(const QString& name) {
+    return CloudIsSafeName(name) && IsAcceptedDataName(name) &&
+           static_cast<size_t>(name.toUtf8().size()) <= kCloudTextLimit;
+}
+
+bool CloudIsAcceptedPatientName(const QString& name) {
+    return CloudIsAcceptedProgressName(name) && name == name.trimmed();
 }
 
 QString CloudPrintableName(const std::string& utf8) {

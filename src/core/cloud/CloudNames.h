@@ -11,6 +11,12 @@
 bool CloudIsSafeName(const std::string& utf8);
 bool CloudIsSafeName(const QString& name);
 
+// A patient or progress name from the service that may become a folder, and be sent back in a
+// request: a safe name, one that the patient form takes as it stands (a patient name is stored
+// trimmed) and that fits a request's text member.
+bool CloudIsAcceptedPatientName(const QString& name);
+bool CloudIsAcceptedProgressName(const QString& name);
+
 // The name for a message: control characters and invalid bytes shown as "?".
 QString CloudPrintableName(const std::string& utf8);
 

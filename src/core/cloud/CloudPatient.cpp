@@ -1,7 +1,6 @@
 // Patient and progress requests of the cloud client.
 #include "core/cloud/CloudPatient.h"
 
-#include "core/base/DataNames.h"
 #include "core/base/Lang.h"
 #include "core/cloud/CloudJson.h"
 #include "core/cloud/CloudNames.h"
@@ -170,7 +169,7 @@ int CloudQueryPatients(const cloud_patient_record* filter, std::vector<cloud_pat
         row.clinic = read.Utf8("clinic");
         row.backup_time = read.Ansi("backup_time");
         // The name becomes the patient's folder: the same rules as a name typed into the form.
-        if (!CloudIsSafeName(name) || !IsAcceptedDataName(row.name))
+        if (!CloudIsSafeName(name) || !CloudIsAcceptedPatientName(row.name))
             return name;
         return std::nullopt;
     };
@@ -236,7 +235,7 @@ int CloudQueryProcesses(QString patientName, std::vector<cloud_process_record>& 
         Ccommon::Utf8ToCString(name, process.ProcessName);
         process.DoctorName = read.Utf8("doctor");
         // The progress name becomes a folder and the file names files inside it.
-        if (!CloudIsSafeName(name) || !IsAcceptedDataName(process.ProcessName))
+        if (!CloudIsSafeName(name) || !CloudIsAcceptedProgressName(process.ProcessName))
             return name;
         if (!image.empty() && !CloudIsSafeName(image))
             return image;

@@ -271,6 +271,11 @@ const char* DataBaseHelper::GetErrorText() const {
     return m_errorText.c_str();
 }
 
+bool DataBaseHelper::LastFailureWasLock() const {
+    const int code = m_db ? sqlite3_errcode(m_db.get()) : SQLITE_OK;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 void DataBaseHelper::SetErrorFromConnection() {
     SetErrorText(m_db ? sqlite3_errmsg(m_db.get()) : sqlite3_errstr(SQLITE_MISUSE));
 }

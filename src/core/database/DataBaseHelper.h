@@ -52,6 +52,10 @@ public:
     void SetErrorText(const char* text);
     const char* GetErrorText() const;
 
+    // True when the last statement failed because another connection kept the file locked past
+    // kBusyTimeoutMs.
+    bool LastFailureWasLock() const;
+
     bool IsOpen() const { return m_db != nullptr; }
     sqlite3* GetConnection() const { return m_db.get(); }
 

@@ -46,6 +46,9 @@ inline constexpr CDbMessage kDeleteProcessByName{"删除患者进度表失败！
                                                  "Delete patient progress table failed! Error code: %s"};
 inline constexpr CDbMessage kUpgradeStep{"更新数据库版本 %d 失败！", "Update database version %d failed! "};
 inline constexpr CDbMessage kErrorCode{"错误代码：%s", "Error code: %s"};
+inline constexpr CDbMessage kLocked{"数据库'%s'被其他程序锁定，请关闭该程序后重试！",
+                                    "The database '%s' is locked by another program: close that program and "
+                                    "try again!"};
 inline constexpr CDbMessage kSettingsRowsRepaired{
     "患者数据库的设置表有 %d 行，已只保留第一行。",
     "The settings table of the patient database held %d rows; only the first one was kept."};

@@ -159,6 +159,12 @@ int CPatientDB::GetDBVersion() {
 }
 
 void CPatientDB::ReportFailure(const CDbMessage& message) const {
+    // "database is locked" under the name of a failed step reads as a damaged file: say who holds it.
+    if (LastFailureWasLock()) {
+        LangMessageBoxStr(QString::fromUtf8(DbMsg::kLocked.zh), QString::fromUtf8(DbMsg::kLocked.en),
+                          QString::fromUtf8(sqlite3_db_filename(GetConnection(), "main")));
+        return;
+    }
     LangMessageBoxStr(QString::fromUtf8(message.zh), QString::fromUtf8(message.en),
                       QString::fromUtf8(GetErrorText()));
 }

@@ -122,7 +122,8 @@ public:
     static void ParseIntPairList(const char* text, int n, std::vector<ceph_method_point>* pairs);
 
     // Shows the message with the connection's last error text, as every failed statement does;
-    // for failures of a caller's own transaction around several operations.
+    // for failures of a caller's own transaction around several operations. A file that another
+    // program kept locked is said to be so instead.
     void ReportFailure(const CDbMessage& message) const;
 
 private:

@@ -42,6 +42,9 @@ bool ReadChangeCounter(const char* path, uint32_t& counter) {
         sqlite3* raw = nullptr;
         const int opened = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READWRITE, nullptr);
         const SqliteConnection connection(raw);
+        // Another program reading the file for a moment is waited for, as every operation waits.
+        if (raw)
+            sqlite3_busy_timeout(raw, kBusyTimeoutMs);
         if (opened != SQLITE_OK ||
             sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;

@@ -34,5 +34,6 @@ private:
 // read after SQLite has rolled back whatever a crash left half written. With the rollback journal
 // the program uses, every committed write transaction changes it, so comparing it with an earlier
 // reading tells whether a transaction begun in between was committed. False when the file cannot
-// be opened or read as a database.
+// be opened or read as a database, or stays locked by another connection longer than
+// kBusyTimeoutMs.
 bool ReadChangeCounter(const char* path, uint32_t& counter);

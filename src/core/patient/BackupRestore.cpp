@@ -3,6 +3,7 @@
 #include "core/patient/BackupRestore.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/DataNames.h"
 #include "core/base/ZipHelper.h"
 #include "core/patient/ChangeJournal.h"
 #include "core/patient/JournaledChange.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -73,6 +75,20 @@ bool SetAsideJournals(CJournaledChange& change, const QString& unpacked, const Q
     return true;
 }
 
+// What only the running program keeps in the data folder (its lock, the staging folders of its
+// changes and their journals) is never taken from an archive: a journal placed so would be played
+// back by the next start, with whatever paths it names. False when it could not be left out.
+bool LeaveOutOwnEntries(const QString& unpacked) {
+    for (const QFileInfo& entry : Entries(unpacked)) {
+        if (!IsStagingName(entry.fileName()) && entry.fileName() != QLatin1String(kDataFolderLockName))
+            continue;
+        if (entry.isDir() && !entry.isSymLink() ? !DeleteFolder(entry.filePath(), unpacked)
+                                                : !QFile::remove(entry.filePath()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString BackupFolder() {
@@ -125,6 +141,8 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
         top.front().fileName() != topName)
         return Fail(error, CRestoreError::NotABackup);
     const QString source = top.front().filePath();
+    if (!LeaveOutOwnEntries(source))
+        return Fail(error, CRestoreError::StagingWrite);
 
     // From the first move on, a crash is finished or undone by the next start
     // (RecoverInterruptedChanges); in process, the change undoes every move when it ends

@@ -33,6 +33,7 @@ QString BackupArchivePath(const QString& folder, const QString& name);
 // names confined, no links, sane sizes, one top folder named like the data folder) in a staging
 // folder beside the data folder; only then does its content move in by rename: files of the same
 // name (the databases among them) are replaced whole, folders merged, and whatever the archive
-// does not hold stays. The journal files of a replaced database go with the old database. On
+// does not hold stays. The journal files of a replaced database go with the old database. What
+// only a running program keeps there (its lock, staging folders, change journals) is left out. On
 // failure the data folder is left as it was. The staging folder is removed in every case.
 bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CRestoreError* error = nullptr);

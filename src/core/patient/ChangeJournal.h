@@ -3,6 +3,8 @@
 // instead of left mixed.
 #pragma once
 
+#include "core/base/DataNames.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -58,16 +60,36 @@ QString ChangeJournalPath(const QString& staging);
 // How the staging folders of restores into a data folder named `topName` begin; they lie beside
 // the data folder, so every move is a rename on one file system.
 QString RestoreStagingPrefix(const QString& topName);
-// How the staging folders of package imports and cloud downloads begin; they lie inside the data
-// folder. A name from outside that begins so is never a patient's.
-inline constexpr char kImportStagingPrefix[] = ".package-import-";
-inline constexpr char kDownloadStagingPrefix[] = ".cloud-download-";
-bool IsStagingName(const QString& name);
+// The staging folders of package imports and cloud downloads lie inside the data folder; their
+// prefixes are the data folder's reserved names (core/base/DataNames.h).
+
+// Why a change cut short could not be settled.
+enum class CRecoveryProblem {
+    None,
+    Undecided,   // the database that holds its commit could not be read
+    Unplaceable, // its journal names a place outside the data folder and the change's staging folder
+                 // (the data folder was moved, or the journal is not one of this folder's)
+    NotPutBack,  // something could not be put back
+};
+
+// A change that stays unsettled: its journal and staging folder are kept as they are.
+struct change_recovery_failure {
+    CRecoveryProblem problem = CRecoveryProblem::None;
+    QString journal;
+    // What could not be read or placed: a database, a path, the folder the change was made in.
+    QString named;
+};
 
 // Finds the journals of changes to `dataFolder`, finishes each committed change and undoes each
 // other one, then removes their staging folders and any staging folder left without a journal.
-// Call before anything opens the data folder. False when something could not be put back.
-bool RecoverInterruptedChanges(const QString& dataFolder);
+// Call before anything opens the data folder. False when a change could not be settled: the data
+// folder may then hold part of it, and must not be opened; nothing of that change was deleted, and
+// `failure` (when given) says which one and why. A leftover that could not be removed is tried
+// again at the next start and does not count.
+bool RecoverInterruptedChanges(const QString& dataFolder, change_recovery_failure* failure = nullptr);
+
+// The message for a change that could not be settled in `dataFolder`.
+QString UnsettledChangeText(const QString& dataFolder, const change_recovery_failure& failure);
 
 // A point where a test may kill the program: with ZEVRA_CRASH_AT=N in the environment, the N-th
 // call kills the process as kill -9 would. Without it, nothing happens.

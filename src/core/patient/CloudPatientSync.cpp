@@ -276,8 +276,7 @@ CPatient CloudPatientOf(const cloud_patient_info& row) {
 
 int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer) {
     // The one check of names from the service, before any folder, file or row.
-    if (!CloudIsSafeName(record.PatientName) || !IsAcceptedDataName(record.PatientName) ||
-        IsStagingName(record.PatientName)) {
+    if (!CloudIsAcceptedPatientName(record.PatientName)) {
         const QByteArray utf8 = record.PatientName.toUtf8();
         LangMessageBoxStr(QString::fromUtf8("名称“%s”无效，无法下载！"),
                           QStringLiteral("The name '%s' is not valid, nothing was downloaded!"),

@@ -27,11 +27,22 @@ const QString kProgressCue = QStringLiteral("Progress name");
 const QString kDoctorCue = QStringLiteral("Doctor name");
 const QString kClinicCue = QStringLiteral("Organization");
 
-// A name used as one level of a path: no separator, no dot level, and none of the program's own
-// folders (a patient called "temp" would be emptied by the next package export).
+// A name used as one level of a path: no separator, no dot level.
 bool IsPlainFolderName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && !IsReservedDataName(name);
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+// True, after its message, for a name the program or SQLite keeps for its own entries in the data
+// folder: a patient "temp" would be emptied by the next package export, one named like a staging
+// folder deleted by the next start, one named like a database journal would stop the start.
+bool RefuseReservedName(const QString& name) {
+    if (!IsReservedDataName(name))
+        return false;
+    LangMessageBoxStr(
+        QString::fromUtf8("名称“%s”留作Zevra自己的文件使用，请输入其他名称！"),
+        QStringLiteral("The name '%s' is kept for Zevra's own files, please input another name!"), name);
+    return true;
 }
 
 QString CleanAbsolute(const QString& path) {
@@ -189,6 +200,8 @@ bool CPatientInfoForm::Accept(const patient_form_input& input, IPatientFormWindo
     if (!FitsField(kNameField, patient.PatientName))
         return false;
     const QString newDir = patient.GetPatientDir();
+    if ((m_nMode == kNewPatient || newDir != m_strOldDir) && RefuseReservedName(patient.PatientName))
+        return false;
     if (m_nMode == kNewPatient) {
         if (PathExists(newDir)) {
             ShowPatientExists(newDir);
@@ -266,7 +279,8 @@ bool CPatientInfoForm::AddProgress(const patient_form_input& input) {
         ShowDoctorEmpty();
         return false;
     }
-    if (!FitsField(kProgressField, process.ProcessName) || !FitsField(kDoctorField, process.DoctorName))
+    if (!FitsField(kProgressField, process.ProcessName) || !FitsField(kDoctorField, process.DoctorName) ||
+        RefuseReservedName(process.ProcessName))
         return false;
     if (m_nMode == kAddProgress) {
         const auto same = [&](const CPatientProcess& p) { return p.ProcessName == process.ProcessName; };

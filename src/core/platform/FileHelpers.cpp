@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <ftw.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -25,6 +26,18 @@ QString CleanAbsolute(const QString& path) {
 nlink_t LinkCount(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// What a copy into the data folder gets: the user's alone, whatever the source allowed.
+constexpr QFileDevice::Permissions kOwnFile =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+
+// Links are left as they are, and so is a file with other hard links: it lives elsewhere too.
+int MakeEntryPrivate(const char* path, const struct stat* st, int type, struct FTW*) {
+    const bool own = type == FTW_D || type == FTW_DNR || (type == FTW_F && st->st_nlink == 1);
+    if (own && (st->st_mode & (S_IRWXG | S_IRWXO)))
+        ::chmod(path, st->st_mode & 07700);
+    return 0; // an entry that cannot be changed leaves the others to be
 }
 
 // Removes the contents of `folder` and the folder itself; false when something stayed.
@@ -121,7 +134,7 @@ bool CopyFileChecked(const QString& source, const QString& target) {
         out.cancelWriting();
     if (!CommitSaveFile(out))
         return false;
-    QFile::setPermissions(target, in.permissions());
+    QFile::setPermissions(target, kOwnFile);
     return true;
 }
 
@@ -160,8 +173,16 @@ bool CopyIntoFolder(const QString& source, const QString& folder, QString& targe
     if (!out.commit())
         return false;
     target = dir.absoluteFilePath(name);
+    QFile::setPermissions(target, kOwnFile);
     copied = true;
     return true;
+}
+
+void MakeTreePrivate(const QString& folder) {
+    // A data folder reached through a link: the folder it leads to.
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (!real.isEmpty())
+        ::nftw(QFile::encodeName(real).constData(), MakeEntryPrivate, 16, FTW_PHYS);
 }
 
 bool CopyFolder(const QString& source, const QString& target) {

@@ -24,15 +24,20 @@ void DeleteFileChecked(const QString& path);
 bool DeleteFolder(const QString& folder, const QString& allowedRoot);
 
 // Copies a file, replacing the target only once the whole copy is written (a failure keeps the
-// old target) and giving it the source's permissions. FALSE for an empty path; TRUE without
-// copying when both paths are the same text.
+// old target); the copy is the user's alone (0600), whatever the source allowed others. FALSE for
+// an empty path; TRUE without copying when both paths are the same text.
 bool CopyFileChecked(const QString& source, const QString& target);
 
 // Brings a file into the folder: `target` becomes the path inside the folder. A file already there
 // is used as it is; otherwise it is copied through a temporary file under its own name, or under
 // "name_N.ext" when a different file of that name is there (that one is never replaced), and
-// `copied` is set. False when the folder or the copy failed.
+// `copied` is set; a copy is the user's alone (0600). False when the folder or the copy failed.
 bool CopyIntoFolder(const QString& source, const QString& folder, QString& target, bool& copied);
+
+// Takes every right of the group and of other accounts from `folder` and from everything below it.
+// Links are neither followed nor changed, and a file with other hard links keeps its mode (it
+// lives elsewhere too).
+void MakeTreePrivate(const QString& folder);
 
 // Copies a folder tree into `target` (created when missing), replacing existing files. FALSE when
 // the target folder cannot be made or an entry fails.

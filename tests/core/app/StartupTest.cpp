@@ -3,10 +3,11 @@
 #include "core/app/AppStartup.h"
 #include "core/app/PlovitanApp.h"
 #include "core/base/ImageFileCheck.h"
+#include "core/base/ZipTestSupport.h"
+#include "core/cloud/CloudRequest.h"
 #include "core/database/PatientDB.h"
 #include "core/database/SqlTransaction.h"
 #include "core/patient/ChangeJournal.h"
-#include "core/cloud/CloudRequest.h"
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -19,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -159,10 +164,12 @@ TEST(Startup, TheDataFolderIsTheUsersAloneAndOneProcessAtATime) {
     CHomeGuard guard(home);
     const QString data = WriteGoodConfig(home);
     const auto mode = [](const QString& path) { return QFileInfo(path).permissions() & 0x7777; };
-    // Left open to every account, as an earlier version made it.
-    ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                QFileDevice::ExeOther));
+    // Left open to every account, as an earlier version made it, with what is in it.
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::ExeOther;
+    WriteFileBytes(data + "Ann/Initial/ceph.jpg", "picture");
+    for (const QString& path : {data, data + "Ann", data + "Ann/Initial", data + "Ann/Initial/ceph.jpg"})
+        ASSERT_TRUE(QFile::setPermissions(path, open));
     CStartupHooks hooks;
     hooks.createMainWindow = [] { return true; };
 
@@ -195,6 +202,10 @@ TEST(Startup, TheDataFolderIsTheUsersAloneAndOneProcessAtATime) {
                               QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     EXPECT_EQ(mode(data + "patients.db"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
+    for (const QString& path : {data + "Ann", data + "Ann/Initial", data + "Ann/Initial/ceph.jpg"})
+        EXPECT_EQ(mode(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)
+            << path.toStdString();
     {
         CPlovitanApp other;
         other.m_config.PatientsDir = data;
@@ -245,7 +256,8 @@ TEST(Startup, AChangeACrashCutShortIsSettledBeforeTheDatabaseOpens) {
             head.database = data + "patients.db";
             head.counter = c.committed ? counter - 1 : counter;
             ASSERT_TRUE(journal.Begin(ChangeJournalPath(staging), head));
-            ASSERT_TRUE(journal.RecordMove(staging + "/content/Ann/Initial/a.pt", placed, staging + "/replaced/0"));
+            ASSERT_TRUE(
+                journal.RecordMove(staging + "/content/Ann/Initial/a.pt", placed, staging + "/replaced/0"));
             journal.Keep(); // as the crash left it
         }
         if (!c.start) {
@@ -326,6 +338,193 @@ TEST(Startup, AppliesTheProfilesImageLimitAndCloudDeadlines) {
     QImageReader::setAllocationLimit(before);
     CloudSetTimeouts(timeoutsBefore);
     Recorder().Clear();
+}
+
+// Another program holding the patient database exclusively, until `releaseAfterMs` have passed
+// (0: until it is destroyed).
+class CDatabaseHolder {
+public:
+    CDatabaseHolder(const QString& path, int releaseAfterMs) {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &m_db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        if (releaseAfterMs > 0)
+            m_release = std::thread([this, releaseAfterMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(releaseAfterMs));
+                Release();
+            });
+    }
+    ~CDatabaseHolder() {
+        if (m_release.joinable())
+            m_release.join();
+        else
+            Release();
+        sqlite3_close(m_db);
+    }
+
+private:
+    void Release() { sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); }
+
+    sqlite3* m_db = nullptr;
+    std::thread m_release;
+};
+
+// A download into `data` that had placed its new point file when the program died, before its
+// database commit: the next start must put the old file back. Returns the placed file.
+QString WriteDownloadCutShort(const QString& data, const QString& movedTarget = QString()) {
+    {
+        CPatientDB db;
+        EXPECT_EQ(db.OpenPatientDB(data + "patients.db"), 0);
+    }
+    uint32_t counter = 0;
+    EXPECT_TRUE(ReadChangeCounter(QFile::encodeName(data + "patients.db").constData(), counter));
+    const QString staging = data + kDownloadStagingPrefix + "cut1";
+    const QString placed = data + "Ann/Initial/a.pt";
+    WriteFileBytes(placed, "new points");
+    WriteFileBytes(staging + "/replaced/0", "old points");
+    CChangeJournal journal;
+    change_journal_head head;
+    head.kind = "download";
+    head.staging = staging;
+    head.replaced = staging + "/replaced";
+    head.target = data + "Ann";
+    head.database = data + "patients.db";
+    head.counter = counter;
+    EXPECT_TRUE(journal.Begin(ChangeJournalPath(staging), head));
+    EXPECT_TRUE(journal.RecordMove(staging + "/content/Ann/Initial/a.pt",
+                                   movedTarget.isEmpty() ? placed : movedTarget, staging + "/replaced/0"));
+    journal.Keep();
+    return placed;
+}
+
+TEST(Startup, ADatabaseLockedForAMomentIsWaitedFor) {
+    // Another program reads the database just as the program starts: the recovery waits for it
+    // and still undoes the change that never committed.
+    const QString home = MakeTestFolder(QStringLiteral("startup-briefly-locked"));
+    CHomeGuard guard(home);
+    const QString data = WriteGoodConfig(home);
+    const QString placed = WriteDownloadCutShort(data);
+    CStartupHooks hooks;
+    hooks.createMainWindow = [] { return true; };
+    Recorder().Clear();
+    {
+        CDatabaseHolder other(data + "patients.db", 300);
+        EXPECT_TRUE(theApp.InitInstance(hooks));
+    }
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+    EXPECT_EQ(ReadFileBytes(placed), "old points");
+    EXPECT_FALSE(QFileInfo::exists(ChangeJournalPath(data + kDownloadStagingPrefix + "cut1")));
+    theApp.ExitInstance();
+}
+
+TEST(Startup, AFolderWhoseInterruptedChangeCannotBeSettledStaysClosed) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& home, const QString& data)> prepare;
+        QString reason; // in the message
+    };
+    const Case cases[] = {
+        {"its database is no database",
+         [](const QString&, const QString& data) {
+             WriteDownloadCutShort(data);
+             WriteFileBytes(data + "patients.db", QByteArray(4096, 'x'));
+         },
+         "cannot be read"},
+        {"its journal names a place outside the folder",
+         [](const QString& home, const QString& data) {
+             WriteFileBytes(home + "/elsewhere/a.pt", "the user's own file");
+             WriteDownloadCutShort(data, home + "/elsewhere/a.pt");
+         },
+         "outside this folder"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-unsettled-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        c.prepare(home, data);
+        const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+        const QMap<QString, QByteArray> before = Snapshot(home + "/patients");
+        const QByteArray elsewhere = ReadFileBytes(home + "/elsewhere/a.pt");
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_FALSE(theApp.InitInstance(hooks));
+        EXPECT_EQ(theApp.GetStartupStep(), CStartupStep::FoldersAndConfig);
+        ASSERT_EQ(Recorder().Messages().size(), 1);
+        const QString message = Recorder().Messages().front();
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+        EXPECT_TRUE(message.contains(ChangeJournalPath(data + kDownloadStagingPrefix + "cut1")))
+            << message.toStdString();
+        // Nothing of the change was deleted or moved; the exit writes nothing and backs nothing up.
+        theApp.m_config.BackupPeriod = 1;
+        theApp.ExitInstance();
+        QMap<QString, QByteArray> after = Snapshot(home + "/patients");
+        after.remove(kDataFolderLockName);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ReadFileBytes(home + "/elsewhere/a.pt"), elsewhere);
+        EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore);
+        EXPECT_FALSE(QFileInfo::exists(theApp.GetBackupArchivePath(QDate::currentDate())));
+    }
+}
+
+TEST(Startup, ADatabaseLockedByAnotherProgramIsSaidToBe) {
+    const QString home = MakeTestFolder(QStringLiteral("startup-locked"));
+    CHomeGuard guard(home);
+    const QString data = WriteGoodConfig(home);
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(data + "patients.db"), 0);
+    }
+    CStartupHooks hooks;
+    hooks.createMainWindow = [] { return true; };
+    Recorder().Clear();
+    {
+        CDatabaseHolder other(data + "patients.db", 0);
+        EXPECT_FALSE(theApp.InitInstance(hooks));
+    }
+    EXPECT_EQ(theApp.GetStartupStep(), CStartupStep::PatientDatabase);
+    EXPECT_EQ(Recorder().Messages(), (QStringList{"The database '" + data +
+                                                      "patients.db' is locked by another program: close that "
+                                                      "program and try again!",
+                                                  "Failed to setup patient data base!"}));
+    theApp.ExitInstance();
+}
+
+TEST(Startup, ALockThatNoLiveProcessHoldsIsStale) {
+    // A crash between creating a lock file and writing it leaves it empty.
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        bool live;       // a live holder whose file was emptied
+    } cases[] = {
+        {"empty instance lock", false, false},
+        {"empty data folder lock", true, false},
+        {"emptied instance lock of a live holder", false, true},
+        {"emptied data folder lock of a live holder", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-stale-lock-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock =
+            c.dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+        CPlovitanApp holder;
+        holder.m_config.PatientsDir = data;
+        if (c.live) {
+            ASSERT_TRUE(c.dataFolder ? holder.LockDataFolder() : !holder.CheckSingleInstance());
+        }
+        WriteFileBytes(lock, QByteArray());
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_EQ(theApp.InitInstance(hooks), !c.live);
+        EXPECT_EQ(Recorder().Messages().size(), c.live ? 1 : 0)
+            << Recorder().Messages().join('|').toStdString();
+        theApp.ExitInstance();
+    }
 }
 
 } // namespace

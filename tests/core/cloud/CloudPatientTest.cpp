@@ -245,6 +245,56 @@ TEST_F(CloudPatient, EveryRequestKnowsTheSameRetCodes) {
     EXPECT_TRUE(processes.empty());
 }
 
+TEST_F(CloudPatient, NamesTheFormWouldNotTakeOrARequestCannotCarryAreLeftOut) {
+    // The form stores a patient name trimmed, and every request carries a name in at most 127
+    // UTF-8 bytes; the data folder keeps names of its own.
+    const QString han = QStringLiteral("张");
+    struct Case {
+        QString name;
+        bool patient; // a patient name, or a progress name
+        bool taken;
+    } cases[] = {
+        {QStringLiteral(" "), true, false},
+        {QStringLiteral("x "), true, false},
+        {QStringLiteral("\u3000Ann"), true, false},
+        {QString(128, QLatin1Char('n')), true, false},
+        {han.repeated(43), true, false}, // 129 bytes
+        {QStringLiteral("patients.db-wal"), true, false},
+        {QStringLiteral(".package-import-1"), true, false},
+        {QStringLiteral("x y"), true, true},
+        {QString(127, QLatin1Char('n')), true, true},
+        {han.repeated(42), true, true}, // 126 bytes
+        {QString(128, QLatin1Char('p')), false, false},
+        {QStringLiteral("patients.db-journal"), false, false},
+        {QStringLiteral(".cloud-download-2"), false, false},
+        {QStringLiteral("Final "), false, true}, // the form keeps a progress name as typed
+        {QString(127, QLatin1Char('p')), false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name.toUtf8().toStdString();
+        Recorder().Clear();
+        QString error;
+        int total = 0;
+        size_t rows = 0;
+        if (c.patient) {
+            Fault("/base/patient",
+                  R"({"ret":0,"list_size":1,"total_count":1,"patient_list":[{"name":")" + name + R"("}]})");
+            std::vector<cloud_patient_info> found;
+            ASSERT_EQ(CloudQueryPatients(nullptr, found, total, 0, 30, error), 0) << name;
+            rows = found.size();
+        } else {
+            Fault("/base/process",
+                  R"({"ret":0,"list_size":1,"total_count":1,"process_list":[{"process_name":")" + name +
+                      R"(","index":1}]})");
+            std::vector<cloud_process_record> found;
+            ASSERT_EQ(CloudQueryProcesses(QStringLiteral("Ann"), found, total, error), 0) << name;
+            rows = found.size();
+        }
+        EXPECT_EQ(rows, c.taken ? 1u : 0u) << name;
+        EXPECT_EQ(Recorder().Messages().size(), c.taken ? 0 : 1) << name;
+    }
+}
+
 TEST_F(CloudPatient, NamesThatCantBeFilesAreLeftOutWithAMessage) {
     Fault("/base/patient", R"({"ret":0,"list_size":3,"total_count":3,"patient_list":[)"
                            R"({"name":"Good"},{"name":"../evil"},{"name":"a/b"}]})");

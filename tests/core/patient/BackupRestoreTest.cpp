@@ -12,11 +12,11 @@
 #include "core/platform/Folders.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -459,4 +459,94 @@ TEST(BackupRestore, CrashAtAnyPointEndsWhollyOldOrWhollyNewAfterTheNextStart) {
     }
     // Moves, journal writes and clean-up steps: many points, not one.
     EXPECT_GT(crashAt, 10);
+}
+
+TEST(BackupRestore, TheProgramsOwnEntriesNeverComeFromAnArchive) {
+    // An archive that carries what only a running program keeps in its data folder: a download's
+    // journal that names the user's files outside, its staging folder, an import's staging folder
+    // and a lock naming another process.
+    const QString target = MakeDataFolder(QStringLiteral("own-entries/target"));
+    const QString outside = MakeTestFolder(QStringLiteral("own-entries/outside"));
+    WriteFileBytes(outside + QStringLiteral("/victim/letter.txt"), "letter");
+    const QString source = MakeDataFolder(QStringLiteral("own-entries/source"));
+    const QString evil = QLatin1String(kDownloadStagingPrefix) + QStringLiteral("evil");
+    {
+        CChangeJournal journal;
+        change_journal_head head;
+        head.kind = QStringLiteral("download");
+        head.staging = target + evil;
+        head.replaced = target + evil + QStringLiteral("/replaced");
+        head.target = target;
+        ASSERT_TRUE(journal.Begin(source + evil + QStringLiteral(".journal"), head));
+        ASSERT_TRUE(journal.RecordMove(target + evil + QStringLiteral("/x"),
+                                       outside + QStringLiteral("/victim"), QString()));
+        journal.Keep();
+    }
+    WriteFileBytes(source + evil + QStringLiteral("/kept.txt"), "staged");
+    WriteFileBytes(source + QLatin1String(kImportStagingPrefix) + QStringLiteral("q/x.jpg"), "staged");
+    WriteFileBytes(source + QLatin1String(kDataFolderLockName), "4242\nzevra\nelsewhere\n");
+    const QString archive = ZipDataFolder(source, Parent(source) + QStringLiteral("/2018-11-13.zip"));
+    const QMap<QString, QByteArray> outsideBefore = Snapshot(outside);
+    WriteFileBytes(target + QLatin1String(kDataFolderLockName), "the running program's lock");
+
+    ASSERT_TRUE(RestoreBackup(archive, target));
+    EXPECT_EQ(QDir(target).entryList({QStringLiteral(".*")},
+                                     QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QLatin1String(kDataFolderLockName)});
+    EXPECT_EQ(ReadFileBytes(target + QLatin1String(kDataFolderLockName)), "the running program's lock");
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("张三/Initial/ceph_0.jpg")).isFile());
+    // The next start finds nothing to play back.
+    EXPECT_TRUE(RecoverInterruptedChanges(target));
+    EXPECT_EQ(Snapshot(outside), outsideBefore);
+}
+
+TEST(BackupRestore, ARestoreCutShortInAFolderMovedSinceIsKeptUntilItCanBePlaced) {
+    const QString model = MakeDataFolder(QStringLiteral("moved-model"));
+    const QString archive = ZipDataFolder(model, MakeTestFolder(QStringLiteral("moved-archive")) +
+                                                     QStringLiteral("/2018-11-13.zip"));
+    WriteFileBytes(model + QStringLiteral("张三/Initial/ceph_0.jpg"), JpegLikeBytes(500, 99));
+    SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral("DELETE FROM MeasureSample;"));
+    const QString journalFilter = QStringLiteral("*.journal");
+    // The journal a killed restore left, wherever it lies in `parent`, and how many moves it holds.
+    const auto journalIn = [&](const QString& parent) {
+        QDirIterator it(parent, {journalFilter}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    };
+
+    // Killed once some of the archive had moved in: the data folder holds part of each.
+    for (int crashAt = 1;; ++crashAt) {
+        ASSERT_LT(crashAt, 200);
+        const QString home = MakeTestFolder(QStringLiteral("moved/%1").arg(crashAt));
+        const QString parent = home + QStringLiteral("/clinic");
+        ASSERT_TRUE(QDir().mkpath(parent));
+        ASSERT_EQ(RunTool(QStringLiteral("cp"), {QStringLiteral("-a"), QDir::cleanPath(model),
+                                                 parent + QStringLiteral("/LocalUser")}),
+                  0);
+        const QString data = parent + QStringLiteral("/LocalUser/");
+        const QMap<QString, QByteArray> oldState = Snapshot(parent);
+        ASSERT_TRUE(RestoreKilledAt(crashAt, archive, data));
+        const QString journal = journalIn(parent);
+        if (journal.isEmpty() || ReadFileBytes(journal).count("\"move\"") < 2)
+            continue;
+        SCOPED_TRACE(crashAt);
+
+        // The clinic's folder is renamed (or mounted elsewhere) before the next start.
+        const QString moved = home + QStringLiteral("/clinic-moved");
+        ASSERT_TRUE(QDir().rename(parent, moved));
+        const QMap<QString, QByteArray> cutShort = Snapshot(moved);
+        change_recovery_failure failure;
+        EXPECT_FALSE(RecoverInterruptedChanges(moved + QStringLiteral("/LocalUser/"), &failure));
+        EXPECT_EQ(failure.problem, CRecoveryProblem::Unplaceable);
+        EXPECT_EQ(failure.journal, journalIn(moved));
+        EXPECT_EQ(Snapshot(moved), cutShort) << "nothing deleted, nothing moved";
+        const QString text = UnsettledChangeText(moved + QStringLiteral("/LocalUser/"), failure);
+        EXPECT_TRUE(text.contains(failure.journal)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Move it back there"))) << text.toStdString();
+
+        // Back where it was, the change is undone whole.
+        ASSERT_TRUE(QDir().rename(moved, parent));
+        EXPECT_TRUE(RecoverInterruptedChanges(data));
+        EXPECT_EQ(Snapshot(parent), oldState);
+        break;
+    }
 }

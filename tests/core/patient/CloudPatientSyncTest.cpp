@@ -286,13 +286,20 @@ TEST_F(CloudPatientSync, AHostileServiceIsRefusedWithinTheDeadline) {
     const CDataState before = CaptureDataState();
 
     // Names that would leave the data folder, or take one of the program's own entries in it (a
-    // patient "measurement" would be deleted with the norm samples), never reach the disk or the
-    // database; nor does a name longer than the form takes.
+    // patient "measurement" would be deleted with the norm samples, one named like a staging folder
+    // at the next start, one named like a database journal would keep the program from starting),
+    // never reach the disk or the database; nor does a name the form would not take as it stands,
+    // or one too long to be sent back in a request.
     cloud_patient_info evil = CloudRow(patient.PatientName);
     const QString tooLong(kMaxDataNameChars + 1, QLatin1Char('n'));
-    for (const QString& name : {QStringLiteral("../evil"), QStringLiteral("a/b"), QStringLiteral(".."),
-                                QStringLiteral("x\\y"), QStringLiteral("measurement"), QStringLiteral("TEMP"),
-                                QStringLiteral("patients.db"), QStringLiteral("Superimposition"), tooLong}) {
+    const QString tooLongToSend(kMaxDataNameChars, QLatin1Char('n'));
+    for (const QString& name :
+         {QStringLiteral("../evil"), QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("x\\y"),
+          QStringLiteral("measurement"), QStringLiteral("TEMP"), QStringLiteral("patients.db"),
+          QStringLiteral("Superimposition"), tooLong, tooLongToSend, QStringLiteral("patients.db-wal"),
+          QStringLiteral("patients.db-shm"), QStringLiteral(".zevra-data.lock"),
+          QStringLiteral(".package-import-x"), QStringLiteral(".Cloud-Download-y"), QStringLiteral(" "),
+          QStringLiteral("x ")}) {
         evil.name = name;
         Recorder().Clear();
         EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(evil), nullptr), -1)

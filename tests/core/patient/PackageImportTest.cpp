@@ -224,6 +224,24 @@ TEST(PackageImport, BadPackagesAreRefusedAndChangeNothing) {
          withConfig(
              R"({"PatientName":"Temp","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
          false, configError},
+        // Names the program or SQLite keeps in the data folder: a staging name would be deleted at
+        // the next start, a database journal's name keep the program from starting.
+        {"name of the database's log",
+         withConfig(
+             R"({"PatientName":"patients.db-wal","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"name of the folder's lock",
+         withConfig(
+             R"({"PatientName":".zevra-data.lock","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"name of an import's staging folder",
+         withConfig(
+             R"({"PatientName":".package-import-Qx81","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
+        {"progress named like a download's staging folder",
+         withConfig(
+             R"({"PatientName":"x","ProcessName":".cloud-download-7","ImagePath":"","PtPath":"","DoctorName":"","ProcessType":0})"),
+         true, configError},
         {"name too long",
          withConfig(
              Config(

@@ -97,6 +97,9 @@ TEST_F(PatientInfoFormTest, NewPatientMakesFoldersCopiesImageAndStoresRows) {
     CPatientInfoForm form(&patient, CPatientInfoForm::kNewPatient);
     patient_form_input input = Input(QStringLiteral("  Ann Lee "));
     input.clinic = QStringLiteral("Organization"); // the cue: stored empty
+    // A picture that every account may read where it comes from.
+    ASSERT_TRUE(QFile::setPermissions(m_image, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                   QFile::ReadOther));
     ASSERT_TRUE(form.Accept(input, nullptr));
     EXPECT_TRUE(Recorder().Messages().isEmpty());
 
@@ -115,6 +118,9 @@ TEST_F(PatientInfoFormTest, NewPatientMakesFoldersCopiesImageAndStoresRows) {
     EXPECT_EQ(process.PatientName, "Ann Lee");
     EXPECT_EQ(TreeOf(m_data + "Ann Lee"), QStringList({"Initial", "Initial/ceph.png", "Superimposition"}));
     EXPECT_EQ(ReadFileBytes(process.GetImageFilePath()), ReadFileBytes(m_image));
+    // In the data folder it is the user's alone.
+    EXPECT_EQ(QFile::permissions(process.GetImageFilePath()) & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     CPatientDB db;
     ASSERT_EQ(db.OpenPatientDB(Db()), 0);
@@ -184,6 +190,10 @@ TEST_F(PatientInfoFormTest, BadInputIsRefusedWithItsMessageAndLeavesNothing) {
     const auto folderFailed = [&](const QString& path) {
         return QStringLiteral("Folder '%1' was created failed！").arg(data + path);
     };
+    const auto reserved = [](const char* name) {
+        return QStringLiteral("The name '%1' is kept for Zevra's own files, please input another name!")
+            .arg(QLatin1String(name));
+    };
     const QString noDoctor = QStringLiteral("Patient doctor name can't be null");
     const QString noTimepoint = QStringLiteral("Patient timepoint name can't be null");
     // Pictures that can't be opened: refused before any folder is made or anything is copied.
@@ -237,14 +247,26 @@ TEST_F(PatientInfoFormTest, BadInputIsRefusedWithItsMessageAndLeavesNothing) {
          "Patient doctor name can't be longer than 128 characters!"},
         {"clinic of 129", 0, [&](auto& in) { in.clinic = over; },
          "Organization name can't be longer than 128 characters!"},
-        // The program's own folders: a patient "temp" would be emptied by the next package export.
-        {"name is the work folder", 0, [](auto& in) { in.name = "Temp"; }, folderFailed("Temp")},
+        // The program's own entries: a patient "temp" would be emptied by the next package export,
+        // one named like a staging folder deleted by the next start, one named like a database
+        // journal would keep the program from starting. The name is refused as such.
+        {"name is the work folder", 0, [](auto& in) { in.name = "Temp"; }, reserved("Temp")},
         {"name is a patient's folder", 0, [](auto& in) { in.name = "superimposition"; },
-         folderFailed("superimposition")},
+         reserved("superimposition")},
         {"progress is a patient's folder", 0, [](auto& in) { in.processName = "ResultCompare"; },
-         folderFailed("Bo/ResultCompare")},
-        {"rename to the work folder", 2, [](auto& in) { in.name = "TEMP"; },
-         QStringLiteral("Rename patient update path %1TEMP failed!").arg(data)},
+         reserved("ResultCompare")},
+        {"rename to the work folder", 2, [](auto& in) { in.name = "TEMP"; }, reserved("TEMP")},
+        {"name is the database", 0, [](auto& in) { in.name = "patients.db"; }, reserved("patients.db")},
+        {"name is the database's log", 0, [](auto& in) { in.name = "patients.db-wal"; },
+         reserved("patients.db-wal")},
+        {"name is the folder's lock", 0, [](auto& in) { in.name = ".zevra-data.lock"; },
+         reserved(".zevra-data.lock")},
+        {"name is an import's staging", 0, [](auto& in) { in.name = " .package-import-Ab12Cd "; },
+         reserved(".package-import-Ab12Cd")},
+        {"rename to a download's staging", 2, [](auto& in) { in.name = ".Cloud-Download-1"; },
+         reserved(".Cloud-Download-1")},
+        {"add: progress named like a staging", 1, [](auto& in) { in.processName = ".cloud-download-x"; },
+         reserved(".cloud-download-x")},
         // A zero character would cut the text where it is stored.
         {"zero in the name", 0, [](auto& in) { in.name = QStringLiteral("Bo") + QChar(0) + "x"; }, zero},
         {"zero in the doctor", 0, [](auto& in) { in.doctorName = QStringLiteral("Dr") + QChar(0); }, zero},

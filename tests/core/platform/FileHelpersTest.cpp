@@ -154,3 +154,59 @@ TEST(FileHelpers, AFullDiskKeepsTheOldFile) {
     EXPECT_TRUE(CopyFileChecked(source, target));
     EXPECT_EQ(ReadFileBytes(target), QByteArray(9000, 'n'));
 }
+
+TEST(FileHelpers, WhatComesIntoTheDataFolderIsTheUsersAlone) {
+    const QString root = MakeTestFolder("private-copies");
+    const QString outside = MakeTestFolder("private-copies-outside");
+    const auto mode = [](const QString& path) { return static_cast<int>(QFile::permissions(path) & 0x7777); };
+    constexpr int kOwnFile = 0x6600;   // rw for the owner
+    constexpr int kOpenFile = 0x6644;  // rw-r--r--
+    constexpr int kOwnFolder = 0x7700; // rwx for the owner
+    constexpr int kOpenFolder = 0x7755;
+    const auto setMode = [](const QString& path, int bits) {
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::Permissions::fromInt(bits)));
+    };
+
+    // Pictures copied in, whatever the source allowed others.
+    WriteFileBytes(outside + "/ceph.jpg", "picture");
+    setMode(outside + "/ceph.jpg", kOpenFile);
+    ASSERT_TRUE(CopyFileChecked(outside + "/ceph.jpg", root + "/copied.jpg"));
+    EXPECT_EQ(mode(root + "/copied.jpg"), kOwnFile);
+    QString target;
+    bool copied = false;
+    ASSERT_TRUE(CopyIntoFolder(outside + "/ceph.jpg", root + "/Initial", target, copied));
+    EXPECT_EQ(mode(target), kOwnFile);
+
+    // A folder an earlier version left open: everything in it is closed, but nothing that lives
+    // elsewhere as well (the target of a link, a file with another hard link).
+    const QString data = root + "/data";
+    WriteFileBytes(data + "/patients.db", "db");
+    WriteFileBytes(data + "/Ann/Initial/ceph.jpg", "picture");
+    WriteFileBytes(data + "/Ann/Initial/ceph.pt", "points");
+    WriteFileBytes(outside + "/linked.jpg", "linked");
+    WriteFileBytes(outside + "/hard.jpg", "hard");
+    ASSERT_TRUE(QFile::link(outside + "/linked.jpg", data + "/Ann/link.jpg"));
+    ASSERT_EQ(::link(QFile::encodeName(outside + "/hard.jpg").constData(),
+                     QFile::encodeName(data + "/Ann/hard.jpg").constData()),
+              0);
+    struct Entry {
+        QString path;
+        int before;
+        int after;
+    } entries[] = {
+        {data, kOpenFolder, kOwnFolder},
+        {data + "/patients.db", kOpenFile, kOwnFile},
+        {data + "/Ann", kOpenFolder, kOwnFolder},
+        {data + "/Ann/Initial", 0x7750, kOwnFolder},
+        {data + "/Ann/Initial/ceph.jpg", 0x6640, kOwnFile},
+        {data + "/Ann/Initial/ceph.pt", kOwnFile, kOwnFile},
+        {outside + "/linked.jpg", kOpenFile, kOpenFile},
+        {outside + "/hard.jpg", kOpenFile, kOpenFile},
+    };
+    for (const Entry& entry : entries)
+        setMode(entry.path, entry.before);
+    MakeTreePrivate(data);
+    for (const Entry& entry : entries)
+        EXPECT_EQ(mode(entry.path), entry.after) << entry.path.toStdString();
+    EXPECT_TRUE(QFileInfo(data + "/Ann/link.jpg").isSymLink());
+}
