@@ -1,6 +1,7 @@
 // What the benchmarks share: the analysis definitions the program gets from its service (without
 // them no measurement has a name, and a report or workbook holds no row worth timing), running a
-// reference tool, and a run that ends in failure when a benchmark finds its output wrong or empty.
+// reference tool, the goals, and a run that ends in failure when a benchmark finds its output wrong
+// or empty or misses its goal.
 #pragma once
 
 #include "core/engine/CephEngine.h"
@@ -31,6 +32,24 @@ inline void Fail(benchmark::State& state, const QString& reason) {
     Failed() = true;
     std::fprintf(stderr, "FAILED: %s\n", reason.toUtf8().constData());
     state.SkipWithError(reason.toUtf8().constData());
+}
+
+// A goal on the ratio of our time to the reference's, both measured in the same run: at most
+// `goal` times the reference (kAtMost), or the reference at least `goal` times ours (kAtLeast,
+// `ratio` being reference / ours). Prints both as counters; a miss is printed with its figures and
+// ends the run with status 1, the row's counters kept.
+enum class goal_kind { kAtMost, kAtLeast };
+inline void CheckGoal(benchmark::State& state, const QString& what, double ratio, double goal,
+                      goal_kind kind = goal_kind::kAtMost, const char* name = "ratio") {
+    state.counters[name] = ratio;
+    state.counters["goal"] = goal;
+    const bool met = ratio > 0 && (kind == goal_kind::kAtMost ? ratio <= goal : ratio >= goal);
+    if (met)
+        return;
+    Failed() = true;
+    std::fprintf(stderr, "GOAL MISSED: %s: %s %.3f, goal %s %g\n", what.toUtf8().constData(), name, ratio,
+                 kind == goal_kind::kAtMost ? "<=" : ">=", goal);
+    state.SetLabel("GOAL MISSED");
 }
 
 // The whole run; 1 when a benchmark failed.

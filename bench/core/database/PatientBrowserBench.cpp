@@ -4,61 +4,25 @@
 // of the same run. Goal: at most 1.2 times the tool. A page move or a tool that finds no rows
 // fails the run.
 #include "core/database/PatientDB.h"
-#include "core/database/SqlTransaction.h"
 #include "core/patient/PatientSearch.h"
 
 #include "BenchSupport.h"
+#include "core/database/PatientBenchDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
 namespace {
 
-constexpr int kPatients = 100000;
-constexpr int kDoctors = 37;
+constexpr int kPatients = bench::kBenchPatients;
 
-QString BenchFolder() {
-    return QDir::tempPath() + QStringLiteral("/zevra-patient-browser-bench");
-}
-
-// Builds the large file once per run with bound inserts in one transaction.
+// Built once per run.
 const QString& FilledDatabase() {
-    static const QString path = [] {
-        QDir(BenchFolder()).removeRecursively();
-        QDir().mkpath(BenchFolder());
-        const QString file = BenchFolder() + QStringLiteral("/patients.db");
-        CPatientDB db;
-        if (db.OpenPatientDB(file) != 0)
-            std::abort();
-        CSqlTransaction transaction(db);
-        transaction.Begin();
-        const std::string sql =
-            "INSERT INTO PatientName(PatientID, PatientName, PatientBirthday, PatientAge, PatientGender, "
-            "PatientDir, PatientDate, PatientDoctor, PatientClinic, LastTime) VALUES(?, ?, ?, ?, ?, '', ?, "
-            "?, ?, ?)";
-        char name[32];
-        for (int i = 0; i < kPatients; ++i) {
-            std::snprintf(name, sizeof name, "Patient %06d", i);
-            db.Exec(sql, {SqlParam(static_cast<long long>(i)), SqlParam(std::string(name)),
-                          SqlParam(std::string("1990-01-01")), SqlParam(std::string("34")),
-                          SqlParam(std::string(i % 2 ? "1" : "0")), SqlParam(std::string("2024-01-01")),
-                          SqlParam("Dr. " + std::to_string(i % kDoctors)),
-                          SqlParam(std::string("Clinic ") + std::to_string(i % 11)),
-                          SqlParam(std::string("2024-01-01 10:00:00"))});
-        }
-        if (!transaction.Commit())
-            std::abort();
-        std::fprintf(stderr, "filled database: %s\n", file.toUtf8().constData());
-        return file;
-    }();
+    static const QString path =
+        bench::FillPatientDatabase(QDir::tempPath() + QStringLiteral("/zevra-patient-browser-bench"));
     return path;
 }
 
@@ -85,34 +49,23 @@ QString CliStatements(const browser_case& c, int offset) {
         .arg(offset);
 }
 
-// The tool's count and page: the count it printed, the rows of the page and the time its statements
-// took by its own timer (without starting the process and opening the file); a count of -1 when it
-// did not run.
+// The tool's count and page: the count it printed and the rows of the page; a count of -1 when
+// it did not run.
 struct cli_page {
     int count = -1;
     int rows = 0;
-    double statementSeconds = 0;
+    bench::sqlite_cli_run run;
 };
 cli_page RunSqliteCli(const QString& statements) {
-    // Read from its input, where the tool times each statement.
-    const QByteArray out =
-        bench::RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), FilledDatabase()},
-                       ".timer on\n" + statements.toUtf8() + "\n");
     cli_page page;
-    bool first = true;
-    for (const QByteArray& line : out.split('\n')) {
-        if (line.startsWith("Run Time: real ")) {
-            page.statementSeconds += line.mid(15).split(' ').value(0).toDouble();
-        } else if (first) {
-            bool number = false;
-            page.count = line.toInt(&number);
-            if (!number)
-                page.count = -1;
-            first = false;
-        } else if (!line.isEmpty()) {
-            ++page.rows;
-        }
-    }
+    page.run = bench::RunSqliteCli(FilledDatabase(), statements);
+    if (!page.run.ran || page.run.lines.isEmpty())
+        return page;
+    bool number = false;
+    page.count = page.run.lines.front().toInt(&number);
+    if (!number)
+        page.count = -1;
+    page.rows = int(page.run.lines.size()) - 1;
     return page;
 }
 
@@ -151,10 +104,9 @@ void BM_PageMoveAgainstSqliteCli(benchmark::State& state) {
             break;
         }
 
-        timer.start();
         const cli_page cli = RunSqliteCli(statements);
-        cliSeconds += static_cast<double>(timer.nsecsElapsed()) * 1e-9;
-        cliStatementSeconds += cli.statementSeconds;
+        cliSeconds += cli.run.processSeconds;
+        cliStatementSeconds += cli.run.statementSeconds;
         if (cli.count != c.matches || cli.rows != pageRows) {
             bench::Fail(
                 state, QStringLiteral("sqlite3 counted %1 and printed %2 rows").arg(cli.count).arg(cli.rows));
@@ -165,11 +117,11 @@ void BM_PageMoveAgainstSqliteCli(benchmark::State& state) {
     state.counters["page_ms"] = pageSeconds / iterations * 1e3;
     state.counters["sqlite3_ms"] = cliSeconds / iterations * 1e3;
     state.counters["sqlite3_statements_ms"] = cliStatementSeconds / iterations * 1e3;
-    state.counters["ratio"] = cliSeconds > 0 ? pageSeconds / cliSeconds : 0;
     // Against the statements alone, as the tool times them: the process start weighs most on a
     // loaded machine.
     state.counters["ratio_statements"] = cliStatementSeconds > 0 ? pageSeconds / cliStatementSeconds : 0;
-    state.counters["goal"] = 1.2;
+    bench::CheckGoal(state, QStringLiteral("page move against sqlite3"),
+                     cliSeconds > 0 ? pageSeconds / cliSeconds : 0, 1.2);
 }
 
 } // namespace

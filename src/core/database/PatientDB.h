@@ -7,6 +7,7 @@
 #include "core/database/Patient.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     // order, so a browser reads one page instead of every match. -1 (after a message) on failure.
     int CountPatients(const patient_filter& filter);
     int SearchPatientsPage(const patient_filter& filter, int offset, int limit, std::vector<CPatient>* found);
+    // The distinct non-empty doctor and organisation names of every patient, in no set order; read
+    // without loading the patients. -1 (after a message) on failure.
+    int GetFilterNames(QStringList* doctors, QStringList* clinics);
     // Appends the patients whose name is exactly `name`; for name-clash checks.
     int FindPatientsByName(const QString& name, std::vector<CPatient>* found);
     int UpdatePatient(const CPatient* patient); // 1 when done

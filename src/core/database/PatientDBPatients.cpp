@@ -5,6 +5,8 @@
 #include "core/database/DbText.h"
 #include "core/database/SqlTransaction.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -148,6 +150,33 @@ int CPatientDB::SearchPatientsPage(const patient_filter& filter, int offset, int
         return -1;
     }
     return AppendPatients(found);
+}
+
+int CPatientDB::GetFilterNames(QStringList* doctors, QStringList* clinics) {
+    if (!doctors || !clinics)
+        return -1;
+    const struct {
+        const char* sql;
+        QStringList* names;
+    } columns[] = {{"SELECT DISTINCT PatientDoctor FROM PatientName WHERE PatientDoctor <> ''", doctors},
+                   {"SELECT DISTINCT PatientClinic FROM PatientName WHERE PatientClinic <> ''", clinics}};
+    for (const auto& column : columns) {
+        if (!GetTable(column.sql)) {
+            ReportFailure(DbMsg::kSearchPatient);
+            return -1;
+        }
+        // A number and its text are distinct values but one name.
+        QSet<QString> seen(column.names->begin(), column.names->end());
+        for (int r = 0, rows = GetRowCount(); r < rows; ++r) {
+            const QString name = CellText(GetValue(r, 0));
+            if (!name.isEmpty() && !seen.contains(name)) {
+                seen.insert(name);
+                column.names->append(name);
+            }
+        }
+        FreeTable();
+    }
+    return 0;
 }
 
 int CPatientDB::FindPatientsByName(const QString& name, std::vector<CPatient>* found) {

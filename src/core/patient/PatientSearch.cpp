@@ -177,13 +177,11 @@ patient_page CPatientSearch::ReloadAfterDelete(paging_buttons* buttons) {
     return page;
 }
 
-void CPatientSearch::CollectFilterNames(const std::vector<CPatient>& patients, QStringList* doctors,
-                                        QStringList* clinics) {
-    for (const CPatient& patient : patients) {
-        if (!patient.PatientDoctor.isEmpty() && !doctors->contains(patient.PatientDoctor))
-            doctors->append(patient.PatientDoctor);
-        if (!patient.PatientClinic.isEmpty() && !clinics->contains(patient.PatientClinic))
-            clinics->append(patient.PatientClinic);
+void CPatientSearch::FilterNames(QStringList* doctors, QStringList* clinics) {
+    // Only the names are read, not every patient: a large practice opens its list at once.
+    if (m_db.GetFilterNames(doctors, clinics) < 0) {
+        doctors->clear();
+        clinics->clear();
     }
 }
 

@@ -65,9 +65,9 @@ public:
     // The buttons as for MovePage.
     patient_page ReloadAfterDelete(paging_buttons* buttons);
 
-    // The distinct non-empty doctor and organisation names, in result order.
-    static void CollectFilterNames(const std::vector<CPatient>& patients, QStringList* doctors,
-                                   QStringList* clinics);
+    // The distinct non-empty doctor and organisation names of every patient, for the filter
+    // lists; none when the database could not be read.
+    void FilterNames(QStringList* doctors, QStringList* clinics);
     // The texts of a row (the cloud status column empty) and the record rebuilt from them.
     static QStringList RowOf(const CPatient& patient);
     static CPatient PatientFromRow(const QStringList& row, const QString& dbPath);

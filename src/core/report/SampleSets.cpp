@@ -272,13 +272,14 @@ bool ExportSampleWorkbook(const std::vector<sample_result_desc>& sets, const QSt
     }
     if (book.WorksheetCount() == 0)
         return false;
-    if (const QString cell = book.NonFiniteCell(); !cell.isEmpty()) {
+    if (book.SaveToFile(path))
+        return true;
+    // Looked for only when the save refused the workbook: the save checks every number itself.
+    if (const QString cell = book.NonFiniteCell(); !cell.isEmpty())
         ShowMessage(Text("单元格%s的数值不是有限数，无法写入。",
                          "The number in cell %s is not a finite number and cannot be written.", cell) +
                     QLatin1Char('\n') + Text("Excel文件%s。", "Excel file %s.", path));
-        return false;
-    }
-    return book.SaveToFile(path);
+    return false;
 }
 
 int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<sample_result_desc>& sets,

@@ -190,9 +190,8 @@ bool CPatientSearchDlg::OnInitDialog() {
     m_listPatient->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listPatient->setShowGrid(true);
 
-    const std::vector<CPatient> patients = m_search.AllPatients();
     QStringList doctors, clinics;
-    CPatientSearch::CollectFilterNames(patients, &doctors, &clinics);
+    m_search.FilterNames(&doctors, &clinics);
     FillCombo(m_comboDoctor, doctors);
     FillCombo(m_comboOrganization, clinics);
     FillPatientList(m_search.CurrentPage());

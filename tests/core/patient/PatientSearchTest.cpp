@@ -208,9 +208,30 @@ TEST_F(PatientSearchTest, SearchMatchesSubstringsCaseSensitivelyWithAllFilters) 
     EXPECT_EQ(north.pageText, "Total patients: 10, Page 1/1");
 
     QStringList doctors, clinics;
-    CPatientSearch::CollectFilterNames(search->AllPatients(), &doctors, &clinics);
+    search->FilterNames(&doctors, &clinics);
+    doctors.sort();
+    clinics.sort();
     EXPECT_EQ(doctors, QStringList({"Dr A", "Dr B"}));
-    EXPECT_EQ(clinics, QStringList({"South", "North"}));
+    EXPECT_EQ(clinics, QStringList({"North", "South"}));
+}
+
+TEST_F(PatientSearchTest, FilterNamesAreTheDistinctNonEmptyNames) {
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        AddPatients(db, 4);
+        // A name stored as a number and as text is one name; empty and missing names are none.
+        ASSERT_TRUE(db.Exec("UPDATE PatientName SET PatientDoctor=5, PatientClinic='' WHERE PatientID=0"));
+        ASSERT_TRUE(
+            db.Exec("UPDATE PatientName SET PatientDoctor='5', PatientClinic=NULL WHERE PatientID=1"));
+    }
+    auto search = OpenSearch();
+    QStringList doctors, clinics;
+    search->FilterNames(&doctors, &clinics);
+    doctors.sort();
+    clinics.sort();
+    EXPECT_EQ(doctors, QStringList({"5", "Dr A", "Dr B"}));
+    EXPECT_EQ(clinics, QStringList({"North", "South"}));
 }
 
 TEST_F(PatientSearchTest, CloudStatusGoesToRowsByPosition) {

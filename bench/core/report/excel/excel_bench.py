@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """The same 20,000-cell workbook as ExcelBench.cpp, written with python3-xlwt and read with
-python3-xlrd; prints milliseconds per write and per read. Run: /usr/bin/python3 bench/core/report/excel/excel_bench.py
+python3-xlrd. Prints the best milliseconds of one write and of one read, on one line.
+With --check it reads the given workbook with python3-xlrd instead and prints its cell count,
+the sum of its numbers and the number of its texts that are what ExcelBench.cpp wrote.
+
+    /usr/bin/python3 excel_bench.py [--check FILE.xls]
 """
 import os
+import sys
 import tempfile
 import time
 
 import xlrd
 import xlwt
 
-ROWS, COLUMNS, REPEAT = 2000, 10, 20
+ROWS, COLUMNS, REPEAT = 2000, 10, 10
 
 
 def write(path):
@@ -36,15 +41,36 @@ def read(path):
     return total
 
 
-def timed(action, path):
-    start = time.perf_counter()
+def check(path):
+    with open(os.devnull, "w") as quiet:
+        book = xlrd.open_workbook(path, logfile=quiet)
+    sheet = book.sheet_by_index(0)
+    cells, total, texts = 0, 0.0, 0
+    for r in range(sheet.nrows):
+        for c in range(sheet.ncols):
+            cell = sheet.cell(r, c)
+            if cell.ctype == xlrd.XL_CELL_NUMBER:
+                cells += 1
+                total += cell.value
+            elif cell.ctype == xlrd.XL_CELL_TEXT:
+                cells += 1
+                texts += cell.value == ("row %d" % r if c == 0 else u"测量%d" % (r % 100))
+    print("%d %.6f %d" % (cells, total, texts))
+
+
+def best(action, path):
+    times = []
     for _ in range(REPEAT):
+        start = time.perf_counter()
         action(path)
-    return (time.perf_counter() - start) / REPEAT * 1000.0
+        times.append(time.perf_counter() - start)
+    return min(times) * 1000.0
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        check(sys.argv[2])
+        sys.exit(0)
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "bench.xls")
-        print("xlwt write: %.2f ms" % timed(write, path))
-        print("xlrd read:  %.2f ms" % timed(read, path))
+        print("%.3f %.3f" % (best(write, path), best(read, path)))

@@ -181,18 +181,20 @@ long BasicExcelWorkbook::ParseWorkbookStream(const uint8_t* data, size_t length)
 QString BasicExcelWorkbook::NonFiniteCell() const {
     for (unsigned i = 0; i < m_yesheets.size(); ++i) {
         const BasicExcelWorksheet& grid = *m_yesheets[i];
-        for (unsigned r = grid.NextStoredRow(0); r < grid.RowCount(); r = grid.NextStoredRow(r + 1))
-            for (unsigned c = grid.NextStoredColumn(r, 0); c < grid.ColumnCount();
-                 c = grid.NextStoredColumn(r, c + 1)) {
-                const BasicExcelCell& cell = *grid.Cell(r, c);
-                if (cell.ValueKind() != BasicExcelCell::DOUBLE || std::isfinite(cell.AsDouble()))
-                    continue;
-                // Columns as letters: A..Z, then AA..IV.
-                QString column;
-                for (unsigned n = c + 1; n > 0; n = (n - 1) / 26)
-                    column.prepend(QChar(char16_t(u'A' + (n - 1) % 26)));
-                return SheetName(i).ToQString() + QLatin1Char('!') + column + QString::number(r + 1);
-            }
+        // The stored cells in row and column order, each looked at once.
+        for (const auto& [key, cell] : grid.StoredCells()) {
+            if (cell.ValueKind() != BasicExcelCell::DOUBLE || std::isfinite(cell.AsDouble()))
+                continue;
+            const unsigned r = key / BasicExcelWorksheet::kMaxColumns,
+                           c = key % BasicExcelWorksheet::kMaxColumns;
+            if (r >= grid.RowCount() || c >= grid.ColumnCount())
+                continue;
+            // Columns as letters: A..Z, then AA..IV.
+            QString column;
+            for (unsigned n = c + 1; n > 0; n = (n - 1) / 26)
+                column.prepend(QChar(char16_t(u'A' + (n - 1) % 26)));
+            return SheetName(i).ToQString() + QLatin1Char('!') + column + QString::number(r + 1);
+        }
     }
     return {};
 }
@@ -208,9 +210,8 @@ bool BasicExcelWorkbook::SaveToFile(const QString& fileName) {
         temporary = fileName + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
                                                              QLatin1Char('0'));
     } while (QFileInfo::exists(temporary));
-    bool ok = m_file.CreateStorage(temporary) &&
-              m_file.MakeStream(kStreamName) == YCompoundFiles::CompoundFile::SUCCESS &&
-              WriteWorkbookStream();
+    // Built whole in memory and written once: the file is new, so no step between needs the disk.
+    bool ok = m_file.CreateStorage(temporary, QString::fromLatin1(kStreamName), BuildWorkbookStream());
     m_file.CloseStorage();
     if (ok && QFileInfo::exists(fileName))
         QFile::setPermissions(temporary, QFile::permissions(fileName));
@@ -237,75 +238,85 @@ void BuildSheetRecords(const BasicExcelWorksheet& grid, bool first, Worksheet& s
     auto& blocks = sheet.m_cellTable.m_rowBlocks;
     unsigned firstRow = rows, firstCol = cols;
     size_t blockNumber = SIZE_MAX;
-    // Only stored cells are visited: a sparse sheet of the largest size costs no more than its cells.
-    for (unsigned r = grid.NextStoredRow(0); r < rows; r = grid.NextStoredRow(r + 1)) {
-        bool rowStarted = false;
-        for (unsigned c = grid.NextStoredColumn(r, 0); c < cols;) {
-            const BasicExcelCell& cell = *grid.Cell(r, c);
-            // NaN and infinities have no cell value in a workbook; SaveToFile refuses them, so
-            // they only reach here from a direct serialisation and stay empty cells.
-            if (cell.ValueKind() == BasicExcelCell::UNDEFINED ||
-                (cell.ValueKind() == BasicExcelCell::DOUBLE && !std::isfinite(cell.AsDouble()))) {
-                c = grid.NextStoredColumn(r, c + 1);
-                continue;
-            }
-            if (!rowStarted) {
-                rowStarted = true;
-                if (r / kRowsPerBlock != blockNumber) {
-                    blockNumber = r / kRowsPerBlock;
-                    blocks.emplace_back();
-                }
-                RowBlock::Row row;
-                row.m_rowIndex = uint16_t(r);
-                row.m_lastCellColIndexPlusOne = uint16_t(cols);
-                blocks.back().m_rows.push_back(row);
-                blocks.back().m_dbcell.m_offsets.push_back(0);
-                firstRow = std::min(firstRow, r);
-            }
-            firstCol = std::min(firstCol, c);
-            CellBlock block;
-            uint32_t rk = 0;
-            if (ToRK(cell, rk)) {
-                std::vector<CellBlock::MulRK::XFRK> run{{0, rk}};
-                while (c + run.size() < cols && ToRK(*grid.Cell(r, c + unsigned(run.size())), rk))
-                    run.push_back({0, rk});
-                if (run.size() > 1) {
-                    CellBlock::MulRK record;
-                    record.m_rowIndex = uint16_t(r);
-                    record.m_colIndex = uint16_t(c);
-                    record.m_lastColIndex = uint16_t(c + run.size() - 1);
-                    record.m_XFRK = std::move(run);
-                    block.m_type = CellBlock::MulRK::kCode;
-                    c = record.m_lastColIndex + 1u;
-                    block.m_record = std::move(record);
-                } else {
-                    CellBlock::RK record;
-                    record.m_rowIndex = uint16_t(r);
-                    record.m_colIndex = uint16_t(c++);
-                    record.m_value = run.front().m_RKValue;
-                    block.m_type = CellBlock::RK::kCode;
-                    block.m_record = record;
-                }
-            } else if (cell.ValueKind() == BasicExcelCell::INT ||
-                       cell.ValueKind() == BasicExcelCell::DOUBLE) {
-                CellBlock::Number record;
-                record.m_rowIndex = uint16_t(r);
-                record.m_colIndex = uint16_t(c++);
-                record.m_value = cell.AsDouble();
-                block.m_type = CellBlock::Number::kCode;
-                block.m_record = record;
-            } else {
-                CellBlock::LabelSST record;
-                record.m_rowIndex = uint16_t(r);
-                record.m_colIndex = uint16_t(c++);
-                record.m_SSTRecordIndex = strings.Add(cell.ValueKind() == BasicExcelCell::STRING
-                                                          ? ExcelText::Narrow(cell.AsNarrowText())
-                                                          : ExcelText::Wide(cell.AsWideText()));
-                block.m_type = CellBlock::LabelSST::kCode;
-                block.m_record = record;
-            }
-            blocks.back().m_cellBlocks.push_back(std::move(block));
+    // Only stored cells are visited, each once and in order: a sparse sheet of the largest size
+    // costs no more than its cells.
+    const auto& cells = grid.StoredCells();
+    unsigned startedRow = rows; // the row whose Row record is made
+    for (auto it = cells.begin(); it != cells.end();) {
+        const unsigned r = it->first / BasicExcelWorksheet::kMaxColumns;
+        const unsigned c = it->first % BasicExcelWorksheet::kMaxColumns;
+        if (r >= rows)
+            break;
+        const BasicExcelCell& cell = it->second;
+        // NaN and infinities have no cell value in a workbook; SaveToFile refuses them, so
+        // they only reach here from a direct serialisation and stay empty cells.
+        if (c >= cols || cell.ValueKind() == BasicExcelCell::UNDEFINED ||
+            (cell.ValueKind() == BasicExcelCell::DOUBLE && !std::isfinite(cell.AsDouble()))) {
+            ++it;
+            continue;
         }
+        if (startedRow != r) {
+            startedRow = r;
+            if (r / kRowsPerBlock != blockNumber) {
+                blockNumber = r / kRowsPerBlock;
+                blocks.emplace_back();
+            }
+            RowBlock::Row row;
+            row.m_rowIndex = uint16_t(r);
+            row.m_lastCellColIndexPlusOne = uint16_t(cols);
+            blocks.back().m_rows.push_back(row);
+            blocks.back().m_dbcell.m_offsets.push_back(0);
+            firstRow = std::min(firstRow, r);
+        }
+        firstCol = std::min(firstCol, c);
+        CellBlock block;
+        uint32_t rk = 0;
+        if (ToRK(cell, rk)) {
+            // A run of RK-exact numbers in adjacent stored cells of the row.
+            std::vector<CellBlock::MulRK::XFRK> run{{0, rk}};
+            auto next = std::next(it);
+            while (next != cells.end() && next->first == it->first + run.size() && c + run.size() < cols &&
+                   ToRK(next->second, rk)) {
+                run.push_back({0, rk});
+                ++next;
+            }
+            if (run.size() > 1) {
+                CellBlock::MulRK record;
+                record.m_rowIndex = uint16_t(r);
+                record.m_colIndex = uint16_t(c);
+                record.m_lastColIndex = uint16_t(c + run.size() - 1);
+                record.m_XFRK = std::move(run);
+                block.m_type = CellBlock::MulRK::kCode;
+                block.m_record = std::move(record);
+            } else {
+                CellBlock::RK record;
+                record.m_rowIndex = uint16_t(r);
+                record.m_colIndex = uint16_t(c);
+                record.m_value = run.front().m_RKValue;
+                block.m_type = CellBlock::RK::kCode;
+                block.m_record = record;
+            }
+            it = next;
+        } else if (cell.ValueKind() == BasicExcelCell::INT || cell.ValueKind() == BasicExcelCell::DOUBLE) {
+            CellBlock::Number record;
+            record.m_rowIndex = uint16_t(r);
+            record.m_colIndex = uint16_t(c);
+            record.m_value = cell.AsDouble();
+            block.m_type = CellBlock::Number::kCode;
+            block.m_record = record;
+            ++it;
+        } else {
+            CellBlock::LabelSST record;
+            record.m_rowIndex = uint16_t(r);
+            record.m_colIndex = uint16_t(c);
+            record.m_SSTRecordIndex = strings.Add(cell.ValueKind() == BasicExcelCell::STRING
+                                                      ? ExcelText::Narrow(cell.AsNarrowText())
+                                                      : ExcelText::Wide(cell.AsWideText()));
+            block.m_type = CellBlock::LabelSST::kCode;
+            block.m_record = record;
+            ++it;
+        }
+        blocks.back().m_cellBlocks.push_back(std::move(block));
     }
     if (firstRow == rows)
         firstRow = firstCol = 0;
@@ -369,9 +380,7 @@ size_t BasicExcelWorkbook::SerializeWorkbookStream(Bytes& buffer) {
     return size;
 }
 
-bool BasicExcelWorkbook::WriteWorkbookStream() {
-    if (!m_file.IsOpen())
-        return false;
+Bytes BasicExcelWorkbook::BuildWorkbookStream() {
     RebuildSheetRecords();
     ComputeStreamOffsets();
     Bytes buffer;
@@ -380,6 +389,13 @@ bool BasicExcelWorkbook::WriteWorkbookStream() {
         size += sheet.EncodedSize();
     buffer.reserve(size);
     SerializeWorkbookStream(buffer);
+    return buffer;
+}
+
+bool BasicExcelWorkbook::WriteWorkbookStream() {
+    if (!m_file.IsOpen())
+        return false;
+    const Bytes buffer = BuildWorkbookStream();
     return m_file.WriteStream(kStreamName, reinterpret_cast<const char*>(buffer.data()), buffer.size()) ==
            YCompoundFiles::CompoundFile::SUCCESS;
 }

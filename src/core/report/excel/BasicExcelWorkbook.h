@@ -56,6 +56,8 @@ public:
     void RebuildSheetRecords();
     void ComputeStreamOffsets();
     size_t SerializeWorkbookStream(YExcel::Bytes& buffer);
+    // The three steps above into a new buffer.
+    YExcel::Bytes BuildWorkbookStream();
     bool WriteWorkbookStream();
 
     // Records, for inspection.

@@ -34,6 +34,8 @@ public:
     BasicExcelCell* CellAt(unsigned row, unsigned col);
     // The cell without growing the grid (an empty one where nothing is stored); null outside it.
     const BasicExcelCell* Cell(unsigned row, unsigned col) const;
+    // The stored cells by row * kMaxColumns + column, so in row and then column order.
+    const std::map<uint32_t, BasicExcelCell>& StoredCells() const { return m_cells; }
     // The first row at or after `row` that stores a cell, RowCount() when none does.
     unsigned NextStoredRow(unsigned row) const;
     // The first column at or after `col` of `row` that stores a cell, ColumnCount() when none does.

@@ -84,6 +84,19 @@ bool CompoundFile::CreateStorage(const QString& fileName) {
     return IsOpen();
 }
 
+bool CompoundFile::CreateStorage(const QString& fileName, const QString& streamName,
+                                 const YExcel::Bytes& data) {
+    CloseStorage();
+    m_file.Create(fileName);
+    m_root = NewRoot();
+    m_current = m_root.get();
+    std::vector<PropertyTree*> made;
+    AddChild(m_root.get(), streamName, kStream, made)->m_data = data;
+    if (!WriteBack())
+        CloseStorage();
+    return IsOpen();
+}
+
 bool CompoundFile::OpenStorage(const QString& fileName, int mode) {
     CloseStorage();
     if (!(mode & BlockFile::kRead) || !m_file.Open(fileName, mode))

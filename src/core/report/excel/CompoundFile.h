@@ -70,6 +70,9 @@ public:
 
     // Makes a new, empty compound file (replacing any file at the path); check IsOpen().
     bool CreateStorage(const QString& fileName);
+    // Makes a new compound file holding one stream of these bytes at the root, written to the disk
+    // once, whole; check IsOpen().
+    bool CreateStorage(const QString& fileName, const QString& streamName, const YExcel::Bytes& data);
     // Opens an existing file (mode: 1 read, 3 read-write; a mode without read fails). False when
     // the file cannot be opened or is not a sound compound file.
     bool OpenStorage(const QString& fileName, int mode = BlockFile::kReadWrite);
