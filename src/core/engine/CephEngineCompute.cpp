@@ -11,20 +11,6 @@
 
 namespace {
 
-// Row colours (0x00BBGGRR): above the norm range red, below it blue.
-constexpr CColorRef kWithinNorm(0x000000);
-constexpr CColorRef kAboveNorm(0x0000FF);
-constexpr CColorRef kBelowNorm(0xFF0000);
-constexpr CColorRef kOnNormOutside(0x00FF00); // d = 0 yet outside: only with a negative deviation
-constexpr double kColourTolerance = 1e-6;
-
-// The number at the start of a cell; a cell that does not start with one reads as 0.
-double CellNumber(const QString& text) {
-    double value = 0.0;
-    ParseDoubleC(text, value);
-    return value;
-}
-
 void ShowMissingPoint(const QString& key) {
     LangMessageBoxStr(QStringLiteral("获取点'%s'失败！返回原点。"),
                       QStringLiteral("Get point '%s' failed! Return origianl point."), key);
@@ -106,19 +92,12 @@ void CCephEngine::FormatMeasureValue(sample_result_format* row) const {
         row->cells.resize(4);
     const double value = row->result.value;
     // A degenerate tracing (a ruler of length 0, coinciding landmarks) gives no number at all:
-    // the row then shows nothing rather than "inf" or "nan", and no norm colour.
-    if (!row->result.hasValue || !std::isfinite(value)) {
+    // the row then shows nothing rather than "inf" or "nan".
+    if (!row->result.hasValue || !std::isfinite(value))
         row->cells[1].clear();
-        row->result.color = kWithinNorm;
-        return;
-    }
-    row->cells[1] = FormatText(QStringLiteral("%3.1f"), {Arg(value)});
-    const double d = value - CellNumber(row->cells[2]);
-    const double deviation = CellNumber(row->cells[3]);
-    if (std::fabs(d) - deviation >= kColourTolerance)
-        row->result.color = d > 0 ? kAboveNorm : (d < 0 ? kBelowNorm : kOnNormOutside);
     else
-        row->result.color = kWithinNorm; // also for any comparison with NaN
+        row->cells[1] = FormatText(QStringLiteral("%3.1f"), {Arg(value)});
+    JudgeAgainstNorm(*row);
 }
 
 sample_result_format* CCephEngine::FindSampleRow(const QString& sampleName, int measureIndex) {

@@ -47,5 +47,9 @@ enum ResultCell : size_t { kNameCell = 0, kValueCell = 1, kNormCell = 2, kDeviat
 // A row's cell; empty when the row has no such cell.
 QString CellText(const sample_result_format& row, size_t cell);
 
+// The row's colour from its value against its norm +- standard deviation cells: above red, below
+// blue, within black; within also for a row without a value.
+void JudgeAgainstNorm(sample_result_format& row);
+
 // The first table of that name, or null when the list is null or holds none.
 sample_result_desc* FindResultGroup(std::vector<sample_result_desc>* tables, const QString& name);

@@ -66,7 +66,8 @@ public:
     // tracings; null for a view without them.
     virtual digital_draw_setting* GetDigitalSetting() { return nullptr; }
     virtual std::list<CurvedObjectInfo*>* GetPointSets() { return nullptr; }
-    // Copies the norms and deviations of the sample sets into the matching tables of its tracing.
+    // Copies the norms and deviations of the sample sets into the matching tables of its tracing
+    // and judges the changed rows against them.
     virtual void ApplySampleNorms(const std::vector<sample_result_desc>&) {}
     // Edit finished: the tracing's values are shown.
     virtual void SetMeasureDisplay(int) {}

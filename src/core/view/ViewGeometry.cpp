@@ -104,12 +104,17 @@ bool ApplyNormRow(CurvedObjectInfo& tracing, const QString& sample, const sample
                                             [&](const auto& r) { return r.MeasureIdx == row.MeasureIdx; });
             if (found == table.Rows.end() || found->cells.size() <= kDeviationCell)
                 continue;
+            bool rowChanged = false;
             for (size_t cell : {kNormCell, kDeviationCell}) {
                 if (found->cells[cell] != row.cells[cell]) {
                     found->cells[cell] = row.cells[cell];
-                    changed = true;
+                    rowChanged = true;
                 }
             }
+            // The value is judged against the norm it is now shown with.
+            if (rowChanged)
+                JudgeAgainstNorm(*found);
+            changed = changed || rowChanged;
         }
     }
     return changed;

@@ -58,5 +58,6 @@ struct axis_hit {
 axis_hit HitTestAxisAt(int axisX, int axisY, CZevraPoint first, CZevraPoint second, QPoint q);
 
 // Copies the norm and standard deviation of `row` into the first row of the same MeasureIdx of
-// every table named `sample` in the tracing's results; true when a cell changed.
+// every table named `sample` in the tracing's results, and judges each changed row's value
+// against its new norm; true when a cell changed.
 bool ApplyNormRow(CurvedObjectInfo& tracing, const QString& sample, const sample_result_format& row);

@@ -148,6 +148,44 @@ TEST(ViewGeometry, NormRowChangesTheFirstRowOfEachTableOfTheSample) {
     EXPECT_FALSE(ApplyNormRow(tracing, QStringLiteral("Default"), shortRow));
 }
 
+TEST(ViewGeometry, ANewNormJudgesTheValueAgain) {
+    // 79.3 shown against the norm it had, then against each new one.
+    sample_result_format computed = Row(5, "85.0", "4.0");
+    computed.cells[kValueCell] = QStringLiteral("79.3");
+    computed.result.value = 79.3;
+    computed.result.color = CColorRef(0xFF0000); // below 85.0 +- 4.0
+    sample_result_format missing = Row(6, "1.0", "1.0");
+    missing.result.hasValue = false;
+    CurvedObjectInfo tracing;
+    ceph_method_result result;
+    result.MethodName = QStringLiteral("Downs");
+    result.Tables = {Table(QStringLiteral("Clinic"), {computed, missing})};
+    tracing.results = {result};
+    const std::vector<sample_result_format>& rows = tracing.results[0].Tables[0].Rows;
+
+    struct Case {
+        int index;
+        const char* norm;
+        const char* deviation;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {5, "70.0", "4.0", 0x0000FF}, // above: red
+        {5, "80.0", "4.0", 0x000000}, // within
+        {5, "90.0", "4.0", 0xFF0000}, // below: blue
+        {5, "79.3", "0", 0x000000},   // on the norm
+        {5, "norm", "sd", 0x0000FF},  // texts that are no number read as 0
+        {6, "0.0", "0.1", 0x000000},  // a row without a value has no norm colour
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.norm);
+        EXPECT_TRUE(ApplyNormRow(tracing, QStringLiteral("Clinic"), Row(c.index, c.norm, c.deviation)));
+        const sample_result_format& row = rows[c.index == 5 ? 0 : 1];
+        EXPECT_EQ(row.result.color.value, c.colour);
+        EXPECT_EQ(row.cells[kValueCell], c.index == 5 ? QStringLiteral("79.3") : QStringLiteral("1.0"));
+    }
+}
+
 TEST(XrayImageCache, ScalesOncePerZoomAndPicture) {
     QImage source(400, 300, QImage::Format_RGB32);
     source.fill(Qt::white);

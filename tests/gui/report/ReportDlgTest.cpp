@@ -269,7 +269,7 @@ TEST_F(ReportCommandTest, ResultComparisionAsksToSaveModifiedViewsThenOpensWitho
     EXPECT_EQ(targets, std::vector<IPlovitanView*>{nullptr});
 }
 
-TEST_F(ReportCommandTest, SampleSettingPutsTheEditedNormsIntoTheShownTable) {
+TEST_F(ReportCommandTest, SampleSettingPutsTheEditedNormsIntoTheShownTableAndJudgesTheValuesAgain) {
     // A stored sample "Clinic", a copy of "Default".
     std::vector<sample_result_desc> stored = LoadSampleSets(Engine());
     const int base = FindSampleSet(stored, QStringLiteral("Default"));
@@ -287,6 +287,9 @@ TEST_F(ReportCommandTest, SampleSettingPutsTheEditedNormsIntoTheShownTable) {
     view->m_editMode = 0;
     QString shownNorm;
     QString measure;
+    QString newNorm;
+    uint32_t expectedColour = 0;
+    uint32_t shownColour = 0;
     bool editorReduced = false;
     FrameLinks().runResultDialog = [&](IPlovitanView* target) {
         CReportDlg dlg(target, m_frame.get());
@@ -297,8 +300,12 @@ TEST_F(ReportCommandTest, SampleSettingPutsTheEditedNormsIntoTheShownTable) {
         ASSERT_TRUE(table);
         EXPECT_EQ(table->Name, QStringLiteral("Clinic"));
         for (const sample_result_format& row : table->Rows)
-            if (row.MeasureIdx < kTitleMeasureIndex) {
+            if (row.MeasureIdx < kTitleMeasureIndex && row.result.hasValue) {
                 measure = row.cells[0];
+                // A norm far on the other side of the value: the row must change its colour.
+                const bool above = row.result.color.value == 0x0000FF;
+                newNorm = QString::number(row.result.value + (above ? 100 : -100), 'f', 1);
+                expectedColour = above ? 0xFF0000 : 0x0000FF;
                 break;
             }
         dlg.m_runSampleEditor = [&](std::vector<sample_result_desc>& sets, const QString& sample) {
@@ -306,18 +313,21 @@ TEST_F(ReportCommandTest, SampleSettingPutsTheEditedNormsIntoTheShownTable) {
             editorReduced = editor.CurrentName() == QStringLiteral("Clinic") && editor.m_btnNew->isHidden();
             for (int i = 0; i < editor.m_list->GetItemCount(); ++i)
                 if (editor.m_list->GetItemText(i, 1) == measure)
-                    editor.m_list->SetItemText(i, 3, QStringLiteral("77.5"));
+                    editor.m_list->SetItemText(i, 3, newNorm);
             editor.m_list->m_bEdited = true;
             editor.OnBnClickedOk();
             return editor.result() == QDialog::Accepted;
         };
         dlg.OnBnClickedSampleSetting();
         for (const sample_result_format& row : dlg.Model().ShownTable()->Rows)
-            if (row.cells[0] == measure)
+            if (row.cells[0] == measure) {
                 shownNorm = row.cells[2];
+                shownColour = row.result.color.value;
+            }
     };
     m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_REPORT);
     EXPECT_TRUE(editorReduced);
     EXPECT_FALSE(measure.isEmpty());
-    EXPECT_EQ(shownNorm, QStringLiteral("77.5"));
+    EXPECT_EQ(shownNorm, newNorm);
+    EXPECT_EQ(shownColour, expectedColour);
 }
