@@ -61,7 +61,10 @@ constexpr std::array kRows{
                       kDefault, kDefault},
     builtin_point_row{26, "Pogonion", "Pogonion: Most anterior point on the bony chin", kDefault,
                       PogonionHandler},
-    builtin_point_row{55, "Pm", "Pm", kDefault, kDefault},
+    builtin_point_row{55, "Suprapogonion [Pm]",
+                      "Suprapogonion [Pm]: Point on the anterior border of the symphysis between B Point and "
+                      "Pogonion where the curve turns from concave to convex",
+                      kDefault, kDefault},
     builtin_point_row{
         27, "Anatomical Gnathion",
         "Anatomical Gnathion: Midpoint between the most anterior and inferior point on the bony "
@@ -90,17 +93,26 @@ constexpr std::array kRows{
     builtin_point_row{31, "Mid Ramus [R1]",
                       "Mid Ramus [R1]: Most concave point on the leading edge of the ramus", kDefault,
                       kDefault},
-    builtin_point_row{32, "R2", "R2", kDefault, kDefault},
+    builtin_point_row{
+        32, "Posterior Ramus [R2]",
+        "Posterior Ramus [R2]: Point on the posterior border of the ramus opposite Mid Ramus [R1]", kDefault,
+        kDefault},
     builtin_point_row{33, "Sigmoid Notch [R3]",
                       "Sigmoid Notch [R3]: Most inferior point on the top of the ramus", kDefault, kDefault},
-    builtin_point_row{34, "R4", "R4", kDefault, kDefault},
+    builtin_point_row{34, "Lower Border [R4]",
+                      "Lower Border [R4]: Point on the lower border of the mandible directly below Sigmoid "
+                      "Notch [R3]",
+                      kDefault, kDefault},
     builtin_point_row{
         35, "Articulare",
         "Articulare: Intersection of the neck of the condyle and the base of the occipital bone", kDefault,
         ArticulareHandler},
     builtin_point_row{36, "Condylion", "Condylion: Most posterior superior point of the condyle", kDefault,
                       CondylionHandler},
-    builtin_point_row{38, "Dc", "Dc", kDefault, kDefault},
+    builtin_point_row{
+        38, "Condyle Center [Dc]",
+        "Condyle Center [Dc]: Center of the condylar neck where the Basion-Nasion line crosses it", kDefault,
+        kDefault},
     builtin_point_row{37, "Pcd Point", "Pcd Point", kDefault, kDefault},
     builtin_point_row{43, "U6 Occlusal", "U6 Occlusal: The buccal surface groove of upper first molar",
                       kDefault, kDefault},

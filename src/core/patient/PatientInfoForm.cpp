@@ -249,7 +249,7 @@ bool CPatientInfoForm::RenamePatientFolder(const QString& newDir, IPatientFormWi
     if (windows->HasOpenViews()) {
         LangMessageBox(QString::fromUtf8("更新患者信息需要先关闭所有患者视图！"),
                        QStringLiteral("Update patient information need close all patient view firstly!"));
-        if (!windows->CloseAllViews())
+        if (!CloseViewsAsStored(windows))
             return false;
     }
     if (!QDir().rename(m_strOldDir, newDir)) {
@@ -260,6 +260,25 @@ bool CPatientInfoForm::RenamePatientFolder(const QString& newDir, IPatientFormWi
     for (CPatientProcess& process : m_pPatient->Processes)
         process.PatientName = m_pPatient->PatientName;
     return true;
+}
+
+bool CPatientInfoForm::CloseViewsAsStored(IPatientFormWindows* windows) {
+    // A view saved on its way out writes into the folder and the rows as they still are: the
+    // typed name and gender are not stored yet, so the record goes back to its stored ones
+    // meanwhile.
+    CPatient& patient = *m_pPatient;
+    const QString typedName = patient.PatientName;
+    const QString typedGender = patient.PatientGender;
+    patient.PatientName = m_original.PatientName;
+    patient.PatientGender = m_original.PatientGender;
+    const bool closed = windows->CloseAllViews();
+    patient.PatientName = typedName;
+    patient.PatientGender = typedGender;
+    // What the saves stored (point files, the change time) is what Cancel or a failed store
+    // bring back.
+    m_original.LastTime = patient.LastTime;
+    m_original.Processes = patient.Processes;
+    return closed;
 }
 
 bool CPatientInfoForm::AddProgress(const patient_form_input& input) {
@@ -382,7 +401,7 @@ int CPatientInfoForm::Store(CPatientDB& db) {
         }
     }
     if (!stored) {
-        RestoreAfterFailedStore();
+        Revert();
         return -1;
     }
     m_createdFolders.clear();
@@ -394,7 +413,7 @@ int CPatientInfoForm::Store(CPatientDB& db) {
     return 0;
 }
 
-void CPatientInfoForm::RestoreAfterFailedStore() {
+void CPatientInfoForm::Revert() {
     RemoveCreated();
     // The rows still name the old folder: give it its name back.
     if (m_bRenamed)

@@ -70,6 +70,10 @@ public:
     bool Accept(const patient_form_input& input, IPatientFormWindows* windows);
     // Cancel: the record takes back the values it had when the form opened.
     void Cancel();
+    // Takes back an accepted form that is not going to be stored (its caller could not go on):
+    // the folders and image it made go, a renamed folder gets its old name back, and the record
+    // its values from before OK.
+    void Revert();
 
     // What the caller stores after OK, on its open database: the new patient with its progress,
     // the new progress, or the patient row with every progress row. 0 when stored; -1 after the
@@ -78,10 +82,12 @@ public:
 
 private:
     bool RenamePatientFolder(const QString& newDir, IPatientFormWindows* windows);
+    // Closes the views while the record carries its stored name, so that a view saved on the
+    // way goes into its own progress folder; false when one stayed open.
+    bool CloseViewsAsStored(IPatientFormWindows* windows);
     bool AddProgress(const patient_form_input& input);
     bool CreateFolderOnce(const QString& folder);
     void RemoveCreated();
-    void RestoreAfterFailedStore();
 
     CPatient* m_pPatient;
     int m_nMode;

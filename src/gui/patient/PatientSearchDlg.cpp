@@ -366,9 +366,14 @@ void CPatientSearchDlg::OnBnClickedNewPatient() {
     patient.PatientGender = QStringLiteral("0");
     CPatientInfoDlg dlg(&patient, CPatientInfoForm::kNewPatient, this);
     const bool accepted = m_runPatientForm ? m_runPatientForm(dlg) : dlg.exec() == QDialog::Accepted;
-    // A view kept open stops the new patient before it is stored.
-    if (!accepted || !frame->CloseAllViews())
+    if (!accepted)
         return;
+    // A view kept open stops the new patient before it is stored, and what the form made on disk
+    // goes with it: no folder is left without its row.
+    if (!frame->CloseAllViews()) {
+        dlg.GetForm().Revert();
+        return;
+    }
     // A patient that could not be stored is not opened; the form has put its folders back.
     if (dlg.GetForm().Store(m_search.GetDB()) != 0)
         return;

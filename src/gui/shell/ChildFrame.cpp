@@ -6,6 +6,7 @@
 #include "core/app/PlovitanDoc.h"
 #include "core/platform/Messages.h"
 #include "core/view/IPlovitanView.h"
+#include "core/view/ViewGeometry.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/widgets/RibbonSlider.h"
 
@@ -44,8 +45,9 @@ bool CChildFrame::AskToSave() {
     IPlovitanView* view = GetView();
     if (!view || !view->IsModified())
         return true;
-    const CYesNoCancel answer = theApp.LangAskYesNoCancelStr(
-        QStringLiteral("是否保存窗口'%s'的数据？"), QStringLiteral("Save window '%s' data?"), windowTitle());
+    const CYesNoCancel answer =
+        theApp.LangAskYesNoCancelStr(QStringLiteral("是否保存窗口'%s'的数据？"),
+                                     QStringLiteral("Save window '%s' data?"), DocumentTitle());
     if (answer == CYesNoCancel::No)
         return true;
     if (answer == CYesNoCancel::Cancel)
@@ -54,6 +56,10 @@ bool CChildFrame::AskToSave() {
     // A save that did not happen (its dialog cancelled, a refused path, a failed write) keeps the
     // window and its work; a refusal or a failure has been shown already.
     return (main && main->SaveView(view) == 1) || !view->IsModified();
+}
+
+QString CChildFrame::DocumentTitle() const {
+    return CutModifiedMark(windowTitle());
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {

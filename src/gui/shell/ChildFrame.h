@@ -29,6 +29,8 @@ public:
     void OnChildActivate();
     // True when the window may close: nothing to save, No, or Yes and the save happened.
     bool AskToSave();
+    // The caption without its unsaved mark, as the questions about the window name it.
+    QString DocumentTitle() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

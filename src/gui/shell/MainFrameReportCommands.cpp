@@ -83,7 +83,7 @@ void CMainFrame::OnDigitalReport() {
     }
     if (view->IsModified()) {
         CChildFrame* frame = FindFrame(view);
-        AskToSave(frame ? frame->windowTitle() : QString());
+        AskToSave(frame ? frame->DocumentTitle() : QString());
         SaveView(view);
     }
     if (!view->GetProgress())
@@ -109,7 +109,7 @@ void CMainFrame::OnDigitalResultCmp() {
         if (!view->IsModified())
             continue;
         CChildFrame* frame = FindFrame(view);
-        AskToSave(frame ? frame->windowTitle() : QString());
+        AskToSave(frame ? frame->DocumentTitle() : QString());
         ActivateFrame(frame);
         SaveView(view);
     }

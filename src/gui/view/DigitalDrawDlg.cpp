@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -134,10 +135,16 @@ bool CDigitalDrawDlg::OnInitDialog() {
     if (main) {
         QWidget* window = main->Window();
         int top = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        // At the right edge the ribbon's tab row and its last panels lie under the window's top:
-        // it starts below the ribbon so that no command is hidden behind it.
-        if (auto* frame = qobject_cast<QMainWindow*>(window); frame && frame->menuWidget())
-            top = std::max(top, frame->menuWidget()->geometry().bottom() + 1);
+        // At the right edge lie the ribbon's tab row and last panels, then the document tabs'
+        // close button and document list: the window starts below them all so that it hides none.
+        if (auto* frame = qobject_cast<QMainWindow*>(window)) {
+            if (frame->menuWidget())
+                top = std::max(top, frame->menuWidget()->geometry().bottom() + 1);
+            if (QWidget* documents = frame->centralWidget())
+                for (QTabBar* tabs : documents->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (tabs->isVisible())
+                        top = std::max(top, tabs->mapTo(window, QPoint(0, tabs->height())).y() + 1);
+        }
         move(window->mapToGlobal(QPoint(window->width() - width() - 10, top)));
         m_pEngine = &main->Engine();
     }

@@ -263,11 +263,10 @@ void CDigitalInitDlg::OnBnClickedOk() {
         if (holdsTracing)
             view->SetModified(true);
     };
+    // Another method only chooses which landmarks are asked for next; the tracing and its values
+    // stay as they are until something is placed, which marks the view then.
     const QString method = selected.front()->text();
-    if (method != m_pSetting->MethodName) {
-        m_pSetting->MethodName = method;
-        changed();
-    }
+    m_pSetting->MethodName = method;
     const QString ruler = m_rulerEdit->text();
     m_pSetting->RulerLength = ParseRulerLength(ruler);
     if (ruler != m_openingRuler)

@@ -347,6 +347,8 @@ public:
     QPoint m_panAnchor;
     QPoint m_lastMousePoint; // device point
     QPoint m_lastLogicalPoint;
+    // The mouse has left the picture: no text is drawn beside a cursor that is not there.
+    bool m_mouseOutside = false;
     std::array<std::optional<QCursor>, 256> m_cursors; // slot 255 stays empty
     CCephEngine* m_pEngine = nullptr;                  // not owned
     QWidget* m_pDigitalDrawDlg = nullptr;              // owned: the operation window
@@ -432,6 +434,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The mouse leaving the picture takes the texts beside the cursor with it.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void UpdateScrollBars();

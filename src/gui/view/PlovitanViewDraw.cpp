@@ -168,7 +168,7 @@ void CPlovitanView::DrawRotationMarkers(QPainter& g, CurvedObjectInfo& tracing) 
 }
 
 void CPlovitanView::DrawMergePrompt(QPainter& dc) {
-    if (!m_mergePrompt.isEmpty())
+    if (!m_mergePrompt.isEmpty() && !m_mouseOutside)
         DrawCursorTip(dc, m_mergePrompt);
 }
 
@@ -177,6 +177,8 @@ void CPlovitanView::DrawHoverTip(QPainter& dc) {
     // behind on the picture.
     if (m_pHoverObject && m_editMode == 0)
         m_pHoverObject = nullptr;
+    if (m_mouseOutside)
+        return;
     if (m_pHoverObject) {
         QString text;
         switch (m_pHoverObject->dragType) {
@@ -331,8 +333,8 @@ void CPlovitanView::DrawLeftOutNotes(QPainter& g, double factor) {
         const QRectF pane(layer.pane.left() * factor, layer.pane.top() * factor, layer.pane.width() * factor,
                           layer.pane.height() * factor);
         const double inset = 8 * factor;
-        g.drawText(pane.adjusted(inset, inset, -inset, -inset), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
-                   note);
+        g.drawText(pane.adjusted(inset, inset, -inset, -inset),
+                   Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, note);
     }
     g.restore();
 }

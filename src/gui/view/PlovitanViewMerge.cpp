@@ -62,6 +62,8 @@ void CPlovitanView::BeginMerge() {
             list->MoveRowDown(0);
             dialog->RenumberMergeList();
         }
+        // Marks of a cancelled merge are gone, and the tracing may have its landmarks by now.
+        dialog->ShowPoints();
     }
     viewport()->update();
 }
@@ -140,16 +142,16 @@ void CPlovitanView::PlaceMissingMark(CZevraPoint p) {
             SetHeadPhotoTranslation(glabella->pt);
         if (menton)
             SetHeadPhotoRotation(menton->pt);
-        // Without both the photo stays where it was clicked: say what the merge is waiting for.
-        const QString missing = MissingMergeLandmarks(tracing);
-        if (!missing.isEmpty()) {
-            viewport()->update();
-            theApp.LangMessageBoxStr(kMergeNeedsLandmarks, missing);
-        }
     } else {
         return;
     }
+    // The prompt beside the cursor asks for what is left at once, not at the next mouse move.
+    PromptHeadPhotoPoint(p);
     viewport()->update();
+    // Without both landmarks the photo stays where it was clicked: say what the merge waits for.
+    if (IsHeadPhotoMarkSet(m_photo.menton))
+        if (const QString missing = MissingMergeLandmarks(m_setting.pCurrentTracing); !missing.isEmpty())
+            theApp.LangMessageBoxStr(kMergeNeedsLandmarks, missing);
 }
 
 // --- Cursor -----------------------------------------------------------------------------------
@@ -203,17 +205,14 @@ void CPlovitanView::DrawHeadPhoto(QPainter& dc) {
     dc.setOpacity(m_photoOpacity);
     dc.drawImage(QPointF(0, 0), *m_pHeadPhoto);
     dc.restore();
-    auto* dialog = qobject_cast<CThreeLayerOpsDlg*>(m_pMergeDlg);
-    const CZevraPoint marks[] = {m_photo.glabella, m_photo.menton};
-    for (int which = 0; which < 2; ++which) {
-        const CZevraPoint mark = marks[which];
+    for (const CZevraPoint mark : {m_photo.glabella, m_photo.menton}) {
         if (!IsHeadPhotoMarkSet(mark))
             continue;
         dc.setPen(Qt::NoPen);
         dc.setBrush(Qt::black);
         dc.drawEllipse(QRectF(mark.x - 4, mark.y - 4, 8, 8));
-        if (dialog)
-            dialog->UpdatePointText(1, which, mark);
     }
     dc.restore();
+    if (auto* dialog = qobject_cast<CThreeLayerOpsDlg*>(m_pMergeDlg))
+        dialog->ShowPoints();
 }

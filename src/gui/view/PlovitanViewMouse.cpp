@@ -291,7 +291,17 @@ int CPlovitanView::EndPointDrag(int result) {
 
 // --- Events -----------------------------------------------------------------------------------
 
+bool CPlovitanView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave && m_dragKind == DragNone) {
+        m_mouseOutside = true;
+        m_pHoverObject = nullptr;
+        viewport()->update();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 void CPlovitanView::mouseMoveEvent(QMouseEvent* event) {
+    m_mouseOutside = false;
     const QPoint device = event->position().toPoint();
     const QPoint logical = ClientToLogical(device);
     if (m_dragKind != DragNone) {

@@ -3,6 +3,7 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/tracing/CurvedObjectInfo.h"
+#include "core/view/HeadPhotoPlacement.h"
 #include "gui/view/PlovitanView.h"
 #include "gui/widgets/MyMFCButton.h"
 #include "gui/widgets/ReportCtrl.h"
@@ -23,6 +24,9 @@ namespace {
 
 constexpr int kGlabellaColumn = 3;
 constexpr int kMentonColumn = 4;
+// Row data of the two pictures.
+constexpr int kXrayRow = 0;
+constexpr int kPhotoRow = 1;
 
 QString PointText(CZevraPoint p) {
     return QString::asprintf("(%4d,%4d)", static_cast<int>(p.x), static_cast<int>(p.y));
@@ -138,29 +142,37 @@ void CThreeLayerOpsDlg::FillMergeList() {
     m_pList->InsertRow(0, QString());
     m_pList->SetCellText(0, 1, QStringLiteral("1"));
     m_pList->SetCellText(0, 2, theApp.LangStr(QStringLiteral("X光片"), QStringLiteral("X-Ray Picture")));
-    if (CurvedObjectInfo* tracing = m_pView->m_setting.pCurrentTracing) {
-        if (const AnchorPoint* glabella = tracing->FindPointByIndex(9))
-            m_pList->SetCellText(0, kGlabellaColumn, PointText(glabella->pt));
-        if (const AnchorPoint* menton = tracing->FindPointByIndex(22))
-            m_pList->SetCellText(0, kMentonColumn, PointText(menton->pt));
-    }
-    m_pList->SetRowData(0, 0);
+    m_pList->SetRowData(0, kXrayRow);
     m_pList->InsertRow(1, QString());
     m_pList->SetCellText(1, 1, QStringLiteral("2"));
     m_pList->SetCellText(1, 2, theApp.LangStr(QStringLiteral("头像"), QStringLiteral("Head Picture")));
-    UpdatePointText(1, 0, m_pView->m_photo.glabella);
-    UpdatePointText(1, 1, m_pView->m_photo.menton);
-    m_pList->SetRowData(1, 1);
+    m_pList->SetRowData(1, kPhotoRow);
+    ShowPoints();
 }
 
 void CThreeLayerOpsDlg::UpdatePointText(int row, int which, CZevraPoint point) {
-    // Rows move: the head picture's row is found by its data.
+    // Rows move: a picture's row is found by its data.
     for (int r = 0; r < m_pList->topLevelItemCount(); ++r) {
         if (static_cast<int>(m_pList->GetRowData(r)) == row) {
-            m_pList->SetCellText(r, which == 0 ? kGlabellaColumn : kMentonColumn, PointText(point));
+            m_pList->SetCellText(r, which == 0 ? kGlabellaColumn : kMentonColumn,
+                                 IsHeadPhotoMarkSet(point) ? PointText(point) : QString());
             return;
         }
     }
+}
+
+void CThreeLayerOpsDlg::ShowPoints() {
+    if (!m_pView)
+        return;
+    CurvedObjectInfo* tracing = m_pView->m_setting.pCurrentTracing;
+    const auto landmark = [tracing](int index) {
+        const AnchorPoint* point = tracing ? tracing->FindPointByIndex(index) : nullptr;
+        return point ? point->pt : kUnsetHeadPhotoMark;
+    };
+    UpdatePointText(kXrayRow, 0, landmark(kMergeGlabellaLandmark));
+    UpdatePointText(kXrayRow, 1, landmark(kMergeMentonLandmark));
+    UpdatePointText(kPhotoRow, 0, m_pView->m_photo.glabella);
+    UpdatePointText(kPhotoRow, 1, m_pView->m_photo.menton);
 }
 
 void CThreeLayerOpsDlg::RenumberMergeList() {

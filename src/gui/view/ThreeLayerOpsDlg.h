@@ -31,8 +31,12 @@ public:
     void RenumberMergeList();
     void MoveCurrentRowUp();
     void MoveCurrentRowDown();
-    // Writes "(%4d,%4d)" of the point into column 3 (which 0) or 4 (which 1) of the row.
+    // Writes "(%4d,%4d)" of the point into column 3 (which 0) or 4 (which 1) of the row whose data
+    // is `row`; a mark not set leaves the cell empty.
     void UpdatePointText(int row, int which, CZevraPoint point);
+    // Both rows' points as they are now: the tracing's soft-tissue glabella and menton (empty
+    // while missing) and the photo's two marks.
+    void ShowPoints();
 
     void OnHScroll(int sliderId, int position);
     void OnHotTrackMergeList(int row);

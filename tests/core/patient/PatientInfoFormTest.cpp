@@ -4,6 +4,8 @@
 #include "core/app/PlovitanApp.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
+#include "core/patient/ImageViewSave.h"
+#include "core/view/IPlovitanView.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -24,6 +26,8 @@ public:
     bool HasOpenViews() const override { return openViews; }
     bool CloseAllViews() override {
         ++closes;
+        if (onClose && !onClose())
+            return false;
         openViews = false;
         return true;
     }
@@ -31,6 +35,48 @@ public:
     bool mainWindow = true;
     bool openViews = false;
     int closes = 0;
+    // What closing the views does first (a view's save); false keeps them open.
+    std::function<bool()> onClose;
+};
+
+// A view with unsaved work; its save writes both files.
+class CSavingView : public IPlovitanView {
+public:
+    int GetViewKind() const override { return 0; }
+    bool IsModified() const override { return modified; }
+    void SetModified(bool on) override { modified = on; }
+    int GetProgressIndex() const override { return 0; }
+    CPatientProcess* GetProgress() override { return nullptr; }
+    int GetBrightness() const override { return 0; }
+    void SetBrightness(int) override {}
+    int GetContrast() const override { return 100; }
+    void SetContrast(int) override {}
+    void SetMeasureMode(int) override {}
+    void SetEditMode(bool) override {}
+    void Redraw() override {}
+    void ShowToolWindows(bool) override {}
+    void SaveSuperimposition() override {}
+    void ClearLayerPointSets() override {}
+    void RefreshLayerList() override {}
+    bool CreateCompareDialog(CPatient&, QWidget*) override { return false; }
+    void SetMergeMode(int) override {}
+    void ResetMergeState() override {}
+    bool HasHeadPhoto() const override { return false; }
+    void ReleaseHeadPhoto() override {}
+    bool LoadHeadPhoto(const QString&) override { return false; }
+    bool HasMergeDialog() const override { return false; }
+    bool CreateMergeDialog(QWidget*) override { return false; }
+    void BeginMerge() override {}
+    bool SavePointFile(const QString& path, int64_t) override {
+        WriteFileBytes(path, "points");
+        return true;
+    }
+    bool SaveRenderedImage(const QString& path, const QString&) override {
+        WriteFileBytes(path, "picture");
+        return true;
+    }
+
+    bool modified = true;
 };
 
 // A small colour JPEG, whole.
@@ -396,6 +442,59 @@ TEST_F(PatientInfoFormTest, UpdateClosesViewsOnlyWhenTheFolderMoves) {
         EXPECT_EQ(windows.closes, c.closes) << c.what;
         EXPECT_EQ(QDir(m_data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{c.folder}) << c.what;
         EXPECT_EQ(patient.Processes.at(0).PatientName, c.folder) << c.what;
+        Recorder().Clear();
+    }
+}
+
+TEST_F(PatientInfoFormTest, RenameSavesOpenViewsIntoTheirOwnFoldersFirst) {
+    struct Case {
+        const char* what;
+        bool keepOpen;      // the user cancels the next view's question after this save
+        const char* folder; // the patient's folder afterwards
+    };
+    const Case cases[] = {{"saved, then renamed", false, "Bea"}, {"saved, then kept open", true, "Ann"}};
+    for (const Case& c : cases) {
+        m_data = UseFreshDataFolder();
+        CPatient patient = StoredPatient();
+        patient.DbPath = Db();
+        CSavingView view;
+        CFakeWindows windows;
+        windows.openViews = true;
+        windows.onClose = [&] {
+            CPatientProcess& progress = patient.Processes.at(0);
+            image_view_save_target target;
+            target.imageSavePath = progress.GetProcessDir() + "/ceph_2026_01_02.png";
+            target.pointSavePath = progress.GetProcessDir() + "/ceph_2026_01_02.pt";
+            return StoreImageView(patient, progress, view, target) == 1 && !c.keepOpen;
+        };
+        CPatientInfoForm form(&patient, CPatientInfoForm::kUpdatePatient);
+        // What the name edit and the gender button wrote while the user typed.
+        form.SetName(QStringLiteral("Bea"));
+        form.SetGender(QStringLiteral("1"));
+        EXPECT_EQ(form.Accept(Input(QStringLiteral("Bea")), &windows), !c.keepOpen) << c.what;
+        EXPECT_EQ(Recorder().Messages(),
+                  QStringList{"Update patient information need close all patient view firstly!"})
+            << c.what;
+        EXPECT_FALSE(view.modified) << c.what;
+        EXPECT_EQ(TreeOf(m_data + c.folder),
+                  QStringList({"Initial", "Initial/ceph.png", "Initial/ceph_2026_01_02.png",
+                               "Initial/ceph_2026_01_02.pt", "Superimposition"}))
+            << c.what;
+        // The save wrote the patient row as it was stored, not the typed name or gender.
+        EXPECT_EQ(SqliteCli(Db(), "SELECT PatientName, PatientGender FROM PatientName;"), "Ann|0") << c.what;
+        EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess;"), "ceph_2026_01_02.pt") << c.what;
+        if (c.keepOpen) {
+            form.Cancel();
+        } else {
+            CPatientDB db;
+            ASSERT_EQ(db.OpenPatientDB(Db()), 0);
+            ASSERT_EQ(form.Store(db), 0);
+        }
+        // Neither Cancel nor the update takes back what the save stored.
+        EXPECT_EQ(patient.Processes.at(0).PtPath, "ceph_2026_01_02.pt") << c.what;
+        EXPECT_EQ(patient.PatientName, c.folder) << c.what;
+        EXPECT_EQ(SqliteCli(Db(), "SELECT PatientName FROM PatientName;"), c.folder) << c.what;
+        EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess;"), "ceph_2026_01_02.pt") << c.what;
         Recorder().Clear();
     }
 }

@@ -358,3 +358,37 @@ TEST_F(PatientSearchDlgTest, NewPatientIsStoredAndOpened) {
     EXPECT_EQ(Rows("SELECT count(*) FROM PatientName;"), "1");
     EXPECT_EQ(m_pane->fills, 1);
 }
+
+TEST_F(PatientSearchDlgTest, NewPatientKeptBackByAnOpenViewLeavesNothingOnDisk) {
+    const QString image = MakeSourceImage("x.png", 0x808080);
+    CFakeView* view = Open(QString(), QStringLiteral("Initial-ceph.jpg *"));
+    view->modified = true;
+    CPatientSearchDlg& dlg = Browser();
+    const auto fillForm = [&image](CPatientInfoDlg& form) {
+        form.m_imagePicker = [&image](QWidget*, const QString&, const QString&) { return image; };
+        form.findChild<QLineEdit*>("PatientName")->setText("Neo");
+        form.findChild<QPushButton*>("Browse")->click();
+        form.findChild<QComboBox*>("ProcessName")->setEditText("Initial");
+        form.findChild<QComboBox*>("DoctorName")->setEditText("Dr N");
+        form.findChild<QPushButton*>("OK")->click();
+        return form.result() == QDialog::Accepted;
+    };
+    dlg.m_runPatientForm = fillForm;
+    // The open view's save question is cancelled: the view stays and the new patient is not made.
+    Recorder().QueueAnswer(CYesNoCancel::Cancel);
+    QTest::mouseClick(Child<QToolButton>("NewPatient"), Qt::LeftButton);
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Recorder().Questions(), QStringList{"Save window 'Initial-ceph.jpg' data?"});
+    EXPECT_FALSE(QFileInfo::exists(m_data + "Neo"));
+    EXPECT_EQ(Rows("SELECT count(*) FROM PatientName;"), "0");
+    EXPECT_EQ(m_pane->fills, 0);
+
+    // The same name is taken once the view is put away.
+    Recorder().Clear();
+    view->modified = false;
+    QTest::mouseClick(Child<QToolButton>("NewPatient"), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("|").toStdString();
+    EXPECT_EQ(Rows("SELECT PatientName FROM PatientName;"), "Neo");
+    EXPECT_TRUE(QFileInfo(m_data + "Neo/Initial/x.png").isFile());
+}

@@ -9,6 +9,7 @@
 #include "core/report/SampleSets.h"
 #include "gui/report/EditListCtrl.h"
 #include "gui/report/SampleDataDlg.h"
+#include "gui/shell/ChildFrame.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/widgets/MyMFCButton.h"
 
@@ -261,11 +262,13 @@ TEST_F(ReportCommandTest, ResultComparisionAsksToSaveModifiedViewsThenOpensWitho
     CPlovitanView* view = OpenView();
     ASSERT_TRUE(view);
     view->SetModified(true);
+    m_frame->FindFrame(view)->setWindowTitle(QStringLiteral("View *"));
     std::vector<IPlovitanView*> targets;
     FrameLinks().runResultDialog = [&](IPlovitanView* target) { targets.push_back(target); };
     m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_RESULT_CMP);
     ASSERT_FALSE(Recorder().Messages().isEmpty());
-    EXPECT_TRUE(Recorder().Messages().front().startsWith("Please save window 'View"));
+    // The window is named without its unsaved mark.
+    EXPECT_EQ(Recorder().Messages().front(), "Please save window 'View' data?");
     EXPECT_EQ(targets, std::vector<IPlovitanView*>{nullptr});
 }
 

@@ -94,7 +94,8 @@ TEST_F(MainFrameServices, ClosingAModifiedViewAsksToSaveWithItsCaption) {
         const int saves = m_pane->saved.size();
         Recorder().QueueAnswer(c.answer);
         EXPECT_EQ(FrameOf(view)->close(), c.closes);
-        EXPECT_EQ(Recorder().Questions(), c.asked ? SaveQuestions({"Initial-ceph.jpg *"}) : QStringList());
+        // The question names the window without its unsaved mark.
+        EXPECT_EQ(Recorder().Questions(), c.asked ? SaveQuestions({"Initial-ceph.jpg"}) : QStringList());
         EXPECT_EQ(m_pane->saved.size(), saves + (c.saved ? 1 : 0));
         Flush();
         EXPECT_EQ(m_frame->m_viewList.empty(), c.closes);
@@ -110,16 +111,16 @@ TEST_F(MainFrameServices, ClosingAModifiedViewAsksToSaveWithItsCaption) {
 
 TEST_F(MainFrameServices, ClosingTheMainWindowAsksForEachModifiedViewUntilOneIsCancelled) {
     const QString picture = MakeImage("all.png", 20, 20);
-    Open(picture, "A")->modified = true;
+    Open(picture, "A *")->modified = true;
     Open(picture, "B");
-    Open(picture, "C")->modified = true;
+    Open(picture, "C-(Steiner+Wits) *")->modified = true;
     theApp.StartKeepAliveTimer();
 
     // Cancel at "C" keeps "C" and the main window; "A" went with its No.
     Recorder().QueueAnswer(CYesNoCancel::No);
     Recorder().QueueAnswer(CYesNoCancel::Cancel);
     EXPECT_FALSE(m_frame->close());
-    EXPECT_EQ(Recorder().Questions(), SaveQuestions({"A", "C"}));
+    EXPECT_EQ(Recorder().Questions(), SaveQuestions({"A", "C-(Steiner+Wits)"}));
     EXPECT_EQ(m_frame->m_viewList, std::vector<IPlovitanView*>{m_views.back()});
     EXPECT_TRUE(m_views.back()->modified);
     EXPECT_TRUE(m_frame->isVisible());
@@ -127,7 +128,7 @@ TEST_F(MainFrameServices, ClosingTheMainWindowAsksForEachModifiedViewUntilOneIsC
 
     Recorder().Clear();
     EXPECT_TRUE(m_frame->close());
-    EXPECT_EQ(Recorder().Questions(), SaveQuestions({"C"}));
+    EXPECT_EQ(Recorder().Questions(), SaveQuestions({"C-(Steiner+Wits)"}));
     EXPECT_TRUE(m_frame->m_viewList.empty());
     EXPECT_FALSE(theApp.m_bKeepAliveRunning);
 }
@@ -235,7 +236,7 @@ TEST_F(MainFrameServices, ClosingTheViewsOfAProgressOrTheSuperimpositionAsksNoth
     CFakeView* plain = Open(QString(), "Superimposition");
     Open(QString(), "superimposition");
     m_frame->CloseSuperimpositionWindows();
-    EXPECT_EQ(Recorder().Questions(), SaveQuestions({"Superimposition *"}));
+    EXPECT_EQ(Recorder().Questions(), SaveQuestions({"Superimposition"}));
     EXPECT_EQ(m_frame->m_viewList.size(), 2u) << "the differently written one stays";
     EXPECT_EQ(std::count(m_frame->m_viewList.begin(), m_frame->m_viewList.end(), plain), 0);
 }

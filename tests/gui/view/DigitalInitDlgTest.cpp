@@ -154,7 +154,9 @@ TEST_F(DigitalInitDlgTest, StartStoresTheChoicesAndMarksOnlyRealChanges) {
     const Case cases[] = {
         {"same choices", QString(), QString(), 0, false, 25.0},
         {"ruler not a number", QString(), QStringLiteral("abc"), 0, true, 0.0},
-        {"other method", QStringLiteral("Tweed"), QString(), 0, true, 25.0},
+        // Another method asks for other landmarks; nothing of the tracing has changed yet.
+        {"other method", QStringLiteral("Tweed"), QString(), 0, false, 25.0},
+        {"other method and ruler", QStringLiteral("Tweed"), QStringLiteral("30"), 0, true, 30.0},
         {"other mode", QString(), QString(), kSimpleMode, true, 25.0},
         // Before the first landmark a save would write nothing of them: no mark.
         {"other method, nothing placed", QStringLiteral("Tweed"), QString(), 0, false, 25.0, false},

@@ -11,8 +11,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -60,11 +63,19 @@ TEST_F(DigitizeCommandTest, CephStartsDigitizingTheActiveView) {
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Edit Measurement Window - Tweed"));
-    // At the main window's right edge, below the ribbon: no command is hidden behind it.
+    // At the main window's right edge, below the ribbon and the document tabs with their close
+    // button and document list: no command is hidden behind it.
     QWidget* ribbon = m_frame->menuWidget();
     ASSERT_NE(ribbon, nullptr);
-    const QRect ribbonOnScreen(ribbon->mapToGlobal(QPoint(0, 0)), ribbon->size());
-    EXPECT_FALSE(dlg->frameGeometry().intersects(ribbonOnScreen));
+    std::vector<QWidget*> uncovered{ribbon};
+    for (QWidget* child : m_frame->m_mdiArea->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && (qobject_cast<QTabBar*>(child) || qobject_cast<QToolButton*>(child)))
+            uncovered.push_back(child);
+    ASSERT_EQ(uncovered.size(), 3u) << "the ribbon, the tabs and the document list";
+    for (QWidget* widget : uncovered)
+        EXPECT_FALSE(
+            dlg->frameGeometry().intersects(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())))
+            << widget->metaObject()->className();
     EXPECT_LE(dlg->frameGeometry().right(), m_frame->mapToGlobal(QPoint(m_frame->width(), 0)).x());
     EXPECT_GT(dlg->frameGeometry().left(), m_frame->mapToGlobal(QPoint(m_frame->width() / 2, 0)).x());
     EXPECT_EQ(dlg->ItemKeys(), MethodKeys(QStringLiteral("Tweed"), kFullMode));

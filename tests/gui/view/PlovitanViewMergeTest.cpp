@@ -198,6 +198,54 @@ TEST_F(PlovitanViewMergeTest, WithoutTheSoftTissueLandmarksTheSecondMarkSaysWhat
     }
 }
 
+TEST_F(PlovitanViewMergeTest, ListAndPromptFollowTheMarksAndTheTracing) {
+    CPlovitanView* view = OpenView();
+    ASSERT_TRUE(view);
+    view->SetZoom(1.0);
+    view->ApplyZoomScale();
+    PrepareRecord(view, QStringLiteral("Downs"), kFullMode);
+    const QString photo = MakeImage(QStringLiteral("face.png"), 50, 100, QColor(255, 0, 0));
+    FrameLinks().pickHeadPhoto = [&](const QString&) { return photo; };
+    Run(ID_BUTTON_PATIENT_DIGITAL_THREE_LAYERS);
+    CThreeLayerOpsDlg* dialog = Dialog(view);
+    ASSERT_TRUE(dialog);
+    CReportCtrl* list = dialog->MergeList();
+    const auto points = [list](int row) {
+        return list->GetCellText(row, 3) + "|" + list->GetCellText(row, 4);
+    };
+    EXPECT_EQ(points(0), "|");
+    EXPECT_EQ(points(1), "|") << "marks not set yet show nothing";
+
+    // The tracing gets its soft-tissue landmarks while the merge is open: the X-ray row shows them.
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    PlaceLandmark(Engine(), tracing, kGlabella, kFullMode);
+    PlaceLandmark(Engine(), tracing, kMenton, kFullMode);
+    tracing.FindPointByIndex(kGlabella)->pt = CZevraPoint(60, 40);
+    tracing.FindPointByIndex(kMenton)->pt = CZevraPoint(70, 140);
+    Render(*view);
+    EXPECT_EQ(points(0), "(  60,  40)|(  70, 140)");
+
+    // Each click's prompt follows at once, without waiting for the mouse to move.
+    CDigitizeViewTest::Move(view, QPoint(20, 10));
+    EXPECT_TRUE(view->m_mergePrompt.endsWith("'Soft Tissue Glabella'"));
+    Click(view, QPoint(20, 10));
+    EXPECT_TRUE(view->m_mergePrompt.endsWith("rotation point of head picture: 'Soft Tissue Menton'"));
+    Click(view, QPoint(25, 60));
+    EXPECT_EQ(view->m_mergePrompt, QString()) << "both marks are placed, and moved onto the landmarks";
+    Render(*view);
+    EXPECT_EQ(points(1), "(  60,  40)|(  70, 140)");
+
+    // Cancel Merge and another photo: the old marks are gone from the list too.
+    Run(ID_BUTTON_MERGE_CANCEL);
+    Run(ID_BUTTON_MERGE_IMPORT_ANOTHER_HEAD);
+    ASSERT_TRUE(view->HasHeadPhoto());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(points(1), "|");
+    EXPECT_EQ(points(0), "(  60,  40)|(  70, 140)");
+    Render(*view);
+    EXPECT_EQ(points(1), "|");
+}
+
 TEST_F(PlovitanViewMergeTest, EnterHidesTheDialogAndMergeShowsItAgain) {
     CPlovitanView* view = StartMerge();
     ASSERT_TRUE(view);

@@ -1,6 +1,7 @@
 // The digitizing view's mouse: a click places the selected landmark through its handler, points
 // of the tracing are dragged, Escape ends a drag, and clicks outside edit mode change nothing.
 #include "DigitizeViewFixture.h"
+#include "ViewTestSupport.h"
 
 #include "core/app/PlovitanApp.h"
 #include "core/tracing/Geometry.h"
@@ -111,6 +112,30 @@ TEST_F(PlovitanViewMouseTest, NoHoverLabelStaysAfterEditingEnds) {
     EXPECT_EQ(view->m_editMode, 0);
     view->viewport()->repaint();
     EXPECT_EQ(view->m_pHoverObject, nullptr);
+}
+
+// Texts beside the cursor go with it when it leaves the picture (for the landmark window's button).
+TEST_F(PlovitanViewMouseTest, NoCursorTextStaysWhenTheMouseLeavesThePicture) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    const auto tipPixels = [view] { return CountColour(Render(*view), qRgb(255, 255, 50)); };
+    Click(view, QPoint(100, 80));
+    struct Case {
+        const char* what;
+        QPoint at; // on the landmark just placed: its label; elsewhere: the next landmark's prompt
+    };
+    for (const Case& c : {Case{"hover label", QPoint(101, 81)}, Case{"next landmark", QPoint(250, 200)}}) {
+        Move(view, c.at);
+        EXPECT_EQ(view->m_pHoverObject != nullptr, c.at == QPoint(101, 81)) << c.what;
+        EXPECT_GT(tipPixels(), 0) << c.what;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view->viewport(), &leave);
+        EXPECT_EQ(view->m_pHoverObject, nullptr) << c.what;
+        EXPECT_EQ(tipPixels(), 0) << c.what;
+    }
+    // Back over the picture, the label shows again.
+    Move(view, QPoint(101, 81));
+    EXPECT_GT(tipPixels(), 0);
 }
 
 TEST_F(PlovitanViewMouseTest, EscapeEndsADragWhereTheLastMoveLeftIt) {
