@@ -3,6 +3,7 @@
 #include "core/app/AppSettingOption.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/app/SignInSteps.h"
 #include "core/base/Watermark.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/PatientDB.h"
@@ -42,11 +43,22 @@ void ShowInvalidPatientDb(const QString& path) {
                              QStringLiteral("Patient database file is invalid: %s"), path);
 }
 
+// True, after taking the value into `into`, when the dialog changed that setting.
+template <typename T>
+bool TakeEdited(CAppConfig& into, const CAppConfig& now, const CAppConfig& opened, T CAppConfig::*field) {
+    if (now.*field == opened.*field)
+        return false;
+    into.*field = now.*field;
+    return true;
+}
+
 // Brings the data folder now set to what the first start makes of one: the measurement folder
 // and "patients.db" with its settings row, which takes the settings in use. An existing database
-// is upgraded and its settings row rewritten. False after a message; a database this step made
-// is removed again.
-bool StoreSettingsInDataFolder(CAppConfig& config) {
+// is upgraded. Its settings row is rewritten when the folder is the one the dialog opened on;
+// another folder keeps its own settings (`opened`: the settings as the dialog opened), of which
+// only those the dialog changed are replaced, and the record takes them. False after a message;
+// a database this step made is removed again.
+bool StoreSettingsInDataFolder(CAppConfig& config, const CAppConfig* opened) {
     const QString dbPath = theApp.GetPatientDbPath();
     const bool fresh = !PathExists(dbPath);
     if (!fresh && !QFileInfo(dbPath).isFile()) {
@@ -72,17 +84,28 @@ bool StoreSettingsInDataFolder(CAppConfig& config) {
         return fail(false);
     if (db.CheckVersionAndUpgrade() < 0)
         return fail(true);
-    CAppConfig stored;
+    CAppConfig stored = config; // the row's columns only are read into it
     const int rows = db.LoadAppConfig(&stored);
     if (rows < 0)
         return fail(false);
-    // The row keeps the file's own schema version. Failures of the row writes have shown their own
-    // message; the folder is usable all the same.
-    config.DBVersion = rows == 0 ? db.GetCurrentVersion() : stored.DBVersion;
-    if (rows == 0)
+    // Failures of the row writes have shown their own message; the folder is usable all the same.
+    if (rows == 0) {
+        config.DBVersion = db.GetCurrentVersion();
         db.InsertAppConfig(&config);
-    else
+    } else if (!opened) {
+        config.DBVersion = stored.DBVersion; // the row keeps the file's own schema version
         db.UpdateAppConfig(&config);
+    } else {
+        const bool edited = TakeEdited(stored, config, *opened, &CAppConfig::AddPicWaterMark) |
+                            TakeEdited(stored, config, *opened, &CAppConfig::WaterMarkString) |
+                            TakeEdited(stored, config, *opened, &CAppConfig::fontPicWaterMark) |
+                            TakeEdited(stored, config, *opened, &CAppConfig::colorWaterMark) |
+                            TakeEdited(stored, config, *opened, &CAppConfig::WaterMarkSize) |
+                            TakeEdited(stored, config, *opened, &CAppConfig::WaterMarkImage);
+        if (edited)
+            db.UpdateAppConfig(&stored);
+        config = stored;
+    }
     db.ClosePatientDB();
     return true;
 }
@@ -151,7 +174,8 @@ bool CheckNewDataFolder(const QString& folder) {
     return usable;
 }
 
-bool ApplyOptionSettings(const QString& folder, const QString& watermarkText, const QString& watermarkImage) {
+bool ApplyOptionSettings(const QString& folder, const QString& watermarkText, const QString& watermarkImage,
+                         const COptionContext& context) {
     if (folder.isEmpty()) {
         theApp.LangMessageBox(QString::fromUtf8("患者路径不能为空！"),
                               QStringLiteral("Patient path can't be null!"));
@@ -160,22 +184,27 @@ bool ApplyOptionSettings(const QString& folder, const QString& watermarkText, co
     if (!CheckNewDataFolder(folder))
         return false;
     const QString previous = theApp.GetUserDataFolder();
-    theApp.SetUserDataFolder(folder);
-    if (!theApp.LockDataFolder()) {
-        theApp.SetUserDataFolder(previous);
+    const bool moving = previous.isEmpty() || ResolvedFolder(folder) != ResolvedFolder(previous);
+    // What is open of the old folder goes first: a view kept open keeps the program there.
+    if (moving && context.leaveFolder && !context.leaveFolder())
         return false;
-    }
+    const CAppConfig opened = context.opened ? *context.opened : theApp.m_config;
+    if (!theApp.TakeDataFolder(folder))
+        return false;
     CAppConfig& config = theApp.m_config;
     config.WaterMarkString = watermarkText;
     config.WaterMarkImage = watermarkImage;
-    if (!StoreSettingsInDataFolder(config)) {
+    if (!StoreSettingsInDataFolder(config, moving ? &opened : nullptr)) {
         // A refused folder leaves the program on the one it had.
-        if (!previous.isEmpty()) {
-            theApp.SetUserDataFolder(previous);
-            theApp.LockDataFolder();
-        }
+        if (!previous.isEmpty())
+            theApp.TakeDataFolder(previous);
         return false;
     }
+    // The signed-in user's own configuration names the folder from now on, so that the next
+    // sign-in, at this start or the next, opens it again.
+    const QString user = theApp.m_loginInfo.user_name;
+    if (moving && theApp.m_loginInfo.state == 3 && IsDigitsOnly(user))
+        theApp.WriteUserConfig(theApp.GetUserConfigPath(user));
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,21 @@ public:
     bool InitWorkPath();
     bool InitLocalUser();
     void SetUserDataFolder(const QString& folder);
+    // Makes an existing folder the user data folder only once its lock is held (LockDataFolder);
+    // false, with the folder left as it was, when another process has it.
+    bool TakeDataFolder(const QString& folder);
     void SetWorkPath(const QString& path) { m_strWorkPath = path; }
     bool ReadUserConfig(const QString& path);
     bool WriteUserConfig(const QString& path);
+    // A remembered user's "config.ini" as the sign-in dialog reads it: the sign-in values as
+    // ReadUserConfig takes them, while the data folder it names only waits for the sign-in, which
+    // takes it once it holds that folder's lock. A missing file names none.
+    void ReadSignInConfig(const QString& path);
+    // The folder the next sign-in takes as the user's root: the one the last sign-in configuration
+    // named (empty when it named none), else the current data folder.
+    QString SignInDataFolder() const;
+    // The sign-in took its folder: the next one starts again from the current data folder.
+    void ForgetSignInDataFolder() { m_signInDataFolder.reset(); }
     // The data folder written back: the configured one while a missing configured folder is
     // replaced by the local fallback, else the current one.
     QString StoredDataFolder() const;
@@ -176,6 +189,9 @@ private:
     QString m_configuredDataFolder; // "PatientsDir:" of the last file read, as written
     QString m_missingDataFolder;    // the configured folder that was missing at start-up
     QString m_fallbackDataFolder;   // the folder that stands in for it
+
+    // "PatientsDir:" of the sign-in configuration last read, until a sign-in takes it.
+    std::optional<QString> m_signInDataFolder;
 };
 
 extern CPlovitanApp theApp;

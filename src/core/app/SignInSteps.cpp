@@ -64,9 +64,10 @@ void SignOutAccount() {
 
 void LoadRememberedUser(const QString& user) {
     // A typed name that is no user's folder name names no file: the values are emptied as for a
-    // missing file.
+    // missing file. The folder the file names may be another program's: it stays a candidate
+    // until the sign-in holds its lock.
     const QString name = user.trimmed();
-    theApp.ReadUserConfig(IsDigitsOnly(name) ? theApp.GetUserConfigPath(name) : QString());
+    theApp.ReadSignInConfig(IsDigitsOnly(name) ? theApp.GetUserConfigPath(name) : QString());
 }
 
 bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks) {
@@ -117,7 +118,7 @@ bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks) {
         return false;
 
     QString root;
-    const QString configured = theApp.m_config.PatientsDir;
+    const QString configured = theApp.SignInDataFolder();
     if (!configured.isEmpty() && QFileInfo(configured).isDir()) {
         root = QDir::cleanPath(configured);
     } else {
@@ -135,12 +136,8 @@ bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks) {
         return false;
 
     theApp.m_loginInfo.user_name = user;
-    const QString previous = theApp.GetUserDataFolder();
-    theApp.SetUserDataFolder(root);
-    if (!theApp.LockDataFolder()) {
-        theApp.SetUserDataFolder(previous);
+    if (!theApp.TakeDataFolder(root))
         return false;
-    }
     CPatientDB db;
     if (!SetupPatientDataBase(db))
         return false;
@@ -154,6 +151,7 @@ bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks) {
     config.usePwd = input.remember ? input.password : QString();
     config.remember = input.remember ? 1 : 0;
     config.serverAddr = server;
+    theApp.ForgetSignInDataFolder();
     theApp.WriteUserConfig(theApp.GetUserConfigPath(user));
     theApp.StartKeepAliveTimer();
     return true;

@@ -41,6 +41,7 @@ bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks);
 // Resets the application's account record to signed out (state 2, every text empty).
 void SignOutAccount();
 
-// Reads the picked user's "config.ini" into the configuration record (data folder, user, password,
-// server, remember flag); a missing file empties them.
+// Reads the picked user's "config.ini" into the configuration record (user, password, server,
+// remember flag; a missing file empties them). The data folder it names becomes the sign-in's
+// candidate root, taken only by a sign-in that holds its lock.
 void LoadRememberedUser(const QString& user);

@@ -88,6 +88,34 @@ bool TakeValue(const std::string& line, const char* key, std::string& rest) {
     return true;
 }
 
+// The sign-in values of a configuration file into the record, each emptied first, and the data
+// folder it names (not taken here). False when the file is missing, unreadable or empty.
+bool ReadConfigValues(const QString& path, CAppConfig& config, QString& dataFolder) {
+    config.usrName.clear();
+    config.usePwd.clear();
+    config.serverAddr.clear();
+    config.remember = 0;
+    dataFolder.clear();
+
+    std::vector<std::string> lines;
+    if (!QFileInfo::exists(path) || !ReadConfigLines(path, lines) || lines.empty())
+        return false;
+    std::string rest;
+    for (const std::string& line : lines) {
+        if (TakeValue(line, "PatientsDir:", rest))
+            dataFolder = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
+        else if (TakeValue(line, "usrName:", rest))
+            config.usrName = StdStringToCString(rest);
+        else if (TakeValue(line, "usePwd:", rest))
+            config.usePwd = StdStringToCString(DecryptConfigValue(DecodeStoredPassword(rest)));
+        else if (TakeValue(line, "remember", rest))
+            config.remember = 1;
+        else if (TakeValue(line, "serverAddr:", rest))
+            config.serverAddr = StdStringToCString(rest);
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReadConfigLines(const QString& path, std::vector<std::string>& lines) {
@@ -286,38 +314,35 @@ void CPlovitanApp::SetUserDataFolder(const QString& folder) {
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+bool CPlovitanApp::TakeDataFolder(const QString& folder) {
+    const QString previous = m_config.PatientsDir;
+    SetUserDataFolder(folder);
+    if (LockDataFolder())
+        return true;
+    m_config.PatientsDir = previous;
+    return false;
+}
+
 bool CPlovitanApp::ReadUserConfig(const QString& path) {
     m_config.PatientsDir.clear();
-    m_configuredDataFolder.clear();
-    m_config.usrName.clear();
-    m_config.usePwd.clear();
-    m_config.serverAddr.clear();
-    m_config.remember = 0;
-
-    std::vector<std::string> lines;
-    if (!QFileInfo::exists(path) || !ReadConfigLines(path, lines) || lines.empty())
-        return false;
-
     QString dataFolder;
-    std::string rest;
-    for (const std::string& line : lines) {
-        if (TakeValue(line, "PatientsDir:", rest))
-            dataFolder = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
-        else if (TakeValue(line, "usrName:", rest))
-            m_config.usrName = StdStringToCString(rest);
-        else if (TakeValue(line, "usePwd:", rest))
-            m_config.usePwd = StdStringToCString(DecryptConfigValue(DecodeStoredPassword(rest)));
-        else if (TakeValue(line, "remember", rest))
-            m_config.remember = 1;
-        else if (TakeValue(line, "serverAddr:", rest))
-            m_config.serverAddr = StdStringToCString(rest);
-    }
+    const bool read = ReadConfigValues(path, m_config, dataFolder);
     m_configuredDataFolder = dataFolder;
     // A path naming a file is refused with the invalid-folder message and reads as no data folder.
-    if (dataFolder.isEmpty() || !QFileInfo::exists(dataFolder))
+    if (!read || dataFolder.isEmpty() || !QFileInfo::exists(dataFolder))
         return false;
     SetUserDataFolder(dataFolder);
     return QFileInfo(dataFolder).isDir();
+}
+
+void CPlovitanApp::ReadSignInConfig(const QString& path) {
+    QString dataFolder;
+    ReadConfigValues(path, m_config, dataFolder);
+    m_signInDataFolder = dataFolder;
+}
+
+QString CPlovitanApp::SignInDataFolder() const {
+    return m_signInDataFolder ? *m_signInDataFolder : GetUserDataFolder();
 }
 
 bool CPlovitanApp::WriteUserConfig(const QString& path) {

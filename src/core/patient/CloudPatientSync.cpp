@@ -297,11 +297,11 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
             break;
         case CloudTimeOrder::Same:
             if (!askLocalNewer)
-                return 0;
+                return kCloudDownloadSkipped;
             break;
         default:
             if (!askLocalNewer || !*askLocalNewer)
-                return 0;
+                return kCloudDownloadSkipped;
             if (!(*askLocalNewer)())
                 return kCloudDownloadDeclined;
             writePatient = true;
@@ -364,11 +364,22 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
     if (exists && db.GetProcesses(record.PatientID, &localProcesses) < 0)
         return -1;
     for (const cloud_process_record& cloud : processes) {
-        const bool known =
-            std::any_of(localProcesses.begin(), localProcesses.end(),
-                        [&](const CPatientProcess& p) { return p.ProcessName == cloud.ProcessName; });
-        if (known)
+        const auto known =
+            std::find_if(localProcesses.begin(), localProcesses.end(),
+                         [&](const CPatientProcess& p) { return p.ProcessName == cloud.ProcessName; });
+        if (known != localProcesses.end()) {
+            // The row must name the files just downloaded, not older ones beside them; a file the
+            // cloud copy lacks was not downloaded, and the row keeps its own.
+            CPatientProcess named = *known;
+            if (!cloud.ImagePath.isEmpty())
+                named.ImagePath = cloud.ImagePath;
+            if (!cloud.PtPath.isEmpty())
+                named.PtPath = cloud.PtPath;
+            if ((named.ImagePath != known->ImagePath || named.PtPath != known->PtPath) &&
+                db.UpdateProcess(&named) != 1)
+                return -1;
             continue;
+        }
         CPatientProcess process;
         process.ProcessType = cloud.ProcessType;
         process.ProcessName = cloud.ProcessName;
@@ -396,7 +407,7 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
 
 bool CloudCountDownload(cloud_transfer_count& count, int result) {
     ++count.attempts;
-    if (result == kCloudDownloadDeclined)
+    if (result == kCloudDownloadDeclined || result == kCloudDownloadSkipped)
         ++count.skipped;
     else if (result == 0)
         ++count.successes;

@@ -50,7 +50,7 @@ int CloudUploadQuiet(CPatientDB& db, CPatient patient, QString& error);
 struct cloud_transfer_count {
     int attempts = 0;
     int successes = 0;
-    int skipped = 0; // downloads the user declined
+    int skipped = 0; // downloads declined by the user or left out as not newer
 };
 // "Upload all": the patients in pairs, one status query a pair, uploading the missing and older
 // ones. -1 (counts so far kept) when a status query failed or the transfer was cancelled.
@@ -71,13 +71,16 @@ QString CloudBackupTimeText(const cloud_patient_info& row);
 CPatient CloudPatientOf(const cloud_patient_info& row);
 
 // Downloads one cloud patient into the database at `dbPath` and the data folder. `askLocalNewer`
-// null means "ask off" (Download all). 0 when done or nothing was to be done,
-// kCloudDownloadDeclined when the user chose to keep the newer local copy, -1 after a message.
+// null means "ask off" (Download all). 0 when done, kCloudDownloadDeclined when the user chose to
+// keep the newer local copy, kCloudDownloadSkipped when "ask off" leaves a local copy that is as
+// new or newer, -1 after a message. A progress the local patient has already takes the names of
+// the files downloaded for it.
 constexpr int kCloudDownloadDeclined = -21;
+constexpr int kCloudDownloadSkipped = -22;
 int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer);
 
-// Counts one download of the cloud patient dialog by CloudDownloadPatient's result; true when the
-// local patient now matches the cloud copy.
+// Counts one download of the cloud patient dialog by CloudDownloadPatient's result (a declined or
+// skipped one as skipped); true when the local patient now matches the cloud copy.
 bool CloudCountDownload(cloud_transfer_count& count, int result);
 // "Total download %d, success %d", and the declined ones when there are any.
 QString CloudDownloadSummary(const cloud_transfer_count& count);

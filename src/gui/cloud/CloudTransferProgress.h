@@ -1,5 +1,6 @@
 // The progress window of the cloud transfers: a wait cursor and a progress dialog with a Cancel
-// button; while it lives, the file transfers of the thread stop when the user cancels.
+// button; while it lives, the file transfers of the thread stop when the user cancels, and the
+// warnings of the transfers wait until the window has closed.
 #pragma once
 
 #include "core/cloud/CloudFile.h"
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+class CHeldMessages;
 class QProgressDialog;
 class QWidget;
 
@@ -25,5 +27,6 @@ public:
 private:
     std::unique_ptr<QProgressDialog> m_dialog;
     std::unique_ptr<CCloudTransferWatch> m_watch;
+    std::unique_ptr<CHeldMessages> m_held;
     int m_done = 0;
 };

@@ -149,6 +149,7 @@ CAppSettingOption::CAppSettingOption(QWidget* parent) : QDialog(parent) {
 
 bool CAppSettingOption::OnInitDialog() {
     const CAppConfig& config = theApp.m_config;
+    m_opened = config;
     m_editFolder->setText(theApp.GetUserDataFolder());
     const CDataFolderTexts texts = CurrentDataFolderTexts();
     m_editPatientDb->setText(texts.patientDb);
@@ -231,7 +232,11 @@ void CAppSettingOption::OnBrowseWatermarkImage() {
 }
 
 void CAppSettingOption::OnBnClickedOk() {
-    if (ApplyOptionSettings(m_editFolder->text(), m_editWatermarkText->text(), m_editWatermarkImage->text()))
+    COptionContext context;
+    context.opened = &m_opened;
+    context.leaveFolder = m_leaveDataFolder;
+    if (ApplyOptionSettings(m_editFolder->text(), m_editWatermarkText->text(), m_editWatermarkImage->text(),
+                            context))
         accept();
 }
 
@@ -261,10 +266,11 @@ void CAppSettingOption::OnOtherColor() {
     OnColorChanged();
 }
 
-void RunOptionDialog(QWidget* parent) {
+void RunOptionDialog(QWidget* parent, std::function<bool()> leaveDataFolder) {
     // Filling the font list takes a moment; the dialog itself runs with the ordinary cursor.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CAppSettingOption dlg(parent);
     QApplication::restoreOverrideCursor();
+    dlg.m_leaveDataFolder = std::move(leaveDataFolder);
     dlg.exec();
 }

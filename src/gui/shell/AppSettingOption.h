@@ -2,6 +2,7 @@
 // controls edit theApp.m_config at once; OK checks the folder and stores the settings row.
 #pragma once
 
+#include "core/base/AppConfig.h"
 #include "core/platform/ColorRef.h"
 
 #include <QDialog>
@@ -27,6 +28,9 @@ public:
     std::function<QString(const QString& title, const QString& startFolder)> m_folderPicker;
     std::function<QString(const QString& startFolder, const QString& filter)> m_imagePicker;
     std::function<QColor(const QColor& initial)> m_colorPicker;
+    // Closes what belongs to the current data folder before OK takes another; false keeps the
+    // dialog open on the current one. Unset: nothing to close.
+    std::function<bool()> m_leaveDataFolder;
 
     // The colour the colour button shows; its "Default" entry gives the colour the dialog began with.
     CColorRef GetButtonColor() const { return m_buttonColor; }
@@ -50,6 +54,7 @@ private:
     void OnDefaultColor();
     void OnOtherColor();
 
+    CAppConfig m_opened; // the settings as the dialog opened them
     CColorRef m_defaultColor;
     CColorRef m_buttonColor;
 
@@ -68,4 +73,5 @@ private:
 };
 
 // Runs the dialog modally for the "Option" command; a wait cursor shows while it is set up.
-void RunOptionDialog(QWidget* parent);
+// `leaveDataFolder`: as the dialog's m_leaveDataFolder.
+void RunOptionDialog(QWidget* parent, std::function<bool()> leaveDataFolder = {});

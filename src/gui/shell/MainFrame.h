@@ -79,6 +79,9 @@ public:
     void OnSaveAll();
     // Help, Update, Login, Option, Restore and the About alias.
     void RegisterSystemCommands();
+    // After the Option dialog took another data folder (its views were closed before): the pane's
+    // patient closes and the engine's measurement database follows the new folder.
+    void OnDataFolderChanged();
     void OnHelp();
     // Login: signed out the sign-in dialog; signed in the account panel, made once, under the element.
     void OnUserLogin();

@@ -5,12 +5,14 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/base/CommandIds.h"
+#include "core/database/Patient.h"
 #include "core/engine/CephEngine.h"
 #include "core/platform/DesktopOpen.h"
 #include "gui/cloud/PatientCloudDlg.h"
 #include "gui/patient/RestoreDlg.h"
 #include "gui/shell/AppSettingOption.h"
 #include "gui/shell/FrameLinks.h"
+#include "gui/shell/IPatientPane.h"
 #include "gui/widgets/RibbonBar.h"
 
 #include <QCoreApplication>
@@ -40,16 +42,28 @@ void CMainFrame::RegisterSystemCommands() {
     SetCommandHandler(ID_APP_EXIT, [this] { OnClose(); });
     SetCommandHandler(ID_BUTTON_SYSTEM_SETTING, [this] {
         const QString folder = theApp.GetUserDataFolder();
-        RunOptionDialog(this);
-        // Norm samples and custom methods now come from the new folder's measurement database,
-        // which the engine makes there when it is missing, as at the first start.
+        // The views write into the folder they were opened from: they close (each modified one
+        // asks) before another folder is taken, and one kept open keeps the old folder.
+        RunOptionDialog(this, [this] { return CloseAllViews(); });
         if (theApp.GetUserDataFolder() != folder)
-            Engine().ReopenMeasurementDb();
+            OnDataFolderChanged();
     });
     SetCommandHandler(ID_BUTTON_SYS_RESTORE, [] { RunRestoreDialog(); });
     SetCommandHandler(ID_BUTTON_USER_LOGIN, [this] { OnUserLogin(); });
     SetCommandHandler(ID_BUTTON_CLOUD_PATIENT, [this] { RunPatientCloudDialog(this); });
     SetCommandHandler(kCloudPatientAliasCommand, [this] { RunPatientCloudDialog(this); });
+}
+
+void CMainFrame::OnDataFolderChanged() {
+    // The open patient's rows and files are in the old folder: nothing may write them from here.
+    if (m_pPatientPane) {
+        m_pPatientPane->GetPatient() = CPatient();
+        m_pPatientPane->RefreshTree();
+    }
+    // Norm samples and custom methods now come from the new folder's measurement database, which
+    // the engine makes there when it is missing, as at the first start.
+    m_cephEngine.ReopenMeasurementDb();
+    UpdateCommandUI();
 }
 
 void CMainFrame::OnUserLogin() {

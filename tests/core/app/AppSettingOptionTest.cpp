@@ -109,12 +109,12 @@ TEST_F(AppSettingOption, OkTakesTheFolderAndStoresTheRowWhereADatabaseIs) {
     const Case cases[] = {
         {"same folder, typed without the slash", [](const QString& base) { return base + "/old"; }, "old/",
          kEditedRow},
-        {"other folder with a database",
+        {"other folder with a database: its own row, with the text and image typed",
          [](const QString& base) {
              MakeDataFolder(base + "/other");
              return base + "/other";
          },
-         "other/", kEditedRow},
+         "other/", "1|Mark|Arial|0|0|255|32|/pictures/mark.jpg"},
         {"other folder without a database",
          [](const QString& base) {
              QDir().mkpath(base + "/empty");
@@ -122,11 +122,13 @@ TEST_F(AppSettingOption, OkTakesTheFolderAndStoresTheRowWhereADatabaseIs) {
          },
          "empty/", kEditedRow},
     };
+    const CAppConfig start = theApp.m_config;
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString base = root + QString("/case%1").arg(++index);
         MakeDataFolder(base + "/old");
+        theApp.m_config = start;
         theApp.m_config.PatientsDir = base + "/old/";
         const QString typed = c.prepare(base);
         Recorder().Clear();
@@ -150,6 +152,63 @@ TEST_F(AppSettingOption, OkTakesTheFolderAndStoresTheRowWhereADatabaseIs) {
         if (c.newDir != "old/") {
             EXPECT_EQ(StoredRow(base + "/old/patients.db"), kDefaultRow) << "the old folder's row stays";
         }
+    }
+}
+
+TEST_F(AppSettingOption, AnotherFolderKeepsItsOwnSettingsSaveWhatTheDialogChanged) {
+    const QString query =
+        kRowQuery.chopped(QStringLiteral(" FROM AppConfigure;").size()) + ", BackupPeriod FROM AppConfigure;";
+    theApp.m_config.WaterMarkString = "Old";
+    theApp.m_config.BackupPeriod = 1;
+    theApp.m_config.AddPicWaterMark = true;
+    const CAppConfig start = theApp.m_config;
+    const QString oldRow = SqliteCli(old + "/patients.db", query).trimmed();
+    struct Case {
+        const char* what;
+        std::function<void(CAppConfig&)> edit; // what the dialog's controls changed in the record
+        QString typed;                         // the watermark text at OK
+        QString row;                           // the other folder's row afterwards
+    };
+    const QString own = "1|Other|Arial|0|0|255|20||4098";
+    const Case cases[] = {
+        {"nothing changed", [](CAppConfig&) {}, "Old", own},
+        {"the text typed", [](CAppConfig&) {}, "New", "1|New|Arial|0|0|255|20||4098"},
+        {"size and colour chosen",
+         [](CAppConfig& c) {
+             c.WaterMarkSize = 12;
+             c.colorWaterMark = CColorRef::FromRgb(1, 2, 3);
+         },
+         "Old", "1|Other|Arial|1|2|3|12||4098"},
+        {"switched off", [](CAppConfig& c) { c.AddPicWaterMark = false; }, "Old",
+         "0|Other|Arial|0|0|255|20||4098"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString other = root + QString("/other%1").arg(++index);
+        MakeDataFolder(other);
+        SqliteCli(other + "/patients.db",
+                  "UPDATE AppConfigure SET WaterMarkString='Other', WaterMarkSize=20, BackupPeriod=4098;");
+        theApp.m_config = start;
+        const CAppConfig opened = theApp.m_config;
+        c.edit(theApp.m_config);
+        Recorder().Clear();
+
+        COptionContext context;
+        context.opened = &opened;
+        ASSERT_TRUE(ApplyOptionSettings(other, c.typed, "", context));
+        EXPECT_TRUE(Recorder().Messages().isEmpty());
+        EXPECT_EQ(SqliteCli(other + "/patients.db", query).trimmed(), c.row);
+        // The settings in use are the folder's from now on, the backup period among them.
+        const CAppConfig& now = theApp.m_config;
+        EXPECT_EQ(QStringList({now.AddPicWaterMark ? "1" : "0", now.WaterMarkString, now.fontPicWaterMark,
+                               QString::number(now.colorWaterMark.Red()),
+                               QString::number(now.colorWaterMark.Green()),
+                               QString::number(now.colorWaterMark.Blue()), QString::number(now.WaterMarkSize),
+                               now.WaterMarkImage, QString::number(now.BackupPeriod)})
+                      .join('|'),
+                  c.row);
+        EXPECT_EQ(SqliteCli(old + "/patients.db", query).trimmed(), oldRow);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>
@@ -242,6 +243,75 @@ TEST_F(CloudPatientSync, AFailedDownloadOverAnOlderLocalCopyKeepsThatCopy) {
               QStringLiteral("2018-11-13 10:00:00"));
 }
 
+namespace {
+
+// Makes the stored patient's progresses name other files than the cloud copy does: its point
+// files (and the first image) renamed with an "old_" prefix.
+void NameOtherFiles(const CPatient& patient) {
+    for (const CPatientProcess& process : patient.Processes) {
+        const QString folder =
+            patient.GetPatientDir() + QLatin1Char('/') + process.ProcessName + QLatin1Char('/');
+        QFile::rename(folder + process.PtPath, folder + QStringLiteral("old_") + process.PtPath);
+    }
+    const QString first = patient.GetPatientDir() + QLatin1Char('/') + patient.Processes[0].ProcessName +
+                          QLatin1Char('/') + patient.Processes[0].ImagePath;
+    QFile::rename(first, first.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/old_") +
+                             patient.Processes[0].ImagePath);
+    SqliteCli(
+        theApp.GetPatientDbPath(),
+        QStringLiteral("UPDATE PatientProcess SET PtPath = 'old_' || PtPath;"
+                       "UPDATE PatientProcess SET ImagePath = 'old_' || ImagePath WHERE ProcessType = 0;"));
+}
+
+} // namespace
+
+TEST_F(CloudPatientSync, ADownloadLeavesTheProgressRowsNamingTheFilesItBrought) {
+    const std::function<bool()> yes = [] { return true; };
+    struct Case {
+        const char* what;
+        std::function<void(const CPatient& local)> prepare;
+        const char* localTime;
+        const std::function<bool()>* ask;
+    };
+    const Case cases[] = {
+        {"cloud newer, other file names", NameOtherFiles, "2018-11-01 10:00:00", nullptr},
+        {"cloud newer, the named point files missing",
+         [](const CPatient& local) {
+             for (const CPatientProcess& process : local.Processes)
+                 QFile::remove(local.GetPatientDir() + QLatin1Char('/') + process.ProcessName +
+                               QLatin1Char('/') + process.PtPath);
+             SqliteCli(theApp.GetPatientDbPath(),
+                       QStringLiteral("UPDATE PatientProcess SET PtPath = 'gone.pt';"));
+         },
+         "2018-11-01 10:00:00", nullptr},
+        {"as new, downloaded on request", NameOtherFiles, "2018-11-13 10:00:00", &yes},
+        {"local newer, downloaded on request", NameOtherFiles, "2030-01-01 10:00:00", &yes},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Control("POST", "/control/reset");
+        QMap<QString, QByteArray> files;
+        const CPatient patient = UploadAndDelete(QStringLiteral("sync-file-names-%1").arg(++n), &files);
+        const QString db = theApp.GetPatientDbPath();
+        const CPatient local = StorePatient(patient.PatientName, kProgresses, 77);
+        const QString cloudRows = ProcessContent(db);
+        c.prepare(local);
+        SqliteCli(db,
+                  QStringLiteral("UPDATE PatientName SET LastTime = '%1';").arg(QLatin1String(c.localTime)));
+        ASSERT_NE(ProcessContent(db), cloudRows);
+        Recorder().Clear();
+
+        EXPECT_EQ(CloudDownloadPatient(db, CloudPatientOf(CloudRow(patient.PatientName)), c.ask), 0);
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+        // The rows name what came, and what they name is there with the cloud's bytes.
+        EXPECT_EQ(ProcessContent(db), cloudRows);
+        EXPECT_EQ(ProgressFiles(local), files);
+        EXPECT_EQ(MissingListedFiles(theApp.GetUserDataFolder()), QStringList());
+        EXPECT_FALSE(StagingLeft());
+    }
+}
+
 TEST_F(CloudPatientSync, CrashAtAnyPointOfADownloadEndsWhollyOldOrWhollyNewAfterTheNextStart) {
     const CPatient patient = UploadAndDelete(QStringLiteral("sync-crash-model"));
     const QString model = theApp.GetUserDataFolder();
@@ -266,6 +336,10 @@ TEST_F(CloudPatientSync, CrashAtAnyPointOfADownloadEndsWhollyOldOrWhollyNewAfter
     SqliteCli(theApp.GetPatientDbPath(),
               QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
     EXPECT_GT(ExpectEveryCrashEndsWholly(copies(QStringLiteral("sync-crash-over/")), download), 10);
+    // The same with rows that name other files: the rows take the new names with the files.
+    theApp.m_config.PatientsDir = model;
+    NameOtherFiles(patient);
+    EXPECT_GT(ExpectEveryCrashEndsWholly(copies(QStringLiteral("sync-crash-renamed/")), download), 10);
 }
 
 TEST_F(CloudPatientSync, CancelStopsTheDownloadAndChangesNothing) {

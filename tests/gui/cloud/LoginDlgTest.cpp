@@ -143,10 +143,14 @@ TEST_F(LoginDlgTest, RememberedUsersAreOfferedAndPickingOneLoadsItsPassword) {
     EXPECT_TRUE(dlg.RememberBox()->isChecked());
     EXPECT_EQ(dlg.PasswordBox()->text(), Password());
 
+    // A user without a configuration file signs in to a folder of their own; picking them takes
+    // no folder yet.
+    const QString folder = theApp.GetUserDataFolder();
     dlg.OnSelchangeUserName(offered.indexOf(other));
     EXPECT_FALSE(dlg.RememberBox()->isChecked());
     EXPECT_TRUE(dlg.PasswordBox()->text().isEmpty());
-    EXPECT_TRUE(theApp.m_config.PatientsDir.isEmpty());
+    EXPECT_TRUE(theApp.SignInDataFolder().isEmpty());
+    EXPECT_EQ(theApp.GetUserDataFolder(), folder);
 
     dlg.OnSelchangeUserName(offered.indexOf(User()));
     EXPECT_TRUE(dlg.RememberBox()->isChecked());

@@ -11,6 +11,7 @@
 #include "core/database/PatientDB.h"
 #include "core/patient/CloudPatientSync.h"
 #include "core/patient/PackageTestSupport.h"
+#include "core/platform/Messages.h"
 #include "gui/patient/PatientSearchDlg.h"
 
 #include <QApplication>
@@ -177,11 +178,76 @@ TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog)
               rows);
     EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("SELECT COUNT(*) FROM PatientProcess;")),
               QStringLiteral("2"));
+}
 
-    // "Download all" finds it the same as the local copy: nothing to do, counted as done.
+TEST_F(PatientCloudDlg, DownloadAllCountsThePatientsItLeavesAsSkipped) {
+    UseNewDataFolder(QStringLiteral("cloud-dlg-download-all"));
+    SignIn();
+    // Three cloud patients: one the same as its local copy, one older than it, one newer.
+    const struct {
+        const char* name;
+        const char* localTime;
+    } patients[] = {
+        {"Same", nullptr}, {"LocalNewer", "2030-01-01 10:00:00"}, {"CloudNewer", "2018-11-01 10:00:00"}};
+    for (const auto& p : patients) {
+        const CPatient patient = StorePatient(QString::fromLatin1(p.name), {QStringLiteral("Initial")}, 3);
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+        if (p.localTime)
+            SqliteCli(theApp.GetPatientDbPath(), QStringLiteral("UPDATE PatientName SET LastTime = '%1' "
+                                                                "WHERE PatientName = '%2';")
+                                                     .arg(QLatin1String(p.localTime), QLatin1String(p.name)));
+    }
+    CPatientCloud dialog;
+    dialog.OnInitDialog();
     Recorder().Clear();
     Child<QPushButton>(dialog, "DownloadAll")->click();
-    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Total download 1, success 1")});
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Total download 3, success 1, skipped 2")});
+    EXPECT_EQ(
+        SqliteCli(theApp.GetPatientDbPath(),
+                  QStringLiteral("SELECT PatientName, LastTime FROM PatientName ORDER BY PatientName;")),
+        QStringLiteral("CloudNewer|2018-11-13 10:00:00\nLocalNewer|2030-01-01 10:00:00\n"
+                       "Same|2018-11-13 10:00:00"));
+}
+
+TEST_F(PatientCloudDlg, WarningsOfADownloadWaitUntilTheProgressWindowHasClosed) {
+    UseNewDataFolder(QStringLiteral("cloud-dlg-held-warnings"));
+    SignIn();
+    CPatientCloud dialog;
+    dialog.OnInitDialog();
+    // Records each message with whether a progress window was up when it came: a box under the
+    // window-modal progress window could not be answered.
+    struct CWatchingSink : IMessageSink {
+        void Show(const QString& text) override {
+            bool progress = false;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                progress = progress || (qobject_cast<QProgressDialog*>(widget) && widget->isVisible());
+            shown << (progress ? QStringLiteral("during: ") : QStringLiteral("after: ")) + text;
+        }
+        bool Confirm(const QString&) override { return false; }
+        CYesNoCancel AskYesNoCancel(const QString&) override { return CYesNoCancel::Cancel; }
+        QStringList shown;
+    } sink;
+    IMessageSink* previous = GetMessageSink();
+    SetMessageSink(&sink);
+    // The service lists two names the program refuses and one it takes.
+    Fault(
+        "/base/patient",
+        R"({"ret":0,"total_count":3,"list_size":3,"patient_list":[)"
+        R"({"name":"measurement","birth":"","patient_date":"","gender":"0","doctor":"","clinic":"","backup_time":""},)"
+        R"({"name":"a/b","birth":"","patient_date":"","gender":"0","doctor":"","clinic":"","backup_time":""},)"
+        R"({"name":"Bo","birth":"","patient_date":"","gender":"0","doctor":"","clinic":"","backup_time":""}]})");
+    Child<QPushButton>(dialog, "DownloadAll")->click();
+    SetMessageSink(previous);
+    ASSERT_EQ(sink.shown.size(), 2) << sink.shown.join('|').toStdString();
+    // The two refusals and what the download of "Bo" said, in one box once the window is gone.
+    EXPECT_TRUE(sink.shown[0].startsWith(QStringLiteral("after: The name 'measurement' ")))
+        << sink.shown[0].toStdString();
+    EXPECT_EQ(sink.shown[0].count('\n'), 2) << sink.shown[0].toStdString();
+    EXPECT_TRUE(sink.shown[0].contains(QStringLiteral("\nThe name 'a/b' "))) << sink.shown[0].toStdString();
+    EXPECT_EQ(sink.shown[1], QStringLiteral("after: Total download 1, success 1"));
 }
 
 TEST_F(PatientCloudDlg, CancelInTheProgressWindowStopsADownloadAndKeepsTheLocalData) {

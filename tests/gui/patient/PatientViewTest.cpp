@@ -1,6 +1,7 @@
 #include "gui/patient/PatientView.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/base/ZipTestSupport.h"
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
@@ -10,12 +11,14 @@
 #include "core/tracing/CurvedObjectInfo.h"
 #include "gui/patient/PatientSaveDlg.h"
 #include "gui/patient/PatientSearchDlg.h"
+#include "gui/shell/AppSettingOption.h"
 #include "gui/shell/ChildFrame.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/view/PlovitanView.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -573,8 +577,7 @@ TEST_F(PatientViewTest, PackageCommandsExportAndImportThroughThePane) {
     Recorder().Clear();
     m_pane->m_packagePicker = [&](bool, const QString&) { return folder + "/out.qmv"; };
     m_pane->OnImportPatientProgress();
-    EXPECT_EQ(Recorder().Messages(),
-              QStringList{"Configuration file error, import failed"});
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Configuration file error, import failed"});
     EXPECT_EQ(asked, 2);
 
     // A cancelled file dialog imports nothing.
@@ -706,6 +709,53 @@ TEST_F(PatientViewCloseTest, CancelInTheSaveQuestionStopsEveryCloseOfAllViews) {
     EXPECT_TRUE(m_frame->close());
     EXPECT_TRUE(m_frame->m_viewList.empty());
     EXPECT_EQ(ReadFileBytes(m_data + "Ann/Initial/ceph.pt"), before.points);
+}
+
+TEST_F(PatientViewCloseTest, TakingAnotherDataFolderInOptionClosesWhatBelongsToTheOldOne) {
+    CPlovitanView* view = OpenModifiedImage();
+    ASSERT_NE(view, nullptr);
+    const CWorkSnapshot before = Snapshot(view);
+    const QString old = theApp.GetUserDataFolder();
+    const QString other = MakeTestFolder("option-other-folder");
+    // Option, a folder typed, OK; true when OK left the dialog open (which is then closed).
+    const auto takeOtherFolder = [&] {
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CAppSettingOption*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->findChild<QLineEdit*>("PatientFolder")->setText(other);
+            dlg->OnBnClickedOk();
+            stayedOpen = dlg->isVisible();
+            dlg->reject();
+        });
+        m_frame->OnCommand(ID_BUTTON_SYSTEM_SETTING);
+        return stayedOpen;
+    };
+
+    // A view kept open keeps the program, its patient and the engine on the old folder.
+    Recorder().QueueAnswer(CYesNoCancel::Cancel);
+    EXPECT_TRUE(takeOtherFolder());
+    EXPECT_EQ(Recorder().Questions().size(), 1);
+    EXPECT_EQ(theApp.GetUserDataFolder(), old);
+    ExpectStillOpen(view, before, "Cancel in the save question");
+    EXPECT_FALSE(QFileInfo::exists(other + "/patients.db"));
+
+    // Discarded, the view closes; the patient of the old folder is no longer open, so nothing
+    // writes its rows into one folder and its pictures into the other.
+    Recorder().Clear();
+    Recorder().QueueAnswer(CYesNoCancel::No);
+    EXPECT_FALSE(takeOtherFolder());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(theApp.GetUserDataFolder(), other + "/");
+    EXPECT_TRUE(m_frame->m_viewList.empty());
+    EXPECT_FALSE(m_pane->HasOpenPatient());
+    EXPECT_TRUE(m_pane->GetPatient().PatientName.isEmpty());
+    EXPECT_TRUE(m_pane->GetPatient().Processes.empty());
+    EXPECT_TRUE(m_pane->GetPatient().DbPath.isEmpty());
+    // The engine's norm samples now live in the new folder.
+    EXPECT_TRUE(QFileInfo(other + "/measurement/measurements.db").isFile());
+    EXPECT_EQ(ReadFileBytes(old + "patients.db"), before.database);
+    EXPECT_EQ(TreeOf(old + "Ann"), before.files);
 }
 
 TEST_F(PatientViewCloseTest, ImportPatientChangesNothingUntilAPackageIsChosenCheckedAndViewsClosed) {
