@@ -9,6 +9,7 @@
 // are in milliseconds).
 #include "core/app/PlovitanDoc.h"
 #include "core/base/ImageFileCheck.h"
+#include "core/pointfile/PointFileReader.h"
 #include "core/view/ImageAdjust.h"
 #include "gui/view/PlovitanView.h"
 
@@ -19,7 +20,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <vector>
@@ -129,46 +133,89 @@ struct window {
 struct pair_timer {
     double best = 1e9;
     double bestAnchor = 1e9;
-    void Report(benchmark::State& state, double goal, const char* goalName = "goal") {
+    void Report(benchmark::State& state) {
         state.counters["best_ms"] = best;
         state.counters["anchor_ms"] = bestAnchor;
         state.counters["ratio"] = best / bestAnchor;
+    }
+    void Report(benchmark::State& state, double goal, const char* goalName) {
+        Report(state);
         state.counters[goalName] = goal;
     }
 };
 
-void Open(benchmark::State& state, bool colour) {
-    const QString path = PathOf(colour);
+// The pictures of the memory benchmark: grey, grey stored as a colour JPEG (three channels that
+// are all equal), and colour.
+enum class kind { Grey, GreyAsColour, Colour };
+
+QSize MegapixelSize(int megapixels) {
+    // 3:2, as the 20-Mpixel X-ray.
+    switch (megapixels) {
+    case 5:
+        return QSize(2736, 1824);
+    case 80:
+        return QSize(10944, 7296);
+    default:
+        return kXray;
+    }
+}
+
+const QString& MemoryFile(int megapixels, kind k) {
+    static std::map<std::pair<int, int>, QString> made;
+    QString& path = made[{megapixels, int(k)}];
+    if (path.isEmpty()) {
+        path = Files().folder.filePath(QStringLiteral("memory-%1-%2.jpg").arg(megapixels).arg(int(k)));
+        QImage picture = xray::MakeXray(MegapixelSize(megapixels), k == kind::Colour);
+        if (k == kind::GreyAsColour)
+            picture = picture.convertToFormat(QImage::Format_RGB32);
+        picture.save(path, "jpg", 90);
+    }
+    return path;
+}
+
+// range(0): megapixels; range(1): the kind (MemoryFile).
+void BM_OpenIntoView(benchmark::State& state) {
+    const QString& path = MemoryFile(int(state.range(0)), kind(state.range(1)));
     const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    if (djpeg.isEmpty()) {
+        bench::Fail(state, QStringLiteral("djpeg is not installed (libjpeg-turbo-progs)"));
+        return;
+    }
     pair_timer t;
+    double bestRead = 1e9, bestPaint = 1e9; // the file into the document; the first paint
+    QSize opened;
     for (auto _ : state) {
-        if (!djpeg.isEmpty())
-            t.bestAnchor = std::min(
-                t.bestAnchor, Milliseconds([&] {
-                    QProcess::execute(djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), path});
-                }));
+        t.bestAnchor = std::min(
+            t.bestAnchor, Milliseconds([&] {
+                QProcess::execute(djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), path});
+            }));
         window w;
+        double readMs = 0;
         const double ms = Milliseconds([&] {
-            if (!w.Open(path))
-                state.SkipWithError("the picture did not open");
-            w.Paint();
+            readMs = Milliseconds([&] { w.Open(path); });
+            if (w.document.GetImage())
+                w.Paint();
         });
+        bestRead = std::min(bestRead, readMs);
+        bestPaint = std::min(bestPaint, ms - readMs);
+        if (!w.document.GetImage()) {
+            bench::Fail(state, QStringLiteral("the picture did not open"));
+            return;
+        }
+        opened = w.document.GetImage()->size();
         t.best = std::min(t.best, ms);
         state.SetIterationTime(ms / 1000);
     }
-    if (djpeg.isEmpty()) {
-        std::fprintf(stderr, "djpeg is not installed (libjpeg-turbo-progs): the open's ratio is skipped\n");
-        state.counters["best_ms"] = t.best;
+    if (opened != MegapixelSize(int(state.range(0)))) {
+        bench::Fail(
+            state,
+            QStringLiteral("the view opened a picture of %1 x %2").arg(opened.width()).arg(opened.height()));
         return;
     }
-    t.Report(state, 2.0);
-}
-
-void BM_OpenGreyIntoView(benchmark::State& state) {
-    Open(state, false);
-}
-void BM_OpenColourIntoView(benchmark::State& state) {
-    Open(state, true);
+    t.Report(state);
+    state.counters["read_ms"] = bestRead;
+    state.counters["paint_ms"] = bestPaint;
+    bench::CheckGoal(state, QStringLiteral("open into a view against djpeg"), t.best / t.bestAnchor, 2.0);
 }
 
 void BM_SliderStepToPaintedFrameAtFit(benchmark::State& state) {
@@ -224,9 +271,10 @@ void ReleaseStep(benchmark::State& state, bool colour) {
         times.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
-    t.Report(state, 16, "goal_ms");
-    state.counters["median_ms"] = Median(times);
+    t.Report(state);
     state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    bench::CheckGoal(state, QStringLiteral("slider release or step"), Median(times), 16,
+                     bench::goal_kind::kAtMost, "median_ms");
 }
 
 void BM_SliderReleaseOrStepGrey(benchmark::State& state) {
@@ -284,6 +332,99 @@ void BM_RedrawWithFullTracingAtFit(benchmark::State& state) {
     t.Report(state, 8, "goal_ms");
 }
 
+// The reference of a save: the X-ray as an opaque colour picture, the tracing's contours stroked
+// over it as lines of width 3 through their points, and the picture written as JPEG.
+bool StrokeAndWrite(const QImage& xray, const CurvedObjectInfo& tracing, double zoom, const QString& path) {
+    QImage picture = xray.convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter g(&picture);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(QColor(0, 0, 255), 3));
+        QPainterPath lines;
+        for (const CurvedObject& contour : tracing.objects) {
+            for (size_t i = 0; i < contour.points.size(); ++i) {
+                const QPointF p = contour.points[i].pt.ToPointF() / zoom;
+                if (i == 0)
+                    lines.moveTo(p);
+                else
+                    lines.lineTo(p);
+            }
+        }
+        g.drawPath(lines);
+    }
+    return QImageWriter(path, "jpg").write(picture);
+}
+
+// The reason the saved picture and point file are not what the view holds; empty when they are.
+QString SavedWhole(const QString& picturePath, const QString& pointPath, const QImage& xray) {
+    QImage picture;
+    if (!QImageReader(picturePath).read(&picture) || picture.size() != xray.size())
+        return QStringLiteral("the saved picture does not read back at the X-ray's size");
+    if (picture.isGrayscale())
+        return QStringLiteral("the saved picture holds no tracing");
+    QFile file(pointPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the point file was not written");
+    const QByteArray bytes = file.readAll();
+    point_file_content content;
+    if (DecodePointFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), content) !=
+            PointFileReadOk ||
+        !content.tracing || content.tracing->objects.empty())
+        return QStringLiteral("the point file does not read back");
+    return QString();
+}
+
+// Save of a digitized view (range(0): 0 grey, 1 colour X-ray): the finished picture with its
+// watermark step written as JPEG, then the point file, as the patient pane's save does, against
+// StrokeAndWrite of the same X-ray and tracing. Goal: at most 1.5 times the reference.
+void BM_SaveDigitizedView(benchmark::State& state) {
+    const bool colour = state.range(0) != 0;
+    window w;
+    if (!w.Open(PathOf(colour))) {
+        bench::Fail(state, QStringLiteral("the picture did not open"));
+        return;
+    }
+    const double zoom = w.view->m_zoom;
+    w.view->m_pointSets.push_back(
+        new CurvedObjectInfo(synthetic::MakeSyntheticTracing(kXray.height() / 400.0 * zoom)));
+    const QImage& xray = *w.document.GetImage();
+    const QString picturePath = Files().folder.filePath(QStringLiteral("saved.jpg"));
+    const QString pointPath = Files().folder.filePath(QStringLiteral("saved.pt"));
+    const QString referencePath = Files().folder.filePath(QStringLiteral("reference.jpg"));
+    // Freed memory stays with the process, so that the reference's fresh picture costs its work
+    // and not the first touch of new pages, which this machine may make slow.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    pair_timer t;
+    for (auto _ : state) {
+        bool written = false;
+        t.bestAnchor =
+            std::min(t.bestAnchor, Milliseconds([&] {
+                         written = StrokeAndWrite(xray, *w.view->m_pointSets.front(), zoom, referencePath);
+                     }));
+        if (!written) {
+            bench::Fail(state, QStringLiteral("the reference was not written"));
+            return;
+        }
+        const double ms = Milliseconds([&] {
+            written = w.view->SaveRenderedImage(picturePath, QStringLiteral("image/jpeg")) &&
+                      w.view->SavePointFile(pointPath, 1700000000);
+        });
+        if (!written) {
+            bench::Fail(state, QStringLiteral("the view was not saved"));
+            return;
+        }
+        t.best = std::min(t.best, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    if (const QString wrong = SavedWhole(picturePath, pointPath, xray); !wrong.isEmpty()) {
+        bench::Fail(state, wrong);
+        return;
+    }
+    t.Report(state);
+    bench::CheckGoal(state, QStringLiteral("save against stroking and writing"), t.best / t.bestAnchor, 1.5);
+}
+
 qint64 StatusKilobytes(const char* key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -292,35 +433,6 @@ qint64 StatusKilobytes(const char* key) {
         if (line.startsWith(key))
             return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
     return -1;
-}
-
-// The pictures of the memory benchmark: grey, grey stored as a colour JPEG (three channels that
-// are all equal), and colour.
-enum class kind { Grey, GreyAsColour, Colour };
-
-QSize MegapixelSize(int megapixels) {
-    // 3:2, as the 20-Mpixel X-ray.
-    switch (megapixels) {
-    case 5:
-        return QSize(2736, 1824);
-    case 80:
-        return QSize(10944, 7296);
-    default:
-        return kXray;
-    }
-}
-
-const QString& MemoryFile(int megapixels, kind k) {
-    static std::map<std::pair<int, int>, QString> made;
-    QString& path = made[{megapixels, int(k)}];
-    if (path.isEmpty()) {
-        path = Files().folder.filePath(QStringLiteral("memory-%1-%2.jpg").arg(megapixels).arg(int(k)));
-        QImage picture = xray::MakeXray(MegapixelSize(megapixels), k == kind::Colour);
-        if (k == kind::GreyAsColour)
-            picture = picture.convertToFormat(QImage::Format_RGB32);
-        picture.save(path, "jpg", 90);
-    }
-    return path;
 }
 
 // Run in a process of its own (a fresh heap, nothing left from other benchmarks): the resident
@@ -386,8 +498,8 @@ void BM_PeakMemory(benchmark::State& state) {
         state.counters["ratio"] = peakMb / decodedMb;
         // What the picture adds to an open window of that size: the window's own memory is the
         // same whatever it shows, and alone outweighs a small picture.
-        state.counters["picture_ratio"] = (peakMb - windowMb) / decodedMb;
-        state.counters["goal"] = 2.5;
+        bench::CheckGoal(state, QStringLiteral("view memory"), (peakMb - windowMb) / decodedMb, 2.5,
+                         bench::goal_kind::kAtMost, "picture_ratio");
     }
 }
 
@@ -398,8 +510,12 @@ BENCHMARK(BM_PeakMemory)
     ->ArgNames({"MP", "kind"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_OpenGreyIntoView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(BM_OpenColourIntoView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_OpenIntoView)
+    ->ArgsProduct({{20, 80}, {int(kind::Grey), int(kind::Colour)}})
+    ->ArgNames({"MP", "kind"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK(BM_SliderStepToPaintedFrameAtFit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_SliderReleaseOrStepGrey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_SliderReleaseOrStepColour)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
@@ -408,6 +524,14 @@ BENCHMARK(BM_FirstPaintGrey400)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(BM_FirstPaintColour25)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_FirstPaintColour400)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_RedrawWithFullTracingAtFit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+// Last: it keeps freed memory in the process for the rest of the run.
+BENCHMARK(BM_SaveDigitizedView)
+    ->ArgNames({"colour"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -6,6 +6,7 @@
 
 #include "core/tracing/CurvedObjectInfo.h"
 
+#include <QPainter>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -151,4 +152,40 @@ TEST(FinishedImage, ThePhotoAndTheTurnLieWhereTheViewShowsThemAtAnyZoom) {
     EXPECT_NEAR(qGreen(over), kBackground / 2, 3);
     // The corner the turned X-ray leaves uncovered is white.
     EXPECT_EQ(reference.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+TEST(FinishedImage, HoldsTheXrayOfEveryFormatAsDrawnOnWhite) {
+    QImage colour(40, 30, QImage::Format_RGB32);
+    QImage translucent(40, 30, QImage::Format_ARGB32);
+    QImage palette(40, 30, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 50)});
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            colour.setPixel(x, y, qRgb(x * 6, y * 8, (x + y) * 3));
+            translucent.setPixel(x, y, qRgba(x * 6, 90, y * 8, (x * 5) % 256));
+            palette.setPixel(x, y, (x + y) % 2);
+        }
+    const struct Case {
+        const char* name;
+        QImage xray;
+        double opacity;
+    } cases[] = {{"grey", Xray(), 1.0},         {"grey faded", Xray(), 0.4}, {"colour", colour, 1.0},
+                 {"colour faded", colour, 0.4}, {"alpha", translucent, 1.0}, {"palette", palette, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        finished_image_source source;
+        source.xray = c.xray;
+        source.xrayOpacity = c.opacity;
+        source.tracingLines = false;
+        QImage onWhite(c.xray.size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        {
+            QPainter g(&onWhite);
+            g.setOpacity(c.opacity);
+            g.drawImage(0, 0, c.xray);
+        }
+        const QImage picture = RenderFinishedImage(source);
+        EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+        EXPECT_EQ(MaxDifference(picture, onWhite), 0);
+    }
 }
