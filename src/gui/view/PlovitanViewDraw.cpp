@@ -333,8 +333,8 @@ void CPlovitanView::DrawLeftOutNotes(QPainter& g, double factor) {
         const QRectF pane(layer.pane.left() * factor, layer.pane.top() * factor, layer.pane.width() * factor,
                           layer.pane.height() * factor);
         const double inset = 8 * factor;
-        g.drawText(pane.adjusted(inset, inset, -inset, -inset),
-                   Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, note);
+        g.drawText(pane.adjusted(inset, inset, -inset, -inset), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
+                   note);
     }
     g.restore();
 }

@@ -5,7 +5,7 @@
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/ImageViewSave.h"
-#include "core/view/IPlovitanView.h"
+#include "core/report/ReportTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -40,33 +40,9 @@ public:
 };
 
 // A view with unsaved work; its save writes both files.
-class CSavingView : public IPlovitanView {
+class CSavingView : public CFakeReportView {
 public:
-    int GetViewKind() const override { return 0; }
-    bool IsModified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-    int GetProgressIndex() const override { return 0; }
-    CPatientProcess* GetProgress() override { return nullptr; }
-    int GetBrightness() const override { return 0; }
-    void SetBrightness(int) override {}
-    int GetContrast() const override { return 100; }
-    void SetContrast(int) override {}
-    void SetMeasureMode(int) override {}
-    void SetEditMode(bool) override {}
-    void Redraw() override {}
-    void ShowToolWindows(bool) override {}
-    void SaveSuperimposition() override {}
-    void ClearLayerPointSets() override {}
-    void RefreshLayerList() override {}
-    bool CreateCompareDialog(CPatient&, QWidget*) override { return false; }
-    void SetMergeMode(int) override {}
-    void ResetMergeState() override {}
-    bool HasHeadPhoto() const override { return false; }
-    void ReleaseHeadPhoto() override {}
-    bool LoadHeadPhoto(const QString&) override { return false; }
-    bool HasMergeDialog() const override { return false; }
-    bool CreateMergeDialog(QWidget*) override { return false; }
-    void BeginMerge() override {}
+    CSavingView() { modified = true; }
     bool SavePointFile(const QString& path, int64_t) override {
         WriteFileBytes(path, "points");
         return true;
@@ -75,8 +51,6 @@ public:
         WriteFileBytes(path, "picture");
         return true;
     }
-
-    bool modified = true;
 };
 
 // A small colour JPEG, whole.

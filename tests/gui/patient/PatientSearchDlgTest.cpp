@@ -70,6 +70,16 @@ protected:
         return states;
     }
     QString Rows(const QString& sql) const { return SqliteCli(theApp.GetPatientDbPath(), sql); }
+    // Fills the New Patient form for "Neo" with the image and presses OK; true when it accepted.
+    static bool FillNewPatientForm(CPatientInfoDlg& form, const QString& image) {
+        form.m_imagePicker = [image](QWidget*, const QString&, const QString&) { return image; };
+        form.findChild<QLineEdit*>("PatientName")->setText("Neo");
+        form.findChild<QPushButton*>("Browse")->click();
+        form.findChild<QComboBox*>("ProcessName")->setEditText("Initial");
+        form.findChild<QComboBox*>("DoctorName")->setEditText("Dr N");
+        form.findChild<QPushButton*>("OK")->click();
+        return form.result() == QDialog::Accepted;
+    }
 
     QString m_data;
     CPatientDB m_db;
@@ -330,15 +340,7 @@ TEST_F(PatientSearchDlgTest, DeletingTheLastRowOfTheLastPageMovesBackAPage) {
 TEST_F(PatientSearchDlgTest, NewPatientIsStoredAndOpened) {
     const QString image = MakeSourceImage("x.png", 0x808080);
     CPatientSearchDlg& dlg = Browser();
-    dlg.m_runPatientForm = [&image](CPatientInfoDlg& form) {
-        form.m_imagePicker = [&image](QWidget*, const QString&, const QString&) { return image; };
-        form.findChild<QLineEdit*>("PatientName")->setText("Neo");
-        form.findChild<QPushButton*>("Browse")->click();
-        form.findChild<QComboBox*>("ProcessName")->setEditText("Initial");
-        form.findChild<QComboBox*>("DoctorName")->setEditText("Dr N");
-        form.findChild<QPushButton*>("OK")->click();
-        return form.result() == QDialog::Accepted;
-    };
+    dlg.m_runPatientForm = [&image](CPatientInfoDlg& form) { return FillNewPatientForm(form, image); };
     QTest::mouseClick(Child<QToolButton>("NewPatient"), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(Rows("SELECT PatientID, PatientName, PatientBirthday, PatientGender FROM PatientName;"),
@@ -364,16 +366,7 @@ TEST_F(PatientSearchDlgTest, NewPatientKeptBackByAnOpenViewLeavesNothingOnDisk) 
     CFakeView* view = Open(QString(), QStringLiteral("Initial-ceph.jpg *"));
     view->modified = true;
     CPatientSearchDlg& dlg = Browser();
-    const auto fillForm = [&image](CPatientInfoDlg& form) {
-        form.m_imagePicker = [&image](QWidget*, const QString&, const QString&) { return image; };
-        form.findChild<QLineEdit*>("PatientName")->setText("Neo");
-        form.findChild<QPushButton*>("Browse")->click();
-        form.findChild<QComboBox*>("ProcessName")->setEditText("Initial");
-        form.findChild<QComboBox*>("DoctorName")->setEditText("Dr N");
-        form.findChild<QPushButton*>("OK")->click();
-        return form.result() == QDialog::Accepted;
-    };
-    dlg.m_runPatientForm = fillForm;
+    dlg.m_runPatientForm = [&image](CPatientInfoDlg& form) { return FillNewPatientForm(form, image); };
     // The open view's save question is cancelled: the view stays and the new patient is not made.
     Recorder().QueueAnswer(CYesNoCancel::Cancel);
     QTest::mouseClick(Child<QToolButton>("NewPatient"), Qt::LeftButton);
