@@ -174,7 +174,8 @@ struct compare_widths {
 };
 
 compare_widths CompareColumnWidths(IReportCanvas& canvas, const sample_result_desc& shown,
-                                   const std::vector<report_compare_column>& columns, const table_metrics& m) {
+                                   const std::vector<report_compare_column>& columns,
+                                   const table_metrics& m) {
     compare_widths widths;
     for (const report_compare_column& column : columns) {
         std::vector<QString> texts{column.progressName};
@@ -304,8 +305,8 @@ void DrawGraphCell(IReportCanvas& canvas, int left, int top, int width, int rowH
     }
     // On screen the value line ends on a whole pixel.
     DrawGraphCellLines(canvas, centre, top, axis,
-                       std::trunc(centre + GraphValueOffset(norm, deviation, value, rowHeight)), points,
-                       kThinLine, kValueLine);
+                       std::trunc(centre + GraphValueOffset(norm, deviation, value, rowHeight)), left,
+                       left + width, points, kThinLine, kValueLine);
 }
 
 int CalcFontSize(IReportCanvas& canvas, const CReportModel& model, int areaWidth) {
