@@ -174,8 +174,7 @@ struct compare_widths {
 };
 
 compare_widths CompareColumnWidths(IReportCanvas& canvas, const sample_result_desc& shown,
-                                   const std::vector<report_compare_column>& columns,
-                                   const table_metrics& m) {
+                                   const std::vector<report_compare_column>& columns, const table_metrics& m) {
     compare_widths widths;
     for (const report_compare_column& column : columns) {
         std::vector<QString> texts{column.progressName};
