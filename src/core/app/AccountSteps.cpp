@@ -22,7 +22,7 @@ constexpr CLangText kNoClinic{"请输入您的工作诊所名称", "Please input
 constexpr CLangText kLoginFolderFailed{"创建用户登录文件夹'%s'失败！",
                                        "Failed to create user login folder '%s'!"};
 constexpr CLangText kRegistered{"恭喜！用户注册成功", " Congratulations! User register successful"};
-constexpr CLangText kBadPictureCode{"输入的验证码错误！", "Input verification code was incorrect!"};
+constexpr CLangText kBadPictureCode{"图片验证码输入错误！", "The picture verification code was incorrect!"};
 constexpr CLangText kPasswordReset{"密码修改成功", "Password change success"};
 constexpr CLangText kNoPassword{"请输入密码", "Please input password"};
 constexpr CLangText kPasswordsInconsistent{"两次输入的密码不一致", "Password two input inconsistency"};
@@ -160,7 +160,7 @@ CAccountStepResult ResetAccountPassword(const CAccountCodeInput& input, bool pic
         ShowMessage(error);
         return CAccountStepResult::Refused;
     }
-    theApp.LangMessageBox(kPasswordReset);
+    theApp.LangNotice(kPasswordReset);
     return CAccountStepResult::Done;
 }
 
@@ -192,23 +192,24 @@ bool UpdateAccountProfile(const QString& clinic, const QString& email, int gende
     return true;
 }
 
-bool ChangeAccountPassword(const QString& oldPassword, const QString& newPassword, const QString& confirm) {
+CAccountStepResult ChangeAccountPassword(const QString& oldPassword, const QString& newPassword,
+                                         const QString& confirm) {
     const QString oldText = oldPassword.trimmed();
     const QString newText = newPassword.trimmed();
     if (newText.isEmpty() || oldText.isEmpty()) {
         theApp.LangMessageBox(kNoPassword);
-        return false;
+        return CAccountStepResult::Refused;
     }
     if (newText != confirm.trimmed()) {
         theApp.LangMessageBox(kPasswordsInconsistent);
-        return false;
+        return CAccountStepResult::PasswordsDiffer;
     }
     QString error;
     if (CloudUpdatePassword(oldText, newText, error) != 0) {
         ShowMessage(error);
-        return false;
+        return CAccountStepResult::Refused;
     }
-    theApp.LangMessageBox(kPasswordUpdated);
+    theApp.LangNotice(kPasswordUpdated);
     theApp.m_loginInfo.user_pwd = newText;
     // A remembered password that no longer signs in is worse than none; one the user did not ask to
     // remember is never written.
@@ -218,5 +219,5 @@ bool ChangeAccountPassword(const QString& oldPassword, const QString& newPasswor
         config.usePwd = newText;
         theApp.WriteUserConfig(theApp.GetUserConfigPath(user));
     }
-    return true;
+    return CAccountStepResult::Done;
 }

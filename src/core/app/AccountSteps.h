@@ -44,5 +44,7 @@ CAccountStepResult ResetAccountPassword(const CAccountCodeInput& input, bool pic
 // "Update Information": the email and clinic on the service, then with the gender into the account.
 bool UpdateAccountProfile(const QString& clinic, const QString& email, int gender);
 // "Update Password": both trimmed; the account's password becomes the new one, and so does the
-// remembered one, but only where the user chose to remember it.
-bool ChangeAccountPassword(const QString& oldPassword, const QString& newPassword, const QString& confirm);
+// remembered one, but only where the user chose to remember it. PasswordsDiffer when the new one
+// and its confirmation differ.
+CAccountStepResult ChangeAccountPassword(const QString& oldPassword, const QString& newPassword,
+                                         const QString& confirm);

@@ -25,7 +25,7 @@ bool IsToolbarCommand(int id) {
 } // namespace
 
 std::vector<int> ToolbarCommandIds() {
-    std::vector<int> notButtons;
+    std::vector<int> notButtons{RibbonDefinition().loginButton.id};
     for (const CRibbonCategoryDef& category : RibbonDefinition().categories)
         for (const CRibbonPanelDef& panel : category.panels)
             for (const CRibbonElementDef& element : panel.elements)

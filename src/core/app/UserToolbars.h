@@ -46,5 +46,5 @@ private:
 };
 
 // The ribbon commands a toolbar may carry: every command of the ribbon but its labels and sliders,
-// which are no buttons.
+// which are no buttons, and the account element, whose text is the signed-in user's number.
 std::vector<int> ToolbarCommandIds();

@@ -34,7 +34,8 @@ constexpr CCloudRetText kKeepAliveTexts[] = {
 
 constexpr CCloudRetText kResetTexts[] = {
     {42, "用户不存在！", "User does not exist!"},
-    {50, "验证码错误！", "The verification code was incorrect!"},
+    // The service checks the code it sent by SMS; the picture code is checked before asking.
+    {50, "短信验证码错误！", "The sms verification code was incorrect!"},
     {kCloudAnyRet, "修改失败，错误码 %d！", "Modify failed with error code %d!"},
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/DataNames.h"
+#include "core/base/Lang.h"
 #include "core/base/ZipHelper.h"
 #include "core/patient/ChangeJournal.h"
 #include "core/patient/JournaledChange.h"
@@ -90,6 +91,37 @@ bool LeaveOutOwnEntries(const QString& unpacked) {
 }
 
 } // namespace
+
+QString RestoreErrorText(CRestoreError error) {
+    struct reason_text {
+        CRestoreError error;
+        CLangText text;
+    };
+    static constexpr reason_text kReasons[] = {
+        {CRestoreError::NoDataFolder,
+         {"数据文件夹不存在或不是文件夹。", "The data folder is missing or is not a folder."}},
+        {CRestoreError::ArchiveMissing, {"备份文件不存在。", "The backup file does not exist."}},
+        {CRestoreError::ArchiveDamaged,
+         {"备份文件已损坏或无法读取。", "The backup file is damaged or cannot be read."}},
+        {CRestoreError::UnsafeEntry,
+         {"备份文件含有指向其文件夹之外的名称或链接。",
+          "The backup file holds names that lead outside its folder, or links."}},
+        {CRestoreError::TooLarge,
+         {"备份文件的内容大得不合理。", "The backup file's content is unreasonably large."}},
+        {CRestoreError::NotABackup,
+         {"该文件不是此数据文件夹的备份。", "The file is not a backup of this data folder."}},
+        {CRestoreError::StagingWrite,
+         {"无法在数据文件夹旁解压备份（磁盘已满或没有写权限）。",
+          "The backup could not be unpacked beside the data folder (disk full or no write permission)."}},
+        {CRestoreError::DataWrite,
+         {"数据文件夹中的文件无法替换，数据保持原样。",
+          "A file of the data folder could not be replaced; the data were left as they were."}},
+    };
+    for (const reason_text& reason : kReasons)
+        if (reason.error == error)
+            return LangStr(reason.text);
+    return QString();
+}
 
 QString BackupFolder() {
     return GetConfigRoot();

@@ -19,6 +19,9 @@ enum class CRestoreError {
     DataWrite,      // a file or folder of the data folder could not be replaced
 };
 
+// Why a restore failed, in the user's language, for the message that ends the program.
+QString RestoreErrorText(CRestoreError error);
+
 // The folder the backups lie in: the configuration root.
 QString BackupFolder();
 

@@ -217,7 +217,9 @@ int CloudUploadAll(CPatientDB& db, const std::vector<CPatient>& patients, cloud_
         int total = 0;
         QString error;
         if (CloudQueryPatientStatus(names, rows, total, error) < 0) {
-            LangMessageBox(QString::fromUtf8("上传患者错误"), QStringLiteral("Upload patient error"));
+            // The request's own text says why: the service unreachable, the session refused...
+            LangMessageBoxStr(QString::fromUtf8("上传患者错误：%s"),
+                              QStringLiteral("Upload patient error: %s"), error);
             return -1;
         }
         for (size_t i = 0; i < pair; ++i) {
@@ -427,20 +429,33 @@ QString CloudDownloadSummary(const cloud_transfer_count& count) {
     return text;
 }
 
-void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
+void ShowCloudDownloadSummary(const cloud_transfer_count& count) {
+    const QString text = CloudDownloadSummary(count);
+    if (count.successes + count.skipped == count.attempts)
+        ShowNotice(text);
+    else
+        ShowMessage(text);
+}
+
+int CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
     for (int skip = 0;; skip += kCloudPageSize) {
         std::vector<cloud_patient_info> rows;
         int total = 0;
         QString error;
-        if (CloudQueryPatients(nullptr, rows, total, skip, kCloudPageSize, error) < 0)
-            return;
+        const int listed = CloudQueryPatients(nullptr, rows, total, skip, kCloudPageSize, error);
+        if (listed == kCloudNothingFound)
+            return 0;
+        if (listed < 0) {
+            ShowMessage(error);
+            return -1;
+        }
         for (const cloud_patient_info& row : rows) {
             if (TransferStopped())
-                return;
+                return 0;
             CloudCountDownload(count, CloudDownloadPatient(dbPath, CloudPatientOf(row), nullptr));
         }
         if (rows.size() < static_cast<size_t>(kCloudPageSize))
-            return;
+            return 0;
     }
 }
 

@@ -85,8 +85,12 @@ bool CloudCountDownload(cloud_transfer_count& count, int result);
 // "Total download %d, success %d", and the declined ones when there are any.
 QString CloudDownloadSummary(const cloud_transfer_count& count);
 
-// "Download all": every cloud patient, page after page of 30.
-void CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count);
+// Shows that summary: a notice when no download failed, a warning otherwise.
+void ShowCloudDownloadSummary(const cloud_transfer_count& count);
+
+// "Download all": every cloud patient, page after page of 30. -1 after showing why a page could
+// not be listed (the downloads so far stay counted); "nothing found" is an empty list.
+int CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count);
 
 // Page arithmetic of the cloud patient dialog (30 rows a page).
 constexpr int kCloudPageSize = 30;

@@ -212,6 +212,16 @@ QString FindOverlongPackageText(const Json::Value& config) {
     return text;
 }
 
+QStringList MissingProgressFolders(const CPatient& patient) {
+    QStringList missing;
+    const QString patientDir = patient.GetPatientDir();
+    for (const CPatientProcess& process : patient.Processes)
+        if (!missing.contains(process.ProcessName) &&
+            !QFileInfo(patientDir + QLatin1Char('/') + process.ProcessName).isDir())
+            missing << process.ProcessName;
+    return missing;
+}
+
 bool ExportPatientPackage(const CPatient& patient, const QString& packagePath) {
     const CPackageWorkFolderCleanup cleanup;
     const Json::Value config = BuildPatientPackageConfig(patient, QDate::currentDate().year());
@@ -229,7 +239,11 @@ bool ExportPatientPackage(const CPatient& patient, const QString& packagePath) {
     }
     if (!ZipWorkFolder(work, packagePath))
         return false;
-    LangNotice(PackageMsg::kExportSuccess);
+    const QStringList missing = MissingProgressFolders(patient);
+    if (missing.isEmpty())
+        LangNotice(PackageMsg::kExportSuccess);
+    else
+        ShowPackageMessage(PackageMsg::kExportWithoutFolders, missing.join(QStringLiteral(", ")));
     return true;
 }
 

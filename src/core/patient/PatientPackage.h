@@ -9,6 +9,7 @@
 #include <json/value.h>
 
 #include <QString>
+#include <QStringList>
 
 class CPatient;
 class CPatientProcess;
@@ -66,9 +67,13 @@ QByteArray WritePackageConfig(const Json::Value& config);
 // an empty text when every value fits.
 QString FindOverlongPackageText(const Json::Value& config);
 
+// The names of the patient's progresses whose folder is missing, once each, in their order.
+QStringList MissingProgressFolders(const CPatient& patient);
+
 // Writes a package of the patient (its record and the whole content of its folder) to
-// `packagePath`, through the work folder. Shows "Export success" and returns true when the
-// package was written; otherwise shows why and keeps an earlier file at that path.
+// `packagePath`, through the work folder. Shows "Export success" (naming the progresses whose
+// folder is missing, when there are any) and returns true when the package was written;
+// otherwise shows why and keeps an earlier file at that path.
 bool ExportPatientPackage(const CPatient& patient, const QString& packagePath);
 // Writes a package of the patient's first progress named `progressName` with the whole content of
 // that progress folder. False without a message when the patient has no such progress; shows why

@@ -249,6 +249,17 @@ QString WithTrailingSlash(const QString& folder) {
     return folder + QLatin1Char('/');
 }
 
+QString NearestExistingFolder(const QString& folder) {
+    QString path = QDir::cleanPath(folder);
+    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return QString();
+        path = parent;
+    }
+    return path;
+}
+
 bool PathExists(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();

@@ -57,6 +57,10 @@ bool IsStrictlyInside(const QString& path, const QString& root);
 // Appends "/" unless the text is empty or already ends in one.
 QString WithTrailingSlash(const QString& folder);
 
+// The folder itself when it exists, else its nearest ancestor that does (empty when none does): a
+// file dialog opened on a missing folder would take its last name for the file name.
+QString NearestExistingFolder(const QString& folder);
+
 // Whether anything stands at the path, a link whose target is gone included.
 bool PathExists(const QString& path);
 // rename(2): atomic on one file system, replacing a file at the target; false when it failed.

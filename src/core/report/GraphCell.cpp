@@ -109,7 +109,8 @@ double GraphLabelGap(IReportCanvas& canvas) {
 }
 
 void DrawGraphCellLines(IReportCanvas& canvas, double centre, double top, double axis, double valueX,
-                        graph_cell_points& points, double lineWidth, double valueLineWidth) {
+                        double cellLeft, double cellRight, graph_cell_points& points, double lineWidth,
+                        double valueLineWidth) {
     constexpr CColorRef kBlack;
     constexpr CColorRef kValueRed = CColorRef::FromRgb(255, 0, 0);
     canvas.DrawLine(centre, top, centre, axis, kBlack, lineWidth);
@@ -119,8 +120,18 @@ void DrawGraphCellLines(IReportCanvas& canvas, double centre, double top, double
     canvas.DrawLine(points.prevUpper.x(), points.prevUpper.y(), points.curUpper.x(), points.curUpper.y(),
                     kBlack, lineWidth);
     points.prevUpper = points.curUpper;
-    canvas.DrawLine(points.prevValue.x(), points.prevValue.y(), valueX, axis, kValueRed, valueLineWidth);
-    points.prevValue = QPointF(std::trunc(valueX), axis);
+    const double shownX = std::clamp(valueX, cellLeft, cellRight);
+    canvas.DrawLine(points.prevValue.x(), points.prevValue.y(), shownX, axis, kValueRed, valueLineWidth);
+    if (shownX != valueX) {
+        // The arrow head stands on the axis inside the row (upward on the page or the screen,
+        // whichever way y runs) with its point on the edge.
+        const double outward = valueX > shownX ? 1.0 : -1.0;
+        const double size = std::fabs(top - axis) / 4;
+        const double up = top > axis ? size : -size;
+        canvas.DrawLine(shownX - outward * size, axis + 2 * up, shownX, axis + up, kValueRed, valueLineWidth);
+        canvas.DrawLine(shownX, axis + up, shownX - outward * size, axis, kValueRed, valueLineWidth);
+    }
+    points.prevValue = QPointF(std::trunc(shownX), axis);
 }
 
 double ReadCellNumber(const QString& text) {

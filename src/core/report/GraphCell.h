@@ -64,9 +64,12 @@ double GraphLabelGap(IReportCanvas& canvas);
 
 // What every graph cell draws last: the norm line from the row's top to the axis, the band's lower
 // and upper lines from the kept to the current points, and the red value line from the kept value
-// point to (valueX, axis); the kept points move on (the value point to the truncated x).
+// point to (valueX, axis); the kept points move on (the value point to the truncated x). A value
+// beyond the cell's edges (`cellLeft`, `cellRight`) ends on that edge, marked there by a red
+// arrow head pointing out of the cell, so that no line leaves its column.
 void DrawGraphCellLines(IReportCanvas& canvas, double centre, double top, double axis, double valueX,
-                        graph_cell_points& points, double lineWidth, double valueLineWidth);
+                        double cellLeft, double cellRight, graph_cell_points& points, double lineWidth,
+                        double valueLineWidth);
 
 // A cell's number: the text read as a floating-point number; text that is not a number, or is not
 // finite, reads as 0.

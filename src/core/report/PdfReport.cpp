@@ -334,8 +334,8 @@ void DrawPdfGraphCell(IReportCanvas& canvas, int left, int top, int width, int r
         }
     }
     DrawGraphCellLines(canvas, centre, top, axis,
-                       centre + GraphValueOffset(norm, deviation, value, rowHeight), points, kCellLineWidth,
-                       kCellLineWidth);
+                       centre + GraphValueOffset(norm, deviation, value, rowHeight), left, left + width,
+                       points, kCellLineWidth, kCellLineWidth);
 }
 
 CPdfReportLayout::CPdfReportLayout(IPdfPages& pages, const CCephEngine& engine) : m_pages(pages) {

@@ -304,8 +304,8 @@ void DrawGraphCell(IReportCanvas& canvas, int left, int top, int width, int rowH
     }
     // On screen the value line ends on a whole pixel.
     DrawGraphCellLines(canvas, centre, top, axis,
-                       std::trunc(centre + GraphValueOffset(norm, deviation, value, rowHeight)), points,
-                       kThinLine, kValueLine);
+                       std::trunc(centre + GraphValueOffset(norm, deviation, value, rowHeight)), left,
+                       left + width, points, kThinLine, kValueLine);
 }
 
 int CalcFontSize(IReportCanvas& canvas, const CReportModel& model, int areaWidth) {

@@ -207,24 +207,35 @@ sample_result_desc CopySampleSet(const sample_result_desc& from, const QString& 
     return set;
 }
 
+sample_result_desc ApplySampleEdits(const sample_result_desc& set, const QString& name,
+                                    const std::vector<sample_norm_edit>& edits, int* changed) {
+    int count = 0;
+    sample_result_desc edited = set;
+    if (name != QLatin1String(kDefaultSampleName) && edits.size() == set.Rows.size()) {
+        for (size_t i = 0; i < edits.size(); ++i) {
+            sample_result_format& row = edited.Rows[i];
+            row.cells.resize(kSampleSetColumns);
+            for (auto [column, text] :
+                 {std::pair{kNormColumn, &edits[i].norm}, std::pair{kDeviationColumn, &edits[i].deviation}}) {
+                if (row.cells[size_t(column)] == *text)
+                    continue;
+                row.cells[size_t(column)] = *text;
+                row.SampleName = name;
+                ++count;
+            }
+        }
+    }
+    if (changed)
+        *changed = count;
+    return edited;
+}
+
 int SaveSampleEdits(CCephEngine& engine, sample_result_desc& set, const QString& name,
                     const std::vector<sample_norm_edit>& edits) {
     if (name == QLatin1String(kDefaultSampleName) || edits.size() != set.Rows.size())
         return 0;
-    sample_result_desc edited = set;
     int changed = 0;
-    for (size_t i = 0; i < edits.size(); ++i) {
-        sample_result_format& row = edited.Rows[i];
-        row.cells.resize(kSampleSetColumns);
-        for (auto [column, text] :
-             {std::pair{kNormColumn, &edits[i].norm}, std::pair{kDeviationColumn, &edits[i].deviation}}) {
-            if (row.cells[size_t(column)] == *text)
-                continue;
-            row.cells[size_t(column)] = *text;
-            row.SampleName = name;
-            ++changed;
-        }
-    }
+    sample_result_desc edited = ApplySampleEdits(set, name, edits, &changed);
     if (engine.SaveSampleRows(RowsToStore({edited})) != 0)
         return -1; // reported by the database; the file holds what it held
     set = std::move(edited);
@@ -283,7 +294,8 @@ bool ExportSampleWorkbook(const std::vector<sample_result_desc>& sets, const QSt
 }
 
 int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<sample_result_desc>& sets,
-                         sample_import_report* report) {
+                         sample_import_report* report,
+                         const std::function<bool(const QString& name)>& askReplace) {
     BasicExcelWorkbook book;
     if (!book.LoadFromFile(path) || book.WorksheetCount() == 0) {
         LangMessageBoxStr(QString::fromUtf8("无法读取Excel文件%s，没有导入任何数据！"),
@@ -307,8 +319,13 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
         }
         // A sheet named like a set ignoring case replaces that set under its stored spelling.
         const int existing = FindSampleSetNoCase(result, name);
-        if (existing >= 0)
+        if (existing >= 0) {
             name = result[size_t(existing)].Name;
+            if (askReplace && !askReplace(name)) {
+                local.kept << name;
+                continue;
+            }
+        }
         sample_result_desc set = existing >= 0 ? result[size_t(existing)] : BuildSet(engine, name);
         int taken = 0;
         // Only the rows and cells the file stores: a sheet may declare the whole grid of the format.
@@ -376,7 +393,7 @@ int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<s
         local.imported.clear();
         outcome = -1;
     } else if (local.imported.isEmpty()) {
-        if (local.invalidSheets.isEmpty())
+        if (local.invalidSheets.isEmpty() && local.kept.isEmpty())
             LangMessageBoxStr(QString::fromUtf8("Excel文件%s中没有样本数据工作表！"),
                               QStringLiteral("Excel file %s holds no sample data sheet!"), path);
     } else {

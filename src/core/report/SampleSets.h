@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class CCephEngine;
@@ -41,6 +42,12 @@ struct sample_norm_edit {
     QString deviation;
 };
 
+// The set with the list's texts taken in as `name`'s edits, as they would be stored; `changed`
+// counts the cells that differ. The set itself for "Default" (its rows are the built-in norms) or
+// when the list's row count differs from the set's.
+sample_result_desc ApplySampleEdits(const sample_result_desc& set, const QString& name,
+                                    const std::vector<sample_norm_edit>& edits, int* changed = nullptr);
+
 // Takes the list's texts into the set as `name`'s edits and stores its rows through the engine in
 // one transaction, then reloads the engine's norm rows. Nothing for "Default" (its rows are the
 // built-in norms) or when the list's row count differs from the set's. The number of changed
@@ -58,17 +65,19 @@ struct sample_import_report {
     QStringList invalidSheets;
     QStringList textCells;   // "Sheet!C12": a norm or deviation that is no number; nothing imported
     QStringList unknownRows; // "Sheet!A7": names no measurement of the catalogue, so left out
+    QStringList kept;        // existing sets the user chose not to replace
 };
 
 // Reads the workbook's sheets into sets (a sheet named "Default" is skipped, a sheet named like a
-// set ignoring case replaces that set) and stores every row of every set through the engine in
-// one transaction; then reloads the engine's norm rows. Shows a message for an unreadable
-// workbook, for refused sheets and for rows naming no measurement. A norm or standard-deviation
-// cell that holds something other than a number refuses the whole workbook, naming every such
-// cell. An empty one keeps the set's value. The number of sheets imported; 0 or -1 (unreadable,
-// refused, or the store failed) leave `sets` and the database as they were.
+// set ignoring case replaces that set when `askReplace` agrees, or always without one) and stores every row
+// of every set through the engine in one transaction; then reloads the engine's norm rows. Shows a message
+// for an unreadable workbook, for refused sheets and for rows naming no measurement. A norm or
+// standard-deviation cell that holds something other than a number refuses the whole workbook, naming every
+// such cell. An empty one keeps the set's value. The number of sheets imported; 0 or -1 (unreadable, refused,
+// or the store failed) leave `sets` and the database as they were.
 int ImportSampleWorkbook(CCephEngine& engine, const QString& path, std::vector<sample_result_desc>& sets,
-                         sample_import_report* report = nullptr);
+                         sample_import_report* report = nullptr,
+                         const std::function<bool(const QString& name)>& askReplace = {});
 
 // A norm text as this program writes it: "%3.1f", or more decimals where one would lose some;
 // always in the C locale.

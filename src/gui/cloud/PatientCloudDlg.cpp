@@ -147,7 +147,7 @@ int CPatientCloud::QueryPage(int skip) {
     filter.PatientDoctor = m_editDoctor->text();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int total = 0;
-    QString error; // a failed or empty page shows nothing
+    QString error;
     const int result = CloudQueryPatients(&filter, m_rows, total, skip, kCloudPageSize, error);
     QApplication::restoreOverrideCursor();
     // The service's "nothing found" is an answer: no patient matches, and the labels must say so
@@ -157,8 +157,11 @@ int CPatientCloud::QueryPage(int skip) {
         m_total = 0;
         return 0;
     }
-    if (result < 0)
+    // An empty list must not pass for a cloud without patients: say why there is none.
+    if (result < 0) {
+        ShowMessage(error);
         return -1;
+    }
     m_total = total;
     return total;
 }
@@ -293,9 +296,11 @@ int CPatientCloud::DownloadListItem(int row) {
     // The time as the service gave it: the cell leaves the stand-in of a missing time empty.
     record.LastTime =
         row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)].backup_time : cell(6);
-    const std::function<bool()> ask = [] {
-        return theApp.LangConfirm(QString::fromUtf8("本地更新，确定下载吗？"),
-                                  QStringLiteral("Local is more newer, sure download ?"));
+    const std::function<bool()> ask = [&record] {
+        return theApp.LangConfirmStr(QString::fromUtf8("本地的“%s”比云端的更新，确定下载吗？"),
+                                     QStringLiteral("The local copy of '%s' is newer than the cloud copy, "
+                                                    "download it anyway?"),
+                                     record.PatientName);
     };
     return CloudDownloadPatient(m_dbPath, record, &ask);
 }
@@ -319,17 +324,22 @@ void CPatientCloud::OnDownloadSelected() {
             }
         }
     }
-    ShowMessage(CloudDownloadSummary(count));
+    ShowCloudDownloadSummary(count);
 }
 
 void CPatientCloud::OnDownloadAll() {
     m_rows.clear();
     cloud_transfer_count count;
+    int listed = 0;
     {
         CCloudTransferProgress progress(this, Lang("正在下载...", "Downloading..."), 0);
-        CloudDownloadAll(m_dbPath, count);
+        listed = CloudDownloadAll(m_dbPath, count);
     }
-    ShowMessage(CloudDownloadSummary(count));
+    // A list that could not be had was explained; a count of nothing would only mislead, and
+    // asking again would say the same twice.
+    if (listed < 0 && count.attempts == 0)
+        return;
+    ShowCloudDownloadSummary(count);
     if (QueryPage(0) >= 0)
         FirstPageSetup();
 }

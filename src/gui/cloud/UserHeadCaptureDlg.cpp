@@ -5,29 +5,75 @@
 #include "gui/shell/IMainWindow.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
+namespace {
+
+// Room for the hint on one or two lines, and the share of the main window the picture may take.
+constexpr int kMinimumWidth = 520;
+constexpr double kLargestShare = 0.85;
+
+} // namespace
+
 CUserHeadCaptureDlg::CUserHeadCaptureDlg(const QString& path, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_path(path) {
-    setWindowTitle(QStringLiteral("Head picture"));
+    : QDialog(parent), m_path(path) {
+    setWindowTitle(theApp.LangText(QString::fromUtf8("头像图片"), QStringLiteral("Head picture")));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     resize(670, 500);
 }
 
+QString CUserHeadCaptureDlg::HintText() const {
+    return theApp.LangText(
+        QString::fromUtf8("在图片上移动鼠标放置红框，滚动滚轮改变红框大小，双击将框内部分设为头像；"
+                          "按Esc键取消。"),
+        QStringLiteral("Move the mouse over the picture to place the red frame, turn the "
+                       "wheel to change its size, double-click to take the framed part as "
+                       "your head picture; press Esc to cancel."));
+}
+
+int CUserHeadCaptureDlg::HintHeight() const {
+    return 3 * fontMetrics().lineSpacing();
+}
+
+QSize CUserHeadCaptureDlg::AreaSize() const {
+    return QSize(width(), std::max(0, height() - HintHeight()));
+}
+
+QPoint CUserHeadCaptureDlg::ToArea(const QPoint& client) const {
+    return client - QPoint(0, HintHeight());
+}
+
 void CUserHeadCaptureDlg::showEvent(QShowEvent* event) {
-    // It covers the main window.
+    // As large as the picture (shrunk to fit over the main window), centred over it.
+    QRect room;
     if (IMainWindow* frame = MainWindow())
-        setGeometry(frame->Window()->geometry());
+        room = frame->Window()->geometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        room = screen->availableGeometry();
+    if (room.isValid()) {
+        const QSize largest(int(room.width() * kLargestShare),
+                            int(room.height() * kLargestShare) - HintHeight());
+        QSize picture = QImageReader(m_path).size();
+        if (!picture.isValid())
+            picture = QSize(kMinimumWidth, kMinimumWidth / 2);
+        if (picture.width() > largest.width() || picture.height() > largest.height())
+            picture.scale(largest, Qt::KeepAspectRatio);
+        resize(std::max(picture.width(), kMinimumWidth), picture.height() + HintHeight());
+        move(room.center() - rect().center());
+    }
     QDialog::showEvent(event);
 }
 
 void CUserHeadCaptureDlg::UpdateFrame() {
     const QSize picture = QImageReader(m_path).size();
-    m_crop.Layout(size(), picture.isValid() ? picture : QSize());
+    m_crop.Layout(AreaSize(), picture.isValid() ? picture : QSize());
     if (m_bMouseSeen)
         m_crop.PlaceFrame(m_mouse);
 }
@@ -35,13 +81,16 @@ void CUserHeadCaptureDlg::UpdateFrame() {
 void CUserHeadCaptureDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.setPen(Qt::black);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (!m_bMouseSeen)
-        return;
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int hint = HintHeight();
+    const int margin = fontMetrics().averageCharWidth();
+    painter.drawText(QRect(margin, 0, width() - 2 * margin, hint), Qt::AlignCenter | Qt::TextWordWrap,
+                     HintText());
+    painter.translate(0, hint);
+    const QRect area(QPoint(0, 0), AreaSize());
     if (!QFileInfo(m_path).isFile()) {
         painter.drawText(
-            rect(), Qt::AlignCenter,
+            area, Qt::AlignCenter,
             theApp.LangText(QString::fromUtf8("加载头像图片失败！请按“ESC”键退出！"),
                             QStringLiteral("Load head picture failed! Please press 'ESC' key to exit!")));
         return;
@@ -60,7 +109,7 @@ void CUserHeadCaptureDlg::paintEvent(QPaintEvent*) {
 }
 
 void CUserHeadCaptureDlg::mouseMoveEvent(QMouseEvent* event) {
-    m_mouse = event->position().toPoint();
+    m_mouse = ToArea(event->position().toPoint());
     m_bMouseSeen = true;
     UpdateFrame();
     update();
@@ -76,7 +125,7 @@ void CUserHeadCaptureDlg::wheelEvent(QWheelEvent* event) {
 
 void CUserHeadCaptureDlg::mouseDoubleClickEvent(QMouseEvent* event) {
     QDialog::mouseDoubleClickEvent(event);
-    m_mouse = event->position().toPoint();
+    m_mouse = ToArea(event->position().toPoint());
     m_bMouseSeen = true;
     UpdateFrame();
     if (!m_crop.HasFrame())

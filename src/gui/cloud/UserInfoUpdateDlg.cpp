@@ -124,7 +124,13 @@ void UserInfoUpdateDlg::OnUpdateInformation() {
 }
 
 void UserInfoUpdateDlg::OnUpdatePassword() {
-    ChangeAccountPassword(m_oldPassword->text(), m_newPassword->text(), m_confirm->text());
+    // Two differing boxes are typed again together, as in registration and reset.
+    if (ChangeAccountPassword(m_oldPassword->text(), m_newPassword->text(), m_confirm->text()) ==
+        CAccountStepResult::PasswordsDiffer) {
+        m_newPassword->clear();
+        m_confirm->clear();
+        m_newPassword->setFocus();
+    }
 }
 
 void UserInfoUpdateDlg::OnUpdateHeadPicture() {

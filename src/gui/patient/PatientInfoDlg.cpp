@@ -2,6 +2,8 @@
 // are the form logic's (CPatientInfoForm).
 #include "gui/patient/PatientInfoDlg.h"
 
+#include "core/platform/FileHelpers.h"
+
 #include "gui/shell/IMainWindow.h"
 #include "gui/widgets/MyEdit.h"
 
@@ -239,7 +241,8 @@ void CPatientInfoDlg::OnDtnDatetimechangeBirthday() {
 void CPatientInfoDlg::OnDtnDatetimechangeDate() {}
 
 void CPatientInfoDlg::OnBnClickedBrowse() {
-    const QString folder = m_form.GetPatient().GetPatientDir();
+    // A new patient's folder does not exist yet: the dialog starts in the data folder then.
+    const QString folder = NearestExistingFolder(m_form.GetPatient().GetPatientDir());
     const QString filter =
         QStringLiteral("Patient jpeg image (*.jpg);;Patient bmp image (*.bmp);;Patient png image (*.png)");
     const QString path = m_imagePicker ? m_imagePicker(this, folder, filter)

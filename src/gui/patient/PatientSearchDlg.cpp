@@ -335,13 +335,14 @@ void CPatientSearchDlg::OnPatientOpenFolder() {
 }
 
 void CPatientSearchDlg::OnPatientDelete() {
-    if (!theApp.LangConfirm(QString::fromUtf8("确定要删除该患者吗？"),
-                            QStringLiteral("Do you want to delete the patient?")))
-        return;
     const int row = FirstSelectedRow();
     if (row < 0)
         return;
     const CPatient patient = CPatientSearch::PatientFromRow(RowTexts(row), m_search.GetDbPath());
+    if (!theApp.LangConfirmStr(QString::fromUtf8("确定要删除患者“%s”吗？"),
+                               QStringLiteral("Do you want to delete the patient '%s'?"),
+                               patient.PatientName))
+        return;
     // The patient's views close (and may save) before its files go, so nothing writes them back.
     IMainWindow* frame = MainWindow();
     IPatientPane* pane = frame ? frame->PatientPane() : nullptr;

@@ -23,8 +23,8 @@ constexpr int kBackupTimeWidth = 300;
 
 constexpr CLangText kRestoreSucceeded{"恢复成功！Zevra将退出，请重新启动Zevra。",
                                       "Restore successfule! Zevra will exit, please restart Zevra."};
-constexpr CLangText kRestoreFailed{"恢复失败！Zevra将退出，请重新启动Zevra。",
-                                   "Restore failed! Zevra will exit, please restart Zevra."};
+constexpr CLangText kRestoreFailed{"恢复失败！%s\nZevra将退出，请重新启动Zevra。",
+                                   "Restore failed! %s\nZevra will exit, please restart Zevra."};
 
 // A report list with grid lines under and between its cells.
 class CGridList : public QTreeWidget {
@@ -115,12 +115,13 @@ void CRestoreDlg::OnNMDblclkRestoreList(QTreeWidgetItem* item) {
     // A view kept open keeps its files and the dialog.
     if (m_releaseData && !m_releaseData())
         return;
-    m_bSucceeded = RestoreBackup(BackupArchivePath(m_strBackupFolder, name), m_strDataFolder);
+    CRestoreError error = CRestoreError::None;
+    m_bSucceeded = RestoreBackup(BackupArchivePath(m_strBackupFolder, name), m_strDataFolder, &error);
     m_bRestored = true;
     if (m_bSucceeded)
         theApp.LangNotice(kRestoreSucceeded);
     else
-        theApp.LangMessageBox(kRestoreFailed);
+        theApp.LangMessageBoxStr(kRestoreFailed, RestoreErrorText(error));
     accept();
 }
 

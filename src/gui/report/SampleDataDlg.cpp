@@ -178,17 +178,21 @@ void CSampleDataDlg::FillList() {
     }
 }
 
-void CSampleDataDlg::SaveEdits(const QString& name) {
-    sample_result_desc* set = FindCurrentSet();
-    if (!set)
-        return;
+std::vector<sample_norm_edit> CSampleDataDlg::ListEdits() {
     if (m_list->IsEditing())
         m_list->EndLabelEdit(false);
     std::vector<sample_norm_edit> edits;
     for (int i = 0; i < m_list->GetItemCount(); ++i)
         edits.push_back(
             {m_list->GetItemText(i, kNormListColumn), m_list->GetItemText(i, kDeviationListColumn)});
-    SaveSampleEdits(m_engine, *set, name, edits);
+    return edits;
+}
+
+void CSampleDataDlg::SaveEdits(const QString& name) {
+    sample_result_desc* set = FindCurrentSet();
+    if (!set)
+        return;
+    SaveSampleEdits(m_engine, *set, name, ListEdits());
 }
 
 void CSampleDataDlg::OnCbnSelchangeSample() {
@@ -269,14 +273,34 @@ void CSampleDataDlg::OnBnClickedExportExcel() {
     const QString path = m_pickExportPath ? m_pickExportPath(m_folderEdit->text()) : QString();
     if (path.isEmpty())
         return;
-    if (ExportSampleWorkbook(*m_pSets, path))
-        theApp.LangMessageBox(QString::fromUtf8("导出Excel文件成功！"),
-                              QStringLiteral("Export Excel file successful!"));
+    // The workbook holds what the list shows, edits not yet saved included.
+    std::vector<sample_result_desc> shown = *m_pSets;
+    const int current = FindSampleSet(shown, m_strCurrentName);
+    if (current >= 0)
+        shown[size_t(current)] = ApplySampleEdits(shown[size_t(current)], m_strCurrentName, ListEdits());
+    if (ExportSampleWorkbook(shown, path))
+        theApp.LangNotice(CLangText{"导出Excel文件成功！", "Export Excel file successful!"});
 }
 
 void CSampleDataDlg::OnBnClickedImportExcel() {
     const QString path = m_pickImportPath ? m_pickImportPath(theApp.GetMeasurementFolder()) : QString();
-    if (!path.isEmpty() && ImportSampleWorkbook(m_engine, path, *m_pSets) > 0) {
+    if (path.isEmpty())
+        return;
+    const auto askReplace = [](const QString& name) {
+        return theApp.LangConfirmStr(
+            QString::fromUtf8("样本数据'%s'已存在，要用Excel文件中的同名工作表替换它吗？"),
+            QStringLiteral("Sample data '%s' already exists. Replace it with the "
+                           "sheet of the same name in the Excel file?"),
+            name);
+    };
+    sample_import_report report;
+    const int imported = ImportSampleWorkbook(m_engine, path, *m_pSets, &report, askReplace);
+    if (imported > 0)
+        theApp.LangNoticeStr(CLangText{"已导入样本数据：%s", "Sample data imported: %s"},
+                             report.imported.join(QStringLiteral(", ")));
+    else if (imported == 0 && !report.kept.isEmpty())
+        theApp.LangNotice(CLangText{"没有导入任何样本数据。", "No sample data was imported."});
+    if (imported > 0) {
         // An imported set moves to the end of the vector: the combo follows it, keeping the
         // shown set.
         const QString current = m_strCurrentName;

@@ -4,6 +4,7 @@
 // vector; the database changes only through the engine.
 #pragma once
 
+#include "core/report/SampleSets.h"
 #include "core/tracing/MethodResult.h"
 
 #include <QDialog>
@@ -63,6 +64,8 @@ private:
     void LoadSampleSets();
     void FillSampleCombo();
     void FillList();
+    // The norm and deviation texts the list shows, an edit in progress ended first.
+    std::vector<sample_norm_edit> ListEdits();
     void SaveEdits(const QString& name);
 
     CCephEngine& m_engine;

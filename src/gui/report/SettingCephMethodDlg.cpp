@@ -258,11 +258,14 @@ void CSettingCephMethodDlg::OnBnClickedNewCustom() {
     FillLists();
     m_strCurrentMethod = name;
     {
-        // Selecting the new entry is no change of method: the buttons keep their state.
+        // Selecting the new entry is no change of method; it is the selected one, so Delete and
+        // Rename act on it.
         const QSignalBlocker blocker(m_listCustom);
         m_listCustom->addItem(name);
         m_listCustom->setCurrentRow(m_listCustom->count() - 1);
     }
+    m_btnDelete->setEnabled(true);
+    m_btnRename->setEnabled(true);
     CreateCustomMethod(m_engine, name);
 }
 

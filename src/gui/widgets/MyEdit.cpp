@@ -1,7 +1,7 @@
 // Digits-only edit box.
 #include "gui/widgets/MyEdit.h"
 
-#include "core/platform/Messages.h"
+#include "core/base/Lang.h"
 
 #include <QKeyEvent>
 
@@ -16,8 +16,8 @@ void CMyEdit::keyPressEvent(QKeyEvent* event) {
         const QChar c = text.at(0);
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
             event->accept();
-            // The hint exists only in Chinese: "valid input: digits 0 to 9".
-            ShowMessage(QString::fromUtf8("有效输入 ：数字 [0 ~ 9]."));
+            LangMessageBox(QString::fromUtf8("有效输入 ：数字 [0 ~ 9]."),
+                           QStringLiteral("Valid input: digits [0 ~ 9]."));
             return;
         }
     }

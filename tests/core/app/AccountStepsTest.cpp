@@ -94,9 +94,10 @@ TEST_F(AccountSteps, AnAccountIsRegisteredSignedInChangedAndResetThroughTheServi
     EXPECT_EQ(theApp.m_loginInfo.email, QStringLiteral("a@b.cn"));
 
     // Blanks around the passwords are not part of them.
-    ASSERT_TRUE(ChangeAccountPassword(QStringLiteral(" first-pw "), QStringLiteral(" second-pw"),
-                                      QStringLiteral("second-pw ")));
-    EXPECT_EQ(Recorder().Messages().last(), QStringLiteral("Update password sucess"));
+    ASSERT_EQ(ChangeAccountPassword(QStringLiteral(" first-pw "), QStringLiteral(" second-pw"),
+                                    QStringLiteral("second-pw ")),
+              CAccountStepResult::Done);
+    EXPECT_EQ(Recorder().Notices().last(), QStringLiteral("Update password sucess"));
     EXPECT_EQ(theApp.m_loginInfo.user_pwd, QStringLiteral("second-pw"));
     QString error;
     EXPECT_EQ(CloudLogin(kNumber, QStringLiteral("first-pw"), error), -1);
@@ -165,26 +166,35 @@ TEST_F(AccountSteps, EveryWrongStepShowsItsMessageAndChangesNothing) {
          "User does not exist!"},
         {"reset without the code",
          resets(Input(QStringLiteral("13800138000"), QStringLiteral("1"), pw, pw), true),
-         "The verification code was incorrect!"},
+         "The sms verification code was incorrect!"},
         {"reset, passwords differ", resets(Input(QStringLiteral("13800138000"), good, pw, QString()), false),
          "Two input passwords were not same, please input again!"},
         {"reset, empty passwords",
          resets(Input(QStringLiteral("13800138000"), good, QString(), QString()), true),
          "Please input password"},
         {"reset, wrong picture code", resets(Input(QStringLiteral("13800138000"), good, pw, pw), false),
-         "Input verification code was incorrect!"},
+         "The picture verification code was incorrect!"},
         {"profile without email", [] { return UpdateAccountProfile(QStringLiteral("C"), QString(), 0); },
          "Please input your email"},
         {"profile without clinic", [] { return UpdateAccountProfile(QString(), QStringLiteral("e"), 0); },
          "Please input your work clinic name"},
         {"new password empty",
-         [] { return ChangeAccountPassword(QStringLiteral("old"), QStringLiteral("  "), {}); },
+         [] {
+             return ChangeAccountPassword(QStringLiteral("old"), QStringLiteral("  "), {}) ==
+                    CAccountStepResult::Done;
+         },
          "Please input password"},
         {"passwords inconsistent",
-         [] { return ChangeAccountPassword(QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("m")); },
+         [] {
+             return ChangeAccountPassword(QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("m")) ==
+                    CAccountStepResult::Done;
+         },
          "Password two input inconsistency"},
         {"wrong old password",
-         [] { return ChangeAccountPassword(QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("n")); },
+         [] {
+             return ChangeAccountPassword(QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("n")) ==
+                    CAccountStepResult::Done;
+         },
          "Wrong old password"},
     };
     SignIn();
@@ -227,7 +237,9 @@ TEST_F(AccountSteps, WithTheServiceDownEveryRequestFailsAndNothingChanges) {
                    CAccountStepResult::Done;
         },
         [] { return UpdateAccountProfile(QStringLiteral("C"), QStringLiteral("e"), 1); },
-        [&] { return ChangeAccountPassword(QString::fromLatin1(kPassword), pw, pw); },
+        [&] {
+            return ChangeAccountPassword(QString::fromLatin1(kPassword), pw, pw) == CAccountStepResult::Done;
+        },
     };
     const cloud_user_info account = theApp.m_loginInfo;
     for (const auto& step : steps) {
@@ -315,13 +327,15 @@ TEST_F(AccountSteps, APasswordReachesTheDiskOnlyWhenRemembered) {
 
     // A password change while not remembering writes nothing.
     const QByteArray before = ReadFileBytes(config);
-    ASSERT_TRUE(ChangeAccountPassword(pw, QStringLiteral("changed"), QStringLiteral("changed")));
+    ASSERT_EQ(ChangeAccountPassword(pw, QStringLiteral("changed"), QStringLiteral("changed")),
+              CAccountStepResult::Done);
     EXPECT_EQ(ReadFileBytes(config), before);
 
     // Remembered, the change replaces the remembered password, which then signs in.
     ASSERT_TRUE(SignInAs(user, QStringLiteral("changed"), true));
-    ASSERT_TRUE(
-        ChangeAccountPassword(QStringLiteral("changed"), QStringLiteral("again"), QStringLiteral("again")));
+    ASSERT_EQ(
+        ChangeAccountPassword(QStringLiteral("changed"), QStringLiteral("again"), QStringLiteral("again")),
+        CAccountStepResult::Done);
     EXPECT_EQ(remembered(config), QStringLiteral("again"));
     EXPECT_TRUE(SignInAs(user, theApp.m_config.usePwd, true));
 }
@@ -340,7 +354,8 @@ TEST_F(AccountSteps, AConfigurationFileThatCannotBeWrittenIsNamed) {
     EXPECT_EQ(Recorder().Messages(), named);
 
     Recorder().Clear();
-    EXPECT_TRUE(ChangeAccountPassword(pw, QStringLiteral("changed"), QStringLiteral("changed")));
+    EXPECT_EQ(ChangeAccountPassword(pw, QStringLiteral("changed"), QStringLiteral("changed")),
+              CAccountStepResult::Done);
     EXPECT_EQ(Recorder().Messages(), QStringList{"Update password sucess"} + named);
 }
 

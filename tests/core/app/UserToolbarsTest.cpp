@@ -2,8 +2,8 @@
 // profile.
 #include "core/app/UserToolbars.h"
 
-#include "core/base/CommandIds.h"
 #include "core/app/RibbonDefinition.h"
+#include "core/base/CommandIds.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
@@ -82,7 +82,8 @@ TEST(UserToolbars, CarriesRibbonButtonsOnceEachInTheirOrder) {
         {index, ID_BUTTON_IMAGE_PROC_BRIGHTNESS, false},
         {index, ID_BUTTON_IMAGE_PROC_CONTRAST, false},
         {index, ID_BUTTON_IMAGE_PROC_LABEL, false},
-        {index, ID_VIEW_CUSTOMIZE, false}, // every toolbar ends with it anyway
+        {index, ID_VIEW_CUSTOMIZE, false},    // every toolbar ends with it anyway
+        {index, ID_BUTTON_USER_LOGIN, false}, // the account element shows the signed-in number
         {index, 12345, false},
         {index + 1, ID_BUTTON_SYS_ABOUT, false},
     };
@@ -98,12 +99,12 @@ TEST(UserToolbars, CarriesRibbonButtonsOnceEachInTheirOrder) {
     EXPECT_EQ(toolbars.Find(index)->commands,
               (std::vector<int>{ID_BUTTON_PATIENT_SAVE_ONE, ID_VIEW_APPLOOK_OFF_2007_AQUA}));
 
-    // Every command of the ribbon but its label and sliders can go on a toolbar.
+    // Every command of the ribbon but its label, sliders and account element can go on a toolbar.
     CUserToolbars every;
     const int all = every.Create(QStringLiteral("All"));
     for (int id : RibbonCommandIds()) {
         const bool button = id != ID_BUTTON_IMAGE_PROC_LABEL && id != ID_BUTTON_IMAGE_PROC_BRIGHTNESS &&
-                            id != ID_BUTTON_IMAGE_PROC_CONTRAST;
+                            id != ID_BUTTON_IMAGE_PROC_CONTRAST && id != ID_BUTTON_USER_LOGIN;
         EXPECT_EQ(every.AddCommand(all, id), button) << id;
     }
 }

@@ -111,7 +111,7 @@ TEST_F(CloudAccount, EveryRetCodeSelectsItsMessage) {
         {"/base/keepalive", keepAlive, 50, "Sign in with unknown session ID!"},
         {"/base/keepalive", keepAlive, -7, "Sign in with unknown error code -7!"},
         {"/base/auth/passwd", reset, 42, "User does not exist!"},
-        {"/base/auth/passwd", reset, 50, "The verification code was incorrect!"},
+        {"/base/auth/passwd", reset, 50, "The sms verification code was incorrect!"},
         {"/base/auth/passwd", reset, 1, "Modify failed with error code 1!"},
         {"/base/auth/register", registration, 43,
          "The user name has been registerd, please input another name!"},

@@ -11,6 +11,7 @@
 #include <json/reader.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,24 @@ TEST(PatientPackage, PatientExportHoldsConfigAndFolderAndImportsIntoAnotherDataF
     EXPECT_EQ(imported.DbPath, target + "patients.db");
     ASSERT_EQ(imported.Processes.size(), 2u);
     EXPECT_EQ(imported.Processes[1].GetImageFilePath(), target + "张三/Progress I/ceph_1.jpg");
+}
+
+TEST(PatientPackage, AProgressWithoutItsFolderIsNamedAfterTheExport) {
+    UseNewDataFolder(QStringLiteral("export-missing-folder"));
+    const CPatient patient =
+        StorePatient(QStringLiteral("Bo"),
+                     {QStringLiteral("Initial"), QStringLiteral("Progress I"), QStringLiteral("Final")}, 3);
+    for (const char* progress : {"Progress I", "Final"})
+        ASSERT_TRUE(
+            QDir(patient.GetPatientDir() + QLatin1Char('/') + QLatin1String(progress)).removeRecursively());
+    const QString archive = MakeTestFolder(QStringLiteral("export-missing-out")) + QStringLiteral("/bo.qmv");
+    Recorder().Clear();
+    ASSERT_TRUE(ExportPatientPackage(patient, archive));
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{"Export success, but the folders of these progresses are missing, so their images "
+                          "are not in the package: Progress I, Final"});
+    EXPECT_TRUE(Recorder().Notices().isEmpty()) << "something was left out: a warning";
+    EXPECT_TRUE(UnzipListing(archive).contains("temp/Initial/ceph_0.jpg"));
 }
 
 TEST(PatientPackage, PatientWithoutProgressesHasNoProcessKey) {

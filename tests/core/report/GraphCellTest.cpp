@@ -1,7 +1,10 @@
 #include "core/report/GraphCell.h"
 #include "core/report/PainterReportCanvas.h"
+#include "core/report/PdfReport.h"
 #include "core/report/ReportFontSize.h"
 #include "core/report/ResultViews.h"
+
+#include "RecordingCanvas.h"
 
 #include <QImage>
 #include <QPainter>
@@ -102,6 +105,54 @@ TEST(GraphCell, ValueOffsetIsTheDistanceFromTheNormInPixels) {
     EXPECT_GT(far, 1000.0);
     EXPECT_LE(far, 1e6);
     EXPECT_EQ(GraphValueOffset(85.0, 4.0, std::numeric_limits<double>::infinity(), 20), 0.0);
+}
+
+TEST(GraphCell, AValueFarFromItsNormStaysInItsCellAndIsMarkedRunningOff) {
+    constexpr int left = 300, width = 160, rowHeight = 12, top = 500;
+    constexpr CColorRef red = CColorRef::FromRgb(255, 0, 0);
+    using Draw =
+        void (*)(IReportCanvas&, int, int, int, int, bool, double, double, double, graph_cell_points&);
+    const struct {
+        const char* what;
+        Draw draw;
+    } layouts[] = {{"pdf", DrawPdfGraphCell}, {"dialog", DrawGraphCell}};
+    // An FMIA of 88.8 against 55 +- 2 lies 202 row heights to the right: far past the page.
+    const struct {
+        double value;
+        double edge; // where the line ends and the mark points; NaN: inside, no mark
+    } cases[] = {
+        {88.8, left + width},
+        {21.2, left},
+        {57.0, std::nan("")},
+    };
+    for (const auto& layout : layouts) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(layout.what) + " " + std::to_string(c.value));
+            CRecordingCanvas canvas;
+            graph_cell_points points;
+            points.prevValue = QPointF(left + width / 2, top);
+            layout.draw(canvas, left, top, width, rowHeight, true, 55.0, 2.0, c.value, points);
+            std::vector<recorded_call> value;
+            for (const recorded_call& line : canvas.Lines())
+                if (line.colour == red)
+                    value.push_back(line);
+            for (const recorded_call& line : value) {
+                EXPECT_GE(std::min(line.x1, line.x2), left);
+                EXPECT_LE(std::max(line.x1, line.x2), left + width);
+            }
+            if (std::isnan(c.edge)) {
+                EXPECT_EQ(value.size(), 1u) << "a value inside its cell has no mark";
+                continue;
+            }
+            ASSERT_EQ(value.size(), 3u) << "the value line and the two strokes of its arrow head";
+            EXPECT_EQ(value[0].x2, c.edge);
+            EXPECT_EQ(points.prevValue.x(), c.edge);
+            // The head's point is on the edge; its open side faces the cell's middle.
+            EXPECT_EQ(value[1].x2, c.edge);
+            EXPECT_EQ(value[2].x1, c.edge);
+            EXPECT_LT(std::fabs(value[1].x1 - (left + width / 2)), std::fabs(c.edge - (left + width / 2)));
+        }
+    }
 }
 
 TEST(GraphCell, CellTextsReadAsNumbersOrZero) {

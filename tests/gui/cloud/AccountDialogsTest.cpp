@@ -190,14 +190,16 @@ TEST_F(AccountDialogsTest, PasswordResetChecksThePictureCodeLastAndSetsThePasswo
     dlg.ConfirmBox()->setText(QStringLiteral("new"));
     dlg.PictureCodeBox()->setText(QStringLiteral("????"));
     dlg.OkButton()->click();
-    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Input verification code was incorrect!")});
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{QStringLiteral("The picture verification code was incorrect!")});
     EXPECT_EQ(State()["accounts"][kNumber.toStdString()]["user_pwd"].asString(),
               Md5Of(QStringLiteral("old")));
 
     Recorder().Clear();
     dlg.PictureCodeBox()->setText(dlg.PictureCode()->GetCode().toLower());
     dlg.OkButton()->click();
-    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Password change success")});
+    EXPECT_EQ(Recorder().Notices(), QStringList{QStringLiteral("Password change success")});
+    EXPECT_EQ(Recorder().Messages(), Recorder().Notices());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(dlg.Countdown()->IsRunning());
     QString error;
@@ -261,29 +263,46 @@ TEST_F(AccountDialogsTest, TheLoginElementShowsTheAccountPanelWithProfileAndHead
     UserInfoUpdateDlg::SetPictureFilePicker([&](QWidget*) { return photo; });
     QString name, clinic, email;
     bool male = false;
-    WhileModal([&] { panel->AccountSettingButton()->click(); },
-               [&](QWidget* w) {
-                   auto* profile = qobject_cast<UserInfoUpdateDlg*>(w);
-                   ASSERT_TRUE(profile);
-                   name = profile->UserNameBox()->text();
-                   clinic = profile->ClinicBox()->text();
-                   email = profile->EmailBox()->text();
-                   male = profile->MaleButton()->isChecked();
-                   EXPECT_FALSE(profile->UserNameBox()->isEnabled());
-                   // The capture: the mouse over the picture, then a double click cuts it out.
-                   WhileModal([&] { profile->UpdateHeadButton()->click(); },
-                              [&](QWidget* c) {
-                                  auto* capture = qobject_cast<CUserHeadCaptureDlg*>(c);
-                                  ASSERT_TRUE(capture);
-                                  const QPoint centre = capture->rect().center();
-                                  QTest::mouseMove(capture, centre);
-                                  QTest::mouseDClick(capture, Qt::LeftButton, {}, centre);
-                              });
-                   // The profile changes reach the service and the account.
-                   profile->FemaleButton()->setChecked(true);
-                   profile->ClinicBox()->setText(QStringLiteral("New Clinic"));
-                   profile->UpdateInformationButton()->click();
-               });
+    WhileModal(
+        [&] { panel->AccountSettingButton()->click(); },
+        [&](QWidget* w) {
+            auto* profile = qobject_cast<UserInfoUpdateDlg*>(w);
+            ASSERT_TRUE(profile);
+            name = profile->UserNameBox()->text();
+            clinic = profile->ClinicBox()->text();
+            email = profile->EmailBox()->text();
+            male = profile->MaleButton()->isChecked();
+            EXPECT_FALSE(profile->UserNameBox()->isEnabled());
+            // The capture: the mouse over the picture, then a double click cuts it out.
+            WhileModal([&] { profile->UpdateHeadButton()->click(); },
+                       [&](QWidget* c) {
+                           auto* capture = qobject_cast<CUserHeadCaptureDlg*>(c);
+                           ASSERT_TRUE(capture);
+                           // Sized to the picture with its hint above, not over the whole
+                           // main window; the picture shows before the mouse moves.
+                           EXPECT_EQ(capture->height(), 200 + capture->HintHeight());
+                           EXPECT_LT(capture->width(), frame.width());
+                           EXPECT_FALSE(capture->HintText().isEmpty());
+                           const QPoint centre = capture->rect().center();
+                           EXPECT_EQ(capture->grab().toImage().pixelColor(centre), QColor(200, 30, 30));
+                           QTest::mouseMove(capture, centre);
+                           QTest::mouseDClick(capture, Qt::LeftButton, {}, centre);
+                       });
+            // A new password that differs from its confirmation is typed again, both boxes.
+            profile->OldPasswordBox()->setText(QString::fromLatin1(kPassword));
+            profile->NewPasswordBox()->setText(QStringLiteral("one"));
+            profile->ConfirmBox()->setText(QStringLiteral("two"));
+            profile->UpdatePasswordButton()->click();
+            EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Password two input inconsistency")});
+            EXPECT_TRUE(profile->NewPasswordBox()->text().isEmpty());
+            EXPECT_TRUE(profile->ConfirmBox()->text().isEmpty());
+            EXPECT_EQ(profile->OldPasswordBox()->text(), QString::fromLatin1(kPassword));
+            Recorder().Clear();
+            // The profile changes reach the service and the account.
+            profile->FemaleButton()->setChecked(true);
+            profile->ClinicBox()->setText(QStringLiteral("New Clinic"));
+            profile->UpdateInformationButton()->click();
+        });
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(name, QString::fromLatin1(kUser));
     EXPECT_EQ(clinic, QStringLiteral("Smile Clinic"));
@@ -293,7 +312,7 @@ TEST_F(AccountDialogsTest, TheLoginElementShowsTheAccountPanelWithProfileAndHead
     EXPECT_FALSE(QFileInfo::exists(theApp.GetTempHeadImagePath()));
     EXPECT_EQ(theApp.m_loginInfo.clinic, QStringLiteral("New Clinic"));
     EXPECT_EQ(theApp.m_loginInfo.gender, 1);
-    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Update information sucess")});
+    EXPECT_EQ(Recorder().Notices(), QStringList{QStringLiteral("Update information sucess")});
 
     // Shown again, the panel draws the new picture and the new clinic.
     frame.OnCommand(ID_BUTTON_USER_LOGIN);

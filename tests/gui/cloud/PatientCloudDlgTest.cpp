@@ -3,6 +3,7 @@
 #include "gui/cloud/PatientCloudDlg.h"
 
 #include "core/app/PlovitanApp.h"
+#include "core/cloud/CloudAccount.h"
 #include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudPatient.h"
 #include "core/cloud/CloudRequest.h"
@@ -171,6 +172,7 @@ TEST_F(PatientCloudDlg, APatientUploadedFromTheBrowserComesBackThroughTheDialog)
     Recorder().Clear();
     Child<QPushButton>(dialog, "DownloadSelected")->click();
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Total download 1, success 1")});
+    EXPECT_EQ(Recorder().Notices(), Recorder().Messages()) << "all went well: a notice, not a warning";
     EXPECT_EQ(list->item(0, 7)->text(), QStringLiteral("Sync"));
     EXPECT_EQ(ReadFileBytes(imagePath), imageBytes);
     EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(),
@@ -290,6 +292,7 @@ TEST_F(PatientCloudDlg, CancelInTheProgressWindowStopsADownloadAndKeepsTheLocalD
     EXPECT_TRUE(shown);
     ASSERT_FALSE(Recorder().Messages().isEmpty());
     EXPECT_EQ(Recorder().Messages().back(), QStringLiteral("Total download 1, success 0"));
+    EXPECT_TRUE(Recorder().Notices().isEmpty());
     EXPECT_EQ(list->item(0, 7)->text(), QStringLiteral("Local don't exist"));
     EXPECT_EQ(CaptureDataState(), before);
 }
@@ -328,11 +331,42 @@ TEST_F(PatientCloudDlg, KeepingTheNewerLocalCopyCountsAsSkippedAndKeepsItsStatus
         Recorder().QueueAnswer(c.yes);
         Child<QPushButton>(dialog, "DownloadSelected")->click();
         EXPECT_EQ(Recorder().Questions(),
-                  QStringList{QStringLiteral("Local is more newer, sure download ?")});
+                  QStringList{QStringLiteral(
+                      "The local copy of 'Qian' is newer than the cloud copy, download it anyway?")});
         EXPECT_EQ(Recorder().Messages().back(), c.summary) << c.yes;
         EXPECT_EQ(list->item(0, 7)->text(), c.status) << c.yes;
         if (!c.yes) {
             EXPECT_EQ(CaptureDataState(), before);
         }
     }
+}
+
+TEST_F(PatientCloudDlg, WithTheServiceStoppedEachButtonSaysItCannotBeReached) {
+    UseNewDataFolder(QStringLiteral("cloud-dlg-stopped"));
+    SignIn();
+    StorePatient(QStringLiteral("Sun"), {QStringLiteral("Initial")}, 3);
+    const CDataState before = CaptureDataState();
+    // Nothing listens on this loopback address.
+    CloudSetServerAddress(QStringLiteral("127.0.0.2"));
+    const QString unreachable =
+        QStringLiteral("Connect server failed, please check the internet connection state!");
+
+    Recorder().Clear();
+    CPatientCloud dialog;
+    dialog.OnInitDialog();
+    EXPECT_EQ(Recorder().Messages(), QStringList{unreachable}) << "opening";
+    EXPECT_EQ(Child<QTableWidget>(dialog, "CloudPatientList")->rowCount(), 0);
+
+    Recorder().Clear();
+    Child<QPushButton>(dialog, "DownloadAll")->click();
+    EXPECT_EQ(Recorder().Messages(), QStringList{unreachable}) << "no count of nothing, no second try";
+
+    Recorder().Clear();
+    {
+        CPatientSearchDlg browser(nullptr);
+        Child<QPushButton>(browser, "UploadAll")->click();
+    }
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Upload patient error: ") + unreachable});
+    EXPECT_TRUE(Recorder().Notices().isEmpty());
+    EXPECT_EQ(CaptureDataState(), before);
 }

@@ -189,7 +189,9 @@ TEST_F(PatientInfoDlgTest, NewPatientThenAddedProgressReachDiskAndDatabase) {
         ui.name->setText(QStringLiteral("Ann"));
         ui.birthday->setDate(QDate(1999, 9, 9));
         ui.browse->click();
-        EXPECT_EQ(askedFolder, m_data + "Ann");
+        // The new patient's folder is not made yet: the dialog opens in the data folder with an
+        // empty file name, not with the patient's name typed in.
+        EXPECT_EQ(askedFolder, QDir::cleanPath(m_data));
         EXPECT_EQ(askedFilter,
                   "Patient jpeg image (*.jpg);;Patient bmp image (*.bmp);;Patient png image (*.png)");
         EXPECT_EQ(ui.image->text(), first);
@@ -204,8 +206,13 @@ TEST_F(PatientInfoDlgTest, NewPatientThenAddedProgressReachDiskAndDatabase) {
     {
         CPatientInfoDlg dlg(&patient, 1);
         CFormControls ui(dlg);
-        dlg.m_imagePicker = [&](QWidget*, const QString&, const QString&) { return second; };
+        QString askedFolder;
+        dlg.m_imagePicker = [&](QWidget*, const QString& folder, const QString&) {
+            askedFolder = folder;
+            return second;
+        };
         ui.browse->click();
+        EXPECT_EQ(askedFolder, m_data + "Ann");
         ui.process->setCurrentIndex(ui.process->findText(QStringLiteral("Final")));
         ui.doctor->setEditText(QStringLiteral("Dr Wu"));
         ui.ok->click();

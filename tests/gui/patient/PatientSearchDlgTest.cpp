@@ -281,6 +281,7 @@ TEST_F(PatientSearchDlgTest, DeleteRemovesThePatientAndResetsThePaneOnlyForTheOp
     Recorder().QueueAnswer(false); // No: nothing happens
     dlg.OnPatientDelete();
     EXPECT_EQ(List()->rowCount(), 3);
+    EXPECT_EQ(Recorder().Questions(), QStringList{"Do you want to delete the patient 'Bo'?"});
 
     Recorder().QueueAnswer(true);
     dlg.OnPatientDelete();
@@ -304,10 +305,11 @@ TEST_F(PatientSearchDlgTest, DeleteRemovesThePatientAndResetsThePaneOnlyForTheOp
     EXPECT_TRUE(QFileInfo::exists(m_data + "Ann/Initial/head.png"));
     EXPECT_FALSE(QFileInfo::exists(m_data + "Cy"));
 
-    // Without a selection nothing more happens after the question.
+    // Without a selection there is nobody to ask about.
     List()->clearSelection();
-    Recorder().QueueAnswer(true);
+    Recorder().Clear();
     dlg.OnPatientDelete();
+    EXPECT_TRUE(Recorder().Questions().isEmpty());
     dlg.OnPatientOpen();
     EXPECT_EQ(List()->rowCount(), 1);
     EXPECT_EQ(Rows("SELECT count(*) FROM PatientName;"), "1");

@@ -21,7 +21,10 @@
 namespace {
 
 const QString kSucceeded = QStringLiteral("Restore successfule! Zevra will exit, please restart Zevra.");
-const QString kFailed = QStringLiteral("Restore failed! Zevra will exit, please restart Zevra.");
+QString Failed(const char* reason) {
+    return QStringLiteral("Restore failed! %1\nZevra will exit, please restart Zevra.")
+        .arg(QString::fromUtf8(reason));
+}
 
 // A data folder "LocalUser" and beside it a backup folder with a backup of an earlier state, a
 // damaged archive and a folder named like an archive. The dialog is built on them with a release
@@ -122,12 +125,12 @@ TEST(RestoreDlg, DoubleClickRestoresAndReports) {
     struct Case {
         const char* row;
         bool removeArchive; // the archive disappears after the list was filled
-        bool succeeds;
+        const char* reason; // null: the restore succeeds
     };
     const Case cases[] = {
-        {"2018-11-12", false, true},
-        {"2018-11-13", false, false}, // damaged
-        {"2018-11-12", true, false},
+        {"2018-11-12", false, nullptr},
+        {"2018-11-13", false, "The backup file is damaged or cannot be read."},
+        {"2018-11-12", true, "The backup file does not exist."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + (c.removeArchive ? " removed" : ""));
@@ -138,13 +141,15 @@ TEST(RestoreDlg, DoubleClickRestoresAndReports) {
 
         EXPECT_EQ(f.releases, 1);
         EXPECT_EQ(f.atRelease, f.current); // views and database closed before any file changed
-        EXPECT_EQ(Recorder().Messages(), QStringList{c.succeeds ? kSucceeded : kFailed});
+        const bool succeeds = !c.reason;
+        EXPECT_EQ(Recorder().Messages(), QStringList{succeeds ? kSucceeded : Failed(c.reason)});
+        EXPECT_EQ(Recorder().Notices(), succeeds ? QStringList{kSucceeded} : QStringList{});
         EXPECT_FALSE(f.dlg->isVisible());
         EXPECT_EQ(f.dlg->result(), QDialog::Accepted);
         EXPECT_TRUE(f.dlg->Restored()); // the program ends either way
-        EXPECT_EQ(f.dlg->RestoreSucceeded(), c.succeeds);
-        QMap<QString, QByteArray> expected = c.succeeds ? f.backedUp : f.current;
-        if (c.succeeds) { // what the backup does not hold stays
+        EXPECT_EQ(f.dlg->RestoreSucceeded(), succeeds);
+        QMap<QString, QByteArray> expected = succeeds ? f.backedUp : f.current;
+        if (succeeds) { // what the backup does not hold stays
             expected.insert("王五/", {});
             expected.insert("王五/notes.txt", "added today");
         }

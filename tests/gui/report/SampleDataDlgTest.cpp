@@ -167,11 +167,35 @@ TEST(SampleDataDlg, WorkbookButtonsExportAndImportThroughTheChosenFiles) {
         startedIn = folder;
         return path;
     };
+    // A norm typed but not saved yet goes into the workbook as the list shows it; the database
+    // keeps the saved value until "Save & Exit".
+    Choose(dlg, kSecondSample);
+    const QString stored = SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral(".dump"));
+    dlg.m_list->SetItemText(0, 3, QStringLiteral("77.5"));
+    dlg.m_list->m_bEdited = true;
     Recorder().Clear();
     dlg.OnBnClickedExportExcel();
     EXPECT_EQ(startedIn, theApp.GetMeasurementFolder());
-    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Export Excel file successful!")});
-    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(Recorder().Notices(), QStringList{QStringLiteral("Export Excel file successful!")});
+    EXPECT_EQ(Recorder().Messages(), Recorder().Notices());
+    EXPECT_EQ(SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral(".dump")), stored);
+    {
+        BasicExcelWorkbook book;
+        ASSERT_TRUE(book.LoadFromFile(path));
+        double exported = 0;
+        for (unsigned k = 0; k < book.WorksheetCount(); ++k) {
+            std::string narrow;
+            QString name;
+            if (book.WorksheetAt(k)->GetNarrowName(narrow))
+                name = QString::fromStdString(narrow);
+            else
+                book.WorksheetAt(k)->GetWideName(name);
+            if (name == kSecondSample)
+                exported = book.WorksheetAt(k)->Cell(0, 2)->AsDouble();
+        }
+        EXPECT_EQ(exported, 77.5);
+    }
+    Choose(dlg, QStringLiteral("Default"));
 
     // Cancelled: nothing happens.
     dlg.m_pickImportPath = [](const QString&) { return QString(); };
@@ -181,7 +205,27 @@ TEST(SampleDataDlg, WorkbookButtonsExportAndImportThroughTheChosenFiles) {
 
     dlg.m_pickImportPath = [](const QString&) { return QStringLiteral(ZEVRA_FIXTURES_DIR "/norm_xlwt.xls"); };
     dlg.OnBnClickedImportExcel();
-    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Sample data imported: Clinic, Teens")});
+    EXPECT_EQ(Recorder().Notices(), Recorder().Messages());
+    EXPECT_TRUE(Recorder().Questions().isEmpty());
+
+    // The same workbook again would overwrite both sets: each is asked about; kept, nothing changes.
+    const QString imported = SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral(".dump"));
+    Recorder().Clear();
+    dlg.OnBnClickedImportExcel();
+    EXPECT_EQ(Recorder().Questions(),
+              (QStringList{QStringLiteral("Sample data 'Clinic' already exists. Replace it with the sheet of "
+                                          "the same name in the Excel file?"),
+                           QStringLiteral("Sample data 'Teens' already exists. Replace it with the sheet of "
+                                          "the same name in the Excel file?")}));
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("No sample data was imported.")});
+    EXPECT_EQ(SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral(".dump")), imported);
+    // Replacing one of them says which.
+    Recorder().Clear();
+    Recorder().QueueAnswer(false);
+    Recorder().QueueAnswer(true);
+    dlg.OnBnClickedImportExcel();
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Sample data imported: Teens")});
     const QStringList names = ComboTexts(dlg.m_sampleCombo);
     EXPECT_TRUE(names.contains(QStringLiteral("Clinic")));
     EXPECT_TRUE(names.contains(QStringLiteral("Teens")));

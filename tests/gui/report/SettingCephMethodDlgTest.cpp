@@ -81,6 +81,10 @@ TEST_F(SettingCephMethodDlgTest, MadeMethodIsOfferedComputedShownKeptAndDeletedC
         dlg.OnBnClickedNewCustom();
         EXPECT_EQ(Texts(dlg.m_listCustom), QStringList{mine});
         EXPECT_EQ(dlg.CurrentMethod(), mine);
+        // The new method is the selected one: Delete and Rename act on it at once.
+        EXPECT_TRUE(dlg.m_listCustom->currentItem()->isSelected());
+        EXPECT_TRUE(dlg.m_btnDelete->isEnabled());
+        EXPECT_TRUE(dlg.m_btnRename->isEnabled());
         ASSERT_TRUE(Engine().FindMethod(mine));
         EXPECT_EQ(MethodRows(mine), QStringLiteral("64|0|"));
 

@@ -2,8 +2,8 @@
 // at their end, and their return at the next start from the profile.
 #include "FrameFakes.h"
 
-#include "core/base/CommandIds.h"
 #include "core/app/PlovitanApp.h"
+#include "core/base/CommandIds.h"
 #include "core/platform/Settings.h"
 #include "gui/shell/ToolbarCustomizeDlg.h"
 
@@ -61,6 +61,8 @@ protected:
 };
 
 TEST_F(ToolbarCustomize, OneModelessDialogWithoutHelp) {
+    // Signed in, the account element shows the user's number: that is no command to offer.
+    m_frame->FindCommand(ID_BUTTON_USER_LOGIN)->setText(QStringLiteral("13800138000"));
     CToolbarCustomizeDlg* dlg = Dialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->isVisible());
@@ -73,6 +75,7 @@ TEST_F(ToolbarCustomize, OneModelessDialogWithoutHelp) {
     ASSERT_GT(commands->count(), 0);
     EXPECT_EQ(commands->findItems(QStringLiteral("Save.All"), Qt::MatchExactly).size(), 1);
     EXPECT_TRUE(commands->findItems(QStringLiteral("Brightness"), Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(commands->findItems(QStringLiteral("13800138000"), Qt::MatchExactly).isEmpty());
 }
 
 TEST_F(ToolbarCustomize, MakesAToolbarOfTheChosenCommandsEndingWithCustomize) {

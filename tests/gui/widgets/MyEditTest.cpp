@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 TEST(MyEdit, TypedKeysPassOnlyWhenDigitsBackspaceOrCtrl) {
-    const QString hint = QString::fromUtf8("有效输入 ：数字 [0 ~ 9].");
+    const QString hint = QStringLiteral("Valid input: digits [0 ~ 9].");
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
