@@ -132,8 +132,10 @@ bool UndoMoves(const std::vector<CJournalMove>& moves) {
 CRecoveryProblem Recover(const QString& journalPath, const CJournalPlace& place, const QString& dataFolder,
                          QString& named) {
     QFile file(journalPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        named = journalPath;
         return CRecoveryProblem::Undecided;
+    }
     const QList<QByteArray> lines = file.readAll().split('\n');
     file.close();
     // The last piece is what followed the last newline: an append cut short, never acted on.

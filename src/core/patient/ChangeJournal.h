@@ -66,7 +66,7 @@ QString RestoreStagingPrefix(const QString& topName);
 // Why a change cut short could not be settled.
 enum class CRecoveryProblem {
     None,
-    Undecided,   // the database that holds its commit could not be read
+    Undecided,   // the journal, or the database that holds its commit, could not be read
     Unplaceable, // its journal names a place outside the data folder and the change's staging folder
                  // (the data folder was moved, or the journal is not one of this folder's)
     NotPutBack,  // something could not be put back

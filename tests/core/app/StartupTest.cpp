@@ -219,6 +219,40 @@ TEST(Startup, TheDataFolderIsTheUsersAloneAndOneProcessAtATime) {
                                 QFileDevice::WriteUser);
 }
 
+// The staging folder of the download that WriteDownloadCutShort leaves.
+QString CutShortStaging(const QString& data) {
+    return data + kDownloadStagingPrefix + "x1y2z3";
+}
+
+// A download into `data` that had placed its new point file when the program died, before or after
+// its database commit (the counter in its journal then differs from the file's). `placedAt`, when
+// given, is where the journal says the file went. Returns the file placed.
+QString WriteDownloadCutShort(const QString& data, bool committed, const QString& placedAt = QString()) {
+    {
+        CPatientDB db;
+        EXPECT_EQ(db.OpenPatientDB(data + "patients.db"), 0);
+    }
+    uint32_t counter = 0;
+    EXPECT_TRUE(ReadChangeCounter(QFile::encodeName(data + "patients.db").constData(), counter));
+    const QString staging = CutShortStaging(data);
+    const QString placed = data + "Ann/Initial/a.pt";
+    WriteFileBytes(placed, "new points");
+    WriteFileBytes(staging + "/replaced/0", "old points");
+    CChangeJournal journal;
+    change_journal_head head;
+    head.kind = "download";
+    head.staging = staging;
+    head.replaced = staging + "/replaced";
+    head.target = data + "Ann";
+    head.database = data + "patients.db";
+    head.counter = committed ? counter - 1 : counter;
+    EXPECT_TRUE(journal.Begin(ChangeJournalPath(staging), head));
+    EXPECT_TRUE(journal.RecordMove(staging + "/content/Ann/Initial/a.pt",
+                                   placedAt.isEmpty() ? placed : placedAt, staging + "/replaced/0"));
+    journal.Keep(); // as the crash left it
+    return placed;
+}
+
 TEST(Startup, AChangeACrashCutShortIsSettledBeforeTheDatabaseOpens) {
     // A download that had replaced one point file when the program died: before the database's
     // commit it is undone, after it the new file stays; either way nothing is left staged.
@@ -236,30 +270,7 @@ TEST(Startup, AChangeACrashCutShortIsSettledBeforeTheDatabaseOpens) {
         const QString home = MakeTestFolder(QStringLiteral("startup-recovery-%1").arg(++n));
         CHomeGuard guard(home);
         const QString data = WriteGoodConfig(home);
-        {
-            CPatientDB db;
-            ASSERT_EQ(db.OpenPatientDB(data + "patients.db"), 0);
-        }
-        uint32_t counter = 0;
-        ASSERT_TRUE(ReadChangeCounter(QFile::encodeName(data + "patients.db").constData(), counter));
-        const QString staging = data + kDownloadStagingPrefix + "x1y2z3";
-        const QString placed = data + "Ann/Initial/a.pt";
-        WriteFileBytes(placed, "new points");
-        WriteFileBytes(staging + "/replaced/0", "old points");
-        {
-            CChangeJournal journal;
-            change_journal_head head;
-            head.kind = "download";
-            head.staging = staging;
-            head.replaced = staging + "/replaced";
-            head.target = data + "Ann";
-            head.database = data + "patients.db";
-            head.counter = c.committed ? counter - 1 : counter;
-            ASSERT_TRUE(journal.Begin(ChangeJournalPath(staging), head));
-            ASSERT_TRUE(
-                journal.RecordMove(staging + "/content/Ann/Initial/a.pt", placed, staging + "/replaced/0"));
-            journal.Keep(); // as the crash left it
-        }
+        const QString placed = WriteDownloadCutShort(data, c.committed);
         if (!c.start) {
             CPlovitanApp taking;
             taking.m_config.PatientsDir = data;
@@ -368,41 +379,13 @@ private:
     std::thread m_release;
 };
 
-// A download into `data` that had placed its new point file when the program died, before its
-// database commit: the next start must put the old file back. Returns the placed file.
-QString WriteDownloadCutShort(const QString& data, const QString& movedTarget = QString()) {
-    {
-        CPatientDB db;
-        EXPECT_EQ(db.OpenPatientDB(data + "patients.db"), 0);
-    }
-    uint32_t counter = 0;
-    EXPECT_TRUE(ReadChangeCounter(QFile::encodeName(data + "patients.db").constData(), counter));
-    const QString staging = data + kDownloadStagingPrefix + "cut1";
-    const QString placed = data + "Ann/Initial/a.pt";
-    WriteFileBytes(placed, "new points");
-    WriteFileBytes(staging + "/replaced/0", "old points");
-    CChangeJournal journal;
-    change_journal_head head;
-    head.kind = "download";
-    head.staging = staging;
-    head.replaced = staging + "/replaced";
-    head.target = data + "Ann";
-    head.database = data + "patients.db";
-    head.counter = counter;
-    EXPECT_TRUE(journal.Begin(ChangeJournalPath(staging), head));
-    EXPECT_TRUE(journal.RecordMove(staging + "/content/Ann/Initial/a.pt",
-                                   movedTarget.isEmpty() ? placed : movedTarget, staging + "/replaced/0"));
-    journal.Keep();
-    return placed;
-}
-
 TEST(Startup, ADatabaseLockedForAMomentIsWaitedFor) {
     // Another program reads the database just as the program starts: the recovery waits for it
     // and still undoes the change that never committed.
     const QString home = MakeTestFolder(QStringLiteral("startup-briefly-locked"));
     CHomeGuard guard(home);
     const QString data = WriteGoodConfig(home);
-    const QString placed = WriteDownloadCutShort(data);
+    const QString placed = WriteDownloadCutShort(data, false);
     CStartupHooks hooks;
     hooks.createMainWindow = [] { return true; };
     Recorder().Clear();
@@ -412,7 +395,7 @@ TEST(Startup, ADatabaseLockedForAMomentIsWaitedFor) {
     }
     EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
     EXPECT_EQ(ReadFileBytes(placed), "old points");
-    EXPECT_FALSE(QFileInfo::exists(ChangeJournalPath(data + kDownloadStagingPrefix + "cut1")));
+    EXPECT_FALSE(QFileInfo::exists(ChangeJournalPath(CutShortStaging(data))));
     theApp.ExitInstance();
 }
 
@@ -425,14 +408,14 @@ TEST(Startup, AFolderWhoseInterruptedChangeCannotBeSettledStaysClosed) {
     const Case cases[] = {
         {"its database is no database",
          [](const QString&, const QString& data) {
-             WriteDownloadCutShort(data);
+             WriteDownloadCutShort(data, false);
              WriteFileBytes(data + "patients.db", QByteArray(4096, 'x'));
          },
          "cannot be read"},
         {"its journal names a place outside the folder",
          [](const QString& home, const QString& data) {
              WriteFileBytes(home + "/elsewhere/a.pt", "the user's own file");
-             WriteDownloadCutShort(data, home + "/elsewhere/a.pt");
+             WriteDownloadCutShort(data, false, home + "/elsewhere/a.pt");
          },
          "outside this folder"},
     };
@@ -454,8 +437,7 @@ TEST(Startup, AFolderWhoseInterruptedChangeCannotBeSettledStaysClosed) {
         ASSERT_EQ(Recorder().Messages().size(), 1);
         const QString message = Recorder().Messages().front();
         EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
-        EXPECT_TRUE(message.contains(ChangeJournalPath(data + kDownloadStagingPrefix + "cut1")))
-            << message.toStdString();
+        EXPECT_TRUE(message.contains(ChangeJournalPath(CutShortStaging(data)))) << message.toStdString();
         // Nothing of the change was deleted or moved; the exit writes nothing and backs nothing up.
         theApp.m_config.BackupPeriod = 1;
         theApp.ExitInstance();
