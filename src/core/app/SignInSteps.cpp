@@ -60,6 +60,8 @@ void SignOutAccount() {
     cloud_user_info signedOut;
     signedOut.state = 2;
     theApp.SetLoginInfo(signedOut);
+    // A new sign-in starts from the data folder in use until a remembered user is loaded.
+    theApp.ForgetSignInDataFolder();
 }
 
 void LoadRememberedUser(const QString& user) {

@@ -38,7 +38,8 @@ struct CSignInHooks {
 // the message of the failed step (a request's own error text as the request words it).
 bool SignInAccount(const CSignInInput& input, const CSignInHooks& hooks);
 
-// Resets the application's account record to signed out (state 2, every text empty).
+// Resets the application's account record to signed out (state 2, every text empty) and forgets
+// the folder a remembered user's configuration named.
 void SignOutAccount();
 
 // Reads the picked user's "config.ini" into the configuration record (user, password, server,

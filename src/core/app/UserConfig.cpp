@@ -325,6 +325,7 @@ bool CPlovitanApp::TakeDataFolder(const QString& folder) {
 
 bool CPlovitanApp::ReadUserConfig(const QString& path) {
     m_config.PatientsDir.clear();
+    m_signInDataFolder.reset();
     QString dataFolder;
     const bool read = ReadConfigValues(path, m_config, dataFolder);
     m_configuredDataFolder = dataFolder;

@@ -82,7 +82,7 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
 // Counts one download of the cloud patient dialog by CloudDownloadPatient's result (a declined or
 // skipped one as skipped); true when the local patient now matches the cloud copy.
 bool CloudCountDownload(cloud_transfer_count& count, int result);
-// "Total download %d, success %d", and the declined ones when there are any.
+// "Total download %d, success %d", and the skipped ones (declined or not newer) when there are any.
 QString CloudDownloadSummary(const cloud_transfer_count& count);
 
 // Shows that summary: a notice when no download failed, a warning otherwise.
