@@ -297,6 +297,23 @@ int CPatientDB::UpdateProcess(const CPatientProcess* process) {
     return 1;
 }
 
+int CPatientDB::UpdateProcessRecord(const CPatientProcess* process) {
+    if (!process)
+        return -1;
+    const std::string sql = "UPDATE PatientProcess set ProcessType=?, ProcessName=?, ImagePath=?, PtPath=?, "
+                            "DoctorName=? WHERE PatientID=? AND ProcessIndex=?";
+    SqlParams params = {NumberParam(process->ProcessType), TextParam(process->ProcessName),
+                        TextParam(process->ImagePath), TextParam(process->PtPath),
+                        TextParam(process->DoctorName)};
+    for (SqlParam& key : ProcessKey(*process))
+        params.push_back(std::move(key));
+    if (!Exec(sql, params)) {
+        ReportFailure(DbMsg::kUpdateProcess);
+        return -1;
+    }
+    return 1;
+}
+
 int CPatientDB::DeleteProcess(const CPatientProcess* process) {
     if (!process)
         return -1;
