@@ -152,7 +152,7 @@ bool CPlovitanApp::LockDataFolder() {
     const QString folder = GetUserDataFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return true; // nothing to guard; the folder steps report a missing folder
-    const QString lockPath = folder + QStringLiteral(".zevra-data.lock");
+    const QString lockPath = folder + QLatin1String(kDataFolderLockName);
     if (m_pDataFolderLock && m_pDataFolderLock->fileName() == lockPath)
         return true;
     auto lock = std::make_unique<QLockFile>(lockPath);

@@ -14,6 +14,9 @@ void InstallAppRecords(CAppConfig* config, QString* workPath);
 CAppConfig& AppConfigRecord();
 QString& AppWorkPathRecord();
 
+// The file in the user data folder that the program holding the folder keeps locked.
+inline constexpr char kDataFolderLockName[] = ".zevra-data.lock";
+
 QString GetConfigRoot();
 QString GetLoginFolder();
 QString GetNetUserIniPath();

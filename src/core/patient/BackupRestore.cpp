@@ -1,5 +1,5 @@
-// Backup restore: unpack into a staging folder on the data folder's file system, check the result
-// whole, then move it in with an undo journal, so a restore lands completely or not at all.
+// Backup restore: unpack into a staging folder inside the data folder, check the result whole, then
+// move it in with an undo journal, so a restore lands completely or not at all.
 #include "core/patient/BackupRestore.h"
 
 #include "core/base/AppPaths.h"
@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -19,6 +20,8 @@ constexpr char kArchiveSuffix[] = ".zip";
 // journals set aside.
 constexpr char kUnpackedFolder[] = "archive";
 constexpr char kSetAsideFolder[] = "set-aside";
+// What the data folder held beyond the backup, on its way to a folder of its own.
+constexpr char kKeptFolder[] = "kept";
 
 // A journal left beside a database would be played back into the restored file on its next
 // open and corrupt it, so it leaves together with the database it belongs to.
@@ -73,6 +76,48 @@ bool SetAsideJournals(CJournaledChange& change, const QString& unpacked, const Q
     return true;
 }
 
+// Entries of the data folder that belong to the running program, never to a backup: its lock and
+// the staging folders and journals of changes (this restore's own among them).
+bool BelongsToTheProgram(const QString& name) {
+    return name == QLatin1String(kDataFolderLockName) || IsStagingName(name);
+}
+
+// Moves what the data folder holds and the backup does not (or holds as a file where the backup
+// has a folder, or the reverse) below `kept`, under the same path, so that the restored folder
+// holds what the backup holds and nothing else is lost. `relative`: the folder being compared,
+// empty for the data folder itself.
+bool KeepAsideWhatTheBackupLacks(CJournaledChange& change, const QString& source, const QString& target,
+                                 const QString& kept, const QString& relative, bool& keptAny) {
+    const QString sub = relative.isEmpty() ? QString() : QLatin1Char('/') + relative;
+    for (const QFileInfo& entry : Entries(target + sub)) {
+        const QString name = entry.fileName();
+        if (relative.isEmpty() && BelongsToTheProgram(name))
+            continue;
+        const QString path = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
+        const QFileInfo backedUp(source + QLatin1Char('/') + path);
+        const bool folder = entry.isDir() && !entry.isSymLink();
+        if (PathExists(backedUp.filePath()) && folder == (backedUp.isDir() && !backedUp.isSymLink())) {
+            if (folder && !KeepAsideWhatTheBackupLacks(change, source, target, kept, path, keptAny))
+                return false;
+            continue;
+        }
+        const QString aside = kept + QLatin1Char('/') + path;
+        if (!QDir().mkpath(QFileInfo(aside).path()) || !change.Move(entry.filePath(), aside))
+            return false;
+        keptAny = true;
+    }
+    return true;
+}
+
+// A name in the data folder, not taken, for what a restore of the backup `backupName` kept aside.
+QString FreeKeptName(const QString& target, const QString& backupName) {
+    const QString base = target + QStringLiteral("/Not in backup ") + backupName;
+    QString name = base;
+    for (int n = 2; PathExists(name); ++n)
+        name = base + QStringLiteral(" (%1)").arg(n);
+    return name;
+}
+
 } // namespace
 
 QString BackupFolder() {
@@ -97,9 +142,12 @@ QString BackupArchivePath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name + QLatin1String(kArchiveSuffix);
 }
 
-bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CRestoreError* error) {
+bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CRestoreError* error,
+                   QString* setAside) {
     if (error)
         *error = CRestoreError::None;
+    if (setAside)
+        setAside->clear();
     if (dataFolder.isEmpty())
         return Fail(error, CRestoreError::NoDataFolder);
     // Backups name their top folder after the data folder as configured; the content goes into
@@ -112,8 +160,11 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
     if (!QFileInfo(archivePath).isFile())
         return Fail(error, CRestoreError::ArchiveMissing);
 
-    // Beside the data folder, so every move below is a rename on one file system.
-    CJournaledChange change(QFileInfo(target).path() + QLatin1Char('/') + RestoreStagingPrefix(topName));
+    // Inside the data folder, so every move below is a rename on one file system, even when the
+    // data folder is a mount point of its own.
+    if (!QDir().mkpath(target))
+        return Fail(error, CRestoreError::StagingWrite);
+    CJournaledChange change(target + QLatin1Char('/') + QLatin1String(kRestoreStagingPrefix));
     if (!change.IsValid())
         return Fail(error, CRestoreError::StagingWrite);
     const QString unpacked = change.StagingPath(QLatin1String(kUnpackedFolder));
@@ -125,14 +176,34 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
         top.front().fileName() != topName)
         return Fail(error, CRestoreError::NotABackup);
     const QString source = top.front().filePath();
+    // Earlier backups carry the lock of the program that made them; the running program's lock
+    // stays in place.
+    const QString lock = source + QLatin1Char('/') + QLatin1String(kDataFolderLockName);
+    const QFileInfo lockInfo(lock);
+    if (PathExists(lock) &&
+        !(lockInfo.isDir() && !lockInfo.isSymLink() ? DeleteFolder(lock, source) : QFile::remove(lock)))
+        return Fail(error, CRestoreError::StagingWrite);
 
     // From the first move on, a crash is finished or undone by the next start
     // (RecoverInterruptedChanges); in process, the change undoes every move when it ends
     // uncommitted.
     if (!change.Begin(QStringLiteral("restore"), target))
         return Fail(error, CRestoreError::StagingWrite);
+    const QString kept = change.StagingPath(QLatin1String(kKeptFolder));
+    bool keptAny = false;
     if (!SetAsideJournals(change, source, target, change.StagingPath(QLatin1String(kSetAsideFolder))) ||
-        !change.Move(source, target) || !change.Commit())
+        !KeepAsideWhatTheBackupLacks(change, source, target, kept, QString(), keptAny) ||
+        !change.Move(source, target))
         return Fail(error, CRestoreError::DataWrite);
+    QString keptFolder;
+    if (keptAny) {
+        keptFolder = FreeKeptName(target, QFileInfo(archivePath).completeBaseName());
+        if (!change.Move(kept, keptFolder))
+            return Fail(error, CRestoreError::DataWrite);
+    }
+    if (!change.Commit())
+        return Fail(error, CRestoreError::DataWrite);
+    if (setAside)
+        *setAside = keptFolder;
     return true;
 }

@@ -212,7 +212,8 @@ QString RestoreStagingPrefix(const QString& topName) {
 }
 
 bool IsStagingName(const QString& name) {
-    return name.startsWith(QLatin1String(kImportStagingPrefix)) ||
+    return name.startsWith(QLatin1String(kRestoreStagingPrefix)) ||
+           name.startsWith(QLatin1String(kImportStagingPrefix)) ||
            name.startsWith(QLatin1String(kDownloadStagingPrefix));
 }
 
@@ -222,10 +223,11 @@ bool RecoverInterruptedChanges(const QString& dataFolder) {
     const QFileInfo given(QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath()));
     if (given.fileName().isEmpty())
         return true;
-    // The restore works beside the real folder of a linked data folder.
+    // Restores of earlier versions worked beside the real folder of a linked data folder.
     const QString target = given.exists() ? given.canonicalFilePath() : given.filePath();
     const CJournalPlace places[] = {
         {QFileInfo(target).path(), RestoreStagingPrefix(given.fileName())},
+        {target, QLatin1String(kRestoreStagingPrefix)},
         {target, QLatin1String(kImportStagingPrefix)},
         {target, QLatin1String(kDownloadStagingPrefix)},
     };

@@ -55,11 +55,13 @@ private:
 // The journal of a change that uses `staging` as its staging folder.
 QString ChangeJournalPath(const QString& staging);
 
-// How the staging folders of restores into a data folder named `topName` begin; they lie beside
-// the data folder, so every move is a rename on one file system.
+// How the staging folders of restores into a data folder named `topName` began in earlier
+// versions, beside the data folder; a journal left there is still recovered.
 QString RestoreStagingPrefix(const QString& topName);
-// How the staging folders of package imports and cloud downloads begin; they lie inside the data
-// folder. A name from outside that begins so is never a patient's.
+// How the staging folders of restores, package imports and cloud downloads begin; they lie inside
+// the data folder, so every move is a rename on one file system even when the data folder is a
+// mount point of its own. A name from outside that begins so is never a patient's.
+inline constexpr char kRestoreStagingPrefix[] = ".data-restore-";
 inline constexpr char kImportStagingPrefix[] = ".package-import-";
 inline constexpr char kDownloadStagingPrefix[] = ".cloud-download-";
 bool IsStagingName(const QString& name);

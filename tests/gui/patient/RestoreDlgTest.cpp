@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +21,11 @@
 
 namespace {
 
-const QString kSucceeded = QStringLiteral("Restore successfule! Zevra will exit, please restart Zevra.");
+// The patient added since the backup is kept aside, and the message says where.
+QString SucceededKeptIn(const QString& folder) {
+    return "Restore successfule! What the data folder held beyond the backup was kept in '" + folder +
+           "'. Zevra will exit, please restart Zevra.";
+}
 const QString kFailed = QStringLiteral("Restore failed! Zevra will exit, please restart Zevra.");
 
 // A data folder "LocalUser" and beside it a backup folder with a backup of an earlier state, a
@@ -138,15 +143,17 @@ TEST(RestoreDlg, DoubleClickRestoresAndReports) {
 
         EXPECT_EQ(f.releases, 1);
         EXPECT_EQ(f.atRelease, f.current); // views and database closed before any file changed
-        EXPECT_EQ(Recorder().Messages(), QStringList{c.succeeds ? kSucceeded : kFailed});
+        const QString kept = QFileInfo(f.data).canonicalFilePath() + "/Not in backup 2018-11-12";
+        EXPECT_EQ(Recorder().Messages(), QStringList{c.succeeds ? SucceededKeptIn(kept) : kFailed});
         EXPECT_FALSE(f.dlg->isVisible());
         EXPECT_EQ(f.dlg->result(), QDialog::Accepted);
         EXPECT_TRUE(f.dlg->Restored()); // the program ends either way
         EXPECT_EQ(f.dlg->RestoreSucceeded(), c.succeeds);
         QMap<QString, QByteArray> expected = c.succeeds ? f.backedUp : f.current;
-        if (c.succeeds) { // what the backup does not hold stays
-            expected.insert("王五/", {});
-            expected.insert("王五/notes.txt", "added today");
+        if (c.succeeds) { // what the backup does not hold is kept aside
+            expected.insert("Not in backup 2018-11-12/", {});
+            expected.insert("Not in backup 2018-11-12/王五/", {});
+            expected.insert("Not in backup 2018-11-12/王五/notes.txt", "added today");
         }
         EXPECT_EQ(Snapshot(f.data), expected);
     }
