@@ -127,6 +127,8 @@ public:
 
 private:
     int InsertProcessRow(const CPatientProcess& process);
+    // UPDATE of the progress row with these "column=?" settings and their values; 1 when done.
+    int UpdateProcessColumns(const char* columns, SqlParams values, const CPatientProcess& process);
     int CreateTables(const char* const* statements, const CDbMessage* const* messages, int count);
     bool RunUpgradeStep(int version);
     bool ConvertPaths();

@@ -460,8 +460,8 @@ TEST(BackupRestore, TheFoldersLockIsNeitherBackedUpNorReplaced) {
 namespace {
 
 // Restores into a data folder on a file system of its own (a tmpfs mounted on it in a private
-// mount namespace of a child process) and tells how it went: 0 restored as expected, 77 no mount
-// could be made here.
+// mount namespace of a child process) and tells how it went: 0 restored as expected, 1 refused, 3
+// restored otherwise, 77 no mount could be made here.
 int RestoreOntoAMountPoint(const QString& model, const QString& archive, const QString& data,
                            const QMap<QString, QByteArray>& expected) {
     const pid_t child = ::fork();
@@ -479,7 +479,9 @@ int RestoreOntoAMountPoint(const QString& model, const QString& archive, const Q
             ::_exit(2);
         QString setAside;
         const bool restored = RestoreBackup(archive, data, nullptr, &setAside);
-        ::_exit(restored && !setAside.isEmpty() && Snapshot(data) == expected ? 0 : 1);
+        if (!restored)
+            ::_exit(1);
+        ::_exit(!setAside.isEmpty() && Snapshot(data) == expected ? 0 : 3);
     }
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
