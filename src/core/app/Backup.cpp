@@ -2,6 +2,8 @@
 // dialog. One zip archive per day in the configuration root.
 #include "core/app/PlovitanApp.h"
 
+#include "core/base/AppPaths.h"
+#include "core/base/DataNames.h"
 #include "core/base/ZipHelper.h"
 #include "core/platform/Format.h"
 
@@ -39,6 +41,8 @@ bool CPlovitanApp::BackupUserData(bool force, const QDate& today) {
         return true;
 
     CZipHelper zip; // creates the configuration root when missing
+    // The lock belongs to the running program: restored, it would name a process long gone.
+    zip.SkipPath(GetUserDataFolder() + QLatin1String(kDataFolderLockName));
     if (zip.ZipFolder(GetUserDataFolder(), archive))
         return true;
     // A backup missing part of the data must not pass for a good one; the earlier archive stays.

@@ -10,7 +10,8 @@ bool StartsWithAnyCase(const QString& name, const char* prefix) {
 } // namespace
 
 bool IsStagingName(const QString& name) {
-    return StartsWithAnyCase(name, kImportStagingPrefix) || StartsWithAnyCase(name, kDownloadStagingPrefix);
+    return StartsWithAnyCase(name, kRestoreStagingPrefix) || StartsWithAnyCase(name, kImportStagingPrefix) ||
+           StartsWithAnyCase(name, kDownloadStagingPrefix);
 }
 
 bool IsReservedDataName(const QString& name) {

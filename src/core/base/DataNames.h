@@ -9,8 +9,9 @@ inline constexpr int kMaxDataNameChars = 128;
 
 // The lock a running program holds on its data folder, inside it.
 inline constexpr char kDataFolderLockName[] = ".zevra-data.lock";
-// How the staging folders (and their journals) of package imports and cloud downloads begin; they
-// lie inside the data folder, and every start clears or settles what it finds of them.
+// How the staging folders (and their journals) of restores, package imports and cloud downloads
+// begin; they lie inside the data folder, and every start clears or settles what it finds of them.
+inline constexpr char kRestoreStagingPrefix[] = ".data-restore-";
 inline constexpr char kImportStagingPrefix[] = ".package-import-";
 inline constexpr char kDownloadStagingPrefix[] = ".cloud-download-";
 

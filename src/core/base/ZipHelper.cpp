@@ -131,11 +131,19 @@ QString DecodeEntryName(const QByteArray& raw, uLong flag) {
     return AnsiToCString(raw.toStdString());
 }
 
+// Archives this program writes (made on Unix, names flagged UTF-8) separate with "/" only, so a
+// "\" there is part of a file name, as Linux allows; older packages and archives of other tools
+// may separate with "\".
+bool BackslashSeparates(const unz_file_info64& info) {
+    return (info.version >> 8) != 3 || !(info.flag & kUtf8NameFlag);
+}
+
 // The entry's path below the target folder, "/" separated, or false when it would leave the
 // folder (absolute name, drive letter, ".."). An empty path with `isDir` is the folder itself.
-bool SafeRelativePath(const QString& entryName, QString& relative, bool& isDir) {
+bool SafeRelativePath(const QString& entryName, const unz_file_info64& info, QString& relative, bool& isDir) {
     QString name = entryName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (BackslashSeparates(info))
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0)))
         return false;
     if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
@@ -266,6 +274,10 @@ bool CZipHelper::CreateFolderTree(const QString& folder) {
     return !folder.isEmpty() && QDir().mkpath(folder);
 }
 
+void CZipHelper::SkipPath(const QString& path) {
+    m_excludedPaths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 QString CZipHelper::ToEntryName(const QString& path) const {
     return m_topName + path.mid(m_baseFolder.size());
 }
@@ -288,7 +300,7 @@ bool CZipHelper::ZipFolder(const QString& folder, const QString& archive) {
     const QString temp = CreateTempBeside(target);
     if (temp.isEmpty())
         return Fail(CZipError::ArchiveWrite, target);
-    m_skipPaths = {target, temp};
+    m_skipPaths = m_excludedPaths + QStringList{target, temp};
     m_entriesDone = 0;
 
     bool ok = false;
@@ -433,7 +445,7 @@ bool CZipHelper::CheckArchive(void* unz, const QString& archive) {
             return Fail(CZipError::ArchiveRead, archive);
         QString relative;
         bool isDir = false;
-        if (!SafeRelativePath(name, relative, isDir) || IsLinkEntry(info) || HasControlCharacter(name))
+        if (!SafeRelativePath(name, info, relative, isDir) || IsLinkEntry(info) || HasControlCharacter(name))
             return Fail(CZipError::UnsafeEntry, name);
         if ((info.flag & kEncryptedFlag) ||
             (info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
@@ -467,7 +479,7 @@ bool CZipHelper::ExtractEntries(void* unz, const QString& folder) {
         m_lastResult = ReadEntry(unz, info, name);
         QString relative;
         bool isDir = false;
-        if (m_lastResult != UNZ_OK || !SafeRelativePath(name, relative, isDir))
+        if (m_lastResult != UNZ_OK || !SafeRelativePath(name, info, relative, isDir))
             return Fail(CZipError::ArchiveRead, name);
         const QString target = relative.isEmpty() ? folder : folder + QLatin1Char('/') + relative;
         // A link already in the target (planted, or left by another program) is never followed.

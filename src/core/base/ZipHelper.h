@@ -40,8 +40,9 @@ public:
     bool ZipFolder(const QString& folder, const QString& archive);
 
     // Extracts every entry of `archive` below `folder` (created when missing), creating
-    // sub-folders and replacing existing files. Entry names may use "/" or "\". The whole archive
-    // is checked before anything is written: an entry with an absolute name, a drive letter, "..",
+    // sub-folders and replacing existing files. Entry names may use "/" or "\" as separator, except
+    // in archives written by ZipFolder, where "\" belongs to the name. The whole archive is checked
+    // before anything is written: an entry with an absolute name, a drive letter, "..",
     // a control character or the path of an earlier entry, a link, an encrypted entry, a name longer
     // than a file name may be or both a file and a folder, an absurd entry count, total size or
     // compression ratio refuses it, and so does a layout that does not hold together (a truncated
@@ -55,6 +56,8 @@ public:
     // unknown); false cancels the operation (CZipError::Cancelled), as any other failure would.
     using Progress = std::function<bool(uint64_t done, uint64_t total)>;
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
+    // Leaves this file or folder out of the archives ZipFolder writes.
+    void SkipPath(const QString& path);
     // Archives with more entries than this are refused as too large.
     void SetEntryLimit(uint64_t entries) { m_maxEntries = entries; }
 
@@ -83,9 +86,10 @@ private:
     bool ReportProgress(uint64_t done, uint64_t total);
 
     int m_lastResult = 0;
-    QString m_baseFolder;    // folder being zipped, absolute, without a trailing "/"
-    QString m_topName;       // last component of m_baseFolder: first component of every entry name
-    QStringList m_skipPaths; // the archive and its temporary file, never added to themselves
+    QString m_baseFolder;        // folder being zipped, absolute, without a trailing "/"
+    QString m_topName;           // last component of m_baseFolder: first component of every entry name
+    QStringList m_excludedPaths; // left out at the caller's wish
+    QStringList m_skipPaths;     // those, the archive and its temporary file, never added to themselves
     CZipError m_error = CZipError::None;
     QString m_failedName;
     Progress m_progress;

@@ -75,7 +75,8 @@ public:
     int InsertProcess(int64_t patientId, CPatientProcess* process);
     // Appends the patient's progresses and sorts the whole vector by ProcessIndex.
     int GetProcesses(int64_t patientId, std::vector<CPatientProcess>* found);
-    int UpdateProcess(const CPatientProcess* process); // name and file names; 1 when done
+    int UpdateProcess(const CPatientProcess* process);       // name and file names; 1 when done
+    int UpdateProcessRecord(const CPatientProcess* process); // every column but the ids; 1 when done
     int DeleteProcess(const CPatientProcess* process);
     int DeleteProcessByName(const CPatientProcess* process);
 
@@ -114,7 +115,8 @@ public:
     // Saves every row in one transaction: all of them or, after a failure, none.
     int SaveMeasureSamples(const std::vector<sample_result_format>& rows);
     // The sample's stored rows become exactly these rows (each of that sample), in one
-    // transaction: after a failure the file holds the rows it held before.
+    // transaction: after a failure the file holds the rows it held before. Stored rows equal to
+    // given ones are kept as they are; the others go and the given rows not stored are added.
     int ReplaceMeasureSample(const QString& name, const std::vector<sample_result_format>& rows);
     int InsertMeasureSample(const sample_result_format* row);
     int UpdateMeasureSample(const sample_result_format* row);
@@ -132,6 +134,8 @@ public:
 
 private:
     int InsertProcessRow(const CPatientProcess& process);
+    // UPDATE of the progress row with these "column=?" settings and their values; 1 when done.
+    int UpdateProcessColumns(const char* columns, SqlParams values, const CPatientProcess& process);
     int CreateTables(const char* const* statements, const CDbMessage* const* messages, int count);
     bool RunUpgradeStep(int version);
     bool HasColumn(const char* table, const char* column, bool& present);

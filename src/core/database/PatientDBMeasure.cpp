@@ -289,15 +289,51 @@ int CPatientDB::SaveMeasureSamples(const std::vector<sample_result_format>& rows
 }
 
 int CPatientDB::ReplaceMeasureSample(const QString& name, const std::vector<sample_result_format>& rows) {
+    // A stored row equal to a wanted one stays as it is: an unchanged sample is not written at all.
+    if (!GetTable("SELECT * FROM MeasureSample WHERE SampleName=? ORDER BY PID", {TextParam(name)})) {
+        ReportFailure(DbMsg::kSearchSample);
+        return -1;
+    }
+    const int count = GetRowCount();
+    std::vector<bool> kept(static_cast<size_t>(count), false);
+    std::vector<const sample_result_format*> missing;
+    for (const sample_result_format& row : rows) {
+        int r = 0;
+        for (; r < count; ++r) {
+            if (!kept[static_cast<size_t>(r)] && row.cells.size() == 4 &&
+                CellInt(GetValue(r, kMeasureIdx)) == row.MeasureIdx &&
+                CellText(GetValue(r, kMeasureName)) == row.cells[0] &&
+                CellText(GetValue(r, kValue)) == row.cells[1] &&
+                CellText(GetValue(r, kNormal)) == row.cells[2] &&
+                CellText(GetValue(r, kStandard)) == row.cells[3])
+                break;
+        }
+        if (r < count)
+            kept[static_cast<size_t>(r)] = true;
+        else
+            missing.push_back(&row);
+    }
+    std::vector<int64_t> stale;
+    for (int r = 0; r < count; ++r)
+        if (!kept[static_cast<size_t>(r)])
+            stale.push_back(CellInt64(GetValue(r, 0)));
+    FreeTable();
+    if (stale.empty() && missing.empty())
+        return 0;
+
     CSqlTransaction transaction(*this);
     if (!transaction.Begin()) {
         ReportFailure(DbMsg::kDeleteSample);
         return -1;
     }
-    if (DeleteMeasureSample(name) != 0)
-        return -1; // reported; the rollback leaves the file as it was
-    for (const sample_result_format& row : rows)
-        if (InsertMeasureSample(&row) != 0)
+    for (const int64_t pid : stale) {
+        if (!Exec("DELETE FROM MeasureSample WHERE PID=?", {NumberParam(pid)})) {
+            ReportFailure(DbMsg::kDeleteSample);
+            return -1; // the rollback leaves the file as it was
+        }
+    }
+    for (const sample_result_format* row : missing)
+        if (InsertMeasureSample(row) != 0)
             return -1;
     if (!transaction.Commit()) {
         ReportFailure(DbMsg::kInsertSample);

@@ -306,13 +306,28 @@ int CPatientDB::GetProcesses(int64_t patientId, std::vector<CPatientProcess>* fo
 int CPatientDB::UpdateProcess(const CPatientProcess* process) {
     if (!process)
         return -1;
-    const std::string sql = "UPDATE PatientProcess set ProcessName=?, ImagePath=?, PtPath=? "
-                            "WHERE PatientID=? AND ProcessIndex=?";
-    SqlParams params = {TextParam(process->ProcessName), TextParam(process->ImagePath),
-                        TextParam(process->PtPath)};
-    for (SqlParam& key : ProcessKey(*process))
-        params.push_back(std::move(key));
-    if (!Exec(sql, params)) {
+    return UpdateProcessColumns(
+        "ProcessName=?, ImagePath=?, PtPath=?",
+        {TextParam(process->ProcessName), TextParam(process->ImagePath), TextParam(process->PtPath)},
+        *process);
+}
+
+int CPatientDB::UpdateProcessRecord(const CPatientProcess* process) {
+    if (!process)
+        return -1;
+    return UpdateProcessColumns("ProcessType=?, ProcessName=?, ImagePath=?, PtPath=?, DoctorName=?",
+                                {NumberParam(process->ProcessType), TextParam(process->ProcessName),
+                                 TextParam(process->ImagePath), TextParam(process->PtPath),
+                                 TextParam(process->DoctorName)},
+                                *process);
+}
+
+int CPatientDB::UpdateProcessColumns(const char* columns, SqlParams values, const CPatientProcess& process) {
+    const std::string sql =
+        std::string("UPDATE PatientProcess set ") + columns + " WHERE PatientID=? AND ProcessIndex=?";
+    for (SqlParam& key : ProcessKey(process))
+        values.push_back(std::move(key));
+    if (!Exec(sql, values)) {
         ReportFailure(DbMsg::kUpdateProcess);
         return -1;
     }

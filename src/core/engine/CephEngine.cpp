@@ -102,9 +102,9 @@ void CCephEngine::BuildMeasureTable() {
 }
 
 void CCephEngine::StoreDefaultSample() {
-    // Rewrites the stored "Default" whole from the built-in norms, so that the sample every lookup
-    // falls back to always exists in the open file and holds nothing else: no edited, lost or
-    // stray row outlives an initialisation.
+    // Brings the stored "Default" to the built-in norms, so that the sample every lookup falls back
+    // to always exists in the open file and holds nothing else: no edited, lost or stray row
+    // outlives an initialisation, and rows already as built in are left untouched.
     std::vector<sample_result_format> rows;
     for (const builtin_measure_row& builtin : BuiltinMeasureTable()) {
         sample_result_format row;

@@ -1,5 +1,5 @@
-// Backup restore: unpack into a staging folder on the data folder's file system, check the result
-// whole, then move it in with an undo journal, so a restore lands completely or not at all.
+// Backup restore: unpack into a staging folder inside the data folder, check the result whole, then
+// move it in with an undo journal, so a restore lands completely or not at all.
 #include "core/patient/BackupRestore.h"
 
 #include "core/base/AppPaths.h"
@@ -22,6 +22,8 @@ constexpr char kArchiveSuffix[] = ".zip";
 // journals set aside.
 constexpr char kUnpackedFolder[] = "archive";
 constexpr char kSetAsideFolder[] = "set-aside";
+// What the data folder held beyond the backup, on its way to a folder of its own.
+constexpr char kKeptFolder[] = "kept";
 
 // A journal left beside a database would be played back into the restored file on its next
 // open and corrupt it, so it leaves together with the database it belongs to.
@@ -76,18 +78,60 @@ bool SetAsideJournals(CJournaledChange& change, const QString& unpacked, const Q
     return true;
 }
 
-// What only the running program keeps in the data folder (its lock, the staging folders of its
-// changes and their journals) is never taken from an archive: a journal placed so would be played
-// back by the next start, with whatever paths it names. False when it could not be left out.
+// Entries of the data folder that belong to the running program, never to a backup: its lock and
+// the staging folders and journals of changes (this restore's own among them).
+bool BelongsToTheProgram(const QString& name) {
+    return name == QLatin1String(kDataFolderLockName) || IsStagingName(name);
+}
+
+// These are never taken from an archive either: a journal placed so would be played back by the
+// next start, with whatever paths it names, and a lock would stand for a program that is not
+// running. False when one could not be left out.
 bool LeaveOutOwnEntries(const QString& unpacked) {
     for (const QFileInfo& entry : Entries(unpacked)) {
-        if (!IsStagingName(entry.fileName()) && entry.fileName() != QLatin1String(kDataFolderLockName))
+        if (!BelongsToTheProgram(entry.fileName()))
             continue;
         if (entry.isDir() && !entry.isSymLink() ? !DeleteFolder(entry.filePath(), unpacked)
                                                 : !QFile::remove(entry.filePath()))
             return false;
     }
     return true;
+}
+
+// Moves what the data folder holds and the backup does not (or holds as a file where the backup
+// has a folder, or the reverse) below `kept`, under the same path, so that the restored folder
+// holds what the backup holds and nothing else is lost. `relative`: the folder being compared,
+// empty for the data folder itself.
+bool KeepAsideWhatTheBackupLacks(CJournaledChange& change, const QString& source, const QString& target,
+                                 const QString& kept, const QString& relative, bool& keptAny) {
+    const QString sub = relative.isEmpty() ? QString() : QLatin1Char('/') + relative;
+    for (const QFileInfo& entry : Entries(target + sub)) {
+        const QString name = entry.fileName();
+        if (relative.isEmpty() && BelongsToTheProgram(name))
+            continue;
+        const QString path = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
+        const QFileInfo backedUp(source + QLatin1Char('/') + path);
+        const bool folder = entry.isDir() && !entry.isSymLink();
+        if (PathExists(backedUp.filePath()) && folder == (backedUp.isDir() && !backedUp.isSymLink())) {
+            if (folder && !KeepAsideWhatTheBackupLacks(change, source, target, kept, path, keptAny))
+                return false;
+            continue;
+        }
+        const QString aside = kept + QLatin1Char('/') + path;
+        if (!QDir().mkpath(QFileInfo(aside).path()) || !change.Move(entry.filePath(), aside))
+            return false;
+        keptAny = true;
+    }
+    return true;
+}
+
+// A name in the data folder, not taken, for what a restore of the backup `backupName` kept aside.
+QString FreeKeptName(const QString& target, const QString& backupName) {
+    const QString base = target + QStringLiteral("/Not in backup ") + backupName;
+    QString name = base;
+    for (int n = 2; PathExists(name); ++n)
+        name = base + QStringLiteral(" (%1)").arg(n);
+    return name;
 }
 
 } // namespace
@@ -111,8 +155,8 @@ QString RestoreErrorText(CRestoreError error) {
         {CRestoreError::NotABackup,
          {"该文件不是此数据文件夹的备份。", "The file is not a backup of this data folder."}},
         {CRestoreError::StagingWrite,
-         {"无法在数据文件夹旁解压备份（磁盘已满或没有写权限）。",
-          "The backup could not be unpacked beside the data folder (disk full or no write permission)."}},
+         {"无法在数据文件夹中解压备份（磁盘已满或没有写权限）。",
+          "The backup could not be unpacked in the data folder (disk full or no write permission)."}},
         {CRestoreError::DataWrite,
          {"数据文件夹中的文件无法替换，数据保持原样。",
           "A file of the data folder could not be replaced; the data were left as they were."}},
@@ -145,9 +189,12 @@ QString BackupArchivePath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name + QLatin1String(kArchiveSuffix);
 }
 
-bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CRestoreError* error) {
+bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CRestoreError* error,
+                   QString* setAside) {
     if (error)
         *error = CRestoreError::None;
+    if (setAside)
+        setAside->clear();
     if (dataFolder.isEmpty())
         return Fail(error, CRestoreError::NoDataFolder);
     // Backups name their top folder after the data folder as configured; the content goes into
@@ -160,8 +207,11 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
     if (!QFileInfo(archivePath).isFile())
         return Fail(error, CRestoreError::ArchiveMissing);
 
-    // Beside the data folder, so every move below is a rename on one file system.
-    CJournaledChange change(QFileInfo(target).path() + QLatin1Char('/') + RestoreStagingPrefix(topName));
+    // Inside the data folder, so every move below is a rename on one file system, even when the
+    // data folder is a mount point of its own.
+    if (!QDir().mkpath(target))
+        return Fail(error, CRestoreError::StagingWrite);
+    CJournaledChange change(target + QLatin1Char('/') + QLatin1String(kRestoreStagingPrefix));
     if (!change.IsValid())
         return Fail(error, CRestoreError::StagingWrite);
     const QString unpacked = change.StagingPath(QLatin1String(kUnpackedFolder));
@@ -181,8 +231,21 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
     // uncommitted.
     if (!change.Begin(QStringLiteral("restore"), target))
         return Fail(error, CRestoreError::StagingWrite);
+    const QString kept = change.StagingPath(QLatin1String(kKeptFolder));
+    bool keptAny = false;
     if (!SetAsideJournals(change, source, target, change.StagingPath(QLatin1String(kSetAsideFolder))) ||
-        !change.Move(source, target) || !change.Commit())
+        !KeepAsideWhatTheBackupLacks(change, source, target, kept, QString(), keptAny) ||
+        !change.Move(source, target))
         return Fail(error, CRestoreError::DataWrite);
+    QString keptFolder;
+    if (keptAny) {
+        keptFolder = FreeKeptName(target, QFileInfo(archivePath).completeBaseName());
+        if (!change.Move(kept, keptFolder))
+            return Fail(error, CRestoreError::DataWrite);
+    }
+    if (!change.Commit())
+        return Fail(error, CRestoreError::DataWrite);
+    if (setAside)
+        *setAside = keptFolder;
     return true;
 }

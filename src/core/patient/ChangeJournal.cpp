@@ -278,10 +278,11 @@ bool RecoverInterruptedChanges(const QString& dataFolder, change_recovery_failur
     const QFileInfo given(QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath()));
     if (given.fileName().isEmpty())
         return true;
-    // The restore works beside the real folder of a linked data folder.
+    // Restores of earlier versions worked beside the real folder of a linked data folder.
     const QString target = given.exists() ? given.canonicalFilePath() : given.filePath();
     const CJournalPlace places[] = {
         {QFileInfo(target).path(), RestoreStagingPrefix(given.fileName())},
+        {target, QLatin1String(kRestoreStagingPrefix)},
         {target, QLatin1String(kImportStagingPrefix)},
         {target, QLatin1String(kDownloadStagingPrefix)},
     };

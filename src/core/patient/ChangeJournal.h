@@ -57,11 +57,12 @@ private:
 // The journal of a change that uses `staging` as its staging folder.
 QString ChangeJournalPath(const QString& staging);
 
-// How the staging folders of restores into a data folder named `topName` begin; they lie beside
-// the data folder, so every move is a rename on one file system.
+// How the staging folders of restores into a data folder named `topName` began in earlier
+// versions, beside the data folder; a journal left there is still recovered.
 QString RestoreStagingPrefix(const QString& topName);
-// The staging folders of package imports and cloud downloads lie inside the data folder; their
-// prefixes are the data folder's reserved names (core/base/DataNames.h).
+// The staging folders of restores, package imports and cloud downloads lie inside the data folder,
+// so every move is a rename on one file system even when the data folder is a mount point of its
+// own; their prefixes are the data folder's reserved names (core/base/DataNames.h).
 
 // Why a change cut short could not be settled.
 enum class CRecoveryProblem {

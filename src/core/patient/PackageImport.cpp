@@ -6,9 +6,9 @@
 #include "core/base/ZipHelper.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/PatientDB.h"
+#include "core/patient/JournaledChange.h"
 #include "core/patient/PackageConfig.h"
 #include "core/patient/PackageMessages.h"
-#include "core/patient/JournaledChange.h"
 #include "core/patient/PatientPackage.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Messages.h"
@@ -90,6 +90,22 @@ bool CheckParsed(CPackageConfigError error) {
     else if (error == CPackageConfigError::BadContent)
         ShowPackageMessage(PackageMsg::kConfigError);
     return error == CPackageConfigError::None;
+}
+
+// A package whose configuration names a picture or point file it does not carry is damaged: its
+// rows would name missing files.
+bool CarriesListedFiles(const QString& packageFolder, const std::vector<CPatientProcess>& processes) {
+    for (const CPatientProcess& process : processes) {
+        for (const QString& name : {process.ImagePath, process.PtPath}) {
+            const QFileInfo file(packageFolder + QLatin1Char('/') + process.ProcessName + QLatin1Char('/') +
+                                 name);
+            if (!name.isEmpty() && (!file.isFile() || file.isSymLink())) {
+                ShowPackageMessage(PackageMsg::kImportFileError);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool MoveOrReport(CJournaledChange& change, const QString& source, const QString& target) {
@@ -209,17 +225,23 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         return false;
     CPatientProcess process;
     QString exportedFrom; // the progress always goes to the open patient
-    if (!CheckParsed(ParseProgressPackageConfig(configBytes, process, exportedFrom)))
+    if (!CheckParsed(ParseProgressPackageConfig(configBytes, process, exportedFrom)) ||
+        !CarriesListedFiles(packageFolder, {process}))
         return false;
     const QString source = packageFolder + QLatin1Char('/') + process.ProcessName;
 
-    for (const CPatientProcess& existing : openPatient.Processes) {
-        if (existing.ProcessName != process.ProcessName)
+    // Cover puts the package's progress in place of the stored one of that name: its row keeps
+    // its ProcessIndex and its folder takes the package's files.
+    auto covered = openPatient.Processes.end();
+    for (auto existing = openPatient.Processes.begin(); existing != openPatient.Processes.end(); ++existing) {
+        if (existing->ProcessName != process.ProcessName)
             continue;
         const import_confirm_answer answer =
             Ask(confirm, kImportKindProgress, openPatient, process.ProcessName);
-        if (answer.choice == kImportCover)
-            continue;
+        if (answer.choice == kImportCover) {
+            covered = existing;
+            break;
+        }
         if (answer.choice != kImportAutoRename && answer.choice != kImportRename)
             return false;
         if (!IsSafeProgressName(answer.newName)) {
@@ -243,9 +265,16 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         return false;
     CMadeFolder madeFolder;
     CJournaledChange change(ImportStagingPrefix());
+    const bool cover = covered != openPatient.Processes.end();
+    if (cover) {
+        process.PatientID = covered->PatientID;
+        process.ProcessIndex = covered->ProcessIndex;
+    }
     if (!BeginImport(change, db, DbMsg::kInsertProcess, patientDir,
                      QFileInfo(patientDir).isDir() ? QString() : patientDir) ||
-        !madeFolder.Make(patientDir) || db.InsertProcess(openPatient.PatientID, &process) != 0 ||
+        !madeFolder.Make(patientDir) ||
+        (cover ? db.UpdateProcessRecord(&process) != 1
+               : db.InsertProcess(openPatient.PatientID, &process) != 0) ||
         !MoveOrReport(change, source, patientDir + QLatin1Char('/') + process.ProcessName))
         return false;
     if (!change.Commit()) {
@@ -254,7 +283,10 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
     }
     madeFolder.Keep();
     process.PatientName = openPatient.PatientName;
-    openPatient.Processes.push_back(process);
+    if (cover)
+        *covered = process;
+    else
+        openPatient.Processes.push_back(process);
     return true;
 }
 
@@ -266,7 +298,8 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
     if (!OpenPackage(packagePath, packageFolder, configBytes))
         return false;
     CPatient record;
-    if (!CheckParsed(ParsePatientPackageConfig(configBytes, record)))
+    if (!CheckParsed(ParsePatientPackageConfig(configBytes, record)) ||
+        !CarriesListedFiles(packageFolder, record.Processes))
         return false;
     record.PatientAge = CPatient::GetAgeFromBirthday(record.PatientBirthday);
     record.PatientDir.clear();
@@ -287,7 +320,10 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
     }
 
     // With a suffix the package's progresses join the stored patient of that name, each renamed.
+    // Cover puts the package in place of the stored patient: its row and the rows of its
+    // progresses that the package has keep their ids, its folder takes the package's files.
     QString suffix;
+    bool cover = false;
     if (!stored.empty()) {
         const import_confirm_answer answer = Ask(confirm, kImportKindPatient, record, record.PatientName);
         if (answer.choice == kImportAutoRename) {
@@ -298,7 +334,9 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
                 return false;
             }
             record.PatientName = answer.newName;
-        } else if (answer.choice != kImportCover) {
+        } else if (answer.choice == kImportCover) {
+            cover = true;
+        } else {
             return false;
         }
     }
@@ -314,12 +352,31 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         }
         targetNames.insert(packaged, process.ProcessName);
     }
-    const size_t storedCount = suffix.isEmpty() ? 0 : storedProcesses.size();
-    if (!suffix.isEmpty()) {
+    // The record then holds the stored progresses first; of these, Cover rewrites the ones whose
+    // names the package has (the first of each name), and the package's others are added.
+    const bool joinsStored = !suffix.isEmpty() || cover;
+    std::vector<bool> rewritten(joinsStored ? storedProcesses.size() : 0, false);
+    if (joinsStored) {
         record.PatientID = stored.front().PatientID;
         for (CPatientProcess& process : storedProcesses)
             process.PatientName = record.PatientName;
-        record.Processes.insert(record.Processes.begin(), storedProcesses.begin(), storedProcesses.end());
+        std::vector<CPatientProcess> added;
+        for (CPatientProcess& process : record.Processes) {
+            size_t i = 0;
+            while (cover && i < storedProcesses.size() &&
+                   (rewritten[i] || storedProcesses[i].ProcessName != process.ProcessName))
+                ++i;
+            if (cover && i < storedProcesses.size()) {
+                process.PatientID = record.PatientID;
+                process.ProcessIndex = storedProcesses[i].ProcessIndex;
+                storedProcesses[i] = process;
+                rewritten[i] = true;
+            } else {
+                added.push_back(process);
+            }
+        }
+        record.Processes = storedProcesses;
+        record.Processes.insert(record.Processes.end(), added.begin(), added.end());
     }
 
     const QString target = GetUserDataFolder() + record.PatientName;
@@ -328,13 +385,19 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         return false;
     CMadeFolder madeFolder;
     CJournaledChange change(ImportStagingPrefix());
-    if (!BeginImport(change, db, DbMsg::kInsertPatient, target, QFileInfo(target).isDir() ? QString() : target) ||
+    if (!BeginImport(change, db, DbMsg::kInsertPatient, target,
+                     QFileInfo(target).isDir() ? QString() : target) ||
         !madeFolder.Make(target))
         return false;
-    if (suffix.isEmpty() && db.InsertPatient(&record) != 0)
+    if (!joinsStored && db.InsertPatient(&record) != 0)
         return false;
-    for (size_t i = storedCount; !suffix.isEmpty() && i < record.Processes.size(); ++i) {
-        if (db.InsertProcess(record.PatientID, &record.Processes[i]) != 0)
+    if (cover && db.UpdatePatient(&record) != 1)
+        return false;
+    for (size_t i = 0; joinsStored && i < record.Processes.size(); ++i) {
+        const bool written = i < rewritten.size()
+                                 ? !rewritten[i] || db.UpdateProcessRecord(&record.Processes[i]) == 1
+                                 : db.InsertProcess(record.PatientID, &record.Processes[i]) == 0;
+        if (!written)
             return false;
     }
     for (const QFileInfo& entry : Entries(packageFolder)) {

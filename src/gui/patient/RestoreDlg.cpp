@@ -23,6 +23,10 @@ constexpr int kBackupTimeWidth = 300;
 
 constexpr CLangText kRestoreSucceeded{"恢复成功！Zevra将退出，请重新启动Zevra。",
                                       "Restore successfule! Zevra will exit, please restart Zevra."};
+constexpr CLangText kRestoreSucceededSetAside{
+    "恢复成功！备份中没有的数据已保存在'%s'。Zevra将退出，请重新启动Zevra。",
+    "Restore successfule! What the data folder held beyond the backup was kept in '%s'. Zevra will exit, "
+    "please restart Zevra."};
 constexpr CLangText kRestoreFailed{"恢复失败！%s\nZevra将退出，请重新启动Zevra。",
                                    "Restore failed! %s\nZevra will exit, please restart Zevra."};
 
@@ -116,9 +120,13 @@ void CRestoreDlg::OnNMDblclkRestoreList(QTreeWidgetItem* item) {
     if (m_releaseData && !m_releaseData())
         return;
     CRestoreError error = CRestoreError::None;
-    m_bSucceeded = RestoreBackup(BackupArchivePath(m_strBackupFolder, name), m_strDataFolder, &error);
+    QString setAside;
+    m_bSucceeded =
+        RestoreBackup(BackupArchivePath(m_strBackupFolder, name), m_strDataFolder, &error, &setAside);
     m_bRestored = true;
-    if (m_bSucceeded)
+    if (m_bSucceeded && !setAside.isEmpty())
+        theApp.LangNoticeStr(kRestoreSucceededSetAside, setAside);
+    else if (m_bSucceeded)
         theApp.LangNotice(kRestoreSucceeded);
     else
         theApp.LangMessageBoxStr(kRestoreFailed, RestoreErrorText(error));

@@ -124,6 +124,36 @@ TEST(ZipHelper, ExtractsArchivesOfOtherTools) {
                                          {"temp/王五/治疗前1/a.jpg", JpegLikeBytes(100, 3)}}));
 }
 
+TEST(ZipHelper, ABackslashIsPartOfANameInTheProgramsOwnArchives) {
+    const QString work = MakeTestFolder("backslash");
+    WriteFileBytes(work + "/数据/back\\slash.txt", "one");
+    WriteFileBytes(work + "/数据/a\\b/c\\d.txt", "two");
+    CZipHelper zip;
+    ASSERT_TRUE(zip.ZipFolder(work + "/数据", work + "/ours.zip"));
+    ASSERT_TRUE(zip.UnzipToFolder(work + "/ours.zip", work + "/back"));
+    EXPECT_EQ(Snapshot(work + "/back/数据"), Snapshot(work + "/数据"));
+
+    // Archives of other origins keep "\\" as a separator: without the UTF-8 flag, or made on
+    // MS-DOS even with it.
+    struct Case {
+        const char* what;
+        unsigned long flags;
+        unsigned long madeBy;
+        QMap<QString, QByteArray> landed;
+    } cases[] = {
+        {"Unix, UTF-8 flag", 1u << 11, (3u << 8) | 20u, {{"x/", {}}, {"x/a\\b.txt", "d"}}},
+        {"Unix, no flag", 0, (3u << 8) | 20u, {{"x/", {}}, {"x/a/", {}}, {"x/a/b.txt", "d"}}},
+        {"MS-DOS, UTF-8 flag", 1u << 11, 20u, {{"x/", {}}, {"x/a/", {}}, {"x/a/b.txt", "d"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = MakeTestFolder(QStringLiteral("backslash-case"));
+        WriteTestArchive(folder + "/in.zip", {{"x/a\\b.txt", "d", false, true, c.flags, c.madeBy}});
+        ASSERT_TRUE(zip.UnzipToFolder(folder + "/in.zip", folder + "/out"));
+        EXPECT_EQ(Snapshot(folder + "/out"), c.landed);
+    }
+}
+
 TEST(ZipHelper, RefusesEntriesThatLeaveTheTargetFolder) {
     struct Case {
         const char* label;

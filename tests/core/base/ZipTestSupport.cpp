@@ -74,7 +74,7 @@ void WriteTestArchive(const QString& path, const QList<CTestEntry>& entries) {
         const int method = e.deflate && !e.link ? Z_DEFLATED : 0;
         ASSERT_EQ(zipOpenNewFileInZip4_64(zip, e.name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
                                           method, method ? 9 : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                          Z_DEFAULT_STRATEGY, nullptr, 0, (3u << 8) | 20u, 0, 0),
+                                          Z_DEFAULT_STRATEGY, nullptr, 0, e.madeBy, e.flags, 0),
                   ZIP_OK);
         const int chunk = 1 << 20;
         for (qsizetype at = 0; at < e.data.size(); at += chunk)

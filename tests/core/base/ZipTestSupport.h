@@ -30,6 +30,8 @@ struct CTestEntry {
     QByteArray data;
     bool link = false; // a Unix symbolic link whose target is `data`
     bool deflate = true;
+    unsigned long flags = 0;                // general purpose bits (1 << 11: UTF-8 name)
+    unsigned long madeBy = (3u << 8) | 20u; // host in the high byte: 0 MS-DOS, 3 Unix
 };
 void WriteTestArchive(const QString& path, const QList<CTestEntry>& entries);
 

@@ -456,7 +456,13 @@ QString CatalogueRows(const std::vector<ceph_measure_def>& measures) {
     return lines.join('\n');
 }
 
-TEST(MeasureCatalogue, DefaultSampleIsRewrittenWholeAtEveryInitialisation) {
+// The stored "Default" rows with their row ids: a row written anew gets a new id.
+QString StoredDefaultIds(const QString& dbPath) {
+    return SqliteCli(dbPath, "SELECT PID, MeasureIdx FROM MeasureSample WHERE SampleName = 'Default' AND "
+                             "MeasureIdx NOT IN (0, 2, 4, 5, 65536) ORDER BY PID;");
+}
+
+TEST(MeasureCatalogue, DefaultSampleIsBroughtBackToTheBuiltInNormsAtEveryInitialisation) {
     const QString folder = UseFreshDataFolder("default-sample");
     const QString dbPath = folder + "/measurement/measurements.db";
     Recorder().Clear();
@@ -470,8 +476,14 @@ TEST(MeasureCatalogue, DefaultSampleIsRewrittenWholeAtEveryInitialisation) {
                              "146|||0.0|0.0", "65535|Measurement|Value|Norm|Std Dev", "65536||||"})
         EXPECT_TRUE(catalogue.split('\n').contains(line)) << line;
     EXPECT_EQ(StoredDefault(dbPath), catalogue);
+    // Rows already as built in are not written again.
+    const QString ids = StoredDefaultIds(dbPath);
+    engine.ClearDefinitions();
+    engine.InitDefinitions();
+    EXPECT_EQ(SqliteCli(dbPath, "SELECT COUNT(*), MAX(PID) FROM MeasureSample;"), "133|133");
 
-    // Edited, lost, doubled and stray rows of "Default"; another sample's row stays as it is.
+    // Edited, lost, doubled and stray rows of "Default"; another sample's row stays as it is, and
+    // so do the "Default" rows that were right.
     SqliteCli(dbPath,
               "UPDATE MeasureSample SET Normal = '99.9', MeasureName = 'SNA' WHERE MeasureIdx = 0;"
               "DELETE FROM MeasureSample WHERE MeasureIdx IN (2, 65536);"
@@ -482,6 +494,7 @@ TEST(MeasureCatalogue, DefaultSampleIsRewrittenWholeAtEveryInitialisation) {
     engine.ClearDefinitions();
     engine.InitDefinitions();
     EXPECT_EQ(StoredDefault(dbPath), catalogue);
+    EXPECT_EQ(StoredDefaultIds(dbPath), ids);
     EXPECT_EQ(SqliteCli(dbPath, "SELECT MeasureIdx, Normal FROM MeasureSample WHERE SampleName = 'Mine';"),
               "5|80.0");
     EXPECT_TRUE(Recorder().Messages().isEmpty());
@@ -489,7 +502,7 @@ TEST(MeasureCatalogue, DefaultSampleIsRewrittenWholeAtEveryInitialisation) {
     // A write that fails part-way leaves the stored rows as they were.
     SqliteCli(dbPath,
               "UPDATE MeasureSample SET Normal = '99.9' WHERE SampleName = 'Default' AND MeasureIdx = 0;"
-              "CREATE TRIGGER refuse BEFORE INSERT ON MeasureSample WHEN NEW.MeasureIdx = 146 "
+              "CREATE TRIGGER refuse BEFORE INSERT ON MeasureSample WHEN NEW.MeasureIdx = 0 "
               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const QString before = StoredDefault(dbPath);
     engine.ClearDefinitions();

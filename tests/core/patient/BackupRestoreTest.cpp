@@ -11,12 +11,22 @@
 #include "core/patient/ChangeJournal.h"
 #include "core/platform/Folders.h"
 
+#include "core/base/AppPaths.h"
+#include "core/platform/FileHelpers.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,8 +105,10 @@ TEST(BackupRestore, PutsBackABackupOfTheProgram) {
         ASSERT_EQ(db.DeletePatient(&found.front()), 0);
     }
     QDir(data + QStringLiteral("李 四")).removeRecursively();
+    WriteFileBytes(data + QStringLiteral("李 四"), "a file where the backup has a folder");
     QDir(data + QStringLiteral("张三/Final")).removeRecursively();
     WriteFileBytes(data + QStringLiteral("张三/Initial/ceph_0.jpg"), JpegLikeBytes(500, 99));
+    WriteFileBytes(data + QStringLiteral("张三/Initial/since.txt"), "written since");
     StorePatient(QStringLiteral("王五"), {QStringLiteral("Initial")}, 20);
     SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral("DELETE FROM MeasureSample;"));
     ASSERT_NE(PatientRows(theApp.GetPatientDbPath()), patients);
@@ -106,15 +118,22 @@ TEST(BackupRestore, PutsBackABackupOfTheProgram) {
     const QStringList listed = ListBackups(BackupFolder());
     ASSERT_EQ(listed, QStringList{QStringLiteral("2018-11-13")});
     CRestoreError error = CRestoreError::DataWrite;
-    ASSERT_TRUE(RestoreBackup(BackupArchivePath(BackupFolder(), listed.front()), data, &error));
+    QString setAside;
+    ASSERT_TRUE(RestoreBackup(BackupArchivePath(BackupFolder(), listed.front()), data, &error, &setAside));
     EXPECT_EQ(error, CRestoreError::None);
 
-    // Every file and folder of the backup is back as it was; the patient added since stays, and
-    // the journal went with the database it belonged to.
+    // Every file and folder of the backup is back as it was, and nothing else: what was made since
+    // (the patient, a file in a progress, the file in place of a patient folder) is kept aside
+    // under its path, and the journal went with the database it belonged to.
+    const QString kept = QStringLiteral("Not in backup 2018-11-13/");
+    EXPECT_EQ(setAside, QFileInfo(data).canonicalFilePath() + QLatin1Char('/') + kept.chopped(1));
     QMap<QString, QByteArray> expected = backedUp;
-    expected.insert(QStringLiteral("王五/"), QByteArray());
+    for (const char* folder : {"", "王五/", "张三/", "张三/Initial/"})
+        expected.insert(kept + QString::fromUtf8(folder), QByteArray());
     for (auto it = added.begin(); it != added.end(); ++it)
-        expected.insert(QStringLiteral("王五/") + it.key(), it.value());
+        expected.insert(kept + QStringLiteral("王五/") + it.key(), it.value());
+    expected.insert(kept + QStringLiteral("张三/Initial/since.txt"), "written since");
+    expected.insert(kept + QStringLiteral("李 四"), "a file where the backup has a folder");
     EXPECT_EQ(Snapshot(data), expected);
     EXPECT_EQ(PatientRows(theApp.GetPatientDbPath()), patients);
     EXPECT_EQ(ProcessRows(theApp.GetPatientDbPath()), progresses);
@@ -314,39 +333,26 @@ TEST(BackupRestore, FailureWhileReplacingLeavesTheDataFolderAsItWas) {
         std::function<std::function<void()>(const QString& data)> prepare;
         bool bindPermissions;
     };
-    const auto noUndo = [] {};
+    const auto readOnly = [](const QString& folder) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return std::function<void()>([folder] {
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+    };
     const Case cases[] = {
-        // A folder where the archive brings a file: refused after the journal was set aside.
-        {"folder in place of a database", CRestoreError::DataWrite,
-         [&](const QString& data) {
-             QFile::remove(data + QStringLiteral("measurement/measurements.db"));
-             WriteFileBytes(data + QStringLiteral("measurement/measurements.db/inner"), "inner");
-             return std::function<void()>(noUndo);
-         },
-         false},
+        // Refused after the journal and what the backup lacks were set aside, and the patient
+        // database was replaced.
+        {"measurement folder refuses files", CRestoreError::DataWrite,
+         [&](const QString& data) { return readOnly(data + QStringLiteral("measurement")); }, true},
+
         // Patients are moved in after both databases: a patient folder that cannot take files
         // fails once the databases were already replaced.
         {"patient folder refuses files", CRestoreError::DataWrite,
-         [](const QString& data) {
-             const QString folder = data + QStringLiteral("张三/Initial");
-             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-             return std::function<void()>([folder] {
-                 QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ExeOwner);
-             });
-         },
-         true},
-        // No room for the staging folder beside the data folder.
-        {"parent refuses the staging folder", CRestoreError::StagingWrite,
-         [](const QString& data) {
-             const QString parent = Parent(data);
-             QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-             return std::function<void()>([parent] {
-                 QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ExeOwner);
-             });
-         },
-         true},
+         [&](const QString& data) { return readOnly(data + QStringLiteral("张三/Initial")); }, true},
+        // No room for the staging folder inside the data folder.
+        {"data folder refuses the staging folder", CRestoreError::StagingWrite,
+         [&](const QString& data) { return readOnly(QDir::cleanPath(data)); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -359,6 +365,8 @@ TEST(BackupRestore, FailureWhileReplacingLeavesTheDataFolderAsItWas) {
         SqliteCli(theApp.GetMeasurementDbPath(), QStringLiteral("DELETE FROM MeasureSample;"));
         WriteFileBytes(data + QStringLiteral("张三/Initial/ceph_0.pt"), "edited points");
         WriteFileBytes(data + QStringLiteral("patients.db-journal"), "journal");
+        WriteFileBytes(data + QStringLiteral("新病人/notes.txt"),
+                       "made since"); // kept aside before the failure
         const std::function<void()> undo = c.prepare(data);
         const QMap<QString, QByteArray> before = Snapshot(Parent(data));
 
@@ -402,7 +410,8 @@ TEST(BackupRestore, RestoresIntoAMissingOrLinkedDataFolder) {
     ASSERT_TRUE(RestoreBackup(archive, missing));
     EXPECT_EQ(Snapshot(missing), backedUp);
 
-    // A data folder reached through a link keeps the link; the content lands in the real folder.
+    // A data folder reached through a link keeps the link; the content lands in the real folder,
+    // and what the backup lacks is kept aside there.
     const QString linked = MakeTestFolder(QStringLiteral("elsewhere-linked"));
     WriteFileBytes(linked + QStringLiteral("/real/patients.db"), "old");
     WriteFileBytes(linked + QStringLiteral("/real/kept.txt"), "kept");
@@ -410,10 +419,109 @@ TEST(BackupRestore, RestoresIntoAMissingOrLinkedDataFolder) {
     ASSERT_TRUE(RestoreBackup(archive, linked + QStringLiteral("/LocalUser/")));
     EXPECT_TRUE(QFileInfo(linked + QStringLiteral("/LocalUser")).isSymLink());
     QMap<QString, QByteArray> expected = backedUp;
-    expected.insert(QStringLiteral("kept.txt"), "kept");
+    expected.insert(QStringLiteral("Not in backup backup/"), {});
+    expected.insert(QStringLiteral("Not in backup backup/kept.txt"), "kept");
     EXPECT_EQ(Snapshot(linked + QStringLiteral("/real")), expected);
     EXPECT_EQ(QDir(linked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"LocalUser", "real"}));
+}
+
+TEST(BackupRestore, TheFoldersLockIsNeitherBackedUpNorReplaced) {
+    const QString data = MakeDataFolder(QStringLiteral("lock"));
+    const QString lockPath = data + QLatin1String(kDataFolderLockName);
+    QLockFile held(lockPath);
+    ASSERT_TRUE(held.tryLock(0));
+    const QByteArray live = ReadFileBytes(lockPath);
+    QDir(ConfigRootFolder()).removeRecursively();
+    ASSERT_TRUE(theApp.BackupUserData(true, kBackupDay));
+    const QString backup = theApp.GetBackupArchivePath(kBackupDay);
+    const QStringList names = ZipInfoNames(backup);
+    EXPECT_TRUE(names.contains(QStringLiteral("LocalUser/patients.db")));
+    EXPECT_FALSE(names.contains(QStringLiteral("LocalUser/") + QLatin1String(kDataFolderLockName)));
+
+    // Backups of earlier versions carry the lock of the program that made them.
+    const QString older = MakeTestFolder(QStringLiteral("lock-older")) + QStringLiteral("/LocalUser");
+    ASSERT_EQ(RunTool(QStringLiteral("cp"), {QStringLiteral("-a"), QDir::cleanPath(data), older}), 0);
+    WriteFileBytes(older + QLatin1Char('/') + QLatin1String(kDataFolderLockName),
+                   "4194303\nzevra\nelsewhere\n");
+    const QString olderArchive = ZipDataFolder(older, Parent(older) + QStringLiteral("/older.zip"));
+
+    for (const QString& archive : {backup, olderArchive}) {
+        SCOPED_TRACE(archive.toStdString());
+        QString setAside = QStringLiteral("unset");
+        ASSERT_TRUE(RestoreBackup(archive, data, nullptr, &setAside));
+        EXPECT_EQ(setAside, QString()); // the lock is not something to keep aside
+        EXPECT_EQ(ReadFileBytes(lockPath), live);
+        QLockFile second(lockPath);
+        second.setStaleLockTime(0);
+        EXPECT_FALSE(second.tryLock(0)); // still held
+    }
+}
+
+namespace {
+
+// Restores into a data folder on a file system of its own (a tmpfs mounted on it in a private
+// mount namespace of a child process) and tells how it went: 0 restored as expected, 1 refused, 3
+// restored otherwise, 77 no mount could be made here.
+int RestoreOntoAMountPoint(const QString& model, const QString& archive, const QString& data,
+                           const QMap<QString, QByteArray>& expected) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const QByteArray target = QFile::encodeName(QDir::cleanPath(data));
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", target.constData(), "tmpfs", 0, "size=64m") != 0)
+            ::_exit(77);
+        struct stat inside {
+        }, beside{};
+        if (::stat(target.constData(), &inside) != 0 ||
+            ::stat(QFile::encodeName(Parent(data)).constData(), &beside) != 0 ||
+            inside.st_dev == beside.st_dev || !CopyFolder(model, data))
+            ::_exit(2);
+        QString setAside;
+        const bool restored = RestoreBackup(archive, data, nullptr, &setAside);
+        if (!restored)
+            ::_exit(1);
+        ::_exit(!setAside.isEmpty() && Snapshot(data) == expected ? 0 : 3);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(BackupRestore, RestoresIntoADataFolderWhoseParentTakesNoStagingFolder) {
+    const QString model = MakeDataFolder(QStringLiteral("mounted-model"));
+    const QString archive = ZipDataFolder(model, MakeTestFolder(QStringLiteral("mounted-archive")) +
+                                                     QStringLiteral("/2018-11-13.zip"));
+    QMap<QString, QByteArray> expected = Snapshot(model);
+    WriteFileBytes(model + QStringLiteral("王五/notes.txt"), "made since");
+    expected.insert(QStringLiteral("Not in backup 2018-11-13/"), {});
+    expected.insert(QStringLiteral("Not in backup 2018-11-13/王五/"), {});
+    expected.insert(QStringLiteral("Not in backup 2018-11-13/王五/notes.txt"), "made since");
+
+    // A parent that refuses new entries, as the folder above a mount point often does.
+    const QString data = MakeTestFolder(QStringLiteral("read-only-parent")) + QStringLiteral("/LocalUser/");
+    ASSERT_TRUE(CopyFolder(model, data));
+    QFile::setPermissions(Parent(data), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    bool restored = false;
+    {
+        CFilePermissionsBind bind;
+        restored = RestoreBackup(archive, data);
+    }
+    QFile::setPermissions(Parent(data),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(Snapshot(data), expected);
+
+    // A mount point: a rename between the data folder and its parent fails across file systems.
+    const QString mounted = MakeTestFolder(QStringLiteral("mount-point")) + QStringLiteral("/LocalUser/");
+    QDir().mkpath(mounted);
+    const int outcome = RestoreOntoAMountPoint(model, archive, mounted, expected);
+    if (outcome == 77)
+        GTEST_SKIP() << "no file system could be mounted in a private mount namespace here";
+    EXPECT_EQ(outcome, 0);
 }
 
 TEST(BackupRestore, CrashAtAnyPointEndsWhollyOldOrWhollyNewAfterTheNextStart) {

@@ -61,28 +61,34 @@ constexpr char kGoodPatient[] =
 TEST(PackageImport, ProgressNameClashChoices) {
     const QString archive = MakeProgressPackage(QStringLiteral("Initial"), 10);
     const QMap<QString, QByteArray> packaged = Snapshot(theApp.GetUserDataFolder() + "Source/Initial");
+    const QString stored = "0|Initial|old.jpg|Dr. Old";
     struct Case {
         int choice;
         QString newName;
         bool imported;
         QString landedIn;  // folder that holds the package's files afterwards
         QStringList shown; // messages
-        QString names;     // progress names stored afterwards
+        QString rows;      // ProcessIndex|ProcessName|ImagePath|DoctorName stored afterwards
     } cases[] = {
-        {kImportGiveUp, "", false, "", {}, "Initial"},
+        {kImportGiveUp, "", false, "", {}, stored},
         {kImportAutoRename,
          "Initial" + kSuffix,
          true,
          "Initial" + kSuffix,
          {"Initial" + kSuffix},
-         "Initial\nInitial" + kSuffix},
-        {kImportRename, "Second", true, "Second", {"Second"}, "Initial\nSecond"},
-        {kImportCover, "", true, "Initial", {}, "Initial\nInitial"},
+         stored + "\n1|Initial" + kSuffix + "|ceph_0.jpg|Dr. Li"},
+        {kImportRename, "Second", true, "Second", {"Second"}, stored + "\n1|Second|ceph_0.jpg|Dr. Li"},
+        // One progress, under its own index, with the package's row and files.
+        {kImportCover, "", true, "Initial", {}, "0|Initial|ceph_0.jpg|Dr. Li"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         const QString data = UseNewDataFolder(QStringLiteral("clash-progress"));
         CPatient open = StorePatient(QStringLiteral("Bob"), {QStringLiteral("Initial")}, 20);
+        SqliteCli(data + "patients.db",
+                  "UPDATE PatientProcess SET ImagePath = 'old.jpg', DoctorName = 'Dr. Old';");
+        open.Processes[0].ImagePath = "old.jpg";
+        open.Processes[0].DoctorName = "Dr. Old";
         WriteFileBytes(data + "Bob/Initial/own.txt", "kept"); // a file the package does not have
         const CDataState before = CaptureDataState();
         CScriptedAnswer answer{{c.choice, c.newName}, {}};
@@ -91,9 +97,10 @@ TEST(PackageImport, ProgressNameClashChoices) {
         EXPECT_EQ(answer.questions, QStringList{"1:Initial"});
         EXPECT_EQ(Recorder().Messages(), c.shown);
         EXPECT_FALSE(QFileInfo::exists(PackageWorkFolder())); // nothing of the package left behind
-        EXPECT_EQ(
-            SqliteCli(data + "patients.db", "SELECT ProcessName FROM PatientProcess ORDER BY ProcessIndex;"),
-            c.names);
+        EXPECT_EQ(SqliteCli(data + "patients.db",
+                            "SELECT ProcessIndex, ProcessName, ImagePath, DoctorName FROM "
+                            "PatientProcess ORDER BY ProcessIndex;"),
+                  c.rows);
         if (!c.imported) {
             EXPECT_TRUE(CaptureDataState() == before);
             EXPECT_EQ(open.Processes.size(), 1u);
@@ -105,9 +112,11 @@ TEST(PackageImport, ProgressNameClashChoices) {
         else
             EXPECT_EQ(ReadFileBytes(data + "Bob/Initial/ceph_0.jpg"), JpegLikeBytes(3000, 20));
         EXPECT_EQ(landed, packaged);
-        ASSERT_EQ(open.Processes.size(), 2u);
-        EXPECT_EQ(open.Processes[1].ProcessName, c.landedIn);
-        EXPECT_EQ(open.Processes[1].PatientName, "Bob");
+        ASSERT_EQ(open.Processes.size(), c.choice == kImportCover ? 1u : 2u);
+        EXPECT_EQ(open.Processes.back().ProcessName, c.landedIn);
+        EXPECT_EQ(open.Processes.back().ImagePath, "ceph_0.jpg");
+        EXPECT_EQ(open.Processes.back().ProcessIndex, c.choice == kImportCover ? 0 : 1);
+        EXPECT_EQ(open.Processes.back().PatientName, "Bob");
     }
 }
 
@@ -122,16 +131,19 @@ TEST(PackageImport, PatientNameClashChoices) {
         QString patients;  // PatientID|PatientName|PatientAge rows afterwards
         QString processes; // PatientID|ProcessName rows afterwards
     } cases[] = {
-        {kImportGiveUp, "", false, "0|张三|3", "0|Initial"},
+        {kImportGiveUp, "", false, "0|张三|3", "0|Initial\n0|Second"},
         {kImportAutoRename, kSuffix, true, "0|张三|3",
-         "0|Initial\n0|Initial" + kSuffix + "\n0|Final" + kSuffix},
-        {kImportRename, "王五", true, "0|张三|3\n1|王五|" + Age2000(), "0|Initial\n1|Initial\n1|Final"},
-        {kImportCover, "", true, "0|张三|3\n1|张三|" + Age2000(), "0|Initial\n1|Initial\n1|Final"},
+         "0|Initial\n0|Second\n0|Initial" + kSuffix + "\n0|Final" + kSuffix},
+        {kImportRename, "王五", true, "0|张三|3\n1|王五|" + Age2000(),
+         "0|Initial\n0|Second\n1|Initial\n1|Final"},
+        // One patient under its own id: its row and its "Initial" rewritten, "Final" added, and
+        // its own "Second" kept.
+        {kImportCover, "", true, "0|张三|" + Age2000(), "0|Initial\n0|Second\n0|Final"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         const QString data = UseNewDataFolder(QStringLiteral("clash-patient"));
-        StorePatient(QStringLiteral("张三"), {QStringLiteral("Initial")}, 40);
+        StorePatient(QStringLiteral("张三"), {QStringLiteral("Initial"), QStringLiteral("Second")}, 40);
         const CDataState before = CaptureDataState();
         CScriptedAnswer answer{{c.choice, c.newName}, {}};
         Recorder().Clear();
@@ -159,9 +171,17 @@ TEST(PackageImport, PatientNameClashChoices) {
             EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"),
                       JpegLikeBytes(3000, 40)); // the stored one
             EXPECT_EQ(imported.PatientID, 0);
-            ASSERT_EQ(imported.Processes.size(), 3u);
+            ASSERT_EQ(imported.Processes.size(), 4u);
             EXPECT_EQ(imported.Processes[0].ProcessName, "Initial");
-            EXPECT_EQ(imported.Processes[2].ProcessName, "Final" + kSuffix);
+            EXPECT_EQ(imported.Processes[3].ProcessName, "Final" + kSuffix);
+        } else if (c.choice == kImportCover) {
+            EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"), JpegLikeBytes(3000, 30)); // the package's
+            EXPECT_EQ(ReadFileBytes(folder + "Second/ceph_1.jpg"), JpegLikeBytes(3000, 41));  // its own
+            EXPECT_EQ(imported.PatientID, 0);
+            ASSERT_EQ(imported.Processes.size(), 3u);
+            EXPECT_EQ(imported.Processes[0].ProcessIndex, 0);
+            EXPECT_EQ(imported.Processes[2].ProcessName, "Final");
+            EXPECT_EQ(imported.Processes[2].ProcessIndex, 2);
         } else {
             EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"), JpegLikeBytes(3000, 30)); // the package's
             EXPECT_EQ(imported.PatientID, 1);
@@ -276,6 +296,20 @@ TEST(PackageImport, BadPackagesAreRefusedAndChangeNothing) {
         {"progress named like a patient's own folder",
          withConfig(Config(kGoodPatient) + R"(,"process":[{"ProcessName":"Superimposition"}]})"), false,
          configError},
+        {"a listed picture not carried",
+         withConfig(Config(kGoodPatient) +
+                    R"(,"process":[{"ProcessName":"Initial","ImagePath":"Initial\\gone.jpg","PtPath":""}]})"),
+         false, fileError},
+        {"a listed point file not carried",
+         withConfig(
+             R"({"PatientName":"x","ProcessName":"Initial","ImagePath":"ceph_0.jpg","PtPath":"gone.pt","DoctorName":"","ProcessType":0})"),
+         true, fileError},
+        {"a listed picture that is a folder",
+         PackageBytes(
+             {{"temp/config.conf",
+               R"({"PatientName":"x","ProcessName":"P","ImagePath":"a.jpg","PtPath":"","DoctorName":"","ProcessType":0})"},
+              {"temp/P/a.jpg/b", "x"}}),
+         true, fileError},
         {"progress type a float",
          withConfig(
              R"({"PatientName":"x","ProcessName":"P","ImagePath":"","PtPath":"","DoctorName":"","ProcessType":1.5})"),

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +21,11 @@
 
 namespace {
 
-const QString kSucceeded = QStringLiteral("Restore successfule! Zevra will exit, please restart Zevra.");
+// The patient added since the backup is kept aside, and the message says where.
+QString SucceededKeptIn(const QString& folder) {
+    return "Restore successfule! What the data folder held beyond the backup was kept in '" + folder +
+           "'. Zevra will exit, please restart Zevra.";
+}
 QString Failed(const char* reason) {
     return QStringLiteral("Restore failed! %1\nZevra will exit, please restart Zevra.")
         .arg(QString::fromUtf8(reason));
@@ -142,16 +147,19 @@ TEST(RestoreDlg, DoubleClickRestoresAndReports) {
         EXPECT_EQ(f.releases, 1);
         EXPECT_EQ(f.atRelease, f.current); // views and database closed before any file changed
         const bool succeeds = !c.reason;
-        EXPECT_EQ(Recorder().Messages(), QStringList{succeeds ? kSucceeded : Failed(c.reason)});
-        EXPECT_EQ(Recorder().Notices(), succeeds ? QStringList{kSucceeded} : QStringList{});
+        const QString kept = QFileInfo(f.data).canonicalFilePath() + "/Not in backup 2018-11-12";
+        const QString succeeded = SucceededKeptIn(kept);
+        EXPECT_EQ(Recorder().Messages(), QStringList{succeeds ? succeeded : Failed(c.reason)});
+        EXPECT_EQ(Recorder().Notices(), succeeds ? QStringList{succeeded} : QStringList{});
         EXPECT_FALSE(f.dlg->isVisible());
         EXPECT_EQ(f.dlg->result(), QDialog::Accepted);
         EXPECT_TRUE(f.dlg->Restored()); // the program ends either way
         EXPECT_EQ(f.dlg->RestoreSucceeded(), succeeds);
         QMap<QString, QByteArray> expected = succeeds ? f.backedUp : f.current;
-        if (succeeds) { // what the backup does not hold stays
-            expected.insert("王五/", {});
-            expected.insert("王五/notes.txt", "added today");
+        if (succeeds) { // what the backup does not hold is kept aside
+            expected.insert("Not in backup 2018-11-12/", {});
+            expected.insert("Not in backup 2018-11-12/王五/", {});
+            expected.insert("Not in backup 2018-11-12/王五/notes.txt", "added today");
         }
         EXPECT_EQ(Snapshot(f.data), expected);
     }
