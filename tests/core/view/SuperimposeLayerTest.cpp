@@ -1,10 +1,10 @@
+#include "core/view/SuperimposeLayer.h"
 #include "core/app/PlovitanApp.h"
 #include "core/database/PatientProcess.h"
 #include "core/pointfile/PointFileReader.h"
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/view/SuperimposeAlign.h"
-#include "core/view/SuperimposeLayer.h"
 #include "core/view/ViewExport.h"
 #include "support/TestSupport.h"
 
@@ -28,13 +28,26 @@ struct landmark_row {
 
 // Enough of a face for every region and the derived landmarks.
 constexpr landmark_row kLandmarks[] = {
-    {0, "Ruler Point 1", 40, 40, 0},   {1, "Ruler Point 2", 140, 45, 0},  {2, "Porion", 0, 0, 8},
-    {3, "Orbitale", 100, 0, 8},        {6, "Sella", 150, 150, 8},         {7, "Nasion", 300, 130, 8},
-    {8, "Basion", 120, 260, 8},        {28, "Menton", 260, 380, 2},       {29, "Gonion", 160, 330, 2},
-    {31, "Mid Ramus [R1]", 60, 50, 2}, {32, "R2", 20, 55, 2},             {33, "Sigmoid Notch [R3]", 30, 20, 2},
-    {34, "R4", 45, 90, 2},             {41, "ANS", 290, 225, 1},          {42, "PNS", 170, 230, 1},
-    {43, "U6 Occlusal", 100, 200, 1},  {44, "L6 Occlusal", 110, 220, 2}, {52, "L1 Tip", 304, 270, 2},
-    {55, "Pm", 240, 350, 2},           {58, "U1 Tip", 300, 260, 1},
+    {0, "Ruler Point 1", 40, 40, 0},
+    {1, "Ruler Point 2", 140, 45, 0},
+    {2, "Porion", 0, 0, 8},
+    {3, "Orbitale", 100, 0, 8},
+    {6, "Sella", 150, 150, 8},
+    {7, "Nasion", 300, 130, 8},
+    {8, "Basion", 120, 260, 8},
+    {28, "Menton", 260, 380, 2},
+    {29, "Gonion", 160, 330, 2},
+    {31, "Mid Ramus [R1]", 60, 50, 2},
+    {32, "R2", 20, 55, 2},
+    {33, "Sigmoid Notch [R3]", 30, 20, 2},
+    {34, "R4", 45, 90, 2},
+    {41, "ANS", 290, 225, 1},
+    {42, "PNS", 170, 230, 1},
+    {43, "U6 Occlusal", 100, 200, 1},
+    {44, "L6 Occlusal", 110, 220, 2},
+    {52, "L1 Tip", 304, 270, 2},
+    {55, "Pm", 240, 350, 2},
+    {58, "U1 Tip", 300, 260, 1},
 };
 
 CurvedObjectInfo Face() {
@@ -62,7 +75,8 @@ CurvedObjectInfo Face() {
 class SuperimposeLayerTest : public ::testing::Test {
 public:
     void SetUp() override {
-        m_data = MakeTestFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_data = MakeTestFolder(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         theApp.SetUserDataFolder(m_data + QLatin1Char('/'));
         m_progress.PatientName = QStringLiteral("Ann");
         m_progress.ProcessName = QStringLiteral("Initial");
@@ -70,7 +84,8 @@ public:
         m_progress.ImagePath = QStringLiteral("ceph.jpg");
         m_progress.PtPath = QStringLiteral("ceph.pt");
         QDir().mkpath(m_progress.GetProcessDir());
-        m_stage = m_progress.AppendStageFolder(m_progress.GetPatientDir() + QStringLiteral("/Superimposition/"));
+        m_stage =
+            m_progress.AppendStageFolder(m_progress.GetPatientDir() + QStringLiteral("/Superimposition/"));
         QDir().mkpath(m_stage);
         WriteFace(Face(), 1);
         m_layers = MakeSuperimposeLayers();
@@ -105,7 +120,8 @@ public:
     static CurvedObjectInfo ReadBack(const QString& path) {
         const QByteArray bytes = ReadFileBytes(path);
         point_file_content content;
-        EXPECT_EQ(DecodePointFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), content),
+        EXPECT_EQ(DecodePointFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
+                                  content),
                   PointFileReadOk);
         return content.tracing ? *content.tracing : CurvedObjectInfo();
     }
@@ -159,7 +175,8 @@ TEST_F(SuperimposeLayerTest, FirstOpeningWritesTheEightRegionFilesAndTheNextRead
     for (size_t i = 0; i < again.size(); ++i) {
         ASSERT_EQ(again[i].pointSets.size(), 1u);
         EXPECT_EQ(ReadFileBytes(m_stage + expected[static_cast<int>(i)]), before[i]) << "rewritten: " << i;
-        EXPECT_EQ(LandmarkIndices(*again[i].pointSets.front()), LandmarkIndices(*m_layers[i].pointSets.front()));
+        EXPECT_EQ(LandmarkIndices(*again[i].pointSets.front()),
+                  LandmarkIndices(*m_layers[i].pointSets.front()));
         Free(again[i].pointSets);
     }
 }
@@ -193,7 +210,9 @@ TEST_F(SuperimposeLayerTest, AProgressThatCannotBeSuperimposedAddsNothingAnywher
         {"no point file", [](SuperimposeLayerTest& t) { QFile::remove(t.m_progress.GetPointFilePath()); },
          "Failed to load the data of 'Initial' in the left window!"},
         {"damaged point file",
-         [](SuperimposeLayerTest& t) { WriteFileBytes(t.m_progress.GetPointFilePath(), QByteArray(40, 'x')); },
+         [](SuperimposeLayerTest& t) {
+             WriteFileBytes(t.m_progress.GetPointFilePath(), QByteArray(40, 'x'));
+         },
          "Failed to load the data of 'Initial' in the left window!"},
     };
     for (const refusal& c : cases) {
@@ -242,8 +261,8 @@ TEST(SuperimposeLayerLookup, APointFindsTheFirstPaneInTableOrder) {
         int layer; // -1: none
     };
     // The hidden Ricketts panes 3 and 5 lie inside the left half too; the whole tracing wins.
-    for (const probe& p : {probe{{100, 500}, 0}, probe{{100, 700}, 0}, probe{{900, 100}, 1}, probe{{900, 500}, 2},
-                           probe{{1300, 100}, -1}}) {
+    for (const probe& p : {probe{{100, 500}, 0}, probe{{100, 700}, 0}, probe{{900, 100}, 1},
+                           probe{{900, 500}, 2}, probe{{1300, 100}, -1}}) {
         superimpose_layer_def* found = LayerAtPoint(layers, p.at);
         EXPECT_EQ(found ? found->region.index : -1, p.layer) << p.at.x() << "," << p.at.y();
     }
@@ -267,12 +286,52 @@ TEST(SuperimposeLayerExport, RegionCutOutsAndFileNames) {
         const char* label;
         const char* expected;
     };
-    for (const name& n : {name{"/a.b/x.png", "-Full", "/a.b/x-Full.png"},
-                          name{"/a.b/x.png", "-LowerJaw", "/a.b/x-LowerJaw.png"},
-                          name{"/a.b/x", "-R1", "/a.b/x-R1"}, name{"/tmp/sup.er.png", "-R5", "/tmp/sup.er-R5.png"}}) {
+    for (const name& n :
+         {name{"/a.b/x.png", "-Full", "/a.b/x-Full.png"},
+          name{"/a.b/x.png", "-LowerJaw", "/a.b/x-LowerJaw.png"}, name{"/a.b/x", "-R1", "/a.b/x-R1"},
+          name{"/tmp/sup.er.png", "-R5", "/tmp/sup.er-R5.png"}}) {
         EXPECT_EQ(RegionImagePath(QString::fromLatin1(n.chosen), QString::fromLatin1(n.label)),
                   QString::fromLatin1(n.expected));
     }
 }
 
 } // namespace
+
+TEST(SuperimposeLayerNote, SaysWhatEachLeftOutProgressLacksAndWhetherThePaneIsHidden) {
+    superimpose_layer_def layer;
+    layer.region = SuperimposeRegions()[6]; // "Pm-Xi": Xi onto the reference's, Pm along its line
+    // The engine names Pm; Xi is the program's own.
+    const auto name = [](int index) { return index == 55 ? QStringLiteral("Pm") : QString(); };
+    const std::vector<int> noPm{55}, neither{kXiLandmark, 55}, onOnePoint{};
+
+    struct Case {
+        std::vector<QString> unsupported;
+        std::vector<std::vector<int>> lacking;
+        bool visible;
+        const char* note;
+    };
+    const Case cases[] = {
+        {{}, {}, false, ""},
+        {{"T1"}, {noPm}, false, "Superimposition plane 'Pm-Xi' is hidden: T1 lacks 'Pm'."},
+        {{"T1", "T2"},
+         {noPm, neither},
+         false,
+         "Superimposition plane 'Pm-Xi' is hidden: T1 lacks 'Pm'; T2 lacks 'Xi' and 'Pm'."},
+        {{"T2"},
+         {neither},
+         true,
+         "Superimposition plane 'Pm-Xi' leaves out progresses: T2 lacks 'Xi' and 'Pm'."},
+        {{"T3"},
+         {onOnePoint},
+         false,
+         "Superimposition plane 'Pm-Xi' is hidden: T3 has 'Xi' and 'Pm' on one point."},
+        // Without a record of what it lacked: what the plane needs.
+        {{"T9"}, {}, false, "Superimposition plane 'Pm-Xi' is hidden: T9 lacks 'Xi' and 'Pm'."},
+    };
+    for (const Case& c : cases) {
+        layer.unsupported = c.unsupported;
+        layer.lacking = c.lacking;
+        layer.visible = c.visible;
+        EXPECT_EQ(LayerLeftOutNote(layer, name), QString::fromUtf8(c.note)) << c.note;
+    }
+}
