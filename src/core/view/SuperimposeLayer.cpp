@@ -162,9 +162,13 @@ void ReorderLayerTracings(superimpose_layer_def& layer, const std::vector<int>& 
 
 namespace {
 
-bool HasPlaneLandmarks(const CurvedObjectInfo& tracing, const superimpose_region_def& region) {
-    return FindLandmarkPoint(tracing, region.translationLandmark) &&
-           FindLandmarkPoint(tracing, region.rotationLandmark);
+// The region's plane landmarks the tracing does not have, in plane order.
+std::vector<int> LackedPlaneLandmarks(const CurvedObjectInfo& tracing, const superimpose_region_def& region) {
+    std::vector<int> lacked;
+    for (int landmark : {region.translationLandmark, region.rotationLandmark})
+        if (!FindLandmarkPoint(tracing, landmark))
+            lacked.push_back(landmark);
+    return lacked;
 }
 
 // What a pane says of the progresses its alignment left out: each with the plane landmarks it
@@ -222,7 +226,7 @@ superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const st
     if (tracings.size() == 1) {
         CurvedObjectInfo* only = tracings.front();
         result.alignment.status = superimpose_status::TooFewTracings;
-        if (HasPlaneLandmarks(*only, layer.region)) {
+        if (LackedPlaneLandmarks(*only, layer.region).empty()) {
             result.alignment.aligned.push_back(only);
             result.fit = FitAndPlace(tracings, layer.region, layout, paneRowCount, zoom);
         } else {
@@ -233,11 +237,7 @@ superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const st
     }
     for (const CurvedObjectInfo* t : result.alignment.leftOut) {
         layer.unsupported.push_back(t->progressName);
-        std::vector<int> missing;
-        for (int landmark : {layer.region.translationLandmark, layer.region.rotationLandmark})
-            if (!FindLandmarkPoint(*t, landmark))
-                missing.push_back(landmark);
-        layer.lacking.push_back(std::move(missing));
+        layer.lacking.push_back(LackedPlaneLandmarks(*t, layer.region));
     }
     // A failed alignment moved nothing: no tracing of it is in the pane.
     const bool planeFound = result.alignment.status == superimpose_status::Ok ||
