@@ -1,10 +1,10 @@
-#include "core/view/SuperimposeLayer.h"
 #include "core/app/PlovitanApp.h"
 #include "core/database/PatientProcess.h"
 #include "core/pointfile/PointFileReader.h"
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "core/view/SuperimposeAlign.h"
+#include "core/view/SuperimposeLayer.h"
 #include "core/view/ViewExport.h"
 #include "support/TestSupport.h"
 
@@ -28,26 +28,13 @@ struct landmark_row {
 
 // Enough of a face for every region and the derived landmarks.
 constexpr landmark_row kLandmarks[] = {
-    {0, "Ruler Point 1", 40, 40, 0},
-    {1, "Ruler Point 2", 140, 45, 0},
-    {2, "Porion", 0, 0, 8},
-    {3, "Orbitale", 100, 0, 8},
-    {6, "Sella", 150, 150, 8},
-    {7, "Nasion", 300, 130, 8},
-    {8, "Basion", 120, 260, 8},
-    {28, "Menton", 260, 380, 2},
-    {29, "Gonion", 160, 330, 2},
-    {31, "Mid Ramus [R1]", 60, 50, 2},
-    {32, "R2", 20, 55, 2},
-    {33, "Sigmoid Notch [R3]", 30, 20, 2},
-    {34, "R4", 45, 90, 2},
-    {41, "ANS", 290, 225, 1},
-    {42, "PNS", 170, 230, 1},
-    {43, "U6 Occlusal", 100, 200, 1},
-    {44, "L6 Occlusal", 110, 220, 2},
-    {52, "L1 Tip", 304, 270, 2},
-    {55, "Pm", 240, 350, 2},
-    {58, "U1 Tip", 300, 260, 1},
+    {0, "Ruler Point 1", 40, 40, 0},   {1, "Ruler Point 2", 140, 45, 0},  {2, "Porion", 0, 0, 8},
+    {3, "Orbitale", 100, 0, 8},        {6, "Sella", 150, 150, 8},         {7, "Nasion", 300, 130, 8},
+    {8, "Basion", 120, 260, 8},        {28, "Menton", 260, 380, 2},       {29, "Gonion", 160, 330, 2},
+    {31, "Mid Ramus [R1]", 60, 50, 2}, {32, "R2", 20, 55, 2},             {33, "Sigmoid Notch [R3]", 30, 20, 2},
+    {34, "R4", 45, 90, 2},             {41, "ANS", 290, 225, 1},          {42, "PNS", 170, 230, 1},
+    {43, "U6 Occlusal", 100, 200, 1},  {44, "L6 Occlusal", 110, 220, 2}, {52, "L1 Tip", 304, 270, 2},
+    {55, "Pm", 240, 350, 2},           {58, "U1 Tip", 300, 260, 1},
 };
 
 CurvedObjectInfo Face() {
@@ -75,8 +62,7 @@ CurvedObjectInfo Face() {
 class SuperimposeLayerTest : public ::testing::Test {
 public:
     void SetUp() override {
-        m_data = MakeTestFolder(
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_data = MakeTestFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         theApp.SetUserDataFolder(m_data + QLatin1Char('/'));
         m_progress.PatientName = QStringLiteral("Ann");
         m_progress.ProcessName = QStringLiteral("Initial");
@@ -84,8 +70,7 @@ public:
         m_progress.ImagePath = QStringLiteral("ceph.jpg");
         m_progress.PtPath = QStringLiteral("ceph.pt");
         QDir().mkpath(m_progress.GetProcessDir());
-        m_stage =
-            m_progress.AppendStageFolder(m_progress.GetPatientDir() + QStringLiteral("/Superimposition/"));
+        m_stage = m_progress.AppendStageFolder(m_progress.GetPatientDir() + QStringLiteral("/Superimposition/"));
         QDir().mkpath(m_stage);
         WriteFace(Face(), 1);
         m_layers = MakeSuperimposeLayers();
@@ -120,8 +105,7 @@ public:
     static CurvedObjectInfo ReadBack(const QString& path) {
         const QByteArray bytes = ReadFileBytes(path);
         point_file_content content;
-        EXPECT_EQ(DecodePointFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
-                                  content),
+        EXPECT_EQ(DecodePointFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), content),
                   PointFileReadOk);
         return content.tracing ? *content.tracing : CurvedObjectInfo();
     }
@@ -175,8 +159,7 @@ TEST_F(SuperimposeLayerTest, FirstOpeningWritesTheEightRegionFilesAndTheNextRead
     for (size_t i = 0; i < again.size(); ++i) {
         ASSERT_EQ(again[i].pointSets.size(), 1u);
         EXPECT_EQ(ReadFileBytes(m_stage + expected[static_cast<int>(i)]), before[i]) << "rewritten: " << i;
-        EXPECT_EQ(LandmarkIndices(*again[i].pointSets.front()),
-                  LandmarkIndices(*m_layers[i].pointSets.front()));
+        EXPECT_EQ(LandmarkIndices(*again[i].pointSets.front()), LandmarkIndices(*m_layers[i].pointSets.front()));
         Free(again[i].pointSets);
     }
 }
@@ -210,9 +193,7 @@ TEST_F(SuperimposeLayerTest, AProgressThatCannotBeSuperimposedAddsNothingAnywher
         {"no point file", [](SuperimposeLayerTest& t) { QFile::remove(t.m_progress.GetPointFilePath()); },
          "Failed to load the data of 'Initial' in the left window!"},
         {"damaged point file",
-         [](SuperimposeLayerTest& t) {
-             WriteFileBytes(t.m_progress.GetPointFilePath(), QByteArray(40, 'x'));
-         },
+         [](SuperimposeLayerTest& t) { WriteFileBytes(t.m_progress.GetPointFilePath(), QByteArray(40, 'x')); },
          "Failed to load the data of 'Initial' in the left window!"},
     };
     for (const refusal& c : cases) {
@@ -261,8 +242,8 @@ TEST(SuperimposeLayerLookup, APointFindsTheFirstPaneInTableOrder) {
         int layer; // -1: none
     };
     // The hidden Ricketts panes 3 and 5 lie inside the left half too; the whole tracing wins.
-    for (const probe& p : {probe{{100, 500}, 0}, probe{{100, 700}, 0}, probe{{900, 100}, 1},
-                           probe{{900, 500}, 2}, probe{{1300, 100}, -1}}) {
+    for (const probe& p : {probe{{100, 500}, 0}, probe{{100, 700}, 0}, probe{{900, 100}, 1}, probe{{900, 500}, 2},
+                           probe{{1300, 100}, -1}}) {
         superimpose_layer_def* found = LayerAtPoint(layers, p.at);
         EXPECT_EQ(found ? found->region.index : -1, p.layer) << p.at.x() << "," << p.at.y();
     }
@@ -286,10 +267,9 @@ TEST(SuperimposeLayerExport, RegionCutOutsAndFileNames) {
         const char* label;
         const char* expected;
     };
-    for (const name& n :
-         {name{"/a.b/x.png", "-Full", "/a.b/x-Full.png"},
-          name{"/a.b/x.png", "-LowerJaw", "/a.b/x-LowerJaw.png"}, name{"/a.b/x", "-R1", "/a.b/x-R1"},
-          name{"/tmp/sup.er.png", "-R5", "/tmp/sup.er-R5.png"}}) {
+    for (const name& n : {name{"/a.b/x.png", "-Full", "/a.b/x-Full.png"},
+                          name{"/a.b/x.png", "-LowerJaw", "/a.b/x-LowerJaw.png"},
+                          name{"/a.b/x", "-R1", "/a.b/x-R1"}, name{"/tmp/sup.er.png", "-R5", "/tmp/sup.er-R5.png"}}) {
         EXPECT_EQ(RegionImagePath(QString::fromLatin1(n.chosen), QString::fromLatin1(n.label)),
                   QString::fromLatin1(n.expected));
     }
