@@ -1,8 +1,8 @@
 #include "core/view/SuperimposeLayer.h"
 
 #include "core/base/Lang.h"
-#include "core/platform/Format.h"
 #include "core/database/PatientProcess.h"
+#include "core/platform/Format.h"
 #include "core/pointfile/PointFileReader.h"
 #include "core/pointfile/PointFileWriter.h"
 #include "core/tracing/CurvedObjectInfo.h"
@@ -162,14 +162,24 @@ void ReorderLayerTracings(superimpose_layer_def& layer, const std::vector<int>& 
 
 namespace {
 
-bool HasPlaneLandmarks(const CurvedObjectInfo& tracing, const superimpose_region_def& region) {
-    return FindLandmarkPoint(tracing, region.translationLandmark) &&
-           FindLandmarkPoint(tracing, region.rotationLandmark);
+// The region's plane landmarks the tracing does not have, in plane order.
+std::vector<int> LackedPlaneLandmarks(const CurvedObjectInfo& tracing, const superimpose_region_def& region) {
+    std::vector<int> lacked;
+    for (int landmark : {region.translationLandmark, region.rotationLandmark})
+        if (!FindLandmarkPoint(tracing, landmark))
+            lacked.push_back(landmark);
+    return lacked;
 }
 
-constexpr CLangText kLeftOutNote{"重叠平面'%s'需要标志点'%s'和'%s'，以下进展缺少，未画出：%s",
-                                 "Superimposition plane '%s' needs the landmarks '%s' and '%s'; not drawn "
-                                 "for: %s"};
+// What a pane says of the progresses its alignment left out: each with the plane landmarks it
+// lacks, and whether the pane draws the others or is hidden.
+constexpr CLangText kLeftOutShown{"重叠平面'%s'未画出以下进展：%s。",
+                                  "Superimposition plane '%s' leaves out progresses: %s."};
+constexpr CLangText kLeftOutHidden{"重叠平面'%s'已隐藏：%s。", "Superimposition plane '%s' is hidden: %s."};
+constexpr CLangText kProgressLacks{"%s缺少%s", "%s lacks %s"};
+constexpr CLangText kProgressCoincides{"%s的%s重合", "%s has %s on one point"};
+constexpr CLangText kAnd{"和", " and "};
+constexpr CLangText kItemSeparator{"；", "; "};
 
 // The placed union of a fit that succeeded.
 void TakeFit(superimpose_layer_def& layer, const superimpose_fit& fit) {
@@ -206,6 +216,7 @@ superimpose_step_result ScaleLayerToCommonRuler(superimpose_layer_def& layer,
 superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const std::vector<int>& progressKeys,
                                           QSize layout, int paneRowCount, double zoom) {
     layer.unsupported.clear();
+    layer.lacking.clear();
     layer.aligned.clear();
     layer.fitted = false;
     layer.pane = SuperimposePane(layer.region, layout, paneRowCount);
@@ -215,7 +226,7 @@ superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const st
     if (tracings.size() == 1) {
         CurvedObjectInfo* only = tracings.front();
         result.alignment.status = superimpose_status::TooFewTracings;
-        if (HasPlaneLandmarks(*only, layer.region)) {
+        if (LackedPlaneLandmarks(*only, layer.region).empty()) {
             result.alignment.aligned.push_back(only);
             result.fit = FitAndPlace(tracings, layer.region, layout, paneRowCount, zoom);
         } else {
@@ -224,8 +235,10 @@ superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const st
     } else if (!tracings.empty()) {
         result = SuperimposeLayerTracings(tracings, layer.region, layout, paneRowCount, zoom);
     }
-    for (const CurvedObjectInfo* t : result.alignment.leftOut)
+    for (const CurvedObjectInfo* t : result.alignment.leftOut) {
         layer.unsupported.push_back(t->progressName);
+        layer.lacking.push_back(LackedPlaneLandmarks(*t, layer.region));
+    }
     // A failed alignment moved nothing: no tracing of it is in the pane.
     const bool planeFound = result.alignment.status == superimpose_status::Ok ||
                             result.alignment.status == superimpose_status::TooFewTracings;
@@ -239,7 +252,8 @@ superimpose_layer_result SuperimposeLayer(superimpose_layer_def& layer, const st
 void RefitLayer(superimpose_layer_def& layer, QSize layout, int paneRowCount, double zoom) {
     std::vector<CurvedObjectInfo*> tracings;
     for (CurvedObjectInfo* t : layer.pointSets)
-        if (t && std::find(layer.aligned.begin(), layer.aligned.end(), t->progressIndex) != layer.aligned.end())
+        if (t &&
+            std::find(layer.aligned.begin(), layer.aligned.end(), t->progressIndex) != layer.aligned.end())
             tracings.push_back(t);
     if (tracings.empty())
         return;
@@ -248,11 +262,12 @@ void RefitLayer(superimpose_layer_def& layer, QSize layout, int paneRowCount, do
 }
 
 bool LayerShowsTracing(const superimpose_layer_def& layer, const CurvedObjectInfo& tracing) {
-    return layer.fitted &&
-           std::find(layer.aligned.begin(), layer.aligned.end(), tracing.progressIndex) != layer.aligned.end();
+    return layer.fitted && std::find(layer.aligned.begin(), layer.aligned.end(), tracing.progressIndex) !=
+                               layer.aligned.end();
 }
 
-QString LayerLeftOutNote(const superimpose_layer_def& layer, const std::function<QString(int)>& landmarkName) {
+QString LayerLeftOutNote(const superimpose_layer_def& layer,
+                         const std::function<QString(int)>& landmarkName) {
     if (layer.unsupported.empty())
         return QString();
     // The landmarks this program derives are not in the engine's catalogue.
@@ -264,10 +279,20 @@ QString LayerLeftOutNote(const superimpose_layer_def& layer, const std::function
             text = QStringLiteral("OP_U");
         else if (text.isEmpty() && index == kOccLowerLandmark)
             text = QStringLiteral("OP_L");
-        return text;
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
     };
-    const QStringList names(layer.unsupported.begin(), layer.unsupported.end());
-    return FormatText(LangStr(kLeftOutNote),
-                      {Arg(layer.region.name), Arg(name(layer.region.translationLandmark)),
-                       Arg(name(layer.region.rotationLandmark)), Arg(names.join(QStringLiteral(", ")))});
+    const std::vector<int> plane{layer.region.translationLandmark, layer.region.rotationLandmark};
+    QStringList items;
+    for (size_t i = 0; i < layer.unsupported.size(); ++i) {
+        // Left out with both landmarks: they lie on one point. Without a record: what the plane needs.
+        const bool recorded = i < layer.lacking.size();
+        const bool coincide = recorded && layer.lacking[i].empty();
+        QStringList names;
+        for (int landmark : recorded && !coincide ? layer.lacking[i] : plane)
+            names << name(landmark);
+        items << FormatText(LangStr(coincide ? kProgressCoincides : kProgressLacks),
+                            {Arg(layer.unsupported[i]), Arg(names.join(LangStr(kAnd)))});
+    }
+    return FormatText(LangStr(layer.visible ? kLeftOutShown : kLeftOutHidden),
+                      {Arg(layer.region.name), Arg(items.join(LangStr(kItemSeparator)))});
 }

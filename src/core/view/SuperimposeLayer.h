@@ -28,6 +28,7 @@ struct superimpose_layer_def {
     QRect pane;                             // the pane in view coordinates, for hit testing
     QString filePath;                       // region file of the progress being loaded
     std::vector<QString> unsupported;       // progresses the last alignment left out
+    std::vector<std::vector<int>> lacking;  // for each of them, the plane landmarks it lacks
     // Owner keys of the tracings the last alignment brought onto the region's plane, and whether
     // the last fit placed them in the pane. Only those are drawn: the others lie where they were,
     // over another pane.
@@ -38,9 +39,9 @@ struct superimpose_layer_def {
 // Whether the layer's pane shows the tracing: aligned on the plane and placed by the last fit.
 bool LayerShowsTracing(const superimpose_layer_def& layer, const CurvedObjectInfo& tracing);
 
-// What a pane says when its alignment left progresses out: the plane, the two landmarks it needs
-// (named by `landmarkName`) and the progresses that lack them, which the pane does not draw.
-// Empty when none was left out.
+// What a pane says when its alignment left progresses out: the plane, each progress it left out
+// with the plane landmarks (named by `landmarkName`) that progress lacks, and whether the pane
+// draws the other progresses or is hidden. Empty when none was left out.
 QString LayerLeftOutNote(const superimpose_layer_def& layer, const std::function<QString(int)>& landmarkName);
 
 // The eight layers in table order; the standard three visible.
@@ -84,8 +85,8 @@ void ReorderLayerTracings(superimpose_layer_def& layer, const std::vector<int>& 
 // brought to the first usable one's pixels per millimetre. Those left out are hidden and lose the
 // base flag; the reference becomes the base. A tracing alone is its own reference (TooFewTracings,
 // nothing moved, itself the one scaled).
-superimpose_step_result ScaleLayerToCommonRuler(superimpose_layer_def& layer, const std::vector<int>& progressKeys,
-                                                double zoom);
+superimpose_step_result ScaleLayerToCommonRuler(superimpose_layer_def& layer,
+                                                const std::vector<int>& progressKeys, double zoom);
 // The layer's tracings, in the order of the progress keys, aligned on its region's plane, fitted and
 // placed in its pane; the layer records its pane, the placed bounds and the progresses left out. A
 // tracing alone has nothing to align with and is only fitted into the pane.

@@ -105,9 +105,10 @@ public:
     // legend come with the whole-tracing region (groups 15).
     // Tracings the layer's last alignment left out are not drawn (they lie over another pane).
     void DrawLayerTracing(QPainter& dc, superimpose_layer_def& layer);
-    // In every pane that may be shown and whose alignment left progresses out, what it needs and
-    // which progresses it does not draw; `factor` scales the panes and the text (picture exports).
-    void DrawLeftOutNotes(QPainter& g, double factor);
+    // In every pane that may be shown: its plane's name and, when its alignment left progresses
+    // out, which landmarks each of them lacks and whether the pane is hidden; `factor` scales the
+    // panes and the text (picture exports).
+    void DrawPaneTexts(QPainter& g, double factor);
     void FreeSuperimposeLayers();
 
     // --- Superimposition (the image-less view) ------------------------------------------------

@@ -283,7 +283,8 @@ int CPlovitanView::SaveTracingImagePng(const superimpose_layer_def* layer, int w
             if (!tracing || (layer && (!tracing->visible || !LayerShowsTracing(*layer, *tracing))))
                 continue;
             CurvedObjectInfo copy;
-            DrawTracingPicture(g, *tracing, factor * m_zoom, tracing->widths[SlotLines] * factor, options, copy);
+            DrawTracingPicture(g, *tracing, factor * m_zoom, tracing->widths[SlotLines] * factor, options,
+                               copy);
             if (layer)
                 DrawTransformHandles(g, copy);
         }
@@ -332,7 +333,7 @@ int CPlovitanView::SaveViewImage(QRect layout, const QString& path, const QStrin
             firstVisible = false;
         }
         DrawPaneGrid(g, canvas.rect());
-        DrawLeftOutNotes(g, factor);
+        DrawPaneTexts(g, factor);
     }
     theApp.DrawWatermark(canvas, QPointF(canvas.width(), canvas.height()));
     const char* format = ImageFormatForMime(mimeType);

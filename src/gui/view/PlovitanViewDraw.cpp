@@ -28,6 +28,7 @@ const QColor kRotationMarker(255, 255, 0, 225);
 const QColor kCursorTipText(255, 255, 50, 255);
 const QColor kHandleRed(255, 0, 0, 255);
 const QColor kRicketts5Blue(0, 0, 255, 255);
+const QColor kPaneLabelGrey(96, 96, 96, 255);
 
 constexpr int kSubnasale = 13;
 
@@ -315,7 +316,7 @@ void CPlovitanView::DrawLayerTracing(QPainter& dc, superimpose_layer_def& layer)
     dc.restore();
 }
 
-void CPlovitanView::DrawLeftOutNotes(QPainter& g, double factor) {
+void CPlovitanView::DrawPaneTexts(QPainter& g, double factor) {
     const auto landmarkName = [this](int index) {
         return m_pEngine ? m_pEngine->GetPointNameByIndex(index) : QString();
     };
@@ -323,18 +324,21 @@ void CPlovitanView::DrawLeftOutNotes(QPainter& g, double factor) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(std::max(1, static_cast<int>(13 * factor)));
     g.setFont(font);
-    g.setPen(kHandleRed);
     for (const superimpose_layer_def& layer : m_layers) {
-        if (layer.region.index >= kFirstRicketsRegion && !m_ricketts5)
-            continue;
-        const QString note = LayerLeftOutNote(layer, landmarkName);
-        if (note.isEmpty())
+        if ((layer.region.index >= kFirstRicketsRegion && !m_ricketts5) || layer.pane.isEmpty())
             continue;
         const QRectF pane(layer.pane.left() * factor, layer.pane.top() * factor, layer.pane.width() * factor,
                           layer.pane.height() * factor);
         const double inset = 8 * factor;
-        g.drawText(pane.adjusted(inset, inset, -inset, -inset), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
-                   note);
+        const QRectF inner = pane.adjusted(inset, inset, -inset, -inset);
+        // Every pane says which plane it is, shown or hidden.
+        g.setPen(kPaneLabelGrey);
+        g.drawText(inner, Qt::AlignRight | Qt::AlignTop, layer.region.name);
+        const QString note = LayerLeftOutNote(layer, landmarkName);
+        if (note.isEmpty())
+            continue;
+        g.setPen(kHandleRed);
+        g.drawText(inner, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, note);
     }
     g.restore();
 }
@@ -345,5 +349,5 @@ void CPlovitanView::DrawSuperimposition(QPainter& dc) {
     for (superimpose_layer_def& layer : m_layers)
         if (layer.visible)
             DrawLayerTracing(dc, layer);
-    DrawLeftOutNotes(dc, 1.0);
+    DrawPaneTexts(dc, 1.0);
 }

@@ -276,3 +276,42 @@ TEST(SuperimposeLayerExport, RegionCutOutsAndFileNames) {
 }
 
 } // namespace
+
+TEST(SuperimposeLayerNote, SaysWhatEachLeftOutProgressLacksAndWhetherThePaneIsHidden) {
+    superimpose_layer_def layer;
+    layer.region = SuperimposeRegions()[6]; // "Pm-Xi": Xi onto the reference's, Pm along its line
+    // The engine names Pm; Xi is the program's own.
+    const auto name = [](int index) { return index == 55 ? QStringLiteral("Pm") : QString(); };
+    const std::vector<int> noPm{55}, neither{kXiLandmark, 55}, onOnePoint{};
+
+    struct Case {
+        std::vector<QString> unsupported;
+        std::vector<std::vector<int>> lacking;
+        bool visible;
+        const char* note;
+    };
+    const Case cases[] = {
+        {{}, {}, false, ""},
+        {{"T1"}, {noPm}, false, "Superimposition plane 'Pm-Xi' is hidden: T1 lacks 'Pm'."},
+        {{"T1", "T2"},
+         {noPm, neither},
+         false,
+         "Superimposition plane 'Pm-Xi' is hidden: T1 lacks 'Pm'; T2 lacks 'Xi' and 'Pm'."},
+        {{"T2"},
+         {neither},
+         true,
+         "Superimposition plane 'Pm-Xi' leaves out progresses: T2 lacks 'Xi' and 'Pm'."},
+        {{"T3"},
+         {onOnePoint},
+         false,
+         "Superimposition plane 'Pm-Xi' is hidden: T3 has 'Xi' and 'Pm' on one point."},
+        // Without a record of what it lacked: what the plane needs.
+        {{"T9"}, {}, false, "Superimposition plane 'Pm-Xi' is hidden: T9 lacks 'Xi' and 'Pm'."},
+    };
+    for (const Case& c : cases) {
+        layer.unsupported = c.unsupported;
+        layer.lacking = c.lacking;
+        layer.visible = c.visible;
+        EXPECT_EQ(LayerLeftOutNote(layer, name), QString::fromUtf8(c.note)) << c.note;
+    }
+}

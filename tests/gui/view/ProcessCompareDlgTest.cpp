@@ -378,6 +378,26 @@ TEST_F(ProcessCompareDlgTest, Ricketts5AddsThePanesAndReportsAnUnsupportedPlaneO
                   " Superimposition plane 'Pm-Xi' in progress 'Progress I' was not supported!")});
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(Layers()[static_cast<size_t>(i)].visible, i != 6) << i;
+    // The hidden pane says so, and what the progress lacks; every pane, the hidden one and the
+    // fifth of the Ricketts row among them, is labelled with its plane.
+    EXPECT_EQ(LayerLeftOutNote(Layers()[6], [this](int i) { return Engine().GetPointNameByIndex(i); }),
+              QStringLiteral("Superimposition plane 'Pm-Xi' is hidden: Progress I lacks '%1'.")
+                  .arg(Engine().GetPointNameByIndex(55)));
+    const QString picture = MakeTestFolder(QStringLiteral("compare-labels")) + QStringLiteral("/panes.png");
+    ASSERT_EQ(m_view->SaveViewImage(m_view->LayoutRect(), picture, QStringLiteral("image/png")), 0);
+    const QImage saved(picture);
+    ASSERT_FALSE(saved.isNull());
+    const double f = double(saved.width()) / m_view->LayoutRect().width();
+    for (const superimpose_layer_def& layer : Layers()) {
+        // The label's corner: the pane's top right, inside its margin.
+        const QRect corner(int((layer.pane.right() - 70) * f), int((layer.pane.top() + 6) * f), int(64 * f),
+                           int(20 * f));
+        int ink = 0;
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x)
+                ink += saved.valid(x, y) && saved.pixel(x, y) == qRgb(96, 96, 96);
+        EXPECT_GT(ink, 5) << layer.region.name.toStdString();
+    }
     // The Ricketts panes lie in the second screen, their tracings aligned and placed there.
     const superimpose_layer_def& naBa = Layers()[3];
     EXPECT_GE(naBa.pane.top(), height);
@@ -424,10 +444,11 @@ TEST_F(ProcessCompareDlgTest, ARegionNoProgressCanBeAlignedOnIsNotDrawnAndOneMes
     ASSERT_FALSE(with.isNull());
     EXPECT_TRUE(with == QImage(folder + QStringLiteral("/without.png")));
     // Its pane says why.
-    EXPECT_EQ(LayerLeftOutNote(Layers()[1], [this](int i) { return Engine().GetPointNameByIndex(i); }),
-              QStringLiteral(
-                  "Superimposition plane 'ANS-PNS' needs the landmarks '%1' and '%2'; not drawn for: T0, T1")
-                  .arg(Engine().GetPointNameByIndex(42), Engine().GetPointNameByIndex(41)));
+    const QString pns = Engine().GetPointNameByIndex(42);
+    EXPECT_EQ(
+        LayerLeftOutNote(Layers()[1], [this](int i) { return Engine().GetPointNameByIndex(i); }),
+        QStringLiteral("Superimposition plane 'ANS-PNS' leaves out progresses: T0 lacks '%1'; T1 lacks '%1'.")
+            .arg(pns));
 
     // Ricketts-5: one message for every plane left out, and one more when it is switched off.
     dialog->Ricketts5Box()->click();

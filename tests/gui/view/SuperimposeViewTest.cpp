@@ -269,8 +269,8 @@ TEST_F(SuperimposeViewTest, APaneDrawsOnlyWhatItsAlignmentPlacedAndSaysWhyTheRes
     EXPECT_EQ(
         LayerLeftOutNote(Layer(1),
                          [](int i) { return i == 42 ? QStringLiteral("PNS") : QStringLiteral("ANS"); }),
-        QStringLiteral("Superimposition plane 'ANS-PNS' needs the landmarks 'PNS' and 'ANS'; not drawn for: "
-                       "Progress 2"));
+        QStringLiteral(
+            "Superimposition plane 'ANS-PNS' leaves out progresses: Progress 2 lacks 'PNS' and 'ANS'."));
     // On screen the same.
     const QImage out = Render(*m_view);
     EXPECT_EQ(CountColour(out, kBlue, out.rect()), 0) << "the unaligned tracing is on screen";
