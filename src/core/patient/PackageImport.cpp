@@ -6,9 +6,9 @@
 #include "core/base/ZipHelper.h"
 #include "core/database/DatabaseMessages.h"
 #include "core/database/PatientDB.h"
+#include "core/patient/JournaledChange.h"
 #include "core/patient/PackageConfig.h"
 #include "core/patient/PackageMessages.h"
-#include "core/patient/JournaledChange.h"
 #include "core/patient/PatientPackage.h"
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Messages.h"
@@ -54,7 +54,10 @@ bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray&
     zip.SetEntryLimit(kMaxPackageEntries);
     zip.SetProgress(PackageProgress());
     if (!zip.UnzipToFolder(packagePath, work)) {
-        if (zip.LastError() != CZipError::Cancelled)
+        // Too many entries, or more bytes than any patient holds.
+        if (zip.LastError() == CZipError::TooLarge)
+            ShowPackageMessage(PackageMsg::kImportTooLarge);
+        else if (zip.LastError() != CZipError::Cancelled)
             ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }
@@ -328,7 +331,8 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         return false;
     CMadeFolder madeFolder;
     CJournaledChange change(ImportStagingPrefix());
-    if (!BeginImport(change, db, DbMsg::kInsertPatient, target, QFileInfo(target).isDir() ? QString() : target) ||
+    if (!BeginImport(change, db, DbMsg::kInsertPatient, target,
+                     QFileInfo(target).isDir() ? QString() : target) ||
         !madeFolder.Make(target))
         return false;
     if (suffix.isEmpty() && db.InsertPatient(&record) != 0)
