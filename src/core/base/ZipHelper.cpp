@@ -542,9 +542,10 @@ bool CZipHelper::ExtractFile(void* unz, uint64_t declaredSize, const QString& na
         if (!written.isEmpty())
             fd = ::open(Native(written).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     }
+    // What this extraction created goes again on every way out but success.
+    CTempFileGuard guard(fd >= 0 || written != target ? written : QString());
     if (fd < 0)
         return Fail(CZipError::TargetWrite, target);
-    CTempFileGuard guard(written);
     uint64_t total = 0;
     bool ok = true;
     for (;;) {
