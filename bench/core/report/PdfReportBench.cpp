@@ -1,12 +1,13 @@
 // Writing the PDF report of one tracing measured by three methods against two norm samples: the
 // header, the chosen sample's three tables of every measurement the analysis definitions name, and
 // their graph cells. The reference, timed in the same loop: libharu itself writing the same cells
-// as plain text lines on as many pages, with the same compression. After the run the report is read
-// back with pdftotext, and every row's name and value must stand on one line; a report without
-// them fails the run.
+// as plain text lines, in the same embedded faces, with the same compression (pdffonts must list
+// the same embedded fonts for both). After the run the report is read back with pdftotext, and
+// every row's name and value must stand on one line; a report without them fails the run.
 #include "core/app/PlovitanApp.h"
 #include "core/engine/CephEngine.h"
 #include "core/platform/Format.h"
+#include "core/report/PdfFonts.h"
 #include "core/report/PdfReport.h"
 #include "core/tracing/CurvedObjectInfo.h"
 
@@ -61,39 +62,64 @@ struct haru_doc_deleter {
     void operator()(HPDF_Doc doc) const { HPDF_Free(doc); }
 };
 
-// The reference: the tables' cells as text lines in Courier on A4 pages, compressed; false when
-// libharu failed.
+// The reference: the tables' cells as text lines on A4 pages, compressed, in the report's own
+// faces embedded the same way (the title face for the column titles, the table face for the rows);
+// false when libharu failed.
 bool WritePlainCells(const pdf_report_content& content, const QString& path) {
     std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, haru_doc_deleter> doc(HPDF_New(nullptr, nullptr));
     if (!doc)
         return false;
     HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
-    HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", nullptr);
+    const pdf_font_files files = SystemPdfFontFiles();
+    const auto load = [&](const QString& file) -> HPDF_Font {
+        const char* name = HPDF_LoadTTFontFromFile(doc.get(), QFile::encodeName(file).constData(), HPDF_TRUE);
+        return name ? HPDF_GetFont(doc.get(), name, "WinAnsiEncoding") : nullptr;
+    };
+    HPDF_Font title = load(files.titleLatin);
+    HPDF_Font table = load(files.tableLatin);
+    if (!title || !table)
+        return false;
     constexpr double kTop = 800, kLine = 12;
     HPDF_Page page = nullptr;
     double y = 0;
     for (const pdf_report_table& entry : content.tables) {
-        for (const sample_result_format& row : entry.table->Rows) {
+        for (size_t r = 0; r < entry.table->Rows.size(); ++r) {
             if (!page || y < 40) {
-                if (page)
-                    HPDF_Page_EndText(page);
                 page = HPDF_AddPage(doc.get());
                 HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
-                HPDF_Page_BeginText(page);
-                HPDF_Page_SetFontAndSize(page, font, 8);
                 y = kTop;
             }
+            HPDF_Page_BeginText(page);
+            HPDF_Page_SetFontAndSize(page, r == 0 ? title : table, 8);
             double x = 30;
-            for (const QString& cell : row.cells) {
-                HPDF_Page_TextOut(page, x, y, cell.toLatin1().constData());
+            for (const QString& cell : entry.table->Rows[r].cells) {
+                HPDF_Page_TextOut(page, HPDF_REAL(x), HPDF_REAL(y), cell.toLatin1().constData());
                 x += cell.size() > 10 ? 260 : 70;
             }
+            HPDF_Page_EndText(page);
             y -= kLine;
         }
     }
-    if (page)
-        HPDF_Page_EndText(page);
     return HPDF_SaveToFile(doc.get(), QFile::encodeName(path).constData()) == HPDF_OK;
+}
+
+// The fonts a PDF embeds, by name without the subset tag, as pdffonts lists them; empty when it
+// cannot be read.
+QStringList EmbeddedFonts(const QString& pdf) {
+    QStringList fonts;
+    const QByteArray out = bench::RunTool(QStringLiteral("pdffonts"), {pdf});
+    const QList<QByteArray> lines = out.split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList fields = QString::fromUtf8(lines[i]).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // name type [encoding...] emb sub uni object ID: "yes" or "no" stands fifth from the end.
+        if (fields.size() < 6 || fields[fields.size() - 5] != QLatin1String("yes"))
+            continue;
+        const QString name = fields.front().section(QLatin1Char('+'), -1);
+        if (!fonts.contains(name))
+            fonts.append(name);
+    }
+    fonts.sort();
+    return fonts;
 }
 
 // Every row of every table has its name and its value on one line of the report's text; the
@@ -189,6 +215,11 @@ void BM_SaveResultPdf(benchmark::State& state) {
         const QString missing = MissingValues(content, path);
         if (!missing.isEmpty())
             bench::Fail(state, missing);
+        const QStringList ourFonts = EmbeddedFonts(path), referenceFonts = EmbeddedFonts(reference);
+        if (ourFonts.isEmpty() || ourFonts != referenceFonts)
+            bench::Fail(state,
+                        QStringLiteral("the report embeds %1, the reference %2")
+                            .arg(ourFonts.join(QLatin1Char(',')), referenceFonts.join(QLatin1Char(','))));
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["rows"] = rows;

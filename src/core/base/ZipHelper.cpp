@@ -217,18 +217,40 @@ int ReadEntry(void* unz, unz_file_info64& info, QString& name) {
     return result;
 }
 
-// True when an existing part of `relative` below `folder` is a symbolic link.
-bool HasLinkBelow(const QString& folder, const QString& relative) {
+// True when an existing part of `relative` below `folder` is a symbolic link. `checked` holds the
+// folders of earlier entries found to be real folders, which are not looked at again; the folders
+// of this entry found so far are added.
+bool HasLinkBelow(const QString& folder, const QString& relative, QSet<QString>& checked) {
     QString path = folder;
-    for (const QString& part : relative.split(QLatin1Char('/'))) {
-        path += QLatin1Char('/') + part;
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        path += QLatin1Char('/') + parts[i];
+        const bool last = i + 1 == parts.size();
+        if (!last && checked.contains(path))
+            continue;
         struct stat st {};
         if (::lstat(Native(path).constData(), &st) != 0)
             return false; // missing: nothing further down exists either
         if (S_ISLNK(st.st_mode))
             return true;
+        if (!last && S_ISDIR(st.st_mode))
+            checked.insert(path);
     }
     return false;
+}
+
+// Writes all `size` bytes, through interruptions and short writes.
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
 }
 
 // Writes out everything cached for the file system holding `folder`.
@@ -469,7 +491,17 @@ bool CZipHelper::CheckArchive(void* unz, const QString& archive) {
     return true;
 }
 
+bool CZipHelper::MakeFolder(const QString& path) {
+    if (m_madeFolders.contains(path))
+        return true;
+    if (!QDir().mkpath(path))
+        return false;
+    m_madeFolders.insert(path);
+    return true;
+}
+
 bool CZipHelper::ExtractEntries(void* unz, const QString& folder) {
+    m_madeFolders.clear();
     std::vector<char> buffer(kChunk);
     uint64_t done = 0;
     const uint64_t total = m_entryCount;
@@ -483,10 +515,10 @@ bool CZipHelper::ExtractEntries(void* unz, const QString& folder) {
             return Fail(CZipError::ArchiveRead, name);
         const QString target = relative.isEmpty() ? folder : folder + QLatin1Char('/') + relative;
         // A link already in the target (planted, or left by another program) is never followed.
-        if (!relative.isEmpty() && HasLinkBelow(folder, relative))
+        if (!relative.isEmpty() && HasLinkBelow(folder, relative, m_madeFolders))
             return Fail(CZipError::UnsafeEntry, target);
         if (isDir) {
-            if (!QDir().mkpath(target))
+            if (!MakeFolder(target))
                 return Fail(CZipError::TargetWrite, target);
         } else if (!ExtractFile(unz, info.uncompressed_size, name, target, buffer)) {
             return false;
@@ -506,42 +538,56 @@ bool CZipHelper::ExtractEntries(void* unz, const QString& folder) {
 
 bool CZipHelper::ExtractFile(void* unz, uint64_t declaredSize, const QString& name, const QString& target,
                              std::vector<char>& buffer) {
-    if (!QDir().mkpath(QFileInfo(target).path()))
+    if (!MakeFolder(QFileInfo(target).path()))
         return Fail(CZipError::TargetWrite, target);
     m_lastResult = unzOpenCurrentFile(unz);
     if (m_lastResult != UNZ_OK)
         return Fail(CZipError::ArchiveRead, name);
     CCurrentEntry entry(unz);
-    // The old file is replaced only by a complete, checked copy: written beside it, then renamed.
-    const QString temp = CreateTempBeside(target);
-    if (temp.isEmpty())
+    // A new file is written in place, and removed again unless it is complete and intact; an old
+    // file is replaced only by a complete, checked copy written beside it and then renamed.
+    // O_EXCL: a name that appeared meanwhile, or a link there, is never written through.
+    int fd = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    QString written = target;
+    if (fd < 0 && errno == EEXIST) {
+        written = CreateTempBeside(target);
+        if (!written.isEmpty())
+            fd = ::open(Native(written).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    }
+    // What this extraction created goes again on every way out but success.
+    CTempFileGuard guard(fd >= 0 || written != target ? written : QString());
+    if (fd < 0)
         return Fail(CZipError::TargetWrite, target);
-    CTempFileGuard guard(temp);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Fail(CZipError::TargetWrite, target);
-    uint64_t written = 0;
+    uint64_t total = 0;
+    bool ok = true;
     for (;;) {
         const int count = unzReadCurrentFile(unz, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (count < 0) {
             m_lastResult = count;
-            return Fail(CZipError::ArchiveRead, name);
+            ok = Fail(CZipError::ArchiveRead, name);
+            break;
         }
         if (count == 0)
             break;
-        written += static_cast<uint64_t>(count);
+        total += static_cast<uint64_t>(count);
         // More data than the entry declares: the checked totals would no longer hold.
-        if (written > declaredSize)
-            return Fail(CZipError::TooLarge, name);
-        if (out.write(buffer.data(), count) != count)
-            return Fail(CZipError::TargetWrite, target);
+        if (total > declaredSize) {
+            ok = Fail(CZipError::TooLarge, name);
+            break;
+        }
+        if (!WriteAll(fd, buffer.data(), size_t(count))) {
+            ok = Fail(CZipError::TargetWrite, target);
+            break;
+        }
     }
+    const bool closed = ::close(fd) == 0;
+    if (!ok)
+        return false;
     m_lastResult = entry.Close(); // reports a CRC mismatch
-    if (m_lastResult != UNZ_OK || written != declaredSize)
+    if (m_lastResult != UNZ_OK || total != declaredSize)
         return Fail(CZipError::ArchiveRead, name);
-    out.close();
-    if (out.error() != QFileDevice::NoError ||
-        std::rename(Native(temp).constData(), Native(target).constData()) != 0)
+    if (!closed ||
+        (written != target && std::rename(Native(written).constData(), Native(target).constData()) != 0))
         return Fail(CZipError::TargetWrite, target);
     guard.Release();
     return true;

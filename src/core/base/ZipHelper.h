@@ -2,6 +2,7 @@
 // progress packages and the restore of a backup all go through it.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +85,8 @@ private:
     bool ExtractFile(void* unz, uint64_t declaredSize, const QString& name, const QString& target,
                      std::vector<char>& buffer);
     bool ReportProgress(uint64_t done, uint64_t total);
+    // mkpath once per folder of the extraction.
+    bool MakeFolder(const QString& path);
 
     int m_lastResult = 0;
     QString m_baseFolder;        // folder being zipped, absolute, without a trailing "/"
@@ -94,6 +97,7 @@ private:
     QString m_failedName;
     Progress m_progress;
     uint64_t m_maxEntries = kZipMaxEntries;
-    uint64_t m_entryCount = 0;  // of the archive being extracted
-    uint64_t m_entriesDone = 0; // of the archive being written
+    uint64_t m_entryCount = 0;   // of the archive being extracted
+    uint64_t m_entriesDone = 0;  // of the archive being written
+    QSet<QString> m_madeFolders; // of the extraction: made by it or checked to be real folders
 };

@@ -54,7 +54,10 @@ bool OpenPackage(const QString& packagePath, QString& packageFolder, QByteArray&
     zip.SetEntryLimit(kMaxPackageEntries);
     zip.SetProgress(PackageProgress());
     if (!zip.UnzipToFolder(packagePath, work)) {
-        if (zip.LastError() != CZipError::Cancelled)
+        // Too many entries, or more bytes than any patient holds.
+        if (zip.LastError() == CZipError::TooLarge)
+            ShowPackageMessage(PackageMsg::kImportTooLarge);
+        else if (zip.LastError() != CZipError::Cancelled)
             ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }

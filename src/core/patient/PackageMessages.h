@@ -24,6 +24,8 @@ inline constexpr CPackageMessage kNoConfigFile{"找不到配置文件，导入�
                                                "Can't find configuration file, import failed"};
 inline constexpr CPackageMessage kImportFileError{"导入文件错误，导入失败",
                                                   "Import file error, import failed"};
+inline constexpr CPackageMessage kImportTooLarge{"导入文件过大，导入失败",
+                                                 "Import file is too large, import failed"};
 inline constexpr CPackageMessage kConfigError{"配置文件错误，导入失败",
                                               "Configuration file error, import failed"};
 inline constexpr CPackageMessage kPlaceFilesFailed{"'%s' 写入失败，导入失败",

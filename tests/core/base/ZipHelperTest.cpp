@@ -222,6 +222,9 @@ TEST(ZipHelper, RefusesZipBombsAndDamagedEntries) {
     EXPECT_EQ(zip.LastError(), CZipError::ArchiveRead);
     EXPECT_EQ(Snapshot(work + "/t3"),
               (QMap<QString, QByteArray>{{"first.txt", "fine"}, {"second.txt", "old"}}));
+    // Without an old file the damaged one does not stay half written either.
+    EXPECT_FALSE(zip.UnzipToFolder(work + "/damaged.zip", work + "/t3new"));
+    EXPECT_EQ(Snapshot(work + "/t3new"), (QMap<QString, QByteArray>{{"first.txt", "fine"}}));
 
     WriteFileBytes(work + "/not-a-zip.zip", "plain text");
     EXPECT_FALSE(zip.UnzipToFolder(work + "/not-a-zip.zip", work + "/t4"));

@@ -209,6 +209,10 @@ TEST(PackageImport, BadPackagesAreRefusedAndChangeNothing) {
         QString message;
     } cases[] = {
         {"not a zip", "this is no archive", false, fileError},
+        {"100 MiB of zeros in a few KiB",
+         PackageBytes({{"temp/config.conf", Config(kGoodPatient) + "}"},
+                       {"temp/Initial/zeros.bin", QByteArray(100 << 20, '\0')}}),
+         false, QStringLiteral("Import file is too large, import failed")},
         {"truncated", goodBytes.left(goodBytes.size() / 2), false, fileError},
         {"no config.conf", PackageBytes({{"temp/Initial/ceph_0.jpg", jpeg}}), false, noConfig},
         {"config.conf below a progress", PackageBytes({{"temp/Initial/config.conf", kGoodPatient}}), false,
@@ -391,7 +395,7 @@ TEST(PackageImport, AsManyEntriesAsAPatientHoldsImportAndOneMoreIsRefused) {
     const CDataState before = CaptureDataState();
     Recorder().Clear();
     EXPECT_FALSE(ImportPatient(folder + "/over.qmv", answer.Step(), imported));
-    EXPECT_EQ(Recorder().Messages(), QStringList{"Import file error, import failed"});
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Import file is too large, import failed"});
     EXPECT_TRUE(CaptureDataState() == before);
 
     // Followed entry by entry; a cancel ends the import without a word and changes nothing.
