@@ -7,30 +7,35 @@
 #include <QPainter>
 #include <QTransform>
 
-#include <cstring>
-
 namespace {
 
-// The X-ray widened or copied into a new opaque colour picture, pixel for pixel; null for a
-// picture with transparency, which lies on white, or when the memory cannot be had.
+// The X-ray widened or repacked into a new opaque picture of three bytes a pixel, pixel for pixel:
+// the JPEG writer takes such rows as they are, where it unpacks a four-byte picture pixel by pixel.
+// Null for a picture with transparency, which lies on white, or when the memory cannot be had.
 QImage OpaqueColourCopy(const QImage& xray) {
     if (xray.hasAlphaChannel())
         return QImage();
     if (xray.format() != QImage::Format_Grayscale8 && xray.format() != QImage::Format_RGB32)
         return xray.convertToFormat(QImage::Format_RGB32);
-    QImage picture = NewPicture(xray.size(), QImage::Format_RGB32);
+    QImage picture = NewPicture(xray.size(), QImage::Format_RGB888);
     if (picture.isNull())
         return picture;
     const int width = xray.width();
+    const bool grey = xray.format() == QImage::Format_Grayscale8;
     for (int y = 0; y < xray.height(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        uchar* out = picture.scanLine(y);
         const uchar* in = xray.constScanLine(y);
-        if (xray.format() == QImage::Format_RGB32) {
-            std::memcpy(out, in, size_t(width) * sizeof(QRgb));
+        if (grey) {
+            for (int x = 0; x < width; ++x)
+                out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
             continue;
         }
-        for (int x = 0; x < width; ++x)
-            out[x] = 0xFF000000u | in[x] * 0x010101u;
+        const auto* rgb = reinterpret_cast<const QRgb*>(in);
+        for (int x = 0; x < width; ++x) {
+            out[3 * x] = uchar(qRed(rgb[x]));
+            out[3 * x + 1] = uchar(qGreen(rgb[x]));
+            out[3 * x + 2] = uchar(qBlue(rgb[x]));
+        }
     }
     return picture;
 }

@@ -38,5 +38,6 @@ struct finished_image_source {
 };
 
 // The picture, opaque (white below a faded X-ray), of the X-ray's size; null without an X-ray or
-// when the memory for the picture cannot be had. No watermark.
+// when the memory for the picture cannot be had. No watermark. Three bytes a pixel (RGB888) for an
+// unturned, unfaded grey or colour X-ray, else four (RGB32): the same pixels either way.
 QImage RenderFinishedImage(const finished_image_source& source);

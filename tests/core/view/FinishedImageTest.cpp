@@ -4,8 +4,12 @@
 
 #include "SuperimposeTestSupport.h"
 
+#include "core/base/Watermark.h"
 #include "core/tracing/CurvedObjectInfo.h"
+#include "support/TestSupport.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTransform>
 
@@ -84,7 +88,6 @@ TEST(FinishedImage, IsTheXrayPixelForPixelWithLinesOfWidthThreeAtEveryZoomAndMod
     };
     const QImage reference = render(1.0, 1, true);
     ASSERT_EQ(reference.size(), xray.size());
-    EXPECT_EQ(reference.format(), QImage::Format_RGB32);
 
     // The checkerboard survives as it is.
     for (int y = kChecker.top(); y <= kChecker.bottom(); ++y)
@@ -107,7 +110,7 @@ TEST(FinishedImage, IsTheXrayPixelForPixelWithLinesOfWidthThreeAtEveryZoomAndMod
     }
 
     // Lines hidden: the X-ray alone.
-    EXPECT_EQ(render(0.25, 2, false), xray.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(MaxDifference(render(0.25, 2, false), xray), 0);
 }
 
 TEST(FinishedImage, ThePhotoAndTheTurnLieWhereTheViewShowsThemAtAnyZoom) {
@@ -185,7 +188,60 @@ TEST(FinishedImage, HoldsTheXrayOfEveryFormatAsDrawnOnWhite) {
             g.drawImage(0, 0, c.xray);
         }
         const QImage picture = RenderFinishedImage(source);
-        EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+        EXPECT_FALSE(picture.hasAlphaChannel());
         EXPECT_EQ(MaxDifference(picture, onWhite), 0);
+    }
+}
+
+// However the picture holds its pixels, the tracing and the watermark (text and picture) land on
+// it as on an opaque colour copy of the X-ray, and the JPEG written of it is the same file.
+TEST(FinishedImage, DrawsAndWritesAsOnAColourCopyOfTheXray) {
+    QImage colour(420, 460, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+    QImage mark(30, 20, QImage::Format_ARGB32);
+    mark.fill(QColor(0, 200, 0, 120));
+    const QString markPath =
+        MakeTestFolder(QStringLiteral("finished_watermark")) + QStringLiteral("/mark.png");
+    ASSERT_TRUE(mark.save(markPath));
+    CAppConfig config;
+    config.AddPicWaterMark = true;
+    config.WaterMarkString = QStringLiteral("Zevra");
+    config.WaterMarkSize = 24;
+    config.colorWaterMark = CColorRef(0x2040FF);
+    config.WaterMarkImage = markPath;
+
+    for (const QImage& xray : {Xray(), colour}) {
+        SCOPED_TRACE(xray.format());
+        CurvedObjectInfo tracing = TracingAt(0.5);
+        tracing.SetColorSetting(SlotLines, CColorRef(0x3366CC));
+        const std::list<CurvedObjectInfo*> tracings{&tracing};
+        finished_image_source source;
+        source.xray = xray;
+        source.tracings = &tracings;
+        QImage picture = RenderFinishedImage(source);
+        DrawWatermark(picture, QPointF(picture.width(), picture.height()), config);
+
+        QImage expected = xray.convertToFormat(QImage::Format_RGB32);
+        {
+            QPainter g(&expected);
+            g.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            tracing_draw_options options;
+            options.showContours = true;
+            CurvedObjectInfo copy;
+            DrawTracingPicture(g, tracing, 1.0, kFinishedImagePenWidth, options, copy);
+        }
+        DrawWatermark(expected, QPointF(expected.width(), expected.height()), config);
+        ASSERT_NE(MaxDifference(expected, xray.convertToFormat(QImage::Format_RGB32)), 0);
+        EXPECT_EQ(MaxDifference(picture, expected), 0);
+
+        const auto jpeg = [](const QImage& image) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            EXPECT_TRUE(QImageWriter(&buffer, "jpg").write(image));
+            return buffer.data();
+        };
+        EXPECT_EQ(jpeg(picture), jpeg(expected));
     }
 }
