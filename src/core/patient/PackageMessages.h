@@ -18,6 +18,9 @@ inline constexpr CPackageMessage kExportWithoutFolders{
     "导出成功，但以下进度的文件夹不存在，其图像未能导出：%s",
     "Export success, but the folders of these progresses are missing, so their images are not in the "
     "package: %s"};
+inline constexpr CPackageMessage kExportWithoutFiles{
+    "导出成功，但以下文件不存在，未能导出：%s",
+    "Export success, but these files are missing, so they are not in the package: %s"};
 inline constexpr CPackageMessage kExportFailed{"导出失败", "Export failed"};
 inline constexpr CPackageMessage kTextTooLong{"'%s' 太长，导出失败", "'%s' is too long, export failed"};
 inline constexpr CPackageMessage kNoConfigFile{"找不到配置文件，导入失败",

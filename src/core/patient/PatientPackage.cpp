@@ -98,6 +98,42 @@ bool ZipWorkFolder(const QString& work, const QString& packagePath) {
     return false;
 }
 
+// True when the copy in `folder` holds the file as the import will look for it.
+bool Carries(const QString& folder, const QString& progressName, const QString& fileName) {
+    const QFileInfo file(folder + QLatin1Char('/') + progressName + QLatin1Char('/') + fileName);
+    return file.isFile() && !file.isSymLink();
+}
+
+// Clears the names of the files the record lists that the copy in `folder` lacks, so that the
+// package lists only what it carries (the import refuses a package naming a file it lacks).
+// Returns them as "<progress>/<file>".
+QStringList DropFilesNotCarried(CPatientProcess& process, const QString& folder) {
+    QStringList dropped;
+    for (QString* name : {&process.ImagePath, &process.PtPath}) {
+        if (name->isEmpty() || Carries(folder, process.ProcessName, *name))
+            continue;
+        dropped << process.ProcessName + QLatin1Char('/') + *name;
+        name->clear();
+    }
+    return dropped;
+}
+
+// "Export success" alone when everything went in; otherwise a warning naming what was left out:
+// the missing files, or the missing progress folders when nothing else is missing.
+void ReportExported(const QStringList& missingFolders, const QStringList& missingFiles) {
+    const QString separator = QStringLiteral(", ");
+    for (const QString& file : missingFiles) {
+        if (!missingFolders.contains(file.section(QLatin1Char('/'), 0, 0))) {
+            ShowPackageMessage(PackageMsg::kExportWithoutFiles, missingFiles.join(separator));
+            return;
+        }
+    }
+    if (missingFolders.isEmpty())
+        LangNotice(PackageMsg::kExportSuccess);
+    else
+        ShowPackageMessage(PackageMsg::kExportWithoutFolders, missingFolders.join(separator));
+}
+
 bool RefuseOverlong(const Json::Value& config) {
     const QString text = FindOverlongPackageText(config);
     if (text.isEmpty())
@@ -224,26 +260,29 @@ QStringList MissingProgressFolders(const CPatient& patient) {
 
 bool ExportPatientPackage(const CPatient& patient, const QString& packagePath) {
     const CPackageWorkFolderCleanup cleanup;
-    const Json::Value config = BuildPatientPackageConfig(patient, QDate::currentDate().year());
-    if (RefuseOverlong(config))
+    const int year = QDate::currentDate().year();
+    if (RefuseOverlong(BuildPatientPackageConfig(patient, year)))
         return false;
     const QString work = PackageWorkFolder();
     if (!ResetWorkFolder(work))
         return false;
-    // The copy comes first, so that a stray "config.conf" in the patient folder cannot replace ours.
+    // The copy comes first, so that a stray "config.conf" in the patient folder cannot replace ours,
+    // and so that the configuration can list what the copy holds.
     const QString patientDir = patient.GetPatientDir();
-    if ((QFileInfo(patientDir).isDir() && !CopyFolder(patientDir, work)) ||
-        !WriteConfigFile(work + QLatin1Char('/') + QLatin1String(kPackageConfigName), config)) {
+    bool written = !QFileInfo(patientDir).isDir() || CopyFolder(patientDir, work);
+    CPatient carried = patient;
+    QStringList missingFiles;
+    for (CPatientProcess& process : carried.Processes)
+        missingFiles << DropFilesNotCarried(process, work);
+    written = written && WriteConfigFile(work + QLatin1Char('/') + QLatin1String(kPackageConfigName),
+                                         BuildPatientPackageConfig(carried, year));
+    if (!written) {
         ShowPackageMessage(PackageMsg::kExportFailed);
         return false;
     }
     if (!ZipWorkFolder(work, packagePath))
         return false;
-    const QStringList missing = MissingProgressFolders(patient);
-    if (missing.isEmpty())
-        LangNotice(PackageMsg::kExportSuccess);
-    else
-        ShowPackageMessage(PackageMsg::kExportWithoutFolders, missing.join(QStringLiteral(", ")));
+    ReportExported(MissingProgressFolders(patient), missingFiles);
     return true;
 }
 
@@ -269,9 +308,16 @@ bool ExportProgressPackage(const CPatient& patient, const QString& progressName,
     const QString copyDir = work + QLatin1Char('/') + progressName;
     const bool copied =
         QFileInfo(progressDir).isDir() ? CopyFolder(progressDir, copyDir) : CreateFolder(copyDir);
-    if (!copied || !WriteConfigFile(work + QLatin1Char('/') + QLatin1String(kPackageConfigName), config)) {
+    CPatientProcess carried = *process;
+    const QStringList missingFiles = DropFilesNotCarried(carried, work);
+    if (!copied || !WriteConfigFile(work + QLatin1Char('/') + QLatin1String(kPackageConfigName),
+                                    BuildProgressPackageConfig(patient.PatientName, carried))) {
         ShowPackageMessage(PackageMsg::kExportFailed);
         return false;
     }
-    return ZipWorkFolder(work, packagePath);
+    if (!ZipWorkFolder(work, packagePath))
+        return false;
+    if (!missingFiles.isEmpty())
+        ShowPackageMessage(PackageMsg::kExportWithoutFiles, missingFiles.join(QStringLiteral(", ")));
+    return true;
 }

@@ -71,11 +71,13 @@ QString FindOverlongPackageText(const Json::Value& config);
 QStringList MissingProgressFolders(const CPatient& patient);
 
 // Writes a package of the patient (its record and the whole content of its folder) to
-// `packagePath`, through the work folder. Shows "Export success" (naming the progresses whose
-// folder is missing, when there are any) and returns true when the package was written;
-// otherwise shows why and keeps an earlier file at that path.
+// `packagePath`, through the work folder. Its configuration names only the files the package
+// carries. Shows "Export success" and returns true when the package was written; when progress
+// folders or listed files were missing, the message names them instead. Otherwise shows why and
+// keeps an earlier file at that path.
 bool ExportPatientPackage(const CPatient& patient, const QString& packagePath);
 // Writes a package of the patient's first progress named `progressName` with the whole content of
-// that progress folder. False without a message when the patient has no such progress; shows why
-// on any other failure; no message on success.
+// that progress folder; its configuration names that record's files only when they are there.
+// False without a message when the patient has no such progress; shows why on any other failure;
+// on success a message only to name the record's files that were missing.
 bool ExportProgressPackage(const CPatient& patient, const QString& progressName, const QString& packagePath);

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -205,4 +206,67 @@ TEST(PatientPackage, TextWiderThanTheFormatRefusesTheExport) {
                                                                      return p;
                                                                  }())),
               QString(30, QLatin1Char('a')) + QStringLiteral("é"));
+}
+
+TEST(PatientPackage, FilesMissingOnDiskAreLeftOutNamedAndTheImportTakesThePackage) {
+    const QString source = UseNewDataFolder(QStringLiteral("export-missing-files"));
+    const CPatient patient =
+        StorePatient(QStringLiteral("Bo"),
+                     {QStringLiteral("Initial"), QStringLiteral("Progress I"), QStringLiteral("Final")}, 6);
+    ASSERT_TRUE(QFile::remove(source + "Bo/Initial/ceph_0.pt"));
+    ASSERT_TRUE(QFile::remove(source + "Bo/Final/ceph_2.jpg"));
+    ASSERT_TRUE(QDir(source + "Bo/Progress I").removeRecursively());
+    const QString out = MakeTestFolder(QStringLiteral("export-missing-files-out"));
+
+    Recorder().Clear();
+    ASSERT_TRUE(ExportPatientPackage(patient, out + "/bo.qmv"));
+    EXPECT_EQ(
+        Recorder().Messages(),
+        QStringList{"Export success, but these files are missing, so they are not in the package: "
+                    "Initial/ceph_0.pt, Progress I/ceph_1.jpg, Progress I/ceph_1.pt, Final/ceph_2.jpg"});
+    EXPECT_TRUE(Recorder().Notices().isEmpty());
+    EXPECT_EQ(UnzipListing(out + "/bo.qmv"),
+              (QStringList{"temp/Final/", "temp/Final/ceph_2.pt", "temp/Initial/", "temp/Initial/ceph_0.jpg",
+                           "temp/ResultCompare/", "temp/ResultCompare/result_compare.xls",
+                           "temp/Superimposition/", "temp/Superimposition/Initial_0_ceph_0/",
+                           "temp/Superimposition/Initial_0_ceph_0/ceph_0_left.pt", "temp/config.conf",
+                           "temp/notes.txt"}));
+    const Json::Value config = ParseConfig(UnzipEntry(out + "/bo.qmv", QStringLiteral("temp/config.conf")));
+    ASSERT_EQ(config["process"].size(), 3u);
+    const char* listed[][2] = {{"Initial\\ceph_0.jpg", "Initial\\"},
+                               {"Progress I\\", "Progress I\\"},
+                               {"Final\\", "Final\\ceph_2.pt"}};
+    for (Json::ArrayIndex i = 0; i < 3; ++i) {
+        EXPECT_EQ(config["process"][i]["ImagePath"].asString(), listed[i][0]);
+        EXPECT_EQ(config["process"][i]["PtPath"].asString(), listed[i][1]);
+    }
+
+    Recorder().Clear();
+    ASSERT_TRUE(ExportProgressPackage(patient, QStringLiteral("Initial"), out + "/initial.qmr"));
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{"Export success, but these files are missing, so they are not in the package: "
+                          "Initial/ceph_0.pt"});
+    EXPECT_EQ(UnzipListing(out + "/initial.qmr"),
+              (QStringList{"temp/Initial/", "temp/Initial/ceph_0.jpg", "temp/config.conf"}));
+    const Json::Value progressConfig =
+        ParseConfig(UnzipEntry(out + "/initial.qmr", QStringLiteral("temp/config.conf")));
+    EXPECT_EQ(progressConfig["ImagePath"].asString(), "ceph_0.jpg");
+    EXPECT_EQ(progressConfig["PtPath"].asString(), "");
+
+    // Both packages import into a fresh data folder, with the pictures they carry.
+    const QString target = UseNewDataFolder(QStringLiteral("export-missing-files-target"));
+    Recorder().Clear();
+    CPatient imported;
+    ASSERT_TRUE(ImportPatient(out + "/bo.qmv", nullptr, imported));
+    CScriptedAnswer rename{{kImportRename, QStringLiteral("Second")}, {}};
+    ASSERT_TRUE(ImportPatientProgress(imported, out + "/initial.qmr", rename.Step()));
+    EXPECT_TRUE(Recorder().Messages() == QStringList{"Second"})
+        << Recorder().Messages().join("\n").toStdString();
+    EXPECT_EQ(ProcessRows(target + "patients.db"), "0|0|0|Initial|ceph_0.jpg||Dr. Li\n"
+                                                   "0|1|1|Progress I|||Dr. Li\n"
+                                                   "0|2|2|Final||ceph_2.pt|Dr. Li\n"
+                                                   "0|0|3|Second|ceph_0.jpg||Dr. Li");
+    EXPECT_EQ(ReadFileBytes(target + "Bo/Initial/ceph_0.jpg"), JpegLikeBytes(3000, 6));
+    EXPECT_EQ(ReadFileBytes(target + "Bo/Second/ceph_0.jpg"), JpegLikeBytes(3000, 6));
+    EXPECT_EQ(MissingListedFiles(target), QStringList());
 }
