@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,6 +110,67 @@ bool CarriesListedFiles(const QString& packageFolder, const std::vector<CPatient
             }
         }
     }
+    return true;
+}
+
+// Rows of one progress stand for one record when they name the same image: the progress holds one
+// row per image.
+bool SameRecord(const CPatientProcess& a, const CPatientProcess& b) {
+    return a.ProcessName == b.ProcessName && a.ImagePath == b.ImagePath;
+}
+
+bool NamesFile(const CPatientProcess& row, const QString& file) {
+    return !file.isEmpty() && (row.ImagePath == file || row.PtPath == file);
+}
+
+// A package listing one record twice gets it once (with the first point file either names):
+// two rows of one file would each delete the other's files.
+void TakeEachRecordOnce(std::vector<CPatientProcess>& processes) {
+    std::vector<CPatientProcess> once;
+    for (const CPatientProcess& process : processes) {
+        const auto taken = std::find_if(once.begin(), once.end(), [&](const CPatientProcess& earlier) {
+            return SameRecord(earlier, process);
+        });
+        if (taken == once.end())
+            once.push_back(process);
+        else if (taken->PtPath.isEmpty())
+            taken->PtPath = process.PtPath;
+    }
+    processes = std::move(once);
+}
+
+// False when two of `rows` would name one file of their progress folder, deleting either of them
+// deleting the other's file, unless the stored rows they keep or rewrite already both named it.
+// `origins[i]`: the index in `stored` of the row that `rows[i]` keeps or rewrites, -1 for a new one.
+bool NamesEachFileOnce(const std::vector<CPatientProcess>& rows, const std::vector<int>& origins,
+                       const std::vector<CPatientProcess>& stored) {
+    QHash<QString, size_t> firstHolder; // "<progress>/<file>"
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (const QString& file : {rows[i].ImagePath, rows[i].PtPath}) {
+            if (file.isEmpty())
+                continue;
+            const QString key = rows[i].ProcessName + QLatin1Char('/') + file;
+            const auto found = firstHolder.constFind(key);
+            if (found == firstHolder.constEnd()) {
+                firstHolder.insert(key, i);
+                continue;
+            }
+            const size_t first = found.value();
+            const bool sharedBefore = first == i || (origins[first] >= 0 && origins[i] >= 0 &&
+                                                     NamesFile(stored[origins[first]], file) &&
+                                                     NamesFile(stored[origins[i]], file));
+            if (!sharedBefore)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool RefuseSharedFiles(const std::vector<CPatientProcess>& rows, const std::vector<int>& origins,
+                       const std::vector<CPatientProcess>& stored) {
+    if (NamesEachFileOnce(rows, origins, stored))
+        return false;
+    ShowPackageMessage(PackageMsg::kImportFileError);
     return true;
 }
 
@@ -233,8 +296,9 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         return false;
     const QString source = packageFolder + QLatin1Char('/') + process.ProcessName;
 
-    // Cover puts the package's progress in place of the stored one of that name: its row keeps
-    // its ProcessIndex and its folder takes the package's files.
+    // Cover puts the package's progress in place of the stored one of that name: the row of the
+    // same image keeps its ProcessIndex (there is a new row when none has it), the other rows stay,
+    // and the folder takes the package's files.
     auto covered = openPatient.Processes.end();
     for (auto existing = openPatient.Processes.begin(); existing != openPatient.Processes.end(); ++existing) {
         if (existing->ProcessName != process.ProcessName)
@@ -242,7 +306,8 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         const import_confirm_answer answer =
             Ask(confirm, kImportKindProgress, openPatient, process.ProcessName);
         if (answer.choice == kImportCover) {
-            covered = existing;
+            covered = std::find_if(existing, openPatient.Processes.end(),
+                                   [&](const CPatientProcess& row) { return SameRecord(row, process); });
             break;
         }
         if (answer.choice != kImportAutoRename && answer.choice != kImportRename)
@@ -262,17 +327,30 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }
+    const bool cover = covered != openPatient.Processes.end();
+    if (cover) {
+        process.PatientID = covered->PatientID;
+        process.ProcessIndex = covered->ProcessIndex;
+    }
+    std::vector<CPatientProcess> rows = openPatient.Processes;
+    std::vector<int> origins(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        origins[i] = int(i);
+    if (cover) {
+        rows[covered - openPatient.Processes.begin()] = process;
+    } else {
+        rows.push_back(process);
+        origins.push_back(-1);
+    }
+    if (RefuseSharedFiles(rows, origins, openPatient.Processes))
+        return false;
+
     const QString patientDir = openPatient.GetPatientDir();
     CPatientDB db;
     if (db.OpenPatientDB(openPatient.DbPath) != 0)
         return false;
     CMadeFolder madeFolder;
     CJournaledChange change(ImportStagingPrefix());
-    const bool cover = covered != openPatient.Processes.end();
-    if (cover) {
-        process.PatientID = covered->PatientID;
-        process.ProcessIndex = covered->ProcessIndex;
-    }
     if (!BeginImport(change, db, DbMsg::kInsertProcess, patientDir,
                      QFileInfo(patientDir).isDir() ? QString() : patientDir) ||
         !madeFolder.Make(patientDir) ||
@@ -303,6 +381,9 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
     CPatient record;
     if (!CheckParsed(ParsePatientPackageConfig(configBytes, record)) ||
         !CarriesListedFiles(packageFolder, record.Processes))
+        return false;
+    TakeEachRecordOnce(record.Processes);
+    if (RefuseSharedFiles(record.Processes, std::vector<int>(record.Processes.size(), -1), {}))
         return false;
     record.PatientAge = CPatient::GetAgeFromBirthday(record.PatientBirthday);
     record.PatientDir.clear();
@@ -355,10 +436,12 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         }
         targetNames.insert(packaged, process.ProcessName);
     }
-    // The record then holds the stored progresses first; of these, Cover rewrites the ones whose
-    // names the package has (the first of each name), and the package's others are added.
+    // The record then holds the stored progresses first; of these, Cover rewrites the rows the
+    // package has (the same progress and image), and the package's others are added.
     const bool joinsStored = !suffix.isEmpty() || cover;
     std::vector<bool> rewritten(joinsStored ? storedProcesses.size() : 0, false);
+    std::vector<int> origins(record.Processes.size(), -1);
+    const std::vector<CPatientProcess> storedBefore = storedProcesses;
     if (joinsStored) {
         record.PatientID = stored.front().PatientID;
         for (CPatientProcess& process : storedProcesses)
@@ -367,7 +450,7 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         for (CPatientProcess& process : record.Processes) {
             size_t i = 0;
             while (cover && i < storedProcesses.size() &&
-                   (rewritten[i] || storedProcesses[i].ProcessName != process.ProcessName))
+                   (rewritten[i] || !SameRecord(storedProcesses[i], process)))
                 ++i;
             if (cover && i < storedProcesses.size()) {
                 process.PatientID = record.PatientID;
@@ -380,7 +463,12 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
         }
         record.Processes = storedProcesses;
         record.Processes.insert(record.Processes.end(), added.begin(), added.end());
+        origins.assign(record.Processes.size(), -1);
+        for (size_t i = 0; i < storedProcesses.size(); ++i)
+            origins[i] = int(i);
     }
+    if (RefuseSharedFiles(record.Processes, origins, storedBefore))
+        return false;
 
     const QString target = GetUserDataFolder() + record.PatientName;
     CPatientDB db;

@@ -5,6 +5,7 @@
 #include "core/app/PlovitanApp.h"
 #include "core/base/ZipTestSupport.h"
 #include "core/database/DatabaseTestSupport.h"
+#include "core/database/PatientDB.h"
 #include "core/patient/PackageImport.h"
 #include "core/patient/PatientPackage.h"
 
@@ -52,6 +53,46 @@ QByteArray Config(const char* json) {
     return QByteArray(json);
 }
 
+// Adds a row of another image to a progress, as importing a picture into it and saving its
+// tracing does.
+void AddImageRow(CPatient& patient, const QString& progress, const QString& image, unsigned seed) {
+    CPatientProcess process;
+    process.ProcessName = progress;
+    process.ImagePath = image;
+    process.PtPath = QFileInfo(image).completeBaseName() + ".pt";
+    process.PatientName = patient.PatientName;
+    WriteFileBytes(process.GetImageFilePath(), JpegLikeBytes(2000, seed));
+    WriteFileBytes(process.GetPointFilePath(), "points of " + image.toUtf8());
+    CPatientDB db;
+    ASSERT_EQ(db.OpenPatientDB(patient.DbPath), 0);
+    ASSERT_EQ(db.InsertProcess(patient.PatientID, &process), 0);
+    patient.Processes.push_back(process);
+}
+
+// Deletes one image as the patient pane does: its row, then the point and picture files it names.
+void DeleteImageRow(const CPatient& patient, int processIndex) {
+    CPatientDB db;
+    std::vector<CPatientProcess> rows;
+    ASSERT_EQ(db.OpenPatientDB(patient.DbPath), 0);
+    ASSERT_GE(db.GetProcesses(patient.PatientID, &rows), 0);
+    for (CPatientProcess& row : rows) {
+        if (row.ProcessIndex != processIndex)
+            continue;
+        row.PatientName = patient.PatientName;
+        EXPECT_GE(db.DeleteProcess(&row), 0);
+        QFile::remove(row.GetPointFilePath());
+        QFile::remove(row.GetImageFilePath());
+    }
+}
+
+// Rows of one progress naming one file: each would delete the other's file.
+QString RowsSharingAFile(const QString& dbPath) {
+    return SqliteCli(dbPath, "SELECT ProcessName, File, COUNT(*) FROM (SELECT PatientID, ProcessName, "
+                             "ImagePath AS File FROM PatientProcess WHERE ImagePath <> '' UNION ALL "
+                             "SELECT PatientID, ProcessName, PtPath FROM PatientProcess WHERE PtPath <> '') "
+                             "GROUP BY PatientID, ProcessName, File HAVING COUNT(*) > 1;");
+}
+
 constexpr char kGoodPatient[] =
     R"({"type":1,"PatientName":"Eve","PatientBirthday":"2000-01-01","PatientAge":"1",)"
     R"("PatientGender":"0","PatientDate":"","PatientDoctor":"")";
@@ -78,16 +119,19 @@ TEST(PackageImport, ProgressNameClashChoices) {
          {"Initial" + kSuffix},
          stored + "\n1|Initial" + kSuffix + "|ceph_0.jpg|Dr. Li"},
         {kImportRename, "Second", true, "Second", {"Second"}, stored + "\n1|Second|ceph_0.jpg|Dr. Li"},
-        // One progress, under its own index, with the package's row and files.
-        {kImportCover, "", true, "Initial", {}, "0|Initial|ceph_0.jpg|Dr. Li"},
+        // The package's files in the progress folder; the stored row of another image keeps its
+        // row, the package's image gets one of its own.
+        {kImportCover, "", true, "Initial", {}, stored + "\n1|Initial|ceph_0.jpg|Dr. Li"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         const QString data = UseNewDataFolder(QStringLiteral("clash-progress"));
         CPatient open = StorePatient(QStringLiteral("Bob"), {QStringLiteral("Initial")}, 20);
-        SqliteCli(data + "patients.db",
-                  "UPDATE PatientProcess SET ImagePath = 'old.jpg', DoctorName = 'Dr. Old';");
+        SqliteCli(
+            data + "patients.db",
+            "UPDATE PatientProcess SET ImagePath = 'old.jpg', PtPath = 'old.pt', DoctorName = 'Dr. Old';");
         open.Processes[0].ImagePath = "old.jpg";
+        open.Processes[0].PtPath = "old.pt";
         open.Processes[0].DoctorName = "Dr. Old";
         WriteFileBytes(data + "Bob/Initial/own.txt", "kept"); // a file the package does not have
         const CDataState before = CaptureDataState();
@@ -112,10 +156,11 @@ TEST(PackageImport, ProgressNameClashChoices) {
         else
             EXPECT_EQ(ReadFileBytes(data + "Bob/Initial/ceph_0.jpg"), JpegLikeBytes(3000, 20));
         EXPECT_EQ(landed, packaged);
-        ASSERT_EQ(open.Processes.size(), c.choice == kImportCover ? 1u : 2u);
+        ASSERT_EQ(open.Processes.size(), 2u);
+        EXPECT_EQ(open.Processes.front().ImagePath, "old.jpg");
         EXPECT_EQ(open.Processes.back().ProcessName, c.landedIn);
         EXPECT_EQ(open.Processes.back().ImagePath, "ceph_0.jpg");
-        EXPECT_EQ(open.Processes.back().ProcessIndex, c.choice == kImportCover ? 0 : 1);
+        EXPECT_EQ(open.Processes.back().ProcessIndex, 1);
         EXPECT_EQ(open.Processes.back().PatientName, "Bob");
     }
 }
@@ -484,4 +529,139 @@ TEST(PackageImport, CrashAtAnyPointEndsWhollyOldOrWhollyNewAfterTheNextStart) {
         // Journal, moves, the database's commit and the clean-up: many points, not one.
         EXPECT_GT(ExpectEveryCrashEndsWholly(fresh, c.change), 8);
     }
+}
+
+TEST(PackageImport, CoverMatchesStoredRowsByTheirImageWithinTheProgress) {
+    // Kim's "Initial" holds two images; both packages list only "b.jpg" of it.
+    const QByteArray packagedB = JpegLikeBytes(2500, 7);
+    const QString folder = MakeTestFolder(QStringLiteral("cover-image-pkg"));
+    const QString patientPackage = folder + "/kim.qmv";
+    WriteTestArchive(
+        patientPackage,
+        {{"temp/config.conf",
+          R"({"type":1,"PatientName":"Kim","PatientBirthday":"2000-01-01","PatientAge":"1","PatientGender":"0",)"
+          R"("PatientDate":"","PatientDoctor":"","process":[{"ProcessName":"Initial","ImagePath":"Initial\\b.jpg",)"
+          R"("PtPath":"Initial\\b.pt","DoctorName":"Dr. New","ProcessType":0}]})"},
+         {"temp/Initial/b.jpg", packagedB},
+         {"temp/Initial/b.pt", "packaged points"}});
+    const QString progressPackage = folder + "/initial.qmr";
+    WriteTestArchive(progressPackage,
+                     {{"temp/config.conf", R"({"type":0,"PatientName":"Kim","ProcessName":"Initial",)"
+                                           R"("ImagePath":"b.jpg","PtPath":"b.pt","DoctorName":"Dr. New",)"
+                                           R"("ProcessType":0})"},
+                      {"temp/Initial/b.jpg", packagedB},
+                      {"temp/Initial/b.pt", "packaged points"}});
+    for (const bool asProgress : {false, true}) {
+        SCOPED_TRACE(asProgress ? "progress package" : "patient package");
+        const QString data = UseNewDataFolder(QStringLiteral("cover-image"));
+        CPatient kim = StorePatient(QStringLiteral("Kim"), {QStringLiteral("Initial")}, 100);
+        AddImageRow(kim, QStringLiteral("Initial"), QStringLiteral("b.jpg"), 101);
+        const QByteArray ownImage = ReadFileBytes(data + "Kim/Initial/ceph_0.jpg");
+        CScriptedAnswer answer{{kImportCover, ""}, {}};
+        Recorder().Clear();
+        CPatient result;
+        const bool imported = asProgress ? ImportPatientProgress(kim, progressPackage, answer.Step())
+                                         : ImportPatient(patientPackage, answer.Step(), result);
+        ASSERT_TRUE(imported) << Recorder().Messages().join("\n").toStdString();
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+        if (asProgress)
+            result = kim;
+        // One row per image: "b.jpg" rewritten under its own index, "ceph_0.jpg" kept with its file.
+        EXPECT_EQ(SqliteCli(data + "patients.db", "SELECT ProcessIndex, ProcessName, ImagePath, PtPath, "
+                                                  "DoctorName FROM PatientProcess ORDER BY ProcessIndex;"),
+                  "0|Initial|ceph_0.jpg|ceph_0.pt|Dr. Li\n1|Initial|b.jpg|b.pt|Dr. New");
+        EXPECT_EQ(RowsSharingAFile(data + "patients.db"), "");
+        EXPECT_EQ(ReadFileBytes(data + "Kim/Initial/ceph_0.jpg"), ownImage);
+        EXPECT_EQ(ReadFileBytes(data + "Kim/Initial/b.jpg"), packagedB);
+        ASSERT_EQ(result.Processes.size(), 2u);
+        EXPECT_EQ(result.Processes[0].ImagePath, "ceph_0.jpg");
+        EXPECT_EQ(result.Processes[1].ImagePath, "b.jpg");
+        EXPECT_EQ(result.Processes[1].ProcessIndex, 1);
+
+        // Deleting one image leaves the other's files in place.
+        DeleteImageRow(kim, 0);
+        EXPECT_EQ(MissingListedFiles(data), QStringList());
+        EXPECT_EQ(ReadFileBytes(data + "Kim/Initial/b.jpg"), packagedB);
+        EXPECT_EQ(SqliteCli(data + "patients.db", "SELECT ImagePath FROM PatientProcess;"), "b.jpg");
+    }
+}
+
+TEST(PackageImport, ARecordListedTwiceMakesOneRow) {
+    const QString folder = MakeTestFolder(QStringLiteral("listed-twice-pkg"));
+    const QByteArray head =
+        R"({"type":1,"PatientName":"Kim","PatientBirthday":"2000-01-01","PatientAge":"1","PatientGender":"0",)"
+        R"("PatientDate":"","PatientDoctor":"","process":[)";
+    auto item = [](const char* image, const char* point) {
+        return QByteArray(R"({"ProcessName":"Initial","ImagePath":"Initial\\)") + image +
+               R"(","PtPath":"Initial\\)" + point + R"(","DoctorName":"D","ProcessType":0})";
+    };
+    auto package = [&](const QString& name, const QByteArrayList& items) {
+        const QString path = folder + "/" + name + ".qmv";
+        WriteTestArchive(path, {{"temp/config.conf", head + items.join(',') + "]}"},
+                                {"temp/Initial/a.jpg", JpegLikeBytes(900, 3)},
+                                {"temp/Initial/a.pt", "points a"},
+                                {"temp/Initial/c.jpg", JpegLikeBytes(900, 4)}});
+        return path;
+    };
+    const QString twice = package("twice", {item("a.jpg", "a.pt"), item("a.jpg", "a.pt")});
+    const QString secondHasPoints = package("second-has-points", {item("a.jpg", ""), item("a.jpg", "a.pt")});
+    const QString sharedPoints = package("shared-points", {item("a.jpg", "a.pt"), item("c.jpg", "a.pt")});
+    const QString fileError = QStringLiteral("Import file error, import failed");
+    struct Case {
+        const char* what;
+        QString package;
+        bool storedKim; // Kim is stored with "Initial" rows of "ceph_0.jpg" and "a.jpg"
+        bool imported;
+        QString rows; // ProcessIndex|ImagePath|PtPath of "Initial" afterwards
+    } cases[] = {
+        {"listed twice, new patient", twice, false, true, "0|a.jpg|a.pt"},
+        {"listed twice, Cover", twice, true, true, "0|ceph_0.jpg|ceph_0.pt\n1|a.jpg|a.pt"},
+        {"the second lists the point file", secondHasPoints, false, true, "0|a.jpg|a.pt"},
+        {"two images naming one point file", sharedPoints, false, false, ""},
+        {"two images naming one point file, Cover", sharedPoints, true, false,
+         "0|ceph_0.jpg|ceph_0.pt\n1|a.jpg|a.pt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString data = UseNewDataFolder(QStringLiteral("listed-twice"));
+        if (c.storedKim) {
+            CPatient kim = StorePatient(QStringLiteral("Kim"), {QStringLiteral("Initial")}, 110);
+            AddImageRow(kim, QStringLiteral("Initial"), QStringLiteral("a.jpg"), 111);
+        }
+        const CDataState before = CaptureDataState();
+        CScriptedAnswer answer{{kImportCover, ""}, {}};
+        Recorder().Clear();
+        CPatient imported;
+        EXPECT_EQ(ImportPatient(c.package, answer.Step(), imported), c.imported);
+        EXPECT_EQ(Recorder().Messages(), c.imported ? QStringList() : QStringList{fileError});
+        EXPECT_EQ(SqliteCli(data + "patients.db",
+                            "SELECT ProcessIndex, ImagePath, PtPath FROM PatientProcess "
+                            "WHERE ProcessName = 'Initial' ORDER BY ProcessIndex;"),
+                  c.rows);
+        EXPECT_EQ(RowsSharingAFile(data + "patients.db"), "");
+        EXPECT_EQ(MissingListedFiles(data), QStringList());
+        if (!c.imported) {
+            EXPECT_TRUE(CaptureDataState() == before);
+            continue;
+        }
+        EXPECT_EQ(int(imported.Processes.size()), c.rows.count('\n') + 1);
+    }
+
+    // A progress package naming a point file that another image's row of that progress names.
+    const QString data = UseNewDataFolder(QStringLiteral("listed-twice-progress"));
+    CPatient kim = StorePatient(QStringLiteral("Kim"), {QStringLiteral("Initial")}, 120);
+    const QString progress = folder + "/shared.qmr";
+    WriteTestArchive(progress,
+                     {{"temp/config.conf", R"({"type":0,"PatientName":"Kim","ProcessName":"Initial",)"
+                                           R"("ImagePath":"c.jpg","PtPath":"ceph_0.pt",)"
+                                           R"("DoctorName":"D","ProcessType":0})"},
+                      {"temp/Initial/c.jpg", JpegLikeBytes(900, 5)},
+                      {"temp/Initial/ceph_0.pt", "other points"}});
+    const CDataState before = CaptureDataState();
+    CScriptedAnswer answer{{kImportCover, ""}, {}};
+    Recorder().Clear();
+    EXPECT_FALSE(ImportPatientProgress(kim, progress, answer.Step()));
+    EXPECT_EQ(Recorder().Messages(), QStringList{fileError});
+    EXPECT_TRUE(CaptureDataState() == before);
+    EXPECT_EQ(kim.Processes.size(), 1u);
 }
