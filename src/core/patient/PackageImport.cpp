@@ -127,14 +127,16 @@ bool NamesFile(const CPatientProcess& row, const QString& file) {
 // two rows of one file would each delete the other's files.
 void TakeEachRecordOnce(std::vector<CPatientProcess>& processes) {
     std::vector<CPatientProcess> once;
+    QHash<QString, size_t> taken; // "<progress>/<image>"
     for (const CPatientProcess& process : processes) {
-        const auto taken = std::find_if(once.begin(), once.end(), [&](const CPatientProcess& earlier) {
-            return SameRecord(earlier, process);
-        });
-        if (taken == once.end())
+        const QString key = process.ProcessName + QLatin1Char('/') + process.ImagePath;
+        const auto found = taken.constFind(key);
+        if (found == taken.constEnd()) {
+            taken.insert(key, once.size());
             once.push_back(process);
-        else if (taken->PtPath.isEmpty())
-            taken->PtPath = process.PtPath;
+        } else if (once[found.value()].PtPath.isEmpty()) {
+            once[found.value()].PtPath = process.PtPath;
+        }
     }
     processes = std::move(once);
 }
