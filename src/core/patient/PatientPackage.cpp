@@ -3,6 +3,7 @@
 #include "core/patient/PatientPackage.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/DataNames.h"
 #include "core/base/Lang.h"
 #include "core/base/ZipHelper.h"
 #include "core/database/Patient.h"
@@ -98,10 +99,11 @@ bool ZipWorkFolder(const QString& work, const QString& packagePath) {
     return false;
 }
 
-// True when the copy in `folder` holds the file as the import will look for it.
+// True when the copy in `folder` holds the file as the import will look for it: a plain file
+// directly in the progress folder.
 bool Carries(const QString& folder, const QString& progressName, const QString& fileName) {
     const QFileInfo file(folder + QLatin1Char('/') + progressName + QLatin1Char('/') + fileName);
-    return file.isFile() && !file.isSymLink();
+    return IsOneFolderLevel(fileName) && file.isFile() && !file.isSymLink();
 }
 
 // Clears the names of the files the record lists that the copy in `folder` lacks, so that the
