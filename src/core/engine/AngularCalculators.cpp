@@ -1,6 +1,8 @@
 // The angular measurements, in degrees. Directions are taken as written: reversing one of the two
 // directions of an angle gives 180 minus it. Signs come from the face's own directions (along and
-// across the FH plane), so that a turned or mirrored film keeps them.
+// across the FH plane), so that a turned or mirrored film keeps them. A row that does not itself
+// measure on the FH plane has a value without Porion and Orbitale: the face is then taken as
+// looking right.
 #include "core/engine/MeasureCalculators.h"
 
 #include "core/engine/MeasureHelpers.h"

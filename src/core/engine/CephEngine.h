@@ -109,6 +109,8 @@ public:
     CZevraPoint GetPointByIndex(CurvedObjectInfo* tracing, int index);
     CZevraPoint GetPointByName(CurvedObjectInfo* tracing, const QString& key);
     AnchorPoint* FindPointEntry(CurvedObjectInfo* tracing, int index);
+    // The landmark's entry, or null with no message: for a landmark that is only used when placed.
+    AnchorPoint* FindPlacedPoint(CurvedObjectInfo* tracing, int index);
     // Runs the calculator of every row of every table and writes its value text and colour.
     void ComputeMeasurements(CurvedObjectInfo* tracing, ceph_method_result* result);
     // Value text "%3.1f" (empty for a value that is not finite) and the colour against

@@ -57,11 +57,16 @@ CZevraPoint CCephEngine::GetPointByName(CurvedObjectInfo* tracing, const QString
 AnchorPoint* CCephEngine::FindPointEntry(CurvedObjectInfo* tracing, int index) {
     if (!tracing)
         return nullptr;
-    const QString key = GetPointNameByIndex(index);
-    AnchorPoint* point = tracing->FindPointByName(key, 0);
+    AnchorPoint* point = FindPlacedPoint(tracing, index);
     if (!point)
-        ShowMissingPoint(key);
+        ShowMissingPoint(GetPointNameByIndex(index));
     return point;
+}
+
+AnchorPoint* CCephEngine::FindPlacedPoint(CurvedObjectInfo* tracing, int index) {
+    if (!tracing)
+        return nullptr;
+    return tracing->FindPointByName(GetPointNameByIndex(index), 0);
 }
 
 void CCephEngine::ComputeMeasurements(CurvedObjectInfo* tracing, ceph_method_result* result) {

@@ -1,7 +1,8 @@
 // The linear measurements, in millimetres: a length in image pixels divided by the ruler scale.
 // Signed lengths are positive ahead of their reference line, ahead being the face's own forward
 // direction (Porion -> Orbitale, or molars -> incisors along the occlusal line), so that a turned
-// or mirrored film keeps them.
+// or mirrored film keeps them. A row that does not itself measure on the FH plane has a value
+// without Porion and Orbitale: the face is then taken as looking right.
 #include "core/engine/MeasureCalculators.h"
 
 #include "core/engine/MeasureHelpers.h"

@@ -36,19 +36,35 @@ inline double CrossOf(CZevraPoint a, CZevraPoint b, CZevraPoint c, CZevraPoint d
     return (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
 }
 
-// How far `to` lies ahead of `from`, in units of the FH plane's length: the face looks from
-// Porion towards Orbitale, whichever way the film is turned or mirrored.
+// Porion and Orbitale when both are placed apart. Read quietly: rows that only take a direction
+// from the FH plane keep their value without it.
+inline bool FhPlaneIfPlaced(MeasureInput& in, CZevraPoint& porion, CZevraPoint& orbitale) {
+    if (!in.Placed(kPorion, porion) || !in.Placed(kOrbitale, orbitale))
+        return false;
+    const double dx = orbitale.x - porion.x;
+    const double dy = orbitale.y - porion.y;
+    return dx * dx + dy * dy >= kGeometryFloor;
+}
+
+// The face's forward direction: Porion -> Orbitale, whichever way the film is turned or mirrored.
+// A tracing without them is taken as the film is usually made, the face looking right (x growing).
+inline CZevraPoint FaceForward(MeasureInput& in) {
+    CZevraPoint porion, orbitale;
+    if (FhPlaneIfPlaced(in, porion, orbitale))
+        return CZevraPoint(orbitale.x - porion.x, orbitale.y - porion.y);
+    return CZevraPoint(1.0, 0.0);
+}
+
+// How far `to` lies ahead of `from` along the face's forward direction; only the sign counts.
 inline double FhAhead(MeasureInput& in, CZevraPoint from, CZevraPoint to) {
-    const CZevraPoint porion = in.At(kPorion);
-    const CZevraPoint orbitale = in.At(kOrbitale);
-    in.RequireApart(porion, orbitale);
-    return (orbitale.x - porion.x) * (to.x - from.x) + (orbitale.y - porion.y) * (to.y - from.y);
+    const CZevraPoint forward = FaceForward(in);
+    return forward.x * (to.x - from.x) + forward.y * (to.y - from.y);
 }
 
 // Positive when the step from -> to crosses the line a -> b towards the face's front, the side
-// that Porion -> Orbitale points to; negative towards the back; 0 along the line, or when the line
-// runs level with the FH plane. Only the sign counts: a turned film and a face looking either way
-// agree on it.
+// that the face's forward direction points to; negative towards the back; 0 along the line, or
+// when the line runs along that direction. Only the sign counts: a turned film and a face looking
+// either way agree on it.
 inline double AheadAcross(MeasureInput& in, CZevraPoint a, CZevraPoint b, CZevraPoint from, CZevraPoint to) {
     // The step's part along this normal of a -> b is CrossOf(a, b, from, to).
     const CZevraPoint normal(a.y - b.y, b.x - a.x);
@@ -62,11 +78,12 @@ inline double AheadOfLine(MeasureInput& in, CZevraPoint p, CZevraPoint a, CZevra
 }
 
 // The unit vector square to the FH plane that points to the side of the plane where `below`
-// lies. Given a landmark of the face below the plane, it is the face's own "down".
+// lies. Given a landmark of the face below the plane, it is the face's own "down"; without the
+// FH plane, the image's down, the film upright.
 inline CZevraPoint FhDownTowards(MeasureInput& in, CZevraPoint below) {
-    const CZevraPoint porion = in.At(kPorion);
-    const CZevraPoint orbitale = in.At(kOrbitale);
-    in.RequireApart(porion, orbitale);
+    CZevraPoint porion, orbitale;
+    if (!FhPlaneIfPlaced(in, porion, orbitale))
+        return CZevraPoint(0.0, 1.0);
     const double length = Distance(porion, orbitale);
     const double side = CrossOf(porion, orbitale, porion, below) < 0 ? -1.0 : 1.0;
     return CZevraPoint(-side * (orbitale.y - porion.y) / length, side * (orbitale.x - porion.x) / length);

@@ -31,13 +31,29 @@ CZevraPoint MeasureInput::At(int index) {
     }
     if (!m_fetched[index]) {
         m_fetched[index] = true;
+        m_looked[index] = true;
         const AnchorPoint* point = m_tracing ? m_engine.FindPointEntry(m_tracing, index) : nullptr;
+        m_placed[index] = point != nullptr;
         if (point)
             m_points[index] = point->pt;
-        else
-            m_hasValue = false;
     }
+    if (!m_placed[index])
+        m_hasValue = false;
     return m_points[index];
+}
+
+bool MeasureInput::Placed(int index, CZevraPoint& point) {
+    if (index < 0 || index >= static_cast<int>(m_points.size()))
+        return false;
+    if (!m_looked[index]) {
+        m_looked[index] = true;
+        const AnchorPoint* entry = m_tracing ? m_engine.FindPlacedPoint(m_tracing, index) : nullptr;
+        m_placed[index] = entry != nullptr;
+        if (entry)
+            m_points[index] = entry->pt;
+    }
+    point = m_points[index];
+    return m_placed[index];
 }
 
 double MeasureInput::PixelsPerMm() {

@@ -84,6 +84,10 @@ public:
 
     // The landmark's position; a missing landmark is reported once and leaves no value.
     CZevraPoint At(int index);
+    // True with the landmark's position when the tracing holds it. For a landmark that only
+    // refines a measurement which has a value without it: a missing one is neither reported nor
+    // a failure.
+    bool Placed(int index, CZevraPoint& point);
     // Image pixels per millimetre from the two ruler landmarks and the ruler length.
     double PixelsPerMm();
 
@@ -103,6 +107,8 @@ private:
     CCephEngine& m_engine;
     CurvedObjectInfo* m_tracing;
     std::array<CZevraPoint, 80> m_points;
-    std::bitset<80> m_fetched;
+    std::bitset<80> m_looked;  // looked up in the tracing
+    std::bitset<80> m_placed;  // found there
+    std::bitset<80> m_fetched; // asked for by At(): reported there when missing
     bool m_hasValue = true;
 };

@@ -145,6 +145,32 @@ void ExpectNothingAtTheOrigin(const CurvedObjectInfo& tracing, const std::string
     }
 }
 
+// The complete face with only these landmarks placed.
+CurvedObjectInfo FaceWithOnly(const CCephEngine& engine, const std::set<int>& landmarks) {
+    CurvedObjectInfo face = CompleteFace(engine);
+    std::erase_if(face.objects, [&](const CurvedObject& c) { return !landmarks.count(c.landmarkIndex); });
+    return face;
+}
+
+// One measurement of the catalogue computed on the tracing, against the catalogue's norm.
+sample_result_format ComputeRow(CCephEngine& engine, CurvedObjectInfo& tracing, int measure) {
+    const auto def = std::find_if(engine.m_measures.begin(), engine.m_measures.end(),
+                                  [&](const ceph_measure_def& m) { return m.MeasureIndex == measure; });
+    EXPECT_NE(def, engine.m_measures.end()) << measure;
+    sample_result_format row;
+    row.SampleName = "Default";
+    row.MeasureIdx = measure;
+    row.cells.assign(def->cells.begin(), def->cells.end());
+    sample_result_desc table;
+    table.Name = row.SampleName;
+    table.Rows.push_back(row);
+    ceph_method_result result;
+    result.MethodName = "One row";
+    result.Tables.push_back(table);
+    engine.ComputeMeasurements(&tracing, &result);
+    return result.Tables.front().Rows.front();
+}
+
 } // namespace
 
 TEST(AnalysisDefinitions, EveryRowIsDefinedPlainAndEnciphered) {
@@ -476,4 +502,93 @@ TEST(AnalysisDefinitions, TheDocumentFollowsTheEngineTables) {
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll() == DocumentText())
         << "rerun tests/fixtures/make_definitions.py and commit its output";
+}
+
+// Every measurement has a value from exactly the landmarks its row lists, with no message: a
+// tracing digitized for a method that asks for no more than that loses nothing. Each listed
+// landmark is needed: without it the row has no value and says which landmark is missing.
+TEST(AnalysisDefinitions, EachRowComputesFromExactlyTheLandmarksItLists) {
+    UseFreshDataFolder("defs-exact");
+    CCephEngine engine;
+    Load(engine);
+    const auto landmarksOf = LandmarksOf(Parse(DocumentText()));
+    int rows = 0;
+    for (const ceph_measure_def& measure : engine.m_measures) {
+        if (!measure.calculator)
+            continue;
+        ++rows;
+        const int index = measure.MeasureIndex;
+        SCOPED_TRACE(measure.cells[0].toStdString() + " (" + std::to_string(index) + ")");
+        ASSERT_TRUE(landmarksOf.count(index));
+        const std::set<int>& listed = landmarksOf.at(index);
+        CurvedObjectInfo tracing = FaceWithOnly(engine, listed);
+        Recorder().Clear();
+        const sample_result_format row = ComputeRow(engine, tracing, index);
+        EXPECT_TRUE(row.result.hasValue);
+        EXPECT_FALSE(row.cells[1].isEmpty());
+        EXPECT_EQ(Recorder().Messages(), QStringList());
+
+        for (int left : listed) {
+            std::set<int> fewer = listed;
+            fewer.erase(left);
+            CurvedObjectInfo lacking = FaceWithOnly(engine, fewer);
+            Recorder().Clear();
+            EXPECT_FALSE(ComputeRow(engine, lacking, index).result.hasValue) << "without " << left;
+            EXPECT_EQ(Recorder().Messages(),
+                      QStringList{QStringLiteral("Get point '%1' failed! Return origianl point.")
+                                      .arg(engine.GetPointNameByIndex(left))})
+                << "without " << left;
+        }
+    }
+    EXPECT_EQ(rows, 131);
+}
+
+// A custom method of the A-B plane angle, U1-APo and the upper lip to Subnasale's vertical asks for
+// their landmarks and nothing of the FH plane; a tracing digitized for it has all three values and
+// shows no message.
+TEST(AnalysisDefinitions, ACustomMethodComputesFromTheLandmarksItAsksFor) {
+    UseFreshDataFolder("defs-custom-exact");
+    CCephEngine engine;
+    ceph_method_def mine;
+    mine.MethodName = "Profile";
+    mine.MethodType = kCustomMethodType;
+    mine.methMeasure = {kTitleMeasureIndex, 2, 10, 116, kBlankMeasureIndex};
+    ASSERT_EQ(engine.SaveMethod(&mine), 0);
+    Load(engine);
+    const ceph_method_def* method = engine.FindMethod("Profile");
+    ASSERT_TRUE(method);
+    std::set<int> asked;
+    for (const ceph_method_point& p : method->methPoint)
+        if (p.measure_type)
+            asked.insert(p.point_index);
+    EXPECT_EQ(asked, (std::set<int>{0, 1, 7, 13, 15, 25, 26, 40, 56, 58, 59}));
+
+    CurvedObjectInfo tracing = FaceWithOnly(engine, asked);
+    ASSERT_EQ(CPatientProcess::IsMethodAvailable(engine, &tracing, "Profile"), 1);
+    Recorder().Clear();
+    ASSERT_EQ(CPatientProcess::PrepareMethodResults(engine, {&tracing}, nullptr), 0);
+    EXPECT_EQ(Recorder().Messages(), QStringList());
+    const std::vector<sample_result_desc>* tables = tracing.FindMethodResults("Profile");
+    ASSERT_TRUE(tables && !tables->empty());
+    std::map<int, double> values;
+    for (const sample_result_format& row : tables->front().Rows)
+        if (row.MeasureIdx < kTitleMeasureIndex) {
+            EXPECT_TRUE(row.result.hasValue) << row.MeasureIdx;
+            EXPECT_FALSE(row.cells[1].isEmpty()) << row.MeasureIdx;
+            values[row.MeasureIdx] = row.result.value;
+        }
+    ASSERT_EQ(values.size(), 3u);
+
+    // The same face with Porion and Orbitale placed too reads the same: it looks right.
+    CurvedObjectInfo withFh = FaceWithOnly(engine, [&] {
+        std::set<int> more = asked;
+        more.insert({2, 3});
+        return more;
+    }());
+    ASSERT_EQ(CPatientProcess::PrepareMethodResults(engine, {&withFh}, nullptr), 0);
+    for (const sample_result_format& row : withFh.FindMethodResults("Profile")->front().Rows) {
+        if (row.MeasureIdx < kTitleMeasureIndex) {
+            EXPECT_NEAR(row.result.value, values.at(row.MeasureIdx), 1e-9) << row.MeasureIdx;
+        }
+    }
 }

@@ -119,6 +119,23 @@ protected:
         return result;
     }
 
+    // That one measurement alone, computed.
+    sample_result_format ComputeOne(CurvedObjectInfo& tracing, int measure) {
+        ceph_method_result result = Compute(tracing);
+        Recorder().Clear();
+        for (sample_result_format& row : result.Tables.at(0).Rows)
+            if (row.MeasureIdx == measure) {
+                ceph_method_result one;
+                one.MethodName = result.MethodName;
+                one.Tables.push_back(result.Tables.at(0));
+                one.Tables.at(0).Rows = {row};
+                engine->ComputeMeasurements(&tracing, &one);
+                return one.Tables.at(0).Rows.at(0);
+            }
+        ADD_FAILURE() << "no row " << measure;
+        return {};
+    }
+
     std::unique_ptr<CCephEngine> engine;
     static inline int s_count = 0;
 };
@@ -385,6 +402,63 @@ TEST_F(MeasureCalculators, HandWorkedExamples) {
                 EXPECT_NEAR(row.result.value, c.value, 1e-9) << c.what;
                 EXPECT_FALSE(row.cells[1].startsWith('-') && c.value == 0) << c.what;
             }
+    }
+}
+
+// Rows that only take the face's forward direction from Porion and Orbitale have a value without
+// them, with no message: the film is then read as usually made, the face looking right. So is a
+// tracing whose Porion and Orbitale coincide, or that holds only one of them.
+TEST_F(MeasureCalculators, WithoutPorionAndOrbitaleTheFaceLooksRight) {
+    struct Case {
+        const char* what;
+        int measure;
+        std::vector<std::pair<int, CZevraPoint>> points;
+        double value;
+    };
+    const std::vector<std::pair<int, CZevraPoint>> ruler = {{0, {0, 0}}, {1, {0, 100}}}; // 5 px/mm at 20 mm
+    const std::vector<std::pair<int, CZevraPoint>> behind = {
+        {7, {100, 0}}, {26, {100, 400}}, {40, {120, 200}}, {25, {100, 220}}};
+    const auto with = [](std::vector<std::pair<int, CZevraPoint>> points,
+                         std::vector<std::pair<int, CZevraPoint>> more) {
+        points.insert(points.end(), more.begin(), more.end());
+        return points;
+    };
+    const Case cases[] = {
+        {"A-B plane angle, B Point behind", 2, behind, -45},
+        {"A-B plane angle, B Point ahead",
+         2,
+         {{7, {100, 0}}, {26, {100, 400}}, {40, {120, 200}}, {25, {140, 220}}},
+         45},
+        {"A-B plane angle, Porion on Orbitale", 2, with(behind, {{2, {300, 60}}, {3, {300, 60}}}), -45},
+        {"A-B plane angle, Orbitale alone", 2, with(behind, {{3, {60, 60}}}), -45},
+        {"A-B plane angle, Porion alone", 2, with(behind, {{2, {-200, 60}}}), -45},
+        {"convexity, A Point ahead of N-Pog",
+         1,
+         {{7, {100, 0}}, {40, {110, 200}}, {26, {100, 400}}},
+         2 * Degrees(std::atan(10.0 / 200))},
+        {"U1 Tip ahead of A-Pog", 10, {{40, {100, 100}}, {26, {100, 500}}, {58, {120, 300}}}, 4},
+        {"L1 Tip behind A-Pog", 13, {{40, {100, 100}}, {26, {100, 500}}, {52, {90, 300}}}, -2},
+        {"Lower Lip behind the E-line", 26, {{12, {200, 0}}, {20, {200, 400}}, {18, {190, 200}}}, -2},
+        {"Upper Lip ahead of the E-line", 27, {{12, {200, 0}}, {20, {200, 400}}, {15, {215, 200}}}, 3},
+        {"Pog' ahead of N-B", 137, {{7, {100, 0}}, {25, {100, 400}}, {20, {110, 300}}}, 2},
+        {"Upper Lip ahead of Sn", 116, {{13, {500, 500}}, {15, {510, 560}}}, 2},
+        {"Lower Lip behind Sn", 117, {{13, {500, 500}}, {18, {490, 600}}}, -2},
+        {"Pog' behind Sn", 118, {{13, {500, 500}}, {20, {485, 700}}}, -3},
+        {"Tip of Nose ahead of Sn", 120, {{13, {500, 500}}, {12, {530, 450}}}, 6},
+        {"3 mm straight below A Point", 131, {{40, {400, 400}}, {13, {420, 430}}}, 5},
+        {"U1 Tip and border level: the tip", 132, {{58, {400, 500}}, {56, {400, 460}}, {15, {425, 500}}}, 5},
+        {"border ahead of the tip", 132, {{58, {400, 500}}, {56, {410, 460}}, {15, {440, 500}}}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<int, std::pair<QString, CZevraPoint>>> landmarks;
+        for (const auto& [index, position] : with(ruler, c.points))
+            landmarks.push_back({index, {Key(index), position}});
+        CurvedObjectInfo tracing = TracingWith(landmarks);
+        const sample_result_format row = ComputeOne(tracing, c.measure);
+        EXPECT_EQ(Recorder().Messages(), QStringList());
+        EXPECT_TRUE(row.result.hasValue);
+        EXPECT_NEAR(row.result.value, c.value, 1e-9);
     }
 }
 
