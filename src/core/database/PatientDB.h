@@ -44,6 +44,9 @@ public:
     // table holds more than one row.
     int GetDBVersion();
     int GetCurrentVersion() const { return m_nCurrentVersion; }
+    // The version the tables are at, told by the columns the upgrade steps add; for a file
+    // without its settings row. -1 (after a message) when they cannot be read.
+    int GetTablesVersion();
 
     // The settings row. Load: 1 read, 0 no row or several rows (record untouched), -1 failure.
     int InsertAppConfig(const CAppConfig* config);
@@ -84,9 +87,9 @@ public:
     // earlier run of it left half done; 0 when every step ran, -1 (after a message) when one
     // failed, -1 without one for versions out of range.
     int UpgradeDB(int from, int to);
-    // Repairs several settings rows, then upgrades an old file to the current version; -1 only
-    // when the version cannot be read. After a failed step the file stays at the version it
-    // reached and is used as it is.
+    // Repairs several settings rows, then upgrades an old file to the current version, one
+    // without its settings row from the version its tables hold; -1 only when the version cannot
+    // be read. After a failed step the file stays at the version it reached and is used as it is.
     int CheckVersionAndUpgrade();
     // Cuts stored full paths of images and point files to file names.
     void ConvertStoredPathsToNames();
@@ -139,6 +142,8 @@ private:
     int CreateTables(const char* const* statements, const CDbMessage* const* messages, int count);
     bool RunUpgradeStep(int version);
     bool HasColumn(const char* table, const char* column, bool& present);
+    // The stored version, or without a settings row the tables' version; -1 after a message.
+    int GetSchemaVersion();
     bool ConvertPaths();
     int AppendPatients(std::vector<CPatient>* found);
     void RepairSettingsRows();

@@ -104,19 +104,46 @@ bool CPatientDB::HasColumn(const char* table, const char* column, bool& present)
     return true;
 }
 
+int CPatientDB::GetTablesVersion() {
+    // The first step whose column is missing has not run. A step that adds no column leaves no
+    // trace, so the lowest version that fits is taken: running such a step again changes nothing.
+    int version = 1;
+    for (int from = 1; from < kStepCount; ++from) {
+        const upgrade_step& step = kUpgradeSteps[from];
+        if (!step.column)
+            continue;
+        bool present = false;
+        if (!HasColumn(step.table, step.column, present)) {
+            ReportFailure(DbMsg::kSearchVersion);
+            return -1;
+        }
+        if (!present)
+            return version;
+        version = from + 1;
+    }
+    return version;
+}
+
+int CPatientDB::GetSchemaVersion() {
+    const int version = GetDBVersion();
+    // No settings row: an older program stopped between making its tables and writing the row,
+    // or the file is new. Its tables tell how far it got.
+    return version == 0 ? GetTablesVersion() : version;
+}
+
 int CPatientDB::CheckVersionAndUpgrade() {
     RepairSettingsRows();
-    const int version = GetDBVersion();
+    const int version = GetSchemaVersion();
     if (version < 0)
         return -1;
-    // No settings row yet, or a file of a later program: nothing to upgrade.
-    if (version == 0 || version >= m_nCurrentVersion)
+    // A file of a later program: nothing to upgrade.
+    if (version >= m_nCurrentVersion)
         return 0;
     // A step that failed has said so and left the file at the version of the last step that ran
     // to its end; the program goes on with the file as it is, and the next check starts again
     // from there. Its stored paths are file names all the same, as the program reads them.
     if (UpgradeDB(version, m_nCurrentVersion) < 0) {
-        const int reached = GetDBVersion();
+        const int reached = GetSchemaVersion();
         if (reached > 0 && reached <= kLastVersionWithFullPaths)
             ConvertStoredPathsToNames();
     }
@@ -199,7 +226,9 @@ bool SetupPatientDataBase(CPatientDB& db) {
         config.fontPicWaterMark = QStringLiteral("Arial");
         config.colorWaterMark = CColorRef(0xFF0000);
         config.WaterMarkSize = 32;
-        config.DBVersion = db.GetCurrentVersion();
+        // The version the tables reached: a file whose upgrade stopped is taken up again next time.
+        const int tables = db.GetTablesVersion();
+        config.DBVersion = tables > 0 ? tables : db.GetCurrentVersion();
         config.BackupPeriod = 2;
         db.InsertAppConfig(&config); // a failure has shown its message; the defaults stay in use
     }

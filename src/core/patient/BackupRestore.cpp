@@ -22,8 +22,12 @@ constexpr char kArchiveSuffix[] = ".zip";
 // journals set aside.
 constexpr char kUnpackedFolder[] = "archive";
 constexpr char kSetAsideFolder[] = "set-aside";
-// What the data folder held beyond the backup, on its way to a folder of its own.
+// What the data folder held beyond the backup, on its way to a folder of its own, named with
+// this prefix in the data folder.
 constexpr char kKeptFolder[] = "kept";
+constexpr char kKeptFolderPrefix[] = "Not in backup ";
+// What makes an archive a backup: without it, the restored folder would show no patients.
+constexpr char kPatientDatabase[] = "patients.db";
 
 // A journal left beside a database would be played back into the restored file on its next
 // open and corrupt it, so it leaves together with the database it belongs to.
@@ -112,6 +116,10 @@ bool KeepAsideWhatTheBackupLacks(CJournaledChange& change, const QString& source
         const QString path = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
         const QFileInfo backedUp(source + QLatin1Char('/') + path);
         const bool folder = entry.isDir() && !entry.isSymLink();
+        // What an earlier restore kept aside stays beside the new one, not inside it.
+        if (relative.isEmpty() && folder && name.startsWith(QLatin1String(kKeptFolderPrefix)) &&
+            !PathExists(backedUp.filePath()))
+            continue;
         if (PathExists(backedUp.filePath()) && folder == (backedUp.isDir() && !backedUp.isSymLink())) {
             if (folder && !KeepAsideWhatTheBackupLacks(change, source, target, kept, path, keptAny))
                 return false;
@@ -127,7 +135,7 @@ bool KeepAsideWhatTheBackupLacks(CJournaledChange& change, const QString& source
 
 // A name in the data folder, not taken, for what a restore of the backup `backupName` kept aside.
 QString FreeKeptName(const QString& target, const QString& backupName) {
-    const QString base = target + QStringLiteral("/Not in backup ") + backupName;
+    const QString base = target + QLatin1Char('/') + QLatin1String(kKeptFolderPrefix) + backupName;
     QString name = base;
     for (int n = 2; PathExists(name); ++n)
         name = base + QStringLiteral(" (%1)").arg(n);
@@ -154,6 +162,9 @@ QString RestoreErrorText(CRestoreError error) {
          {"备份文件的内容大得不合理。", "The backup file's content is unreasonably large."}},
         {CRestoreError::NotABackup,
          {"该文件不是此数据文件夹的备份。", "The file is not a backup of this data folder."}},
+        {CRestoreError::NoDatabase,
+         {"备份文件中没有患者数据库（patients.db），数据保持原样。",
+          "The backup file holds no patient database (patients.db); the data were left as they were."}},
         {CRestoreError::StagingWrite,
          {"无法在数据文件夹中解压备份（磁盘已满或没有写权限）。",
           "The backup could not be unpacked in the data folder (disk full or no write permission)."}},
@@ -223,6 +234,9 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
         top.front().fileName() != topName)
         return Fail(error, CRestoreError::NotABackup);
     const QString source = top.front().filePath();
+    const QFileInfo database(source + QLatin1Char('/') + QLatin1String(kPatientDatabase));
+    if (!database.isFile() || database.isSymLink())
+        return Fail(error, CRestoreError::NoDatabase);
     if (!LeaveOutOwnEntries(source))
         return Fail(error, CRestoreError::StagingWrite);
 

@@ -15,6 +15,7 @@ enum class CRestoreError {
     UnsafeEntry,    // an entry whose name leaves the folder, or a link
     TooLarge,       // entry count, total size or compression ratio beyond reason
     NotABackup,     // the archive does not hold exactly one top folder named like the data folder
+    NoDatabase,     // its top folder holds no patient database
     StagingWrite,   // the staging folder could not be made or filled
     DataWrite,      // a file or folder of the data folder could not be replaced
 };
@@ -33,15 +34,16 @@ QStringList ListBackups(const QString& folder);
 QString BackupArchivePath(const QString& folder, const QString& name);
 
 // Puts a backup made of `dataFolder` back into it. The archive is unpacked and checked (entry
-// names confined, no links, sane sizes, one top folder named like the data folder) in a staging
-// folder inside the data folder; only then does its content move in by rename: files of the same
-// name (the databases among them) are replaced whole and folders merged. What the data folder
-// holds beyond the backup (patients and progresses made since, other files) is moved, under the
-// same paths, into a folder of its own in the data folder, "Not in backup " and the archive's
-// name, whose path `setAside` receives (empty when there was nothing). What only a running program
-// keeps there (its lock, staging folders, change journals) is never taken from the archive, and
-// the folder's own lock stays as it is. The journal files of a replaced database go with the old
-// database. On failure the data folder is left as it was. The staging folder is removed in every
-// case.
+// names confined, no links, sane sizes, one top folder named like the data folder and holding the
+// patient database) in a staging folder inside the data folder; only then does its content move
+// in by rename: files of the same name (the databases among them) are replaced whole and folders
+// merged. What the data folder holds beyond the backup (patients and progresses made since, other
+// files) is moved, under the same paths, into a folder of its own in the data folder, "Not in
+// backup " and the archive's name (with " (2)", " (3)"... when taken), whose path `setAside`
+// receives (empty when there was nothing); such folders of earlier restores stay where they are.
+// What only a running program keeps there (its lock, staging folders, change journals) is never
+// taken from the archive, and the folder's own lock stays as it is. The journal files of a
+// replaced database go with the old database. On failure the data folder is left as it was. The
+// staging folder is removed in every case.
 bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CRestoreError* error = nullptr,
                    QString* setAside = nullptr);

@@ -115,6 +115,13 @@ TEST_F(AppSettingOption, OkTakesTheFolderAndStoresTheRowWhereADatabaseIs) {
              return base + "/other";
          },
          "other/", "1|Mark|Arial|0|0|255|32|/pictures/mark.jpg"},
+        {"other folder with an older database that lacks its settings row",
+         [](const QString& base) {
+             QDir().mkpath(base + "/older/measurement");
+             SqliteCli(base + "/older/patients.db", OldPatientDbSchema(1));
+             return base + "/older";
+         },
+         "older/", kEditedRow},
         {"other folder without a database",
          [](const QString& base) {
              QDir().mkpath(base + "/empty");
@@ -148,6 +155,7 @@ TEST_F(AppSettingOption, OkTakesTheFolderAndStoresTheRowWhereADatabaseIs) {
                 "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name;"
                 "SELECT COUNT(*), DBVersion FROM AppConfigure;"),
             "AppConfigure\nPatientName\nPatientProcess\n1|5");
+        EXPECT_TRUE(ColumnNames(db, "PatientName").endsWith(",PatientClinic,LastTime"));
         EXPECT_TRUE(QFileInfo(theApp.GetMeasurementFolder()).isDir());
         if (c.newDir != "old/") {
             EXPECT_EQ(StoredRow(base + "/old/patients.db"), kDefaultRow) << "the old folder's row stays";

@@ -42,3 +42,32 @@ QString ColumnNames(const QString& dbPath, const QString& table) {
 QString FolderEntries(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(','));
 }
+
+// Tables as files of older versions hold them: the settings row gained BackupPeriod with version
+// 2, the patients PatientClinic with 4 and LastTime with 5.
+QString OldPatientDbSchema(int version) {
+    QString config =
+        "CREATE TABLE AppConfigure(PID integer PRIMARY KEY AUTOINCREMENT, DBVersion integer NOT NULL, "
+        "AddPicWaterMark integer, WaterMarkString text, fontPicWaterMark text, colorWaterMark_R "
+        "integer, colorWaterMark_G integer, colorWaterMark_B integer, WaterMarkSize integer, "
+        "WaterMarkImage text";
+    config += version >= 2 ? ", BackupPeriod integer);\n" : ");\n";
+    QString patients =
+        "CREATE TABLE PatientName(PID integer PRIMARY KEY AUTOINCREMENT, PatientID integer NOT NULL, "
+        "PatientName text NOT NULL, PatientBirthday text NOT NULL, PatientAge text NOT NULL, "
+        "PatientGender text NOT NULL, PatientDir text NOT NULL, PatientDate text NOT NULL, "
+        "PatientDoctor text NOT NULL";
+    patients += version >= 4 ? ", PatientClinic text);\n" : ");\n";
+    const QString processes =
+        "CREATE TABLE PatientProcess(PID integer PRIMARY KEY AUTOINCREMENT, PatientID integer NOT NULL, "
+        "ProcessType integer NOT NULL, ProcessIndex integer NOT NULL, ProcessName text NOT NULL, ImagePath "
+        "text "
+        "NOT NULL, PtPath text NOT NULL, DoctorName text NOT NULL, XPicOverViewPath text, XPicSideFacePath "
+        "text, "
+        "XPicFrontFacePath text, PicSideFacePath text, PicSideSmilePath text, PicSide45Path text, "
+        "PicSide45SmilePath text, PicFrontFacePath text, PicFrontSmilePath text, PicUpperJawPath text, "
+        "PicCoverPath text, PicRightOcclusionPath text, PicFrontOcclusionPath text, PicLeftOcclusionPath "
+        "text, "
+        "PicLowerOcclusionPath text);\n";
+    return config + patients + processes;
+}

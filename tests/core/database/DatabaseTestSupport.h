@@ -36,6 +36,9 @@ QString SqliteCli(const QString& dbPath, const QString& sql);
 // Column names of a table in order, joined by ",".
 QString ColumnNames(const QString& dbPath, const QString& table);
 
+// The statements that make the three tables of "patients.db" as files of an older version (1 to 4)
+// hold them, without rows.
+QString OldPatientDbSchema(int version);
 
 // The file names in a folder, sorted and joined by ",".
 QString FolderEntries(const QString& folder);

@@ -18,40 +18,11 @@ const char* const kCurrentConfigColumns = "PID,DBVersion,AddPicWaterMark,WaterMa
                                           "colorWaterMark_R,colorWaterMark_G,colorWaterMark_B,WaterMarkSize,"
                                           "WaterMarkImage,BackupPeriod";
 
-// Tables as files of older versions hold them: the settings row gained BackupPeriod with version
-// 2, the patients PatientClinic with 4 and LastTime with 5.
-QString OldSchema(int version) {
-    QString config =
-        "CREATE TABLE AppConfigure(PID integer PRIMARY KEY AUTOINCREMENT, DBVersion integer NOT NULL, "
-        "AddPicWaterMark integer, WaterMarkString text, fontPicWaterMark text, colorWaterMark_R "
-        "integer, colorWaterMark_G integer, colorWaterMark_B integer, WaterMarkSize integer, "
-        "WaterMarkImage text";
-    config += version >= 2 ? ", BackupPeriod integer);\n" : ");\n";
-    QString patients =
-        "CREATE TABLE PatientName(PID integer PRIMARY KEY AUTOINCREMENT, PatientID integer NOT NULL, "
-        "PatientName text NOT NULL, PatientBirthday text NOT NULL, PatientAge text NOT NULL, "
-        "PatientGender text NOT NULL, PatientDir text NOT NULL, PatientDate text NOT NULL, "
-        "PatientDoctor text NOT NULL";
-    patients += version >= 4 ? ", PatientClinic text);\n" : ");\n";
-    const QString processes =
-        "CREATE TABLE PatientProcess(PID integer PRIMARY KEY AUTOINCREMENT, PatientID integer NOT NULL, "
-        "ProcessType integer NOT NULL, ProcessIndex integer NOT NULL, ProcessName text NOT NULL, ImagePath "
-        "text "
-        "NOT NULL, PtPath text NOT NULL, DoctorName text NOT NULL, XPicOverViewPath text, XPicSideFacePath "
-        "text, "
-        "XPicFrontFacePath text, PicSideFacePath text, PicSideSmilePath text, PicSide45Path text, "
-        "PicSide45SmilePath text, PicFrontFacePath text, PicFrontSmilePath text, PicUpperJawPath text, "
-        "PicCoverPath text, PicRightOcclusionPath text, PicFrontOcclusionPath text, PicLeftOcclusionPath "
-        "text, "
-        "PicLowerOcclusionPath text);\n";
-    return config + patients + processes;
-}
-
 // A file of the given version with three patients and four progresses.
 QString OldFileSql(int version) {
     const bool chineseGender = version <= 2;
     const bool fullPaths = version <= 3;
-    QString sql = OldSchema(version);
+    QString sql = OldPatientDbSchema(version);
     sql += version >= 2
                ? QString("INSERT INTO AppConfigure VALUES(NULL, %1, 1, 'Mark', 'Arial', 0, 0, 255, 32, "
                          "'', 2);\n")
@@ -175,6 +146,90 @@ TEST(PatientDBUpgrade, OldFilesReachTheCurrentVersion) {
     EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
     EXPECT_EQ(SqliteCli(path, "SELECT DBVersion, BackupPeriod FROM AppConfigure;"), "5|1");
     EXPECT_EQ(ColumnNames(path, "PatientName"), kCurrentPatientColumns);
+}
+
+TEST(PatientDBUpgrade, AnOldFileWithoutItsSettingsRowIsUpgradedAndGetsTheRow) {
+    // An older program stopped between making its tables and writing the settings row: the
+    // tables' columns tell the version.
+    struct Case {
+        int version;
+        QString paths;
+    };
+    const QString names = "ceph.jpg|ceph.pt\nscan.png|\na.jpg|b.pt\norphan.bmp|";
+    const Case cases[] = {
+        {1, names},
+        {2, names},
+        {3, names},
+        {4, "ceph.jpg|ceph.pt\nscan.png|\na.jpg|b.pt\nE:\\old\\orphan.bmp|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const QString path =
+            MakeOldFile("upgrade-rowless", OldFileSql(c.version) + "DELETE FROM AppConfigure;");
+        theApp.m_config = CAppConfig();
+        theApp.m_config.PatientsDir = path.left(path.size() - QString("patients.db").size());
+        Recorder().Clear();
+        CPatientDB db;
+        ASSERT_TRUE(SetupPatientDataBase(db));
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+        EXPECT_EQ(theApp.m_config.DBVersion, 5);
+        EXPECT_EQ(theApp.m_config.BackupPeriod, 2);
+        EXPECT_EQ(ColumnNames(path, "AppConfigure"), kCurrentConfigColumns);
+        EXPECT_EQ(ColumnNames(path, "PatientName"), kCurrentPatientColumns);
+        EXPECT_EQ(
+            SqliteCli(path, "SELECT DBVersion, WaterMarkString, BackupPeriod, count(*) FROM AppConfigure;"),
+            "5|Zevra|2|1");
+        EXPECT_EQ(SqliteCli(path, "SELECT group_concat(PatientGender) FROM PatientName;"), "0,1,unknown");
+        EXPECT_EQ(SqliteCli(path, "SELECT ImagePath, PtPath FROM PatientProcess ORDER BY PID;"), c.paths);
+
+        // New patients are stored.
+        ASSERT_EQ(db.OpenPatientDB(path), 0);
+        CPatient patient;
+        patient.PatientName = "New";
+        patient.PatientBirthday = "2010-01-01";
+        patient.PatientGender = "1";
+        patient.PatientClinic = "South";
+        patient.LastTime = "2024-05-06 07:08:09";
+        EXPECT_EQ(db.InsertPatient(&patient), 0);
+        db.ClosePatientDB();
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+        EXPECT_EQ(SqliteCli(path, "SELECT PatientID, PatientClinic, LastTime FROM PatientName WHERE "
+                                  "PatientName = 'New';"),
+                  "3|South|2024-05-06 07:08:09");
+
+        // The next start finds a current file with its row.
+        const QByteArray upgraded = ReadFileBytes(path);
+        ASSERT_TRUE(SetupPatientDataBase(db));
+        EXPECT_TRUE(Recorder().Messages().isEmpty());
+        EXPECT_EQ(ReadFileBytes(path), upgraded);
+    }
+
+    // A step that fails: the row gets the version the tables reached, and the next start goes on
+    // from there.
+    const QString path = MakeOldFile(
+        "upgrade-rowless-fail",
+        OldFileSql(1) +
+            "DELETE FROM AppConfigure;"
+            "CREATE TRIGGER stop BEFORE UPDATE OF ImagePath ON PatientProcess WHEN NEW.ImagePath = "
+            "'scan.png' BEGIN SELECT RAISE(ABORT, 'no conversion'); END;");
+    theApp.m_config = CAppConfig();
+    theApp.m_config.PatientsDir = path.left(path.size() - QString("patients.db").size());
+    Recorder().Clear();
+    CPatientDB db;
+    ASSERT_TRUE(SetupPatientDataBase(db));
+    EXPECT_EQ(Recorder().Messages(),
+              (QStringList{"Update database version 3 failed! Error code: no conversion",
+                           "Update patient progress table failed! Error code: no conversion"}));
+    EXPECT_EQ(theApp.m_config.DBVersion, 2);
+    EXPECT_EQ(SqliteCli(path, "SELECT DBVersion, BackupPeriod, count(*) FROM AppConfigure;"), "2|2|1");
+    SqliteCli(path, "DROP TRIGGER stop;");
+    Recorder().Clear();
+    ASSERT_TRUE(SetupPatientDataBase(db));
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+    EXPECT_EQ(SqliteCli(path, "SELECT DBVersion, count(*) FROM AppConfigure;"), "5|1");
+    EXPECT_EQ(ColumnNames(path, "PatientName"), kCurrentPatientColumns);
+    EXPECT_EQ(SqliteCli(path, "SELECT group_concat(ImagePath) FROM PatientProcess;"),
+              "ceph.jpg,scan.png,a.jpg,orphan.bmp");
 }
 
 TEST(PatientDBUpgrade, AFailedStepIsReportedAndTheFileIsUsedAtTheVersionItReached) {

@@ -143,6 +143,38 @@ TEST(BackupRestore, PutsBackABackupOfTheProgram) {
               QStringList{QStringLiteral("LocalUser")});
 }
 
+TEST(BackupRestore, EachRestoreKeepsAsideInAFolderOfItsOwn) {
+    const QString data = MakeDataFolder(QStringLiteral("twice"));
+    const QString archive = ZipDataFolder(data, MakeTestFolder(QStringLiteral("twice-archive")) +
+                                                    QStringLiteral("/2018-11-13.zip"));
+    const QMap<QString, QByteArray> backedUp = Snapshot(data);
+    const QString canonical = QFileInfo(data).canonicalFilePath() + QLatin1Char('/');
+
+    // Each restore of the same backup follows a patient added since.
+    WriteFileBytes(data + QStringLiteral("王五/Initial/notes.txt"), "first");
+    QString setAside;
+    ASSERT_TRUE(RestoreBackup(archive, data, nullptr, &setAside));
+    EXPECT_EQ(setAside, canonical + QStringLiteral("Not in backup 2018-11-13"));
+    WriteFileBytes(data + QStringLiteral("赵六/notes.txt"), "second");
+    ASSERT_TRUE(RestoreBackup(archive, data, nullptr, &setAside));
+    EXPECT_EQ(setAside, canonical + QStringLiteral("Not in backup 2018-11-13 (2)"));
+
+    // Side by side, neither inside the other.
+    QMap<QString, QByteArray> expected = backedUp;
+    for (const char* path : {"Not in backup 2018-11-13/", "Not in backup 2018-11-13/王五/",
+                             "Not in backup 2018-11-13/王五/Initial/", "Not in backup 2018-11-13 (2)/",
+                             "Not in backup 2018-11-13 (2)/赵六/"})
+        expected.insert(QString::fromUtf8(path), QByteArray());
+    expected.insert(QStringLiteral("Not in backup 2018-11-13/王五/Initial/notes.txt"), "first");
+    expected.insert(QStringLiteral("Not in backup 2018-11-13 (2)/赵六/notes.txt"), "second");
+    EXPECT_EQ(Snapshot(data), expected);
+
+    // A third restore with nothing new leaves both where they are.
+    ASSERT_TRUE(RestoreBackup(archive, data, nullptr, &setAside));
+    EXPECT_EQ(setAside, QString());
+    EXPECT_EQ(Snapshot(data), expected);
+}
+
 TEST(BackupRestore, ListsArchivesInDirectoryOrder) {
     const QString folder = MakeTestFolder(QStringLiteral("listing"));
     EXPECT_TRUE(ListBackups(folder + QStringLiteral("/missing")).isEmpty());
@@ -301,6 +333,19 @@ TEST(BackupRestore, RefusesHostileAndDamagedArchives) {
          {{"LocalUser/patients.db", newDb}, {"patients.db", newDb}},
          {}},
         {"top is a file", CRestoreError::NotABackup, {{"LocalUser", newDb}}, {}},
+        // Restored, the folder would show no patients at all.
+        {"no patient database",
+         CRestoreError::NoDatabase,
+         {{"LocalUser/张三/Initial/ceph_0.jpg", "x"}, {"LocalUser/measurement/measurements.db", newDb}},
+         {}},
+        {"patient database is a folder",
+         CRestoreError::NoDatabase,
+         {{"LocalUser/patients.db/", ""}, {"LocalUser/patients.db/x", newDb}},
+         {}},
+        {"patient database deeper down",
+         CRestoreError::NoDatabase,
+         {{"LocalUser/张三/patients.db", newDb}},
+         {}},
         {"no entries", CRestoreError::NotABackup, {}, empty},
         {"missing archive", CRestoreError::ArchiveMissing, {}, missing},
         {"folder as archive", CRestoreError::ArchiveMissing, {}, folderArchive},

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,7 +36,9 @@ QString Failed(const char* reason) {
 // damaged archive and a folder named like an archive. The dialog is built on them with a release
 // step that records what the data folder held when it ran.
 struct CRestoreFixture {
-    explicit CRestoreFixture(const QString& test) {
+    // `addBackups` may lay further archives into the backup folder before the dialog lists it.
+    explicit CRestoreFixture(const QString& test,
+                             const std::function<void(const QString& backups)>& addBackups = {}) {
         const QString root = MakeTestFolder(test);
         backups = root + QStringLiteral("/backups");
         data = root + QStringLiteral("/LocalUser/");
@@ -51,6 +54,8 @@ struct CRestoreFixture {
         WriteFileBytes(data + QStringLiteral("张三/Initial/ceph_0.pt"), "points of today");
         WriteFileBytes(data + QStringLiteral("王五/notes.txt"), "added today");
         current = Snapshot(data);
+        if (addBackups)
+            addBackups(backups);
 
         dlg = std::make_unique<CRestoreDlg>(backups, data, [this] {
             ++releases;
@@ -129,17 +134,28 @@ TEST(RestoreDlg, ListsTheBackupsAndCancelChangesNothing) {
 TEST(RestoreDlg, DoubleClickRestoresAndReports) {
     struct Case {
         const char* row;
-        bool removeArchive; // the archive disappears after the list was filled
-        const char* reason; // null: the restore succeeds
+        bool removeArchive;   // the archive disappears after the list was filled
+        bool withoutDatabase; // the row is an archive of the data folder's name without patients
+        const char* reason;   // null: the restore succeeds
     };
     const Case cases[] = {
-        {"2018-11-12", false, nullptr},
-        {"2018-11-13", false, "The backup file is damaged or cannot be read."},
-        {"2018-11-12", true, "The backup file does not exist."},
+        {"2018-11-12", false, false, nullptr},
+        {"2018-11-13", false, false, "The backup file is damaged or cannot be read."},
+        {"2018-11-12", true, false, "The backup file does not exist."},
+        {"2018-11-15", false, true,
+         "The backup file holds no patient database (patients.db); the data were left as they were."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + (c.removeArchive ? " removed" : ""));
-        CRestoreFixture f(QStringLiteral("restore-dblclk"));
+        // An archive of a folder named like the data folder, without the patient database.
+        const auto withoutDatabase = [&c](const QString& backups) {
+            const QString other = MakeTestFolder(QStringLiteral("restore-dblclk-other")) + "/LocalUser";
+            WriteFileBytes(other + "/张三/Initial/ceph_0.pt", "points");
+            CZipHelper zip;
+            ASSERT_TRUE(zip.ZipFolder(other, backups + "/" + c.row + ".zip"));
+        };
+        CRestoreFixture f(QStringLiteral("restore-dblclk"),
+                          c.withoutDatabase ? std::function<void(const QString&)>(withoutDatabase) : nullptr);
         if (c.removeArchive)
             QFile::remove(f.backups + "/" + c.row + ".zip");
         f.DoubleClickRow(c.row);
