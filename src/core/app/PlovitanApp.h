@@ -153,6 +153,10 @@ public:
     // the process that hold it, when another process has the folder.
     bool LockDataFolder();
     CStartupStep GetStartupStep() const { return m_startupStep; }
+    // Ends the program as a normal exit does. The message loop ends; asked before the loop runs
+    // (while a dialog of start-up is still up), it is remembered, and the loop is never entered.
+    void Quit();
+    bool IsQuitRequested() const { return m_bQuitRequested; }
 
     // The signed-in account; the main window's Login button shows the user name when signed in
     // (state 3), else "LogIn".
@@ -186,6 +190,7 @@ private:
     CStartupStep m_startupStep{};
     bool m_bConfigReady = false;    // the configuration was read: writing it back keeps its values
     bool m_bRefused = false;        // another instance runs: this one writes nothing
+    bool m_bQuitRequested = false;  // the program is to end, whether or not the loop ran yet
     QString m_configuredDataFolder; // "PatientsDir:" of the last file read, as written
     QString m_missingDataFolder;    // the configured folder that was missing at start-up
     QString m_fallbackDataFolder;   // the folder that stands in for it

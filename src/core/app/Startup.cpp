@@ -18,6 +18,7 @@
 #include "core/platform/Messages.h"
 #include "core/platform/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -50,6 +51,7 @@ CPlovitanApp::~CPlovitanApp() {
 bool CPlovitanApp::InitInstance(const CStartupHooks& hooks) {
     m_bRefused = false;
     m_bConfigReady = false;
+    m_bQuitRequested = false;
     // Patient records are health data: whatever the program creates is the user's alone.
     ::umask(S_IRWXG | S_IRWXO);
 
@@ -200,4 +202,10 @@ void CPlovitanApp::AddToRecentFileList(const QString& path) {
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > kRecentFileCount)
         m_recentFiles.removeLast();
+}
+
+void CPlovitanApp::Quit() {
+    m_bQuitRequested = true;
+    // Does nothing before the message loop runs; the start-up's caller then leaves it out.
+    QCoreApplication::quit();
 }

@@ -278,8 +278,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     theApp.StopKeepAliveTimer();
     OpenProfile()->setValue(QLatin1String(kWindowStateKey), saveState());
     event->accept();
-    // Ends the message loop (a dialog's loop too) once the window is gone.
-    QCoreApplication::quit();
+    // Ends the message loop (a dialog's loop too) once the window is gone, or, closed while
+    // start-up still runs its dialogs, keeps the loop from being entered.
+    theApp.Quit();
 }
 
 QString CMainFrame::GetPatientDbPath() const {

@@ -122,8 +122,13 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
 int CMainFrame::OnSwitchAccount() {
     if (m_pUserPanel)
         m_pUserPanel->hide();
-    if (!CloseAllViews())
+    if (!CloseAllViews()) {
+        // The user kept a view's work and stays signed in: the session goes on being checked, so
+        // that a sign-in of the account elsewhere is never missed.
+        if (theApp.m_loginInfo.state == 3)
+            theApp.StartKeepAliveTimer();
         return -1;
+    }
     EndModalDialogs();
     if (m_pPatientPane)
         m_pPatientPane->RefreshTree();

@@ -47,7 +47,10 @@ int RunProgram(QApplication& app) {
 
     int code = 0;
     if (theApp.InitInstance(hooks)) {
-        code = app.exec();
+        // The main window may have closed while start-up's dialogs ran (Exit at a sign-in that a
+        // lost connection brought up): then there is no loop to run, only the shut-down.
+        if (!theApp.IsQuitRequested())
+            code = app.exec();
     } else {
         // A refused second start and a cancelled sign-in are ordinary ends; other stops are failures.
         const CStartupStep step = theApp.GetStartupStep();

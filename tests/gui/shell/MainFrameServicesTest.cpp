@@ -347,4 +347,18 @@ TEST_F(MainFrameServices, SwitchAccountClosesEverythingThenSignsInAgain) {
     EXPECT_TRUE(m_frame->isVisible());
 }
 
+// "Switch account" from the account panel, then Cancel at a view's save question: the user stays
+// signed in, so the session goes on being checked.
+TEST_F(MainFrameServices, CancelledSwitchOfAccountKeepsCheckingTheSession) {
+    theApp.SetLoginInfo(3, "13800138000", "", 0, "", "s", "");
+    Open(MakeImage("cancelled-switch.png", 20, 20), "kept changes")->modified = true;
+    Recorder().QueueAnswer(CYesNoCancel::Cancel);
+    theApp.StopKeepAliveTimer(); // as the panel does before it asks the window
+    m_frame->SwitchAccount();
+    EXPECT_EQ(Recorder().Questions(), SaveQuestions({"kept changes"}));
+    EXPECT_EQ(m_signIns, 0);
+    EXPECT_EQ(m_views.size(), 1);
+    EXPECT_TRUE(theApp.m_bKeepAliveRunning);
+}
+
 } // namespace
