@@ -17,10 +17,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -28,9 +34,10 @@
 
 namespace {
 
-// A configuration file that names an existing data folder, as a good earlier run leaves it.
-QString WriteGoodConfig(const QString& home) {
-    const QString data = home + "/patients/";
+// A configuration file that names an existing data folder, as a good earlier run leaves it: by
+// default "patients" in `home`.
+QString WriteGoodConfig(const QString& home, const QString& dataFolder = QString()) {
+    const QString data = dataFolder.isEmpty() ? home + "/patients/" : dataFolder;
     QDir().mkpath(data + "measurement");
     CPlovitanApp writer;
     writer.m_config.PatientsDir = data;
@@ -507,6 +514,175 @@ TEST(Startup, ALockThatNoLiveProcessHoldsIsStale) {
             << Recorder().Messages().join('|').toStdString();
         theApp.ExitInstance();
     }
+}
+
+// Another process that holds the advisory lock on a file for as long as this object lives, as a
+// running program holds its lock file.
+class CLockHolderProcess {
+public:
+    explicit CLockHolderProcess(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        int ready[2];
+        int release[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only system calls from here on: the parent may have threads.
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDONLY);
+            const char status = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &status, 1);
+            char byte = 0;
+            (void)!::read(release[0], &byte, 1); // returns once the parent lets go
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char status = 'n';
+        m_holding = m_child > 0 && ::read(ready[0], &status, 1) == 1 && status == 'y';
+        ::close(ready[0]);
+    }
+    ~CLockHolderProcess() {
+        if (m_release >= 0)
+            ::close(m_release);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    CLockHolderProcess(const CLockHolderProcess&) = delete;
+    CLockHolderProcess& operator=(const CLockHolderProcess&) = delete;
+
+    bool Holding() const { return m_holding; }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+    bool m_holding = false;
+};
+
+// The id of a process that has ended.
+qint64 EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(Startup, ALockNoProcessHoldsIsTakenWhateverItNamesAndAHeldOneNever) {
+    const QByteArray otherHost = "4242\nzevra\nworkstation-7\n";
+    const QByteArray endedHere =
+        QByteArray::number(EndedProcessId()) + "\nzevra\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        QByteArray line;
+        bool held;             // by another process, through the advisory lock
+        const char* sideEntry; // an entry named after the lock, beside it
+    } cases[] = {
+        {"data folder lock naming another host", true, otherHost, false, nullptr},
+        {"instance lock naming another host", false, otherHost, false, nullptr},
+        {"held data folder lock naming another host", true, otherHost, true, nullptr},
+        {"held instance lock naming another host", false, otherHost, true, nullptr},
+        // A patient folder made before such names were kept, where the stale removal of the lock
+        // library puts its side file.
+        {"data folder lock of an ended process beside a patient named after its side file", true, endedHere,
+         false, ".zevra-data.lock.rmlock"},
+        {"data folder lock naming another host beside a patient named after its side file", true, otherHost,
+         false, ".zevra-data.lock.rmlock"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-foreign-lock-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock =
+            c.dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+        WriteFileBytes(lock, c.line);
+        if (c.sideEntry) {
+            WriteFileBytes(data + c.sideEntry + "/Initial/ceph.jpg", "picture");
+        }
+        std::unique_ptr<CLockHolderProcess> holder;
+        if (c.held) {
+            holder = std::make_unique<CLockHolderProcess>(lock);
+            ASSERT_TRUE(holder->Holding());
+        }
+        const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_EQ(theApp.InitInstance(hooks), !c.held);
+        if (c.held) {
+            const QString expected =
+                c.dataFolder
+                    ? "The data folder '" + data + "' is in use by another Zevra (user " +
+                          QFileInfo(lock).owner() + ", process 4242 on workstation-7)!\nClose it there first."
+                    : QStringLiteral("There is already a Zevra instance running!");
+            EXPECT_EQ(Recorder().Messages(), QStringList{expected});
+            EXPECT_EQ(theApp.GetStartupStep(),
+                      c.dataFolder ? CStartupStep::FoldersAndConfig : CStartupStep::InstanceGuard);
+            EXPECT_EQ(ReadFileBytes(lock), c.line) << "a held lock is left as it is";
+        } else {
+            EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+            EXPECT_EQ(theApp.GetStartupStep(), CStartupStep::Running);
+            EXPECT_TRUE(
+                ReadFileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'))
+                << "the lock now names this process";
+        }
+        if (c.sideEntry) {
+            EXPECT_EQ(ReadFileBytes(data + c.sideEntry + "/Initial/ceph.jpg"), "picture");
+        }
+        theApp.ExitInstance();
+        if (c.held) {
+            EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore)
+                << "a refused start writes nothing";
+        }
+    }
+}
+
+TEST(Startup, AFolderThatCannotBeWrittenIsNotOpenedWithAChangeCutShort) {
+    // Root writes into any folder whatever its mode: for root the folder lies on a file system
+    // mounted read-only, as a read-only mount would hold it.
+    const bool root = ::geteuid() == 0;
+    std::unique_ptr<CFullDisk> disk;
+    if (root) {
+        disk = std::make_unique<CFullDisk>(QStringLiteral("startup-read-only"), 4 * 1024 * 1024);
+        ZEVRA_REQUIRE_FULL_DISK(*disk);
+    }
+    const QString home = MakeTestFolder(QStringLiteral("startup-read-only-home"));
+    CHomeGuard guard(home);
+    const QString data = WriteGoodConfig(home, root ? disk->Folder() + "/patients/" : QString());
+    // A download had replaced the point file when the program died, before its commit.
+    const QString placed = WriteDownloadCutShort(data, false);
+    const QMap<QString, QByteArray> before = Snapshot(data);
+    const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+    if (root) {
+        ASSERT_TRUE(disk->MakeReadOnly());
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    CStartupHooks hooks;
+    hooks.createMainWindow = [] { return true; };
+    Recorder().Clear();
+    EXPECT_FALSE(theApp.InitInstance(hooks));
+    EXPECT_EQ(theApp.GetStartupStep(), CStartupStep::FoldersAndConfig);
+    EXPECT_EQ(
+        Recorder().Messages(),
+        QStringList{"The data folder '" + data +
+                    "' cannot be written, and a change to it that was cut short is still to be "
+                    "settled.\nZevra does not open this folder until it can be written and the change is "
+                    "settled."});
+    theApp.m_config.BackupPeriod = 1;
+    theApp.ExitInstance();
+    if (!root)
+        QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(Snapshot(data), before);
+    EXPECT_EQ(ReadFileBytes(placed), "new points") << "the change is still as the crash left it";
+    EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore);
+    EXPECT_FALSE(QFileInfo::exists(theApp.GetBackupArchivePath(QDate::currentDate())));
 }
 
 } // namespace
