@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 
 #include <sched.h>
@@ -166,8 +165,7 @@ CFullDisk::CFullDisk(const QString& name, qint64 bytes) {
     const QByteArray target = QFile::encodeName(mountPoint);
     const QByteArray options = "size=" + QByteArray::number(bytes);
     int ready[2];
-    int commands[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(commands, O_CLOEXEC) != 0) {
+    if (::pipe(ready) != 0) {
         m_skip = QStringLiteral("pipe failed");
         return;
     }
@@ -175,29 +173,18 @@ CFullDisk::CFullDisk(const QString& name, qint64 bytes) {
     if (child == 0) {
         // Only system calls from here on: the parent may have threads.
         ::close(ready[0]);
-        ::close(commands[1]);
         char status = 'n';
         if (::unshare(CLONE_NEWNS) == 0 &&
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
             ::mount("tmpfs", target.constData(), "tmpfs", 0, options.constData()) == 0)
             status = 'y';
         (void)!::write(ready[1], &status, 1);
-        if (status != 'y')
-            ::_exit(1);
-        // Only this namespace's own process can remount its file system: it does on request.
-        char command = 0;
-        while (::read(commands[0], &command, 1) == 1) {
-            status = command == 'r' && ::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                                               nullptr) == 0
-                         ? 'y'
-                         : 'n';
-            (void)!::write(ready[1], &status, 1);
-        }
-        for (;;)
-            ::pause();
+        if (status == 'y')
+            for (;;)
+                ::pause();
+        ::_exit(1);
     }
     ::close(ready[1]);
-    ::close(commands[0]);
     char status = 'n';
     if (child < 0 || ::read(ready[0], &status, 1) != 1 || status != 'y') {
         m_skip = QStringLiteral("a tmpfs could not be mounted in a private mount namespace; not run");
@@ -208,27 +195,15 @@ CFullDisk::CFullDisk(const QString& name, qint64 bytes) {
     } else {
         m_child = child;
         m_folder = QStringLiteral("/proc/%1/root%2").arg(child).arg(mountPoint);
-        m_ready = ready[0];
-        m_commands = commands[1];
-        return;
     }
     ::close(ready[0]);
-    ::close(commands[1]);
 }
 
 CFullDisk::~CFullDisk() {
     if (m_child > 0) {
         ::kill(m_child, SIGKILL);
         ::waitpid(m_child, nullptr, 0);
-        ::close(m_ready);
-        ::close(m_commands);
     }
-}
-
-bool CFullDisk::MakeReadOnly() {
-    char status = 'n';
-    return m_child > 0 && ::write(m_commands, "r", 1) == 1 && ::read(m_ready, &status, 1) == 1 &&
-           status == 'y';
 }
 
 void CFullDisk::Fill() {

@@ -89,14 +89,9 @@ public:
     // Fills the file system with a filler file until a write fails; Release() deletes it.
     void Fill();
     void Release();
-    // Remounts the file system read-only: nothing on it can be written, by root neither. False when
-    // the remount failed (a file on it still open for writing).
-    bool MakeReadOnly();
 
 private:
     int m_child = -1;
-    int m_ready = -1;    // the child's answers
-    int m_commands = -1; // requests to the child
     QString m_folder;
     QString m_skip;
 };

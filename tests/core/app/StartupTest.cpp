@@ -24,7 +24,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -643,46 +645,110 @@ TEST(Startup, ALockNoProcessHoldsIsTakenWhateverItNamesAndAHeldOneNever) {
     }
 }
 
-TEST(Startup, AFolderThatCannotBeWrittenIsNotOpenedWithAChangeCutShort) {
-    // Root writes into any folder whatever its mode: for root the folder lies on a file system
-    // mounted read-only, as a read-only mount would hold it.
+// What a start-up run in another process reported.
+struct CStartInChild {
+    bool skipped = false; // the folder could not be made read-only there
+    bool started = false;
+    CStartupStep step = CStartupStep::NotStarted;
+    QStringList messages;
+};
+
+// Starts the program, and shuts it down again, in a child process that sees `folder` read-only:
+// for root, whom no folder mode stops, through a read-only mount of its own (a private mount
+// namespace, so nothing changes for anyone else); otherwise by the folder's mode, given back after.
+CStartInChild StartWithFolderReadOnly(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
     const bool root = ::geteuid() == 0;
-    std::unique_ptr<CFullDisk> disk;
-    if (root) {
-        disk = std::make_unique<CFullDisk>(QStringLiteral("startup-read-only"), 4 * 1024 * 1024);
-        ZEVRA_REQUIRE_FULL_DISK(*disk);
+    if (!root) {
+        EXPECT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
-    const QString home = MakeTestFolder(QStringLiteral("startup-read-only-home"));
-    CHomeGuard guard(home);
-    const QString data = WriteGoodConfig(home, root ? disk->Folder() + "/patients/" : QString());
-    // A download had replaced the point file when the program died, before its commit.
-    const QString placed = WriteDownloadCutShort(data, false);
-    const QMap<QString, QByteArray> before = Snapshot(data);
-    const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
-    if (root) {
-        ASSERT_TRUE(disk->MakeReadOnly());
-    } else {
-        ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    int report[2];
+    EXPECT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The child has this thread alone, so it may take a mount namespace of its own.
+        ::close(report[0]);
+        if (root &&
+            (::unshare(CLONE_NEWNS) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+             ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+            ::_exit(2);
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        const bool started = theApp.InitInstance(hooks);
+        const int step = static_cast<int>(theApp.GetStartupStep());
+        const QStringList messages = Recorder().Messages();
+        theApp.m_config.BackupPeriod = 1;
+        theApp.ExitInstance();
+        const QByteArray bytes = QByteArray::number(step) + '\x1e' + messages.join(QChar(0x1f)).toUtf8();
+        (void)!::write(report[1], bytes.constData(), bytes.size());
+        ::_exit(started ? 0 : 1);
     }
-    CStartupHooks hooks;
-    hooks.createMainWindow = [] { return true; };
-    Recorder().Clear();
-    EXPECT_FALSE(theApp.InitInstance(hooks));
-    EXPECT_EQ(theApp.GetStartupStep(), CStartupStep::FoldersAndConfig);
-    EXPECT_EQ(
-        Recorder().Messages(),
-        QStringList{"The data folder '" + data +
-                    "' cannot be written, and a change to it that was cut short is still to be "
-                    "settled.\nZevra does not open this folder until it can be written and the change is "
-                    "settled."});
-    theApp.m_config.BackupPeriod = 1;
-    theApp.ExitInstance();
+    ::close(report[1]);
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(report[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
     if (!root)
-        QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(Snapshot(data), before);
-    EXPECT_EQ(ReadFileBytes(placed), "new points") << "the change is still as the crash left it";
-    EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore);
-    EXPECT_FALSE(QFileInfo::exists(theApp.GetBackupArchivePath(QDate::currentDate())));
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    CStartInChild result;
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    result.skipped = WIFEXITED(status) && WEXITSTATUS(status) == 2;
+    result.started = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const qsizetype cut = bytes.indexOf('\x1e');
+    result.step = static_cast<CStartupStep>(bytes.left(cut).toInt());
+    const QString messages = QString::fromUtf8(bytes.mid(cut + 1));
+    if (!messages.isEmpty())
+        result.messages = messages.split(QChar(0x1f));
+    return result;
+}
+
+TEST(Startup, AFolderThatCannotBeWrittenIsNotOpenedWithAChangeCutShort) {
+    struct Case {
+        const char* what;
+        bool cutShort; // a download had replaced the point file when the program died, before its commit
+    } cases[] = {{"a change cut short", true}, {"nothing pending", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-read-only-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString placed = c.cutShort ? WriteDownloadCutShort(data, false) : QString();
+        if (!c.cutShort) {
+            CPatientDB db;
+            ASSERT_EQ(db.OpenPatientDB(data + "patients.db"), 0);
+        }
+        const QMap<QString, QByteArray> before = Snapshot(data);
+        const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+        const CStartInChild start = StartWithFolderReadOnly(data);
+        if (start.skipped)
+            GTEST_SKIP() << "the data folder could not be mounted read-only in a private mount namespace";
+        EXPECT_EQ(Snapshot(data), before);
+        if (!c.cutShort) {
+            // Opened as ever: what cannot be written there is said when it is written.
+            EXPECT_TRUE(start.started);
+            EXPECT_EQ(start.step, CStartupStep::Running);
+            continue;
+        }
+        EXPECT_FALSE(start.started);
+        EXPECT_EQ(start.step, CStartupStep::FoldersAndConfig);
+        EXPECT_EQ(
+            start.messages,
+            QStringList{"The data folder '" + data +
+                        "' cannot be written, and a change to it that was cut short is still to be "
+                        "settled.\nZevra does not open this folder until it can be written and the change "
+                        "is settled."});
+        EXPECT_EQ(ReadFileBytes(placed), "new points") << "the change is still as the crash left it";
+        EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore) << "a refused start writes nothing";
+        EXPECT_FALSE(QFileInfo::exists(theApp.GetBackupArchivePath(QDate::currentDate())));
+    }
 }
 
 } // namespace
