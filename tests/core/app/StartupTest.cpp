@@ -36,10 +36,9 @@
 
 namespace {
 
-// A configuration file that names an existing data folder, as a good earlier run leaves it: by
-// default "patients" in `home`.
-QString WriteGoodConfig(const QString& home, const QString& dataFolder = QString()) {
-    const QString data = dataFolder.isEmpty() ? home + "/patients/" : dataFolder;
+// A configuration file that names an existing data folder, as a good earlier run leaves it.
+QString WriteGoodConfig(const QString& home) {
+    const QString data = home + "/patients/";
     QDir().mkpath(data + "measurement");
     CPlovitanApp writer;
     writer.m_config.PatientsDir = data;
