@@ -29,6 +29,11 @@ namespace {
 
 constexpr int kRecentFileCount = 5;
 constexpr char kRecentFileGroup[] = "Recent File List";
+constexpr CLangText kUnwritableWithChange{
+    "数据文件夹'%s'无法写入，而其中一次被中断的更改尚待完成。\n"
+    "在此文件夹可以写入、更改完成之前，Zevra不会打开它。",
+    "The data folder '%s' cannot be written, and a change to it that was cut short is still to be "
+    "settled.\nZevra does not open this folder until it can be written and the change is settled."};
 
 } // namespace
 
@@ -160,8 +165,15 @@ bool CPlovitanApp::LockDataFolder() {
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0);
     if (!TryLockFile(*lock)) {
-        if (lock->error() != QLockFile::LockFailedError)
+        if (lock->error() != QLockFile::LockFailedError) {
+            // Where no lock can be made (a read-only mount), nothing can be written, so a change a
+            // crash cut short cannot be settled: the folder would open with part of it.
+            if (HasInterruptedChanges(folder)) {
+                LangMessageBoxStr(kUnwritableWithChange, folder);
+                return false;
+            }
             return true; // a folder without room for the lock is refused by the first write
+        }
         qint64 pid = 0;
         QString host, program;
         lock->getLockInfo(&pid, &host, &program);

@@ -15,14 +15,16 @@ bool IsStagingName(const QString& name) {
 }
 
 bool IsReservedDataName(const QString& name) {
-    static const char* const kReserved[] = {
-        "temp", "measurement", kDataFolderLockName, "Superimposition", "ResultCompare", "叠加", "结果比较"};
+    static const char* const kReserved[] = {"temp",          "measurement", "Superimposition",
+                                            "ResultCompare", "叠加",        "结果比较"};
     for (const char* reserved : kReserved) {
         if (name.compare(QString::fromUtf8(reserved), Qt::CaseInsensitive) == 0)
             return true;
     }
-    // The database and whatever SQLite names after it: "-journal", "-wal", "-shm", "-mj...".
-    return StartsWithAnyCase(name, "patients.db") || IsStagingName(name);
+    // The database and whatever SQLite names after it: "-journal", "-wal", "-shm", "-mj...", and the
+    // lock and the side files its stale removal makes beside it (".rmlock").
+    return StartsWithAnyCase(name, "patients.db") || StartsWithAnyCase(name, kDataFolderLockName) ||
+           IsStagingName(name);
 }
 
 bool IsOneFolderLevel(const QString& name) {

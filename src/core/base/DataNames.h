@@ -20,8 +20,9 @@ bool IsStagingName(const QString& name);
 
 // True for a name the program or SQLite gives its own entries beside patients and progresses (the
 // work folder, the measurement folder, the database file and every file SQLite keeps beside it,
-// the folder's lock, the staging folders and their journals, a patient's superimposition and
-// result comparison folders in both languages), in any case: no patient or progress may take one.
+// the folder's lock and every file named after it, the staging folders and their journals, a
+// patient's superimposition and result comparison folders in both languages), in any case: no
+// patient or progress may take one.
 bool IsReservedDataName(const QString& name);
 
 // A name that can be one level of a path of its own: not empty, not "." or "..", without "/",

@@ -272,28 +272,51 @@ QString RestoreStagingPrefix(const QString& topName) {
     return QLatin1Char('.') + topName + QStringLiteral("-restore-");
 }
 
-bool RecoverInterruptedChanges(const QString& dataFolder, change_recovery_failure* failure) {
+namespace {
+
+// The data folder as recovery acts on it, and where the journals of changes to it lie; no places
+// for a folder without a name.
+std::vector<CJournalPlace> JournalPlaces(const QString& dataFolder, QString& target) {
     if (dataFolder.isEmpty())
-        return true;
+        return {};
     const QFileInfo given(QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath()));
     if (given.fileName().isEmpty())
-        return true;
+        return {};
     // Restores of earlier versions worked beside the real folder of a linked data folder.
-    const QString target = given.exists() ? given.canonicalFilePath() : given.filePath();
-    const CJournalPlace places[] = {
+    target = given.exists() ? given.canonicalFilePath() : given.filePath();
+    return {
         {QFileInfo(target).path(), RestoreStagingPrefix(given.fileName())},
         {target, QLatin1String(kRestoreStagingPrefix)},
         {target, QLatin1String(kImportStagingPrefix)},
         {target, QLatin1String(kDownloadStagingPrefix)},
     };
+}
+
+QFileInfoList JournalsIn(const CJournalPlace& place) {
+    return QDir(place.parent)
+        .entryInfoList({place.prefix + QLatin1Char('*') + QLatin1String(kJournalSuffix)},
+                       QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+bool HasInterruptedChanges(const QString& dataFolder) {
+    QString target;
+    for (const CJournalPlace& place : JournalPlaces(dataFolder, target)) {
+        if (!JournalsIn(place).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool RecoverInterruptedChanges(const QString& dataFolder, change_recovery_failure* failure) {
+    QString target;
     bool settled = true;
-    for (const CJournalPlace& place : places) {
+    for (const CJournalPlace& place : JournalPlaces(dataFolder, target)) {
         const QDir folder(place.parent);
         if (!folder.exists())
             continue;
-        for (const QFileInfo& journal :
-             folder.entryInfoList({place.prefix + QLatin1Char('*') + QLatin1String(kJournalSuffix)},
-                                  QDir::Files | QDir::Hidden | QDir::System)) {
+        for (const QFileInfo& journal : JournalsIn(place)) {
             QString named;
             const CRecoveryProblem problem = Recover(journal.filePath(), place, target, named);
             if (problem == CRecoveryProblem::None)

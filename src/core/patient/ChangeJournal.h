@@ -89,6 +89,10 @@ struct change_recovery_failure {
 // again at the next start and does not count.
 bool RecoverInterruptedChanges(const QString& dataFolder, change_recovery_failure* failure = nullptr);
 
+// True when a journal of a change to `dataFolder` is waiting to be settled: the folder may hold
+// part of that change until RecoverInterruptedChanges has run.
+bool HasInterruptedChanges(const QString& dataFolder);
+
 // The message for a change that could not be settled in `dataFolder`.
 QString UnsettledChangeText(const QString& dataFolder, const change_recovery_failure& failure);
 

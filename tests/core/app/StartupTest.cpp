@@ -17,10 +17,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -506,6 +514,239 @@ TEST(Startup, ALockThatNoLiveProcessHoldsIsStale) {
         EXPECT_EQ(Recorder().Messages().size(), c.live ? 1 : 0)
             << Recorder().Messages().join('|').toStdString();
         theApp.ExitInstance();
+    }
+}
+
+// Another process that holds the advisory lock on a file for as long as this object lives, as a
+// running program holds its lock file.
+class CLockHolderProcess {
+public:
+    explicit CLockHolderProcess(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        int ready[2];
+        int release[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only system calls from here on: the parent may have threads.
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDONLY);
+            const char status = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &status, 1);
+            char byte = 0;
+            (void)!::read(release[0], &byte, 1); // returns once the parent lets go
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char status = 'n';
+        m_holding = m_child > 0 && ::read(ready[0], &status, 1) == 1 && status == 'y';
+        ::close(ready[0]);
+    }
+    ~CLockHolderProcess() {
+        if (m_release >= 0)
+            ::close(m_release);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    CLockHolderProcess(const CLockHolderProcess&) = delete;
+    CLockHolderProcess& operator=(const CLockHolderProcess&) = delete;
+
+    bool Holding() const { return m_holding; }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+    bool m_holding = false;
+};
+
+// The id of a process that has ended.
+qint64 EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(Startup, ALockNoProcessHoldsIsTakenWhateverItNamesAndAHeldOneNever) {
+    const QByteArray otherHost = "4242\nzevra\nworkstation-7\n";
+    const QByteArray endedHere =
+        QByteArray::number(EndedProcessId()) + "\nzevra\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        QByteArray line;
+        bool held;             // by another process, through the advisory lock
+        const char* sideEntry; // an entry named after the lock, beside it
+    } cases[] = {
+        {"data folder lock naming another host", true, otherHost, false, nullptr},
+        {"instance lock naming another host", false, otherHost, false, nullptr},
+        {"held data folder lock naming another host", true, otherHost, true, nullptr},
+        {"held instance lock naming another host", false, otherHost, true, nullptr},
+        // A patient folder made before such names were kept, where the stale removal of the lock
+        // library puts its side file.
+        {"data folder lock of an ended process beside a patient named after its side file", true, endedHere,
+         false, ".zevra-data.lock.rmlock"},
+        {"data folder lock naming another host beside a patient named after its side file", true, otherHost,
+         false, ".zevra-data.lock.rmlock"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-foreign-lock-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock =
+            c.dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+        WriteFileBytes(lock, c.line);
+        if (c.sideEntry) {
+            WriteFileBytes(data + c.sideEntry + "/Initial/ceph.jpg", "picture");
+        }
+        std::unique_ptr<CLockHolderProcess> holder;
+        if (c.held) {
+            holder = std::make_unique<CLockHolderProcess>(lock);
+            ASSERT_TRUE(holder->Holding());
+        }
+        const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_EQ(theApp.InitInstance(hooks), !c.held);
+        if (c.held) {
+            const QString expected =
+                c.dataFolder
+                    ? "The data folder '" + data + "' is in use by another Zevra (user " +
+                          QFileInfo(lock).owner() + ", process 4242 on workstation-7)!\nClose it there first."
+                    : QStringLiteral("There is already a Zevra instance running!");
+            EXPECT_EQ(Recorder().Messages(), QStringList{expected});
+            EXPECT_EQ(theApp.GetStartupStep(),
+                      c.dataFolder ? CStartupStep::FoldersAndConfig : CStartupStep::InstanceGuard);
+            EXPECT_EQ(ReadFileBytes(lock), c.line) << "a held lock is left as it is";
+        } else {
+            EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+            EXPECT_EQ(theApp.GetStartupStep(), CStartupStep::Running);
+            EXPECT_TRUE(
+                ReadFileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'))
+                << "the lock now names this process";
+        }
+        if (c.sideEntry) {
+            EXPECT_EQ(ReadFileBytes(data + c.sideEntry + "/Initial/ceph.jpg"), "picture");
+        }
+        theApp.ExitInstance();
+        if (c.held) {
+            EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore)
+                << "a refused start writes nothing";
+        }
+    }
+}
+
+// What a start-up run in another process reported.
+struct CStartInChild {
+    bool skipped = false; // the folder could not be made read-only there
+    bool started = false;
+    CStartupStep step = CStartupStep::NotStarted;
+    QStringList messages;
+};
+
+// Starts the program, and shuts it down again, in a child process that sees `folder` read-only:
+// for root, whom no folder mode stops, through a read-only mount of its own (a private mount
+// namespace, so nothing changes for anyone else); otherwise by the folder's mode, given back after.
+CStartInChild StartWithFolderReadOnly(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    const bool root = ::geteuid() == 0;
+    if (!root) {
+        EXPECT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    int report[2];
+    EXPECT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The child has this thread alone, so it may take a mount namespace of its own.
+        ::close(report[0]);
+        if (root &&
+            (::unshare(CLONE_NEWNS) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+             ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+            ::_exit(2);
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        const bool started = theApp.InitInstance(hooks);
+        const int step = static_cast<int>(theApp.GetStartupStep());
+        const QStringList messages = Recorder().Messages();
+        theApp.m_config.BackupPeriod = 1;
+        theApp.ExitInstance();
+        const QByteArray bytes = QByteArray::number(step) + '\x1e' + messages.join(QChar(0x1f)).toUtf8();
+        (void)!::write(report[1], bytes.constData(), bytes.size());
+        ::_exit(started ? 0 : 1);
+    }
+    ::close(report[1]);
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(report[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    if (!root)
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    CStartInChild result;
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    result.skipped = WIFEXITED(status) && WEXITSTATUS(status) == 2;
+    result.started = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const qsizetype cut = bytes.indexOf('\x1e');
+    result.step = static_cast<CStartupStep>(bytes.left(cut).toInt());
+    const QString messages = QString::fromUtf8(bytes.mid(cut + 1));
+    if (!messages.isEmpty())
+        result.messages = messages.split(QChar(0x1f));
+    return result;
+}
+
+TEST(Startup, AFolderThatCannotBeWrittenIsNotOpenedWithAChangeCutShort) {
+    struct Case {
+        const char* what;
+        bool cutShort; // a download had replaced the point file when the program died, before its commit
+    } cases[] = {{"a change cut short", true}, {"nothing pending", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-read-only-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString placed = c.cutShort ? WriteDownloadCutShort(data, false) : QString();
+        if (!c.cutShort) {
+            CPatientDB db;
+            ASSERT_EQ(db.OpenPatientDB(data + "patients.db"), 0);
+        }
+        const QMap<QString, QByteArray> before = Snapshot(data);
+        const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+        const CStartInChild start = StartWithFolderReadOnly(data);
+        if (start.skipped)
+            GTEST_SKIP() << "the data folder could not be mounted read-only in a private mount namespace";
+        EXPECT_EQ(Snapshot(data), before);
+        if (!c.cutShort) {
+            // Opened as ever: what cannot be written there is said when it is written.
+            EXPECT_TRUE(start.started);
+            EXPECT_EQ(start.step, CStartupStep::Running);
+            continue;
+        }
+        EXPECT_FALSE(start.started);
+        EXPECT_EQ(start.step, CStartupStep::FoldersAndConfig);
+        EXPECT_EQ(
+            start.messages,
+            QStringList{"The data folder '" + data +
+                        "' cannot be written, and a change to it that was cut short is still to be "
+                        "settled.\nZevra does not open this folder until it can be written and the change "
+                        "is settled."});
+        EXPECT_EQ(ReadFileBytes(placed), "new points") << "the change is still as the crash left it";
+        EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore) << "a refused start writes nothing";
+        EXPECT_FALSE(QFileInfo::exists(theApp.GetBackupArchivePath(QDate::currentDate())));
     }
 }
 

@@ -16,6 +16,10 @@ TEST(DataNames, NamesThatTheProgramOrSQLiteKeepAreReserved) {
         {"Patients.DB-mj0A1B2C3D", true}, // SQLite's super-journal
         {".zevra-data.lock", true},
         {".ZEVRA-DATA.LOCK", true},
+        // Whatever the lock's stale removal names after it.
+        {".zevra-data.lock.rmlock", true},
+        {".Zevra-Data.Lock.RMLOCK", true},
+        {".zevra-data.lock-x", true},
         {".package-import-k3JfQ2", true},
         {".package-import-k3JfQ2.journal", true},
         {".Cloud-Download-x", true},
@@ -28,6 +32,8 @@ TEST(DataNames, NamesThatTheProgramOrSQLiteKeepAreReserved) {
         {"patients db", false},
         {"Ann.db", false},
         {"zevra-data.lock", false},
+        {"zevra-data.lock.rmlock", false},
+        {"x.zevra-data.lock", false},
         {"package-import-x", false},
         {"x.cloud-download-", false},
         {"temporary", false},

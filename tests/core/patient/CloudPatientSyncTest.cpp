@@ -372,6 +372,7 @@ TEST_F(CloudPatientSync, AHostileServiceIsRefusedWithinTheDeadline) {
           QStringLiteral("measurement"), QStringLiteral("TEMP"), QStringLiteral("patients.db"),
           QStringLiteral("Superimposition"), tooLong, tooLongToSend, QStringLiteral("patients.db-wal"),
           QStringLiteral("patients.db-shm"), QStringLiteral(".zevra-data.lock"),
+          QStringLiteral(".zevra-data.lock.rmlock"), QStringLiteral(".ZEVRA-DATA.LOCK.RMLOCK"),
           QStringLiteral(".package-import-x"), QStringLiteral(".Cloud-Download-y"), QStringLiteral(" "),
           QStringLiteral("x ")}) {
         evil.name = name;

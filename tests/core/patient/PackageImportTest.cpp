@@ -303,6 +303,10 @@ TEST(PackageImport, BadPackagesAreRefusedAndChangeNothing) {
          withConfig(
              R"({"PatientName":".zevra-data.lock","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
          false, configError},
+        {"name of the lock's side file",
+         withConfig(
+             R"({"PatientName":".Zevra-Data.Lock.rmlock","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),
+         false, configError},
         {"name of an import's staging folder",
          withConfig(
              R"({"PatientName":".package-import-Qx81","PatientBirthday":"","PatientAge":"1","PatientGender":"0","PatientDate":"","PatientDoctor":""})"),

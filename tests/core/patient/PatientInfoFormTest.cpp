@@ -281,6 +281,12 @@ TEST_F(PatientInfoFormTest, BadInputIsRefusedWithItsMessageAndLeavesNothing) {
          reserved("patients.db-wal")},
         {"name is the folder's lock", 0, [](auto& in) { in.name = ".zevra-data.lock"; },
          reserved(".zevra-data.lock")},
+        // Where the lock's stale removal puts its side file: such a folder kept the lock from being
+        // taken after a crash.
+        {"name is the lock's side file", 0, [](auto& in) { in.name = ".zevra-data.lock.rmlock"; },
+         reserved(".zevra-data.lock.rmlock")},
+        {"rename to the lock's side file", 2, [](auto& in) { in.name = ".Zevra-Data.Lock.RMLOCK"; },
+         reserved(".Zevra-Data.Lock.RMLOCK")},
         {"name is an import's staging", 0, [](auto& in) { in.name = " .package-import-Ab12Cd "; },
          reserved(".package-import-Ab12Cd")},
         {"rename to a download's staging", 2, [](auto& in) { in.name = ".Cloud-Download-1"; },
