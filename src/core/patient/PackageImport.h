@@ -42,15 +42,17 @@ bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenN
 // Adds the progress of a progress package to the open patient: its folder goes into the patient
 // folder, its row into the database the patient came from (`DbPath`), and the record, with a
 // new ProcessIndex, to the patient's progresses. Answered Cover, it takes the place of the stored
-// progress of that name instead, under that progress's ProcessIndex. A package whose
-// configuration names files it does not carry is refused. False when nothing was imported (after
-// the message; a name clash given up shows none).
+// progress of that name instead, under that progress's ProcessIndex; `beforeCover` runs first,
+// before anything is written, and when it returns false the import stops there without a message.
+// A package whose configuration names files it does not carry is refused. False when nothing was
+// imported (after the message; a name clash given up shows none).
 bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
-                           const ImportConfirmStep& confirm);
+                           const ImportConfirmStep& confirm, const std::function<bool()>& beforeCover = {});
 
 // Stores the patient of a patient package in the current patient database and data folder.
 // Answered Cover, the package takes the place of the stored patient of that name: one row, one
-// folder; the stored progresses the package has keep their ProcessIndex, others stay as they are.
+// folder; the stored progresses the package has keep their ProcessIndex, others stay as they are;
+// the row keeps its change time (LastTime), which a package does not carry.
 // `imported` receives the record to open (DbPath set); false, with `imported` untouched, when
 // nothing was imported (after the message; a name clash given up shows none). `checked` runs once
 // the package has been unpacked and checked, before the database is read or anything is written;
