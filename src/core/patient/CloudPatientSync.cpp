@@ -77,6 +77,49 @@ bool StageFile(const QString& patient, const cloud_process_record& process, cons
     return false;
 }
 
+// What a download does with the local copy of a patient: write it (insert it, or update its row
+// when `writePatient`; an equal copy asked for takes the files alone), ask first (the local copy
+// is newer), or leave it.
+enum class CDownloadStep { Write, Ask, Skip };
+struct download_plan {
+    CDownloadStep step = CDownloadStep::Skip;
+    bool exists = false;
+    bool writePatient = false;
+};
+
+// Looks the local copy up in the database at `dbPath` and compares its change time with the
+// cloud's; `record` takes the local PatientID. `askLocalNewer` null is Download all, which leaves
+// equal and newer local copies; Download selected takes an equal one and asks about a newer one.
+// -1 when the database can't be opened (reported there).
+int PlanDownload(const QString& dbPath, CPatient& record, const std::function<bool()>* askLocalNewer,
+                 download_plan& plan) {
+    CPatientDB db;
+    if (db.OpenPatientDB(dbPath) != 0)
+        return -1;
+    plan = download_plan{};
+    CPatient local;
+    plan.exists = FindLocal(db, record.PatientName, local);
+    if (!plan.exists) {
+        plan.step = CDownloadStep::Write;
+        return 0;
+    }
+    record.PatientID = local.PatientID;
+    switch (CloudCompareTimes(local.LastTime, record.LastTime)) {
+    case CloudTimeOrder::CloudLater:
+        plan.step = CDownloadStep::Write;
+        plan.writePatient = true;
+        break;
+    case CloudTimeOrder::Same:
+        plan.step = askLocalNewer ? CDownloadStep::Write : CDownloadStep::Skip;
+        break;
+    default:
+        plan.step = askLocalNewer && *askLocalNewer ? CDownloadStep::Ask : CDownloadStep::Skip;
+        plan.writePatient = true;
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 CloudTimeOrder CloudCompareTimes(const QString& localTime, const QString& cloudTime) {
@@ -276,7 +319,8 @@ CPatient CloudPatientOf(const cloud_patient_info& row) {
     return patient;
 }
 
-int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer) {
+int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer,
+                         const CloudBeforeReplacing& beforeReplacing) {
     // The one check of names from the service, before any folder, file or row.
     if (!CloudIsAcceptedPatientName(record.PatientName)) {
         const QByteArray utf8 = record.PatientName.toUtf8();
@@ -285,33 +329,25 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
                           CloudPrintableName(std::string(utf8.constData(), utf8.size())));
         return -1;
     }
-    CPatientDB db;
-    if (db.OpenPatientDB(dbPath) != 0)
+    download_plan plan;
+    if (PlanDownload(dbPath, record, askLocalNewer, plan) != 0)
         return -1;
-    CPatient local;
-    const bool exists = FindLocal(db, record.PatientName, local);
-    bool writePatient = !exists;
-    if (exists) {
-        record.PatientID = local.PatientID;
-        switch (CloudCompareTimes(local.LastTime, record.LastTime)) {
-        case CloudTimeOrder::CloudLater:
-            writePatient = true;
-            break;
-        case CloudTimeOrder::Same:
-            if (!askLocalNewer)
-                return kCloudDownloadSkipped;
-            break;
-        default:
-            if (!askLocalNewer || !*askLocalNewer)
-                return kCloudDownloadSkipped;
-            if (!(*askLocalNewer)())
-                return kCloudDownloadDeclined;
-            writePatient = true;
-            break;
-        }
+    if (plan.step == CDownloadStep::Skip)
+        return kCloudDownloadSkipped;
+    // What runs first may write the local patient (a view saved as it closes): decide again after.
+    if (beforeReplacing) {
+        if (!beforeReplacing(record.PatientName))
+            return kCloudDownloadDeclined;
+        if (PlanDownload(dbPath, record, askLocalNewer, plan) != 0)
+            return -1;
+        if (plan.step == CDownloadStep::Skip)
+            return kCloudDownloadSkipped;
     }
-    db.ClosePatientDB();
-
+    if (plan.step == CDownloadStep::Ask && !(*askLocalNewer)())
+        return kCloudDownloadDeclined;
+    const bool exists = plan.exists;
+    const bool writePatient = plan.writePatient;
+    CPatientDB db;
     // Progress records and files first, into the staging folder.
     std::vector<cloud_process_record> processes;
     int total = 0;
@@ -437,7 +473,8 @@ void ShowCloudDownloadSummary(const cloud_transfer_count& count) {
         ShowMessage(text);
 }
 
-int CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
+int CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count,
+                     const CloudBeforeReplacing& beforeReplacing) {
     for (int skip = 0;; skip += kCloudPageSize) {
         std::vector<cloud_patient_info> rows;
         int total = 0;
@@ -452,7 +489,8 @@ int CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count) {
         for (const cloud_patient_info& row : rows) {
             if (TransferStopped())
                 return 0;
-            CloudCountDownload(count, CloudDownloadPatient(dbPath, CloudPatientOf(row), nullptr));
+            CloudCountDownload(count,
+                               CloudDownloadPatient(dbPath, CloudPatientOf(row), nullptr, beforeReplacing));
         }
         if (rows.size() < static_cast<size_t>(kCloudPageSize))
             return 0;

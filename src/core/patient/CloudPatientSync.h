@@ -70,14 +70,20 @@ QString CloudBackupTimeText(const cloud_patient_info& row);
 // The record of a cloud row ("Download all" takes the gender code as received).
 CPatient CloudPatientOf(const cloud_patient_info& row);
 
+// Runs once a download has decided to replace the local patient of that name (its files or rows),
+// before anything is fetched or asked; false leaves the local patient as it is.
+using CloudBeforeReplacing = std::function<bool(const QString& patientName)>;
+
 // Downloads one cloud patient into the database at `dbPath` and the data folder. `askLocalNewer`
 // null means "ask off" (Download all). 0 when done, kCloudDownloadDeclined when the user chose to
-// keep the newer local copy, kCloudDownloadSkipped when "ask off" leaves a local copy that is as
-// new or newer, -1 after a message. A progress the local patient has already takes the names of
-// the files downloaded for it.
+// keep the newer local copy (or `beforeReplacing` refused), kCloudDownloadSkipped when "ask off"
+// leaves a local copy that is as new or newer, -1 after a message. What `beforeReplacing` writes
+// counts: the local copy is looked at again after it. A progress the local patient has already
+// takes the names of the files downloaded for it.
 constexpr int kCloudDownloadDeclined = -21;
 constexpr int kCloudDownloadSkipped = -22;
-int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer);
+int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::function<bool()>* askLocalNewer,
+                         const CloudBeforeReplacing& beforeReplacing = {});
 
 // Counts one download of the cloud patient dialog by CloudDownloadPatient's result (a declined or
 // skipped one as skipped); true when the local patient now matches the cloud copy.
@@ -88,9 +94,11 @@ QString CloudDownloadSummary(const cloud_transfer_count& count);
 // Shows that summary: a notice when no download failed, a warning otherwise.
 void ShowCloudDownloadSummary(const cloud_transfer_count& count);
 
-// "Download all": every cloud patient, page after page of 30. -1 after showing why a page could
-// not be listed (the downloads so far stay counted); "nothing found" is an empty list.
-int CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count);
+// "Download all": every cloud patient, page after page of 30, each through CloudDownloadPatient.
+// -1 after showing why a page could not be listed (the downloads so far stay counted); "nothing
+// found" is an empty list.
+int CloudDownloadAll(const QString& dbPath, cloud_transfer_count& count,
+                     const CloudBeforeReplacing& beforeReplacing = {});
 
 // Page arithmetic of the cloud patient dialog (30 rows a page).
 constexpr int kCloudPageSize = 30;

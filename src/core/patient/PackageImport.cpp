@@ -285,7 +285,7 @@ bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenN
 }
 
 bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
-                           const ImportConfirmStep& confirm) {
+                           const ImportConfirmStep& confirm, const std::function<bool()>& beforeCover) {
     const CPackageWorkFolderCleanup cleanup;
     QString packageFolder;
     QByteArray configBytes;
@@ -322,6 +322,9 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
         process.ProcessName = answer.newName;
         break;
     }
+    // A view of the covered progress would write its landmarks back over the package's.
+    if (covered != openPatient.Processes.end() && beforeCover && !beforeCover())
+        return false;
 
     // A progress without files may travel without its folder.
     const QFileInfo sourceInfo(source);
@@ -422,6 +425,9 @@ bool ImportPatient(const QString& packagePath, const ImportConfirmStep& confirm,
             record.PatientName = answer.newName;
         } else if (answer.choice == kImportCover) {
             cover = true;
+            // A package carries no change time: the stored one stays, so a cloud copy is no newer
+            // than before.
+            record.LastTime = stored.front().LastTime;
         } else {
             return false;
         }

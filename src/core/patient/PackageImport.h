@@ -43,18 +43,20 @@ bool ResolveImportChoice(int kind, const CPatient& record, const QString& takenN
 // folder, its row into the database the patient came from (`DbPath`), and the record, with a
 // new ProcessIndex, to the patient's progresses. Answered Cover, its folder goes over the stored
 // progress of that name and its record takes the place of the row of the same image, under that
-// row's ProcessIndex (a new row when no row has that image); the other rows stay. A package whose
-// configuration names files it does not carry, or that would leave two rows of the progress naming
-// one file, is refused. False when nothing was imported (after the message; a name clash given up
-// shows none).
+// row's ProcessIndex (a new row when no row has that image); the other rows stay. `beforeCover` runs
+// first, before anything is written, and when it returns false the import stops there without a
+// message. A package whose configuration names files it does not carry, or that would leave two rows
+// of the progress naming one file, is refused. False when nothing was imported (after the message; a
+// name clash given up shows none).
 bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
-                           const ImportConfirmStep& confirm);
+                           const ImportConfirmStep& confirm, const std::function<bool()>& beforeCover = {});
 
 // Stores the patient of a patient package in the current patient database and data folder.
 // Answered Cover, the package takes the place of the stored patient of that name: one row, one
 // folder; the stored rows of the package's images (matched within each progress) keep their
-// ProcessIndex, others stay as they are. A record listed twice is taken once; a package that would
-// leave two rows of one progress naming one file is refused.
+// ProcessIndex, others stay as they are; the row keeps its change time (LastTime), which a package
+// does not carry. A record listed twice is taken once; a package that would leave two rows of one
+// progress naming one file is refused.
 // `imported` receives the record to open (DbPath set); false, with `imported` untouched, when
 // nothing was imported (after the message; a name clash given up shows none). `checked` runs once
 // the package has been unpacked and checked, before the database is read or anything is written;

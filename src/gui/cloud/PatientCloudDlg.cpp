@@ -4,9 +4,12 @@
 #include "core/cloud/CloudPatient.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/CloudPatientSync.h"
+#include "core/patient/PatientReload.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
 #include "gui/cloud/CloudTransferProgress.h"
+#include "gui/shell/IMainWindow.h"
+#include "gui/shell/IPatientPane.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -48,6 +51,14 @@ QPushButton* Button(const char* zh, const char* en, const char* name, QWidget* p
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
+}
+
+// The patient pane when the patient it holds has that name: a download of that name replaces the
+// files its views show and the rows its record mirrors.
+IPatientPane* PaneHolding(const QString& patientName) {
+    IMainWindow* main = MainWindow();
+    IPatientPane* pane = main ? main->PatientPane() : nullptr;
+    return pane && pane->GetPatient().PatientName == patientName ? pane : nullptr;
 }
 
 } // namespace
@@ -302,7 +313,29 @@ int CPatientCloud::DownloadListItem(int row) {
                                                     "download it anyway?"),
                                      record.PatientName);
     };
-    return CloudDownloadPatient(m_dbPath, record, &ask);
+    return CloudDownloadPatient(m_dbPath, record, &ask,
+                                [this](const QString& name) { return CloseViewsOf(name); });
+}
+
+bool CPatientCloud::CloseViewsOf(const QString& patientName) {
+    if (!PaneHolding(patientName))
+        return true;
+    // Every open view is of the pane's patient; each modified one asks to save, and a Cancel
+    // keeps the patient as it is.
+    if (!MainWindow()->CloseAllViews())
+        return false;
+    m_paneReplaced = true;
+    return true;
+}
+
+void CPatientCloud::FollowDownloadsInPane() {
+    if (!m_paneReplaced)
+        return;
+    m_paneReplaced = false;
+    IPatientPane* pane = MainWindow() ? MainWindow()->PatientPane() : nullptr;
+    if (!pane || !ReloadPatientRecord(pane->GetPatient()) || !pane->HasOpenPatient())
+        return;
+    pane->FillPatientTree();
 }
 
 void CPatientCloud::OnDownloadSelected() {
@@ -324,6 +357,7 @@ void CPatientCloud::OnDownloadSelected() {
             }
         }
     }
+    FollowDownloadsInPane();
     ShowCloudDownloadSummary(count);
 }
 
@@ -333,8 +367,10 @@ void CPatientCloud::OnDownloadAll() {
     int listed = 0;
     {
         CCloudTransferProgress progress(this, Lang("正在下载...", "Downloading..."), 0);
-        listed = CloudDownloadAll(m_dbPath, count);
+        listed =
+            CloudDownloadAll(m_dbPath, count, [this](const QString& name) { return CloseViewsOf(name); });
     }
+    FollowDownloadsInPane();
     // A list that could not be had was explained; a count of nothing would only mislead, and
     // asking again would say the same twice.
     if (listed < 0 && count.attempts == 0)

@@ -38,6 +38,11 @@ private:
     void FirstPageSetup();
     void SetPaging(bool previous, bool nextLast);
     int DownloadListItem(int row);
+    // Before a download replaces the local patient of that name: when the patient pane holds it,
+    // every view closes (each modified one asking to save). False when one stays open.
+    bool CloseViewsOf(const QString& patientName);
+    // After the downloads: the pane's record is read again when a download went ahead on it.
+    void FollowDownloadsInPane();
 
     QTableWidget* m_listPatient = nullptr;
     QLineEdit* m_editName = nullptr;
@@ -54,6 +59,8 @@ private:
     int m_total = 0;
     int m_offset = 0;
     int m_end = 0;
+    // A download went ahead on the patient the pane holds.
+    bool m_paneReplaced = false;
 };
 
 // The ribbon's "Cloud Patients": the dialog, run modally.

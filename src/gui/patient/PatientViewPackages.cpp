@@ -4,6 +4,7 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/patient/PatientPackage.h"
+#include "core/patient/PatientReload.h"
 #include "core/view/IPlovitanView.h"
 #include "gui/patient/ImportConfirmDlg.h"
 #include "gui/patient/PackageProgressDlg.h"
@@ -13,6 +14,17 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+
+namespace {
+
+// Closes every view (all are of the open patient), each modified one asking to save; false when
+// one stays open.
+bool CloseEveryView() {
+    IMainWindow* main = MainWindow();
+    return !main || main->CloseAllViews();
+}
+
+} // namespace
 
 QString CPatientView::PickPackage(bool save, const QString& extension) {
     if (m_packagePicker)
@@ -85,11 +97,13 @@ void CPatientView::OnImportPatientProgress() {
     if (path.isEmpty())
         return;
     CPackageProgressDlg progress(this, true);
-    if (ImportPatientProgress(m_patient, path,
-                              m_importConfirm ? m_importConfirm : MakeImportConfirmStep(this))) {
-        RebindViews();
-        FillPatientTree();
-    }
+    // A Cover replaces files that open views show: they close first, as for a patient import.
+    if (!ImportPatientProgress(
+            m_patient, path, m_importConfirm ? m_importConfirm : MakeImportConfirmStep(this), CloseEveryView))
+        return;
+    ReloadPatientRecord(m_patient);
+    RebindViews();
+    FillPatientTree();
 }
 
 void CPatientView::OnImportPatient() {
@@ -98,16 +112,13 @@ void CPatientView::OnImportPatient() {
     const QString path = PickPackage(false, QStringLiteral("qmv"));
     if (path.isEmpty())
         return;
-    const auto closeViews = [] {
-        IMainWindow* main = MainFrame();
-        return !main || main->CloseAllViews();
-    };
     CPatient imported;
     CPackageProgressDlg progress(this, true);
     if (!ImportPatient(path, m_importConfirm ? m_importConfirm : MakeImportConfirmStep(this), imported,
-                       closeViews))
+                       CloseEveryView))
         return;
     m_patient = imported;
+    ReloadPatientRecord(m_patient);
     RebindViews();
     FillPatientTree();
 }

@@ -12,20 +12,35 @@
 #include "core/database/PatientDB.h"
 #include "core/patient/CloudPatientSync.h"
 #include "core/patient/PackageTestSupport.h"
+#include "core/patient/PatientTestSupport.h"
 #include "core/platform/Messages.h"
+#include "core/tracing/CurvedObjectInfo.h"
+#include "gui/patient/PatientInfoDlg.h"
+#include "gui/patient/PatientSaveDlg.h"
 #include "gui/patient/PatientSearchDlg.h"
+#include "gui/patient/PatientView.h"
+#include "gui/shell/FrameLinks.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/view/PlovitanView.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -369,4 +384,281 @@ TEST_F(PatientCloudDlg, WithTheServiceStoppedEachButtonSaysItCannotBeReached) {
     EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Upload patient error: ") + unreachable});
     EXPECT_TRUE(Recorder().Notices().isEmpty());
     EXPECT_EQ(CaptureDataState(), before);
+}
+
+namespace {
+
+QString Fixture(const char* name) {
+    return QStringLiteral(ZEVRA_FIXTURES_DIR "/") + QLatin1String(name);
+}
+
+} // namespace
+
+// The cloud patient dialog beside the main window, its patient pane and the digitizing views
+// opened from the pane: the local patient "Ann" of the cloud is the one the pane shows.
+class PatientCloudDlgPane : public CCloudServiceTest {
+protected:
+    static void SetUpTestSuite() {
+        CCloudServiceTest::SetUpTestSuite();
+        ASSERT_TRUE(theApp.InitFoldersAndConfig());
+    }
+
+    void SetUp() override {
+        CCloudServiceTest::SetUp();
+        FrameLinks() = CFrameLinks();
+        RegisterDigitizingView();
+        RegisterPatientPane();
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+        theApp.m_pMainFrame = m_frame.get();
+        theApp.m_pAppWindow = m_frame.get();
+        m_frame->resize(1200, 800);
+        m_frame->show();
+        m_pane = dynamic_cast<CPatientView*>(m_frame->m_pPatientPane);
+        ASSERT_NE(m_pane, nullptr);
+    }
+
+    void TearDown() override {
+        m_frame.reset();
+        theApp.m_pMainFrame = nullptr;
+        theApp.m_pAppWindow = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FrameLinks() = CFrameLinks();
+        Recorder().Clear();
+        CCloudServiceTest::TearDown();
+    }
+
+    QString Db() const { return theApp.GetPatientDbPath(); }
+
+    // In a fresh data folder: "Ann" with the progress "Initial" (a picture and the full tracing
+    // "ceph.pt") is backed up to the cloud at 2019-01-01 10:00:00. The local copy then goes back
+    // to an older state: its row names "old.pt", a tracing without contours, changed in 2018.
+    void MakeCloudNewerAnn(const QString& folder) {
+        m_data = UseNewDataFolder(folder);
+        CPatient ann;
+        ann.PatientName = QStringLiteral("Ann");
+        ann.PatientBirthday = QStringLiteral("2000-05-06");
+        ann.PatientAge = CPatient::GetAgeFromBirthday(ann.PatientBirthday);
+        ann.PatientGender = QStringLiteral("0");
+        ann.PatientDate = QStringLiteral("2018-11-13");
+        ann.PatientDoctor = QStringLiteral("Dr. Wu");
+        ann.PatientClinic = QStringLiteral("North clinic");
+        ann.LastTime = QStringLiteral("2019-01-01 10:00:00");
+        CPatientProcess initial;
+        initial.ProcessName = QStringLiteral("Initial");
+        initial.ImagePath = QStringLiteral("ceph.jpg");
+        initial.PtPath = QStringLiteral("ceph.pt");
+        initial.PatientName = ann.PatientName;
+        ann.Processes.push_back(initial);
+        const QString folder0 = m_data + QStringLiteral("Ann/Initial/");
+        QDir().mkpath(folder0);
+        ASSERT_TRUE(QFile::copy(MakeSourceImage(QStringLiteral("ceph.jpg"), 0x808080), folder0 + "ceph.jpg"));
+        ASSERT_TRUE(QFile::copy(Fixture("pt_v4_full.pt"), folder0 + "ceph.pt"));
+        {
+            CPatientDB db;
+            ASSERT_EQ(db.OpenPatientDB(Db()), 0);
+            ASSERT_EQ(db.InsertPatient(&ann), 0);
+            QString error;
+            ASSERT_EQ(CloudUploadQuiet(db, ann, error), 0) << error.toStdString();
+        }
+        ASSERT_TRUE(QFile::copy(Fixture("pt_v4_empty_tracing.pt"), folder0 + "old.pt"));
+        ASSERT_TRUE(QFile::remove(folder0 + "ceph.pt"));
+        SqliteCli(Db(), QStringLiteral("UPDATE PatientProcess SET PtPath = 'old.pt'; "
+                                       "UPDATE PatientName SET LastTime = '2018-01-01 10:00:00';"));
+    }
+
+    // Opens "Ann" in the pane as the patient browser does.
+    void OpenAnnInPane() {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(Db()), 0);
+        std::vector<CPatient> found;
+        ASSERT_EQ(db.FindPatientsByName(QStringLiteral("Ann"), &found), 1);
+        CPatient ann = found.front();
+        ASSERT_EQ(db.GetProcesses(ann.PatientID, &ann.Processes), 1);
+        for (CPatientProcess& process : ann.Processes)
+            process.PatientName = ann.PatientName;
+        ann.DbPath = Db();
+        m_pane->GetPatient() = ann;
+        m_pane->FillPatientTree();
+    }
+
+    // The view of the picture of "Initial", opened from the pane; null when none opened.
+    CPlovitanView* OpenInitialFromPane() {
+        m_pane->GetTree()->setCurrentItem(m_pane->GetRootNode()->child(0)->child(0)->child(0));
+        m_pane->OnOpenImage();
+        return dynamic_cast<CPlovitanView*>(m_frame->GetActiveView());
+    }
+
+    static size_t Contours(const CPlovitanView* view) {
+        return view->m_pointSets.empty() ? 0 : view->m_pointSets.front()->objects.size();
+    }
+
+    // The save dialog's answer: the default name, shot on 3 February 2020.
+    void AnswerSave() {
+        m_pane->m_runSaveDialog = [](CPatientSaveDlg& dlg) {
+            dlg.SaveNameEdit()->clear();
+            dlg.ShotDatePicker()->setDate(QDate(2020, 2, 3));
+            dlg.OnBnClickedOk();
+            return dlg.result();
+        };
+    }
+
+    // Clicks a download button of a fresh dialog with the one cloud row selected.
+    void Download(const char* button) {
+        CPatientCloud dialog;
+        dialog.OnInitDialog();
+        auto* list = Child<QTableWidget>(dialog, "CloudPatientList");
+        ASSERT_EQ(list->rowCount(), 1);
+        list->selectRow(0);
+        Child<QPushButton>(dialog, button)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString ProgressFiles() const {
+        return SqliteCli(Db(), QStringLiteral("SELECT ImagePath, PtPath FROM PatientProcess;"));
+    }
+    QString LastTime() const { return SqliteCli(Db(), QStringLiteral("SELECT LastTime FROM PatientName;")); }
+
+    QString m_data;
+    std::unique_ptr<CMainFrame> m_frame;
+    CPatientView* m_pane = nullptr;
+};
+
+TEST_F(PatientCloudDlgPane, ADownloadNeverLandsUnderAnOpenViewOfThePatient) {
+    SignIn();
+    const QByteArray downloaded = ReadFileBytes(Fixture("pt_v4_full.pt"));
+    const QString closing = QStringLiteral("Save window 'Initial-ceph.jpg-(Steiner)' data?");
+    const QString localNewer =
+        QStringLiteral("The local copy of 'Ann' is newer than the cloud copy, download it anyway?");
+    struct Case {
+        const char* what;
+        const char* button;
+        bool modified;
+        std::vector<CYesNoCancel> answers;
+        QStringList questions;
+        bool downloads;
+        QString summary;
+    };
+    const Case cases[] = {
+        {"an unmodified view, Download selected",
+         "DownloadSelected",
+         false,
+         {},
+         {},
+         true,
+         "Total download 1, success 1"},
+        {"an unmodified view, Download all",
+         "DownloadAll",
+         false,
+         {},
+         {},
+         true,
+         "Total download 1, success 1"},
+        {"a modified view whose edits are discarded",
+         "DownloadSelected",
+         true,
+         {CYesNoCancel::No},
+         {closing},
+         true,
+         "Total download 1, success 1"},
+        {"a modified view kept open",
+         "DownloadSelected",
+         true,
+         {CYesNoCancel::Cancel},
+         {closing},
+         false,
+         "Total download 1, success 0, skipped 1"},
+        {"a modified view kept open in Download all",
+         "DownloadAll",
+         true,
+         {CYesNoCancel::Cancel},
+         {closing},
+         false,
+         "Total download 1, success 0, skipped 1"},
+        // Saved as it closes, the local copy is the newer one: the question of a newer local copy.
+        {"a modified view saved, then the local copy kept",
+         "DownloadSelected",
+         true,
+         {CYesNoCancel::Yes, CYesNoCancel::No},
+         {closing, localNewer},
+         false,
+         "Total download 1, success 0, skipped 1"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        MakeCloudNewerAnn(QStringLiteral("cloud-pane-view-%1").arg(run++));
+        OpenAnnInPane();
+        CPlovitanView* view = OpenInitialFromPane();
+        ASSERT_NE(view, nullptr) << c.what;
+        ASSERT_EQ(Contours(view), 0u) << c.what;
+        view->SetModified(c.modified);
+        AnswerSave();
+        const CDataState before = CaptureDataState();
+        Recorder().Clear();
+        for (CYesNoCancel answer : c.answers)
+            Recorder().QueueAnswer(answer);
+        Download(c.button);
+        EXPECT_EQ(Recorder().Questions(), c.questions) << c.what;
+        ASSERT_FALSE(Recorder().Messages().isEmpty()) << c.what;
+        EXPECT_EQ(Recorder().Messages().back(), c.summary) << c.what;
+        if (!c.downloads) {
+            if (c.answers.front() == CYesNoCancel::Cancel) {
+                EXPECT_EQ(m_frame->m_viewList, std::vector<IPlovitanView*>{view}) << c.what;
+                EXPECT_TRUE(view->IsModified()) << c.what;
+                EXPECT_EQ(CaptureDataState(), before) << c.what;
+            } else {
+                // The save named its own file: the row keeps it, the cloud's file stays away.
+                EXPECT_TRUE(m_frame->m_viewList.empty()) << c.what;
+                EXPECT_EQ(ProgressFiles(), QStringLiteral("ceph.jpg|ceph_2020_02_03.pt")) << c.what;
+                EXPECT_FALSE(QFileInfo::exists(m_data + "Ann/Initial/ceph.pt")) << c.what;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            Recorder().Clear();
+            ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        // Whatever view is still open, its next save must not put the old landmarks back.
+        const std::vector<IPlovitanView*> open = m_frame->m_viewList;
+        for (IPlovitanView* still : open)
+            m_frame->SaveView(still);
+        EXPECT_TRUE(open.empty()) << c.what;
+        EXPECT_EQ(ProgressFiles(), QStringLiteral("ceph.jpg|ceph.pt")) << c.what;
+        EXPECT_EQ(ReadFileBytes(m_data + "Ann/Initial/ceph.pt"), downloaded) << c.what;
+        EXPECT_EQ(LastTime(), QStringLiteral("2019-01-01 10:00:00")) << c.what;
+        // The pane shows what was downloaded.
+        CPlovitanView* reopened = OpenInitialFromPane();
+        ASSERT_NE(reopened, nullptr) << c.what;
+        EXPECT_GT(Contours(reopened), 0u) << c.what;
+        Recorder().Clear();
+        ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(PatientCloudDlgPane, ThePaneFollowsWhatADownloadStored) {
+    SignIn();
+    MakeCloudNewerAnn(QStringLiteral("cloud-pane-record"));
+    OpenAnnInPane();
+    Recorder().Clear();
+    Download("DownloadSelected");
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Total download 1, success 1")});
+    ASSERT_EQ(ProgressFiles(), QStringLiteral("ceph.jpg|ceph.pt"));
+    ASSERT_EQ(LastTime(), QStringLiteral("2019-01-01 10:00:00"));
+
+    // Update Patient Information, the gender alone changed: the rows keep what the download stored.
+    m_pane->m_runInfoDialog = [](CPatientInfoDlg& dlg) {
+        dlg.OnBnClickedFemale();
+        dlg.OnBnClickedOk();
+        return dlg.result();
+    };
+    m_pane->OnUpdatePatientInfo();
+    EXPECT_EQ(SqliteCli(Db(), QStringLiteral("SELECT PatientGender, LastTime FROM PatientName;")),
+              QStringLiteral("1|2019-01-01 10:00:00"));
+    EXPECT_EQ(ProgressFiles(), QStringLiteral("ceph.jpg|ceph.pt"));
+
+    // Opening the picture from the pane loads the downloaded tracing.
+    CPlovitanView* view = OpenInitialFromPane();
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(Contours(view), 0u);
 }

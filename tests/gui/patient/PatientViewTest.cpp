@@ -9,6 +9,7 @@
 #include "core/patient/PatientTestSupport.h"
 #include "core/platform/DesktopOpen.h"
 #include "core/tracing/CurvedObjectInfo.h"
+#include "gui/patient/PatientInfoDlg.h"
 #include "gui/patient/PatientSaveDlg.h"
 #include "gui/patient/PatientSearchDlg.h"
 #include "gui/shell/AppSettingOption.h"
@@ -866,4 +867,108 @@ TEST_F(PatientViewCloseTest, ExportAsksAboutUnsavedLandmarksFirst) {
     Recorder().Clear();
     m_pane->OnExportPatient();
     EXPECT_TRUE(Recorder().Questions().isEmpty());
+}
+
+TEST_F(PatientViewCloseTest, ProgressCoverNeverLandsUnderAnOpenViewOfThatProgress) {
+    // The package of "Initial" holds the full tracing; the stored "Initial" then goes back to a
+    // tracing without contours.
+    const QString folder = MakeTestFolder("cover-under-view");
+    m_pane->m_packagePicker = [&](bool, const QString& extension) { return folder + "/out." + extension; };
+    m_pane->GetTree()->setCurrentItem(PatientNode()->child(0));
+    m_pane->OnExportPatientProgress();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/out.qmr"));
+    const QByteArray packaged = ReadFileBytes(Fixture("pt_v4_full.pt"));
+    QStringList asked;
+    m_pane->m_importConfirm = [&](int, const CPatient&, const QString& name) {
+        asked << name;
+        import_confirm_answer answer;
+        answer.choice = kImportCover;
+        return answer;
+    };
+    const auto contours = [](const CPlovitanView* view) {
+        return view->m_pointSets.empty() ? size_t(0) : view->m_pointSets.front()->objects.size();
+    };
+
+    struct Case {
+        const char* what;
+        bool modified;
+        CYesNoCancel answer;
+        bool covers;
+    } cases[] = {
+        {"an unmodified view", false, CYesNoCancel::No, true},
+        {"a modified view whose edits are discarded", true, CYesNoCancel::No, true},
+        {"a modified view kept open", true, CYesNoCancel::Cancel, false},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(m_data + "Ann/Initial/ceph.pt", ReadFileBytes(Fixture("pt_v4_empty_tracing.pt")));
+        CPlovitanView* view = OpenFirstImage();
+        ASSERT_NE(view, nullptr) << c.what;
+        ASSERT_EQ(contours(view), 0u) << c.what;
+        view->SetModified(c.modified);
+        AnswerSave(QString(), QDate(2020, 2, 3));
+        const CWorkSnapshot before = Snapshot(view);
+        Recorder().Clear();
+        Recorder().QueueAnswer(c.answer);
+        asked.clear();
+        m_pane->OnImportPatientProgress();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked, QStringList{"Initial"}) << c.what;
+        EXPECT_EQ(Recorder().Questions().size(), c.modified ? 1 : 0) << c.what;
+        if (c.modified) {
+            EXPECT_TRUE(Recorder().Questions().value(0).startsWith("Save window 'Initial-ceph.jpg"))
+                << c.what;
+        }
+        if (!c.covers) {
+            ExpectStillOpen(view, before, c.what);
+            Recorder().Clear();
+            ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        // Whatever view is still open, its next save must not put the old landmarks back.
+        const std::vector<IPlovitanView*> open = m_frame->m_viewList;
+        for (IPlovitanView* still : open)
+            m_frame->SaveView(still);
+        EXPECT_TRUE(open.empty()) << c.what;
+        EXPECT_EQ(
+            SqliteCli(Db(), "SELECT ImagePath, PtPath FROM PatientProcess WHERE ProcessName='Initial';"),
+            "ceph.jpg|ceph.pt")
+            << c.what;
+        EXPECT_EQ(ReadFileBytes(m_data + "Ann/Initial/ceph.pt"), packaged) << c.what;
+        // Opened again from the pane, the picture shows the package's tracing.
+        CPlovitanView* reopened = OpenFirstImage();
+        ASSERT_NE(reopened, nullptr) << c.what;
+        EXPECT_GT(contours(reopened), 0u) << c.what;
+        Recorder().Clear();
+        ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(PatientViewTest, PatientCoverKeepsTheChangeTimeAndThePaneFollowsTheStoredRows) {
+    const QString folder = MakeTestFolder("cover-change-time");
+    m_pane->m_packagePicker = [&](bool, const QString& extension) { return folder + "/out." + extension; };
+    m_pane->OnExportPatient();
+    ASSERT_TRUE(QFileInfo::exists(folder + "/out.qmv"));
+    // Saved from a view in 2019, then backed up: the cloud's copy has that time too.
+    SqliteCli(Db(), "UPDATE PatientName SET LastTime='2019-01-01 10:00:00';");
+    m_pane->GetPatient().LastTime = QStringLiteral("2019-01-01 10:00:00");
+    m_pane->m_importConfirm = [](int, const CPatient&, const QString&) {
+        import_confirm_answer answer;
+        answer.choice = kImportCover;
+        return answer;
+    };
+    m_pane->OnImportPatient();
+    EXPECT_EQ(SqliteCli(Db(), "SELECT PatientName, LastTime FROM PatientName;"), "Ann|2019-01-01 10:00:00");
+
+    // Update Patient Information, the gender alone changed, writes back what is stored.
+    const QString progresses = SqliteCli(Db(), "SELECT * FROM PatientProcess ORDER BY ProcessIndex;");
+    m_pane->m_runInfoDialog = [](CPatientInfoDlg& dlg) {
+        dlg.OnBnClickedFemale();
+        dlg.OnBnClickedOk();
+        return dlg.result();
+    };
+    m_pane->OnUpdatePatientInfo();
+    EXPECT_EQ(SqliteCli(Db(), "SELECT PatientGender, LastTime FROM PatientName;"), "1|2019-01-01 10:00:00");
+    EXPECT_EQ(SqliteCli(Db(), "SELECT * FROM PatientProcess ORDER BY ProcessIndex;"), progresses);
 }
