@@ -16,7 +16,8 @@ bool IsStagingName(const QString& name) {
 
 bool IsReservedDataName(const QString& name) {
     static const char* const kReserved[] = {
-        "temp", "measurement", kDataFolderLockName, "Superimposition", "ResultCompare", "叠加", "结果比较"};
+        "temp",          "measurement", kDataFolderLockName, kDataFolderPrivateMarkName, "Superimposition",
+        "ResultCompare", "叠加",        "结果比较"};
     for (const char* reserved : kReserved) {
         if (name.compare(QString::fromUtf8(reserved), Qt::CaseInsensitive) == 0)
             return true;

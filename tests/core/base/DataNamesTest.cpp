@@ -16,6 +16,7 @@ TEST(DataNames, NamesThatTheProgramOrSQLiteKeepAreReserved) {
         {"Patients.DB-mj0A1B2C3D", true}, // SQLite's super-journal
         {".zevra-data.lock", true},
         {".ZEVRA-DATA.LOCK", true},
+        {".zevra-data.private", true},
         {".package-import-k3JfQ2", true},
         {".package-import-k3JfQ2.journal", true},
         {".Cloud-Download-x", true},
