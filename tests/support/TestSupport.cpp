@@ -18,6 +18,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,27 @@ CHomeGuard::CHomeGuard(const QString& home) : m_home(qgetenv("HOME")), m_data(qg
 CHomeGuard::~CHomeGuard() {
     qputenv("HOME", m_home);
     qputenv("XDG_DATA_HOME", m_data);
+}
+
+CUmaskGuard::CUmaskGuard(unsigned mask) : m_saved(::umask(static_cast<mode_t>(mask))) {}
+
+CUmaskGuard::~CUmaskGuard() {
+    ::umask(static_cast<mode_t>(m_saved));
+}
+
+QStringList OpenEntries(const QString& path) {
+    QStringList open;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode))
+        return open;
+    if (st.st_mode & (S_IRWXG | S_IRWXO))
+        open << path + QStringLiteral(" %1").arg(st.st_mode & 07777, 0, 8);
+    if (S_ISDIR(st.st_mode)) {
+        for (const QString& name :
+             QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            open << OpenEntries(path + QLatin1Char('/') + name);
+    }
+    return open;
 }
 
 QByteArray OpenSslAesCbc(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input) {

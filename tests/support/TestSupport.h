@@ -70,6 +70,23 @@ private:
     QByteArray m_data;
 };
 
+// Sets the file mode creation mask of the process while it lives, so that what a test sees of
+// file modes does not depend on the mask it was started with (or one an earlier start set).
+class CUmaskGuard {
+public:
+    explicit CUmaskGuard(unsigned mask);
+    ~CUmaskGuard();
+    CUmaskGuard(const CUmaskGuard&) = delete;
+    CUmaskGuard& operator=(const CUmaskGuard&) = delete;
+
+private:
+    unsigned m_saved;
+};
+
+// `path` and every entry below it (links not followed) that gives the group or other accounts any
+// right, each as "path mode" with the mode in octal; empty when all are the user's alone.
+QStringList OpenEntries(const QString& path);
+
 // AES-256-CBC without padding by the openssl program: the independent judge of our cipher.
 // `input` must be whole 16-byte blocks. A failure to run fails the current test.
 QByteArray OpenSslAesCbc(bool decrypt, const QByteArray& key, const QByteArray& iv, const QByteArray& input);

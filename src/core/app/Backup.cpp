@@ -41,8 +41,10 @@ bool CPlovitanApp::BackupUserData(bool force, const QDate& today) {
         return true;
 
     CZipHelper zip; // creates the configuration root when missing
-    // The lock belongs to the running program: restored, it would name a process long gone.
+    // The lock belongs to the running program: restored, it would name a process long gone. The
+    // private mark speaks of this folder only.
     zip.SkipPath(GetUserDataFolder() + QLatin1String(kDataFolderLockName));
+    zip.SkipPath(GetUserDataFolder() + QLatin1String(kDataFolderPrivateMarkName));
     if (zip.ZipFolder(GetUserDataFolder(), archive))
         return true;
     // A backup missing part of the data must not pass for a good one; the earlier archive stays.

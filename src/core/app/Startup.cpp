@@ -4,6 +4,7 @@
 
 #include "core/app/AppStartup.h"
 #include "core/app/AppWindow.h"
+#include "core/app/DataFolderPrivacy.h"
 #include "core/app/KeepAlive.h"
 #include "core/base/AppPaths.h"
 #include "core/base/DataNames.h"
@@ -194,8 +195,8 @@ bool CPlovitanApp::LockDataFolder() {
         ShowMessage(UnsettledChangeText(folder, failure));
         return false;
     }
-    // Files that an earlier version (or a copy) left readable by other accounts are closed too.
-    MakeTreePrivate(folder);
+    // What an earlier version (or a copy) left readable by other accounts is closed, once.
+    MakeDataFolderPrivateOnce(folder);
     m_pDataFolderLock = std::move(lock);
     return true;
 }

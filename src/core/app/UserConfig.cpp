@@ -309,9 +309,9 @@ void CPlovitanApp::SetUserDataFolder(const QString& folder) {
                           folder);
         return;
     }
+    // The folder keeps its mode: it may hold others' files too. Taking it closes what is the
+    // program's (LockDataFolder).
     m_config.PatientsDir = WithTrailingSlash(folder);
-    // A folder made open to every account by an earlier version (or by hand) is closed again.
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 bool CPlovitanApp::TakeDataFolder(const QString& folder) {

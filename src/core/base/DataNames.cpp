@@ -15,8 +15,9 @@ bool IsStagingName(const QString& name) {
 }
 
 bool IsReservedDataName(const QString& name) {
-    static const char* const kReserved[] = {"temp",          "measurement", "Superimposition",
-                                            "ResultCompare", "叠加",        "结果比较"};
+    static const char* const kReserved[] = {
+        "temp", "measurement", kDataFolderPrivateMarkName, "Superimposition", "ResultCompare",
+        "叠加", "结果比较"};
     for (const char* reserved : kReserved) {
         if (name.compare(QString::fromUtf8(reserved), Qt::CaseInsensitive) == 0)
             return true;

@@ -9,6 +9,9 @@ inline constexpr int kMaxDataNameChars = 128;
 
 // The lock a running program holds on its data folder, inside it.
 inline constexpr char kDataFolderLockName[] = ".zevra-data.lock";
+// Left in a data folder once what the program keeps there has been closed to other accounts, so
+// that later starts need not look again.
+inline constexpr char kDataFolderPrivateMarkName[] = ".zevra-data.private";
 // How the staging folders (and their journals) of restores, package imports and cloud downloads
 // begin; they lie inside the data folder, and every start clears or settles what it finds of them.
 inline constexpr char kRestoreStagingPrefix[] = ".data-restore-";
@@ -20,9 +23,9 @@ bool IsStagingName(const QString& name);
 
 // True for a name the program or SQLite gives its own entries beside patients and progresses (the
 // work folder, the measurement folder, the database file and every file SQLite keeps beside it,
-// the folder's lock and every file named after it, the staging folders and their journals, a
-// patient's superimposition and result comparison folders in both languages), in any case: no
-// patient or progress may take one.
+// the folder's lock and every file named after it, its private mark, the staging folders and their
+// journals, a patient's superimposition and result comparison folders in both languages), in any
+// case: no patient or progress may take one.
 bool IsReservedDataName(const QString& name);
 
 // A name that can be one level of a path of its own: not empty, not "." or "..", without "/",

@@ -4,6 +4,7 @@
 
 #include "core/base/ZipLayout.h"
 #include "core/platform/Encoding.h"
+#include "core/platform/FileHelpers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -428,12 +429,12 @@ bool CZipHelper::UnzipToFolder(const QString& archive, const QString& folder) {
         return Fail(CZipError::BadArgument, archive);
     CUnzipPtr unz{unzOpen64(Native(archive).constData())};
     if (!unz && IsEmptyArchive(archive))
-        return FolderExists(folder) || CreateFolderTree(folder) || Fail(CZipError::TargetWrite, folder);
+        return CreatePrivateFolderTree(folder) || Fail(CZipError::TargetWrite, folder);
     if (!unz)
         return Fail(CZipError::ArchiveRead, archive);
     if (!CheckArchive(unz.get(), archive))
         return false;
-    if (!FolderExists(folder) && !CreateFolderTree(folder))
+    if (!CreatePrivateFolderTree(folder))
         return Fail(CZipError::TargetWrite, folder);
     return ExtractEntries(unz.get(), QDir::cleanPath(folder));
 }
@@ -494,7 +495,7 @@ bool CZipHelper::CheckArchive(void* unz, const QString& archive) {
 bool CZipHelper::MakeFolder(const QString& path) {
     if (m_madeFolders.contains(path))
         return true;
-    if (!QDir().mkpath(path))
+    if (!CreatePrivateFolderTree(path))
         return false;
     m_madeFolders.insert(path);
     return true;
@@ -547,12 +548,17 @@ bool CZipHelper::ExtractFile(void* unz, uint64_t declaredSize, const QString& na
     // A new file is written in place, and removed again unless it is complete and intact; an old
     // file is replaced only by a complete, checked copy written beside it and then renamed.
     // O_EXCL: a name that appeared meanwhile, or a link there, is never written through.
-    int fd = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // What lands is patient data: the user's alone from its first byte, whatever the umask.
+    int fd = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     QString written = target;
     if (fd < 0 && errno == EEXIST) {
         written = CreateTempBeside(target);
         if (!written.isEmpty())
             fd = ::open(Native(written).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     // What this extraction created goes again on every way out but success.
     CTempFileGuard guard(fd >= 0 || written != target ? written : QString());

@@ -41,8 +41,9 @@ public:
     bool ZipFolder(const QString& folder, const QString& archive);
 
     // Extracts every entry of `archive` below `folder` (created when missing), creating
-    // sub-folders and replacing existing files. Entry names may use "/" or "\" as separator, except
-    // in archives written by ZipFolder, where "\" belongs to the name. The whole archive is checked
+    // sub-folders and replacing existing files; what it creates is the user's alone (files 0600,
+    // folders 0700), whatever the archive or the umask says. Entry names may use "/" or "\" as separator,
+    // except in archives written by ZipFolder, where "\" belongs to the name. The whole archive is checked
     // before anything is written: an entry with an absolute name, a drive letter, "..",
     // a control character or the path of an earlier entry, a link, an encrypted entry, a name longer
     // than a file name may be or both a file and a folder, an absurd entry count, total size or

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -184,6 +186,13 @@ int CloudDownloadFile(QString patientName, QString processName, QString fileName
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         ShowLocalFileFailed(errno, localPath);
+        return 0;
+    }
+    // Patient data: the user's alone as it lands, whatever the umask or the file it replaces.
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const int error = errno;
+        file.cancelWriting();
+        ShowLocalFileFailed(error, localPath);
         return 0;
     }
     http.SetBlockSize(kDownloadBlock);

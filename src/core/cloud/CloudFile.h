@@ -14,7 +14,7 @@ int CloudUploadFile(QString patientName, QString processName, QString fileName, 
 // replaced the local file, 0 on a failure after the connection could be tried (the old local file
 // stays as it was), -1 when no connection could be made, kCloudDownloadDiskFull when the local
 // disk had no room for it. Names that can't be a file or folder name are refused with a message
-// before anything is sent.
+// before anything is sent. The file written is the user's alone (0600).
 constexpr int kCloudDownloadDiskFull = -2;
 int CloudDownloadFile(QString patientName, QString processName, QString fileName, QString localPath);
 

@@ -82,10 +82,11 @@ bool SetAsideJournals(CJournaledChange& change, const QString& unpacked, const Q
     return true;
 }
 
-// Entries of the data folder that belong to the running program, never to a backup: its lock and
-// the staging folders and journals of changes (this restore's own among them).
+// Entries of the data folder that belong to the running program, never to a backup: its lock, its
+// private mark and the staging folders and journals of changes (this restore's own among them).
 bool BelongsToTheProgram(const QString& name) {
-    return name == QLatin1String(kDataFolderLockName) || IsStagingName(name);
+    return name == QLatin1String(kDataFolderLockName) || name == QLatin1String(kDataFolderPrivateMarkName) ||
+           IsStagingName(name);
 }
 
 // These are never taken from an archive either: a journal placed so would be played back by the

@@ -15,7 +15,6 @@
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -367,7 +366,7 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
     const QString stagedPatient = change.StagingPath(QStringLiteral("content/") + record.PatientName);
     for (const cloud_process_record& process : processes) {
         const QString folder = stagedPatient + QLatin1Char('/') + process.ProcessName;
-        if (!QDir().mkpath(folder)) {
+        if (!CreatePrivateFolderTree(folder)) {
             LangMessageBoxStr(QString::fromUtf8("文件夹'%s'创建失败！"),
                               QString::fromUtf8("Folder '%s' was created failed！"), folder);
             return -1;

@@ -328,7 +328,7 @@ bool ImportPatientProgress(CPatient& openPatient, const QString& packagePath,
 
     // A progress without files may travel without its folder.
     const QFileInfo sourceInfo(source);
-    if (!IsFolder(sourceInfo) && (sourceInfo.exists() || !QDir().mkpath(source))) {
+    if (!IsFolder(sourceInfo) && (sourceInfo.exists() || !CreatePrivateFolderTree(source))) {
         ShowPackageMessage(PackageMsg::kImportFileError);
         return false;
     }

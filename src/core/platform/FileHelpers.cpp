@@ -31,6 +31,7 @@ nlink_t LinkCount(const QString& path) {
 // What a copy into the data folder gets: the user's alone, whatever the source allowed.
 constexpr QFileDevice::Permissions kOwnFile =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+constexpr QFileDevice::Permissions kOwnFolder = kOwnFile | QFileDevice::ExeOwner | QFileDevice::ExeUser;
 
 // Links are left as they are, and so is a file with other hard links: it lives elsewhere too.
 int MakeEntryPrivate(const char* path, const struct stat* st, int type, struct FTW*) {
@@ -72,7 +73,7 @@ bool RemoveTree(const QString& folder) {
 bool CreateFolderIfMissing(const QString& folder) {
     if (QFileInfo(folder).isDir())
         return true;
-    if (!folder.isEmpty() && QDir().mkdir(folder))
+    if (!folder.isEmpty() && QDir().mkdir(folder, kOwnFolder))
         return true;
     ShowMessage(FormatText(QStringLiteral("Folder '%s' was created failed！"), {Arg(folder)}));
     return false;
@@ -178,11 +179,22 @@ bool CopyIntoFolder(const QString& source, const QString& folder, QString& targe
     return true;
 }
 
-void MakeTreePrivate(const QString& folder) {
-    // A data folder reached through a link: the folder it leads to.
-    const QString real = QFileInfo(folder).canonicalFilePath();
-    if (!real.isEmpty())
-        ::nftw(QFile::encodeName(real).constData(), MakeEntryPrivate, 16, FTW_PHYS);
+void MakePathPrivate(const QString& path) {
+    if (!path.isEmpty())
+        ::nftw(QFile::encodeName(path).constData(), MakeEntryPrivate, 16, FTW_PHYS);
+}
+
+bool CreatePrivateFolderTree(const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    const QString clean = CleanAbsolute(folder);
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !CreatePrivateFolderTree(parent))
+        return false;
+    // Made meanwhile by someone else: there all the same.
+    return QDir().mkdir(clean, kOwnFolder) || QFileInfo(clean).isDir();
 }
 
 bool CopyFolder(const QString& source, const QString& target) {

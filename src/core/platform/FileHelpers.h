@@ -9,8 +9,8 @@ class QFile;
 
 class QSaveFile;
 
-// TRUE when the folder exists afterwards; only the last level is created. On failure shows
-// "Folder '%s' was created failed！" and returns false.
+// TRUE when the folder exists afterwards; only the last level is created, the user's alone (0700).
+// On failure shows "Folder '%s' was created failed！" and returns false.
 bool CreateFolderIfMissing(const QString& folder);
 bool CreateFolder(const QString& folder);
 
@@ -34,10 +34,14 @@ bool CopyFileChecked(const QString& source, const QString& target);
 // `copied` is set; a copy is the user's alone (0600). False when the folder or the copy failed.
 bool CopyIntoFolder(const QString& source, const QString& folder, QString& target, bool& copied);
 
-// Takes every right of the group and of other accounts from `folder` and from everything below it.
-// Links are neither followed nor changed, and a file with other hard links keeps its mode (it
-// lives elsewhere too).
-void MakeTreePrivate(const QString& folder);
+// Takes every right of the group and of other accounts from the entry at `path` and, for a folder,
+// from everything below it. Links are neither followed nor changed (a link at `path` included),
+// and a file with other hard links keeps its mode (it lives elsewhere too).
+void MakePathPrivate(const QString& path);
+
+// Creates every missing level of `folder`, each the user's alone (0700); levels already there keep
+// their modes. TRUE when the folder exists afterwards.
+bool CreatePrivateFolderTree(const QString& folder);
 
 // Copies a folder tree into `target` (created when missing), replacing existing files. FALSE when
 // the target folder cannot be made or an entry fails.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
@@ -284,6 +286,67 @@ TEST_F(AppSettingOption, FolderWithADamagedDatabaseIsRefusedAndTheOldOneStays) {
     CPlovitanApp refused;
     refused.m_config.PatientsDir = broken + "/";
     EXPECT_TRUE(refused.LockDataFolder());
+}
+
+namespace {
+
+mode_t Mode(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST_F(AppSettingOption, OkClosesWhatTheProgramKeepsInTheFolderAndNothingElse) {
+    // A team folder that also holds patient data an earlier version left open to the group, and a
+    // patient whose folder is a link to a folder elsewhere.
+    const QString shared = root + "/shared";
+    const QString elsewhere = root + "/elsewhere";
+    MakeDataFolder(shared);
+    SqliteCli(shared + "/patients.db",
+              "INSERT INTO PatientName (PatientID, PatientName, PatientBirthday, PatientAge, PatientGender, "
+              "PatientDir, PatientDate, PatientDoctor) VALUES (1, 'Ann', '', '', '', 'Ann', '', ''), "
+              "(2, 'Bob', '', '', '', 'Bob', '', '');");
+    WriteFileBytes(shared + "/Ann/Initial/ceph.jpg", "picture");
+    WriteFileBytes(shared + "/team/plan.txt", "plan");
+    WriteFileBytes(shared + "/site.html", "site");
+    WriteFileBytes(elsewhere + "/ceph.jpg", "elsewhere");
+    ASSERT_TRUE(QFile::link(elsewhere, shared + "/Bob"));
+    struct Entry {
+        QString path;
+        mode_t before;
+        mode_t after;
+    } entries[] = {
+        {shared, 02775, 02775}, // holds others' files: keeps what they need
+        {shared + "/patients.db", 0664, 0600},
+        {shared + "/measurement", 0775, 0700},
+        {shared + "/measurement/measurements.db", 0664, 0600},
+        {shared + "/Ann", 02775, 02700},
+        {shared + "/Ann/Initial", 0755, 0700},
+        {shared + "/Ann/Initial/ceph.jpg", 0644, 0600},
+        {shared + "/team", 02775, 02775},
+        {shared + "/team/plan.txt", 0664, 0664},
+        {shared + "/site.html", 0644, 0644},
+        {elsewhere, 0755, 0755},
+        {elsewhere + "/ceph.jpg", 0644, 0644},
+    };
+    for (const Entry& entry : entries)
+        ASSERT_EQ(::chmod(QFile::encodeName(entry.path).constData(), entry.before), 0);
+
+    EXPECT_TRUE(ApplyOptionSettings(shared, "Mark", ""));
+    EXPECT_EQ(Recorder().Messages(), QStringList());
+    EXPECT_EQ(theApp.m_config.PatientsDir, shared + "/");
+    for (const Entry& entry : entries)
+        EXPECT_EQ(Mode(entry.path), entry.after) << entry.path.toStdString();
+    EXPECT_TRUE(QFileInfo(shared + "/Bob").isSymLink());
+
+    // A folder that holds nothing but the program's own is closed itself.
+    const QString own = root + "/own";
+    MakeDataFolder(own);
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
+    EXPECT_TRUE(ApplyOptionSettings(own, "Mark", ""));
+    EXPECT_EQ(theApp.m_config.PatientsDir, own + "/");
+    EXPECT_EQ(Mode(own), 0700u);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -46,6 +47,21 @@ QString WriteGoodConfig(const QString& home) {
     QDir().mkpath(writer.GetLoginFolder());
     EXPECT_TRUE(writer.WriteUserConfig(writer.GetNetUserIniPath()));
     return data;
+}
+
+// A patient row naming `name`, as the program stores one, in the folder's database.
+void StorePatientRow(const QString& data, const QString& name) {
+    CPatientDB db;
+    ASSERT_EQ(db.OpenPatientDB(data + "patients.db"), 0);
+    CPatient patient;
+    patient.PatientName = name;
+    patient.PatientDir = name;
+    ASSERT_EQ(db.InsertPatient(&patient), 0);
+}
+
+mode_t Mode(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 TEST(Startup, StepsInOrderAndWhatTheExitWrites) {
@@ -175,6 +191,7 @@ TEST(Startup, TheDataFolderIsTheUsersAloneAndOneProcessAtATime) {
     // Left open to every account, as an earlier version made it, with what is in it.
     const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                       QFileDevice::ReadOther | QFileDevice::ExeOther;
+    StorePatientRow(data, "Ann");
     WriteFileBytes(data + "Ann/Initial/ceph.jpg", "picture");
     for (const QString& path : {data, data + "Ann", data + "Ann/Initial", data + "Ann/Initial/ceph.jpg"})
         ASSERT_TRUE(QFile::setPermissions(path, open));
@@ -225,6 +242,31 @@ TEST(Startup, TheDataFolderIsTheUsersAloneAndOneProcessAtATime) {
     ASSERT_TRUE(QFileInfo::exists(backup));
     EXPECT_EQ(mode(backup), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                 QFileDevice::WriteUser);
+}
+
+TEST(Startup, AnOpenFolderIsClosedAtTheFirstStartOnly) {
+    const QString home = MakeTestFolder(QStringLiteral("data-folder-closed-once"));
+    CHomeGuard guard(home);
+    const QString data = WriteGoodConfig(home);
+    StorePatientRow(data, "Ann");
+    WriteFileBytes(data + "Ann/Initial/ceph.jpg", "picture");
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "Ann").constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "Ann/Initial/ceph.jpg").constData(), 0644), 0);
+    CStartupHooks hooks;
+    hooks.createMainWindow = [] { return true; };
+
+    Recorder().Clear();
+    ASSERT_TRUE(theApp.InitInstance(hooks));
+    EXPECT_EQ(Mode(data + "Ann"), 0700u);
+    EXPECT_EQ(Mode(data + "Ann/Initial/ceph.jpg"), 0600u);
+    theApp.ExitInstance();
+
+    // Opened again by hand: a later start does not look through the folder again.
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "Ann/Initial/ceph.jpg").constData(), 0644), 0);
+    ASSERT_TRUE(theApp.InitInstance(hooks));
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    EXPECT_EQ(Mode(data + "Ann/Initial/ceph.jpg"), 0644u);
+    theApp.ExitInstance();
 }
 
 // The staging folder of the download that WriteDownloadCutShort leaves.
@@ -285,7 +327,7 @@ TEST(Startup, AChangeACrashCutShortIsSettledBeforeTheDatabaseOpens) {
             ASSERT_TRUE(taking.LockDataFolder()) << c.what;
             EXPECT_EQ(ReadFileBytes(placed), c.kept) << c.what;
             EXPECT_EQ(QDir(data).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                      QStringList{".zevra-data.lock"})
+                      (QStringList{".zevra-data.lock", ".zevra-data.private"}))
                 << c.what;
             continue;
         }
@@ -295,7 +337,7 @@ TEST(Startup, AChangeACrashCutShortIsSettledBeforeTheDatabaseOpens) {
         ASSERT_TRUE(theApp.InitInstance(hooks)) << c.what;
         EXPECT_EQ(ReadFileBytes(placed), c.kept) << c.what;
         EXPECT_EQ(QDir(data).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{".zevra-data.lock"})
+                  (QStringList{".zevra-data.lock", ".zevra-data.private"}))
             << c.what;
         theApp.ExitInstance();
     }

@@ -20,6 +20,7 @@ TEST(DataNames, NamesThatTheProgramOrSQLiteKeepAreReserved) {
         {".zevra-data.lock.rmlock", true},
         {".Zevra-Data.Lock.RMLOCK", true},
         {".zevra-data.lock-x", true},
+        {".zevra-data.private", true},
         {".package-import-k3JfQ2", true},
         {".package-import-k3JfQ2.journal", true},
         {".Cloud-Download-x", true},

@@ -477,26 +477,34 @@ TEST(BackupRestore, TheFoldersLockIsNeitherBackedUpNorReplaced) {
     QLockFile held(lockPath);
     ASSERT_TRUE(held.tryLock(0));
     const QByteArray live = ReadFileBytes(lockPath);
+    // The mark that this folder was closed to other accounts speaks of this folder alone too.
+    const QString markPath = data + QLatin1String(kDataFolderPrivateMarkName);
+    WriteFileBytes(markPath, "");
     QDir(ConfigRootFolder()).removeRecursively();
     ASSERT_TRUE(theApp.BackupUserData(true, kBackupDay));
     const QString backup = theApp.GetBackupArchivePath(kBackupDay);
     const QStringList names = ZipInfoNames(backup);
     EXPECT_TRUE(names.contains(QStringLiteral("LocalUser/patients.db")));
     EXPECT_FALSE(names.contains(QStringLiteral("LocalUser/") + QLatin1String(kDataFolderLockName)));
+    EXPECT_FALSE(names.contains(QStringLiteral("LocalUser/") + QLatin1String(kDataFolderPrivateMarkName)));
 
-    // Backups of earlier versions carry the lock of the program that made them.
+    // Backups of earlier versions carry the lock of the program that made them; a copy of another
+    // folder may carry its mark.
     const QString older = MakeTestFolder(QStringLiteral("lock-older")) + QStringLiteral("/LocalUser");
     ASSERT_EQ(RunTool(QStringLiteral("cp"), {QStringLiteral("-a"), QDir::cleanPath(data), older}), 0);
     WriteFileBytes(older + QLatin1Char('/') + QLatin1String(kDataFolderLockName),
                    "4194303\nzevra\nelsewhere\n");
     const QString olderArchive = ZipDataFolder(older, Parent(older) + QStringLiteral("/older.zip"));
+    ASSERT_TRUE(ZipInfoNames(olderArchive)
+                    .contains(QStringLiteral("LocalUser/") + QLatin1String(kDataFolderPrivateMarkName)));
 
     for (const QString& archive : {backup, olderArchive}) {
         SCOPED_TRACE(archive.toStdString());
         QString setAside = QStringLiteral("unset");
         ASSERT_TRUE(RestoreBackup(archive, data, nullptr, &setAside));
-        EXPECT_EQ(setAside, QString()); // the lock is not something to keep aside
+        EXPECT_EQ(setAside, QString()); // neither lock nor mark is something to keep aside
         EXPECT_EQ(ReadFileBytes(lockPath), live);
+        EXPECT_TRUE(QFileInfo(markPath).isFile());
         QLockFile second(lockPath);
         second.setStaleLockTime(0);
         EXPECT_FALSE(second.tryLock(0)); // still held

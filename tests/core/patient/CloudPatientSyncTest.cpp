@@ -143,6 +143,18 @@ TEST_F(CloudPatientSync, UploadDeleteDownloadGivesBackTheSameFilesAndRows) {
     EXPECT_EQ(CloudLocalStatus(again, CloudRow(patient.PatientName)), QStringLiteral("Sync"));
 }
 
+TEST_F(CloudPatientSync, WhatADownloadBringsIsTheUsersAloneAsItLands) {
+    // A mask that leaves new files readable by every account, as a process may have.
+    CUmaskGuard mask(022);
+    QMap<QString, QByteArray> files;
+    const CPatient patient = UploadAndDelete(QStringLiteral("sync-private"), &files);
+    ASSERT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              0);
+    ASSERT_EQ(ProgressFiles(patient), files);
+    EXPECT_EQ(OpenEntries(patient.GetPatientDir()), QStringList());
+}
+
 TEST_F(CloudPatientSync, AFailedUploadAtAnyFileIsReportedWithThePatientAndTheFile) {
     UseNewDataFolder(QStringLiteral("sync-upload-fail"));
     const CPatient patient = StorePatient(QStringLiteral("Wang"), kProgresses, 9);

@@ -411,6 +411,21 @@ TEST(PackageImport, WindowsSeparatorsImport) {
     EXPECT_EQ(ReadFileBytes(data + "Eve/Initial/a.pt"), "points");
 }
 
+TEST(PackageImport, WhatArrivesIsTheUsersAloneAsItLands) {
+    // A mask that leaves new files readable by every account, as a process may have.
+    CUmaskGuard mask(022);
+    const QString patientArchive = MakePatientPackage(QStringLiteral("Eve"), {QStringLiteral("Initial")}, 41);
+    const QString progressArchive = MakeProgressPackage(QStringLiteral("Second"), 42);
+    const QString data = UseNewDataFolder(QStringLiteral("private-landing"));
+    CPatient imported;
+    Recorder().Clear();
+    ASSERT_TRUE(ImportPatient(patientArchive, nullptr, imported));
+    ASSERT_TRUE(ImportPatientProgress(imported, progressArchive, nullptr));
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    ASSERT_TRUE(QFileInfo(data + "Eve/Second/ceph_0.jpg").isFile());
+    EXPECT_EQ(OpenEntries(data + "Eve"), QStringList());
+}
+
 TEST(PackageImport, FailureWhilePlacingFilesLeavesDataAsItWas) {
     const QString archive =
         MakePatientPackage(QStringLiteral("Kim"), {QStringLiteral("Initial"), QStringLiteral("Final")}, 70);

@@ -205,7 +205,8 @@ TEST(FileHelpers, WhatComesIntoTheDataFolderIsTheUsersAlone) {
     };
     for (const Entry& entry : entries)
         setMode(entry.path, entry.before);
-    MakeTreePrivate(data);
+    MakePathPrivate(data);
+    MakePathPrivate(data + "/Ann/link.jpg"); // a link named itself is not followed either
     for (const Entry& entry : entries)
         EXPECT_EQ(mode(entry.path), entry.after) << entry.path.toStdString();
     EXPECT_TRUE(QFileInfo(data + "/Ann/link.jpg").isSymLink());
