@@ -28,6 +28,10 @@ struct patient_filter {
     QString birthday;
     QString doctor;
     QString clinic;
+    // A doctor or organisation picked from a list of stored names is one whole name, matched as
+    // written; a typed term is found anywhere in its column, its "*", "?" and "[" as wildcards.
+    bool doctorChosen = false;
+    bool clinicChosen = false;
 };
 
 class CPatientDB : public DataBaseHelper {
@@ -58,7 +62,7 @@ public:
     int64_t GetNextPatientID();
     int InsertPatient(CPatient* patient);
     // Appends the patients whose columns contain each non-empty term (case-sensitive; "*", "?"
-    // and "[" are plain characters; a term of exactly "*" matches every value). Row order.
+    // and "[" are wildcards, so a term of exactly "*" matches every value). Row order.
     int SearchPatients(QString name, QString birthday, QString doctor, QString clinic,
                        std::vector<CPatient>* found);
     // The same search counted, and `limit` of its rows from row `offset` on appended in the same

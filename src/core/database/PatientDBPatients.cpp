@@ -23,20 +23,21 @@ std::string SearchCondition(const patient_filter& filter, SqlParams* params) {
     const struct {
         const char* column;
         const QString& term;
-    } terms[] = {{"PatientName", filter.name},
-                 {"PatientBirthday", filter.birthday},
-                 {"PatientDoctor", filter.doctor},
-                 {"PatientClinic", filter.clinic}};
+        bool whole; // a name chosen from a list: that name exactly
+    } terms[] = {{"PatientName", filter.name, false},
+                 {"PatientBirthday", filter.birthday, false},
+                 {"PatientDoctor", filter.doctor, filter.doctorChosen},
+                 {"PatientClinic", filter.clinic, filter.clinicChosen}};
     std::string sql = " WHERE ";
     const size_t before = params->size();
     for (const auto& term : terms) {
-        // A lone "*" is how callers ask for every value.
-        if (term.term.isEmpty() || term.term == QLatin1String("*"))
+        // A lone typed "*" is how callers ask for every value.
+        if (term.term.isEmpty() || (!term.whole && term.term == QLatin1String("*")))
             continue;
         if (params->size() > before)
             sql += " AND ";
-        sql += std::string(term.column) + " GLOB ?";
-        params->push_back(TextParam(ContainsPattern(term.term)));
+        sql += std::string(term.column) + (term.whole ? " = ?" : " GLOB ?");
+        params->push_back(TextParam(term.whole ? term.term : ContainsPattern(term.term)));
     }
     if (params->size() == before) {
         sql += "PatientName GLOB ?";

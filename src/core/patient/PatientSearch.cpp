@@ -66,10 +66,14 @@ std::vector<CPatient> CPatientSearch::AllPatients() {
 
 patient_page CPatientSearch::Search(const QString& name, const QString& birthday, const QString& doctor,
                                     const QString& clinic, paging_buttons* buttons) {
+    return Search(patient_filter{name, birthday, doctor, clinic}, buttons);
+}
+
+patient_page CPatientSearch::Search(const patient_filter& filter, paging_buttons* buttons) {
     // A zero character would cut the filter short and find what was not asked for.
-    if (RefuseTextWithNul({name, birthday, doctor, clinic}))
+    if (RefuseTextWithNul({filter.name, filter.birthday, filter.doctor, filter.clinic}))
         return patient_page();
-    m_filter = {name, birthday, doctor, clinic};
+    m_filter = filter;
     m_nPage = 1;
     const int count = m_db.CountPatients(m_filter);
     if (buttons && count >= 0)

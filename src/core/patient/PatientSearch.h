@@ -53,6 +53,8 @@ public:
     std::vector<CPatient> AllPatients();
     // Makes the four filters the current search and shows its first page; the buttons as for
     // MovePage, so that a result of several pages can be paged even after an empty one.
+    patient_page Search(const patient_filter& filter, paging_buttons* buttons = nullptr);
+    // The same with four typed terms.
     patient_page Search(const QString& name, const QString& birthday, const QString& doctor,
                         const QString& clinic, paging_buttons* buttons = nullptr);
     // The current page of the current search (at first every patient), with the cloud status of

@@ -222,11 +222,17 @@ void CPatientSearchDlg::FillPatientList(const patient_page& page) {
 }
 
 void CPatientSearchDlg::OnBnClickedSearch() {
-    // An editable combo's text is its selected entry, or what was typed when none is selected.
+    // An editable combo's text is its selected entry, or what was typed when none is selected. An
+    // entry is a stored name, found as written; typed text keeps its wildcards.
+    const auto chosen = [](const QComboBox* combo) {
+        return combo->currentIndex() >= 0 && combo->currentText() == combo->itemText(combo->currentIndex());
+    };
+    patient_filter filter{m_editName->text(), m_editBirthday->text(), m_comboDoctor->currentText(),
+                          m_comboOrganization->currentText()};
+    filter.doctorChosen = chosen(m_comboDoctor);
+    filter.clinicChosen = chosen(m_comboOrganization);
     paging_buttons buttons;
-    const patient_page page =
-        m_search.Search(m_editName->text(), m_editBirthday->text(), m_comboDoctor->currentText(),
-                        m_comboOrganization->currentText(), &buttons);
+    const patient_page page = m_search.Search(filter, &buttons);
     ShowPage(page, buttons);
 }
 

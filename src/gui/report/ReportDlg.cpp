@@ -16,6 +16,7 @@
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/IMainWindow.h"
 #include "gui/shell/IPatientPane.h"
+#include "gui/widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -247,9 +248,12 @@ void CReportDlg::InitReport() {
         return; // header and table font sizes keep their first values
     if (model.IsCompare() && !withPaths)
         return;
-    // The dialog takes the height of the screen's work area.
-    if (QScreen* screen = this->screen())
-        resize(width(), screen->availableGeometry().height());
+    // The dialog takes the height of the screen's work area, its frame included; being shown, it
+    // is placed inside it (showEvent).
+    if (QScreen* screen = this->screen()) {
+        const QMargins frame = WindowFrameMargins(this);
+        resize(width(), screen->availableGeometry().height() - frame.top() - frame.bottom());
+    }
     m_autoSizes = true;
     m_tableFontSize = 0; // computed at the first paint, when the area has its size
     m_headerFontSize = 0;
@@ -350,6 +354,13 @@ void CReportDlg::OnCbnSelchangeFontSize() {
         return;
     m_tableFontSize = m_fontSizeCombo->currentText().toInt();
     m_reportArea->update();
+}
+
+void CReportDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Placed over its owner, a dialog of the work area's height would hang below the screen by its
+    // title bar; its Save and Exit buttons are at the bottom.
+    FitWindowOnScreen(this);
 }
 
 void CReportDlg::resizeEvent(QResizeEvent* event) {

@@ -25,6 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QPainter;
 class QRadioButton;
+class QShowEvent;
 class QWheelEvent;
 
 class CReportDlg : public QDialog {
@@ -90,6 +91,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

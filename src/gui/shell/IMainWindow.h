@@ -34,7 +34,8 @@ public:
     virtual IPatientPane* PatientPane() const = 0;
 
     // The open views, in the order they were made. A view adds itself when made and removes
-    // itself when destroyed.
+    // itself when destroyed; its window removes it at once when it closes. A view out of the list
+    // is bound to no progress record.
     virtual const std::vector<IPlovitanView*>& Views() const = 0;
     virtual void AddView(IPlovitanView* view) = 0;
     virtual void RemoveView(IPlovitanView* view) = 0;

@@ -47,6 +47,11 @@ void CMainFrame::AddView(IPlovitanView* view) {
 
 void CMainFrame::RemoveView(IPlovitanView* view) {
     m_viewList.erase(std::remove(m_viewList.begin(), m_viewList.end(), view), m_viewList.end());
+    // The pane keeps only listed views bound to the open patient's progress records. A closed
+    // view waits for its deletion out of the list while the records may be removed or replaced
+    // (another patient, another data folder): it lets go of its record now.
+    if (view)
+        view->BindProgress(view->GetProgressIndex(), nullptr);
     // The position and zoom panes speak of a view; with none left they say nothing.
     if (m_viewList.empty()) {
         SetPaneText(kViewPositionPane, QString());

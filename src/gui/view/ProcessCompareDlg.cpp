@@ -16,6 +16,7 @@
 #include "gui/widgets/ColorPickerCB.h"
 #include "gui/widgets/MyMFCButton.h"
 #include "gui/widgets/ReportCtrl.h"
+#include "gui/widgets/ScreenFit.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -208,8 +209,15 @@ bool CProcessCompareDLg::OnInitDialog() {
     adjustSize();
     resize(std::max(width(), 460), height());
     if (QWidget* main = parentWidget()) {
+        // The frame, title bar included, stands 10 pixels inside the main window's lower right
+        // corner, and all of it on the screen.
+        const QMargins frame = WindowFrameMargins(this);
+        const QSize outer = size().grownBy(frame);
         const QRect client = main->rect();
-        move(main->mapToGlobal(QPoint(client.width() - width() - 10, client.height() - height() - 10)));
+        const QPoint corner = main->mapToGlobal(
+            QPoint(client.width() - outer.width() - 10, client.height() - outer.height() - 10));
+        setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
+        FitWindowOnScreen(this);
     }
     m_pSnPlane->setChecked(true);
     ShowLandmarkKeys(kSNPlanePair.translation, kSNPlanePair.rotation);

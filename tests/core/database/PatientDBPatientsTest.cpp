@@ -262,6 +262,61 @@ TEST(PatientDBPatients, CountAndPagesAreSlicesOfTheSameSearch) {
     EXPECT_EQ(found.size(), 3u);
 }
 
+TEST(PatientDBPatients, ANameChosenFromAListIsMatchedAsWritten) {
+    CPatientDB db;
+    OpenFresh(db, "search-chosen");
+    const CPatient rows[] = {
+        MakePatient("one", "2000-01-01", "Dr. [Li]", "North [2]"),
+        MakePatient("two", "2000-01-01", "Dr. [Li]", "North"),
+        MakePatient("three", "2000-01-01", "Dr. L", "North [2] annex"),
+        MakePatient("four", "2000-01-01", "*", "?"),
+        MakePatient("five", "2000-01-01", "Dr. [Li] Jr", "x"),
+    };
+    for (CPatient patient : rows)
+        ASSERT_EQ(db.InsertPatient(&patient), 0);
+
+    const auto chosenDoctor = [](const QString& name) {
+        patient_filter filter;
+        filter.doctor = name;
+        filter.doctorChosen = true;
+        return filter;
+    };
+    const auto chosenClinic = [](const QString& name) {
+        patient_filter filter;
+        filter.clinic = name;
+        filter.clinicChosen = true;
+        return filter;
+    };
+    patient_filter both = chosenDoctor("Dr. [Li]");
+    both.clinic = "North";
+    both.clinicChosen = true;
+    patient_filter withName = chosenDoctor("Dr. [Li]");
+    withName.name = "o";
+    struct Case {
+        const char* what;
+        patient_filter filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a chosen doctor", chosenDoctor("Dr. [Li]"), {"one", "two"}},
+        {"the same text typed keeps its set", {"", "", "Dr. [Li]", ""}, {"three"}},
+        {"a chosen organisation", chosenClinic("North [2]"), {"one"}},
+        {"a chosen name is the whole name", chosenClinic("North"), {"two"}},
+        {"a chosen \"*\" is a name", chosenDoctor("*"), {"four"}},
+        {"a chosen \"?\" is a name", chosenClinic("?"), {"four"}},
+        {"both lists", both, {"two"}},
+        {"with a typed name", withName, {"one", "two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CPatient> found;
+        EXPECT_EQ(db.CountPatients(c.filter), c.expected.size());
+        EXPECT_EQ(db.SearchPatientsPage(c.filter, 0, 10, &found), c.expected.size());
+        EXPECT_EQ(Names(found), c.expected);
+    }
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
 TEST(PatientDBPatients, AwkwardTextsRoundTripUnchanged) {
     Recorder().Clear();
     CPatientDB db;

@@ -197,6 +197,47 @@ TEST_F(PatientSearchDlgTest, FiltersSearchOnEveryChangeAndPagingStaysInTheSearch
     }
 }
 
+TEST_F(PatientSearchDlgTest, ANameChosenInTheDoctorOrOrganizationListFindsItsPatients) {
+    AddPatients(m_db, 3);
+    const struct {
+        const char* name;
+        const char* doctor;
+        const char* clinic;
+    } added[] = {{"Li1", "Dr. [Li]", "East [1]"}, {"Li2", "Dr. [Li]", "East"}, {"L3", "Dr. L", "East [1] b"}};
+    for (const auto& a : added) {
+        CPatient patient;
+        patient.PatientName = a.name;
+        patient.PatientDoctor = a.doctor;
+        patient.PatientClinic = a.clinic;
+        ASSERT_EQ(m_db.InsertPatient(&patient), 0);
+    }
+    Browser();
+    auto* doctor = Child<QComboBox>("DoctorFilter");
+    auto* clinic = Child<QComboBox>("OrganizationFilter");
+
+    doctor->setCurrentIndex(doctor->findText("Dr. [Li]"));
+    EXPECT_EQ(Column(1), QStringList({"Li1", "Li2"}));
+    EXPECT_EQ(PageText(), "Total patients: 2, Page 1/1");
+    // Typed, the same text is a pattern: "[Li]" is one letter of two.
+    doctor->setCurrentIndex(-1);
+    doctor->setEditText("Dr. [Li]");
+    QTest::mouseClick(Child<QToolButton>("Search"), Qt::LeftButton);
+    EXPECT_EQ(Column(1), QStringList({"L3"}));
+
+    doctor->setCurrentIndex(-1);
+    doctor->clearEditText();
+    const struct {
+        const char* chosen;
+        QStringList names;
+    } clinics[] = {{"East [1]", {"Li1"}}, {"East", {"Li2"}}};
+    for (const auto& c : clinics) {
+        SCOPED_TRACE(c.chosen);
+        clinic->setCurrentIndex(clinic->findText(c.chosen));
+        EXPECT_EQ(Column(1), c.names);
+    }
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+}
+
 TEST_F(PatientSearchDlgTest, OpeningARowMovesOldFoldersAndHandsThePatientToThePane) {
     AddPatients(m_db, 3);
     const CPatient bo =

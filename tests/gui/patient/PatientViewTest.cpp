@@ -29,6 +29,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QTreeWidget>
@@ -745,7 +746,10 @@ TEST_F(PatientViewCloseTest, TakingAnotherDataFolderInOptionClosesWhatBelongsToT
     // writes its rows into one folder and its pictures into the other.
     Recorder().Clear();
     Recorder().QueueAnswer(CYesNoCancel::No);
+    const QPointer<CPlovitanView> closed(view);
     EXPECT_FALSE(takeOtherFolder());
+    // The closed view waits to be deleted after the old patient's records went: it holds none.
+    EXPECT_TRUE(!closed || closed->GetProgress() == nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(theApp.GetUserDataFolder(), other + "/");
     EXPECT_TRUE(m_frame->m_viewList.empty());
@@ -757,6 +761,45 @@ TEST_F(PatientViewCloseTest, TakingAnotherDataFolderInOptionClosesWhatBelongsToT
     EXPECT_TRUE(QFileInfo(other + "/measurement/measurements.db").isFile());
     EXPECT_EQ(ReadFileBytes(old + "patients.db"), before.database);
     EXPECT_EQ(TreeOf(old + "Ann"), before.files);
+}
+
+TEST_F(PatientViewCloseTest, AClosedViewLetsGoOfItsRecordBeforeTheRecordGoes) {
+    // Each command closes the image's view, which is deleted only later, and then removes or
+    // replaces the record the view showed.
+    CPatientSearchDlg browser(
+        nullptr, [](const std::vector<QString>&, std::vector<cloud_patient_info>&) { return -1; });
+    struct Case {
+        const char* what;
+        int progress; // whose image is open
+        std::function<void()> act;
+    } cases[] = {
+        {"opening the patient again from the browser", 0, [&] { browser.OpenPatient(0); }},
+        {"Delete Patient Progress", 1,
+         [&] {
+             Recorder().QueueAnswer(true);
+             m_pane->GetTree()->setCurrentItem(PatientNode()->child(1));
+             m_pane->OnDeletePatientProgress();
+         }},
+        {"Delete on the image", 0,
+         [&] {
+             Recorder().QueueAnswer(true);
+             m_pane->GetTree()->setCurrentItem(ImageNode(0));
+             m_pane->OnDeleteImage();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pane->GetTree()->setCurrentItem(ImageNode(c.progress));
+        m_pane->OnOpenImage();
+        const QPointer<CPlovitanView> view(dynamic_cast<CPlovitanView*>(m_frame->GetActiveView()));
+        ASSERT_FALSE(view.isNull());
+        ASSERT_NE(view->GetProgress(), nullptr);
+        c.act();
+        EXPECT_TRUE(m_frame->m_viewList.empty());
+        EXPECT_TRUE(!view || view->GetProgress() == nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(view.isNull());
+    }
 }
 
 TEST_F(PatientViewCloseTest, ImportPatientChangesNothingUntilAPackageIsChosenCheckedAndViewsClosed) {

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -108,6 +109,25 @@ TEST(ReportDlg, SingleModeShowsTheViewsMethodAndWritesTheCheckedFiles) {
     EXPECT_TRUE(kind.startsWith("PC bitmap")) << kind.toStdString();
     EXPECT_EQ(Head(dlg.m_resultPath->text(), 4), QByteArray("\xD0\xCF\x11\xE0", 4));
     EXPECT_EQ(Head(dlg.m_pdfPath->text(), 5), QByteArray("%PDF-"));
+}
+
+TEST(ReportDlg, TakesTheWorkAreasHeightWithItsFrameAndKeepsItsButtonsOnTheScreen) {
+    CReportFixture f("report-dlg-screen");
+    CReportDlg dlg(f.engine, &f.view, f.patient);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QRect area = dlg.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(dlg.frameGeometry()));
+    EXPECT_EQ(dlg.frameGeometry().height(), area.height());
+    const struct {
+        const char* what;
+        QWidget* widget;
+    } bottomRow[] = {
+        {"PDF path", dlg.m_pdfPath}, {"PDF button", dlg.m_pdfButton}, {"Exit", dlg.m_exitButton}};
+    for (const auto& b : bottomRow) {
+        SCOPED_TRACE(b.what);
+        EXPECT_TRUE(area.contains(QRect(b.widget->mapToGlobal(QPoint(0, 0)), b.widget->size())));
+    }
 }
 
 TEST(ReportDlg, UncheckedOutputsAreNotWrittenAndTheWheelScrollsATallTable) {

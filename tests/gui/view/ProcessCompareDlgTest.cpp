@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -124,6 +125,37 @@ protected:
     CPatient m_patient;
     CPlovitanView* m_view = nullptr;
 };
+
+TEST_F(ProcessCompareDlgTest, OpensInTheMainWindowsLowerRightCornerAndOnTheScreen) {
+    AddThree();
+    const QRect area = m_frame->screen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect main; // the main window's client area
+        bool cornered;
+    } cases[] = {
+        {"a main window on the screen", QRect(area.topLeft() + QPoint(20, 20), area.size() - QSize(60, 60)),
+         true},
+        {"a main window taller and wider than the screen",
+         QRect(area.topLeft(), area.size() + QSize(400, 300)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_frame->setGeometry(c.main);
+        QCoreApplication::processEvents();
+        CProcessCompareDLg* dialog = OpenDialog();
+        ASSERT_TRUE(dialog);
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_TRUE(area.contains(frame));
+        if (c.cornered) {
+            // The frame 10 pixels inside the main window's lower right corner.
+            const QPoint corner = m_frame->mapToGlobal(QPoint(m_frame->width(), m_frame->height()));
+            EXPECT_EQ(corner - frame.bottomRight(), QPoint(11, 11));
+        }
+        m_frame->FindFrame(m_view)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 TEST_F(ProcessCompareDlgTest, OpeningMakesRegionFilesOnceAndAlignsOnTheChosenPlane) {
     AddThree();
