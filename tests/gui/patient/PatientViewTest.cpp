@@ -253,24 +253,27 @@ TEST_F(PatientViewTest, FolderCommandsOpenTheFolderOrSayWhichToOpenByHand) {
     });
     struct Case {
         QTreeWidgetItem* node;
-        void (CPatientView::*command)();
+        // A plain function, not a pointer to member: g++ 12's AddressSanitizer misreads a call
+        // through one taken from a table on the stack.
+        void (*command)(CPatientView&);
         QString folder;
     };
-    const Case cases[] = {{PatientNode(), &CPatientView::OnOpenPatientFolder, m_data + "Ann"},
-                          {ImageNode(1), &CPatientView::OnOpenImageFolder, m_data + "Ann/Progress I"}};
+    const Case cases[] = {
+        {PatientNode(), [](CPatientView& pane) { pane.OnOpenPatientFolder(); }, m_data + "Ann"},
+        {ImageNode(1), [](CPatientView& pane) { pane.OnOpenImageFolder(); }, m_data + "Ann/Progress I"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
         m_pane->GetTree()->setCurrentItem(c.node);
         opened.clear();
         Recorder().Clear();
         desktopOpens = true;
-        (m_pane->*c.command)();
+        c.command(*m_pane);
         EXPECT_EQ(opened.size(), 1);
         EXPECT_EQ(QDir::cleanPath(opened.value(0)), c.folder);
         EXPECT_TRUE(Recorder().Messages().isEmpty());
 
         desktopOpens = false;
-        (m_pane->*c.command)();
+        c.command(*m_pane);
         ASSERT_EQ(Recorder().Messages().size(), 1);
         EXPECT_TRUE(Recorder().Messages().front().contains(opened.value(1)));
         EXPECT_TRUE(Recorder().Messages().front().contains("folder"));
