@@ -4,9 +4,15 @@
 
 #include "core/app/AppStartup.h"
 #include "core/app/PlovitanApp.h"
+#include "gui/cloud/SignInLink.h"
+#include "gui/cloud/UserPropertyDlg.h"
+#include "gui/patient/PatientSearchDlg.h"
+#include "gui/patient/PatientView.h"
+#include "gui/report/ReportDlg.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/MessageBoxSink.h"
+#include "gui/view/PlovitanView.h"
 #include "gui/widgets/SplashWnd.h"
 
 #include <QApplication>
@@ -14,6 +20,15 @@
 #include <QScreen>
 
 #include <memory>
+
+void RegisterProgramWindows() {
+    RegisterSignInDialog();
+    RegisterAccountPanel();
+    RegisterPatientBrowser();
+    RegisterDigitizingView();
+    RegisterPatientPane();
+    RegisterResultDialog();
+}
 
 int RunProgram(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Zevra"));

@@ -3,5 +3,9 @@
 
 class QApplication;
 
+// Links the main window to the program's own windows: sign-in, account panel, patient browser and
+// pane, digitizing view and result dialog.
+void RegisterProgramWindows();
+
 // Returns the program's exit code.
 int RunProgram(QApplication& app);

@@ -9,13 +9,8 @@
 #include "core/app/PlovitanApp.h"
 #include "core/platform/Settings.h"
 #include "gui/cloud/LoginDlg.h"
-#include "gui/cloud/SignInLink.h"
-#include "gui/cloud/UserPropertyDlg.h"
 #include "gui/patient/PatientSearchDlg.h"
-#include "gui/patient/PatientView.h"
-#include "gui/report/ReportDlg.h"
 #include "gui/shell/ProgramStart.h"
-#include "gui/view/PlovitanView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -106,12 +101,7 @@ int main(int argc, char** argv) {
                            parser.value(signIns).split(QLatin1Char(','), Qt::SkipEmptyParts));
     app.installEventFilter(&scripted);
 
-    RegisterSignInDialog();
-    RegisterAccountPanel();
-    RegisterPatientBrowser();
-    RegisterDigitizingView();
-    RegisterPatientPane();
-    RegisterResultDialog();
+    RegisterProgramWindows();
     const int code = RunProgram(app);
     Say(QStringLiteral("ended: %1").arg(code));
     return code;
