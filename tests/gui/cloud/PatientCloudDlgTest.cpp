@@ -21,6 +21,7 @@
 #include "gui/patient/PatientView.h"
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/shell/ShownMainFrame.h"
 #include "gui/view/PlovitanView.h"
 
 #include <QApplication>
@@ -408,21 +409,14 @@ protected:
         FrameLinks() = CFrameLinks();
         RegisterDigitizingView();
         RegisterPatientPane();
-        m_frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(m_frame->LoadFrame());
-        theApp.m_pMainFrame = m_frame.get();
-        theApp.m_pAppWindow = m_frame.get();
-        m_frame->resize(1200, 800);
-        m_frame->show();
+        m_frame = ShowMainFrame(1200, 800);
+        ASSERT_NE(m_frame, nullptr);
         m_pane = dynamic_cast<CPatientView*>(m_frame->m_pPatientPane);
         ASSERT_NE(m_pane, nullptr);
     }
 
     void TearDown() override {
-        m_frame.reset();
-        theApp.m_pMainFrame = nullptr;
-        theApp.m_pAppWindow = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TakeDownMainFrame(m_frame);
         FrameLinks() = CFrameLinks();
         Recorder().Clear();
         CCloudServiceTest::TearDown();

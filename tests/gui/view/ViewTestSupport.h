@@ -11,6 +11,7 @@
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/IPatientPane.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/shell/ShownMainFrame.h"
 #include "support/TestSupport.h"
 
 #include <QColor>
@@ -72,19 +73,12 @@ protected:
             m_pane = new CRecordingPane(parent);
             return m_pane;
         };
-        m_frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(m_frame->LoadFrame());
-        theApp.m_pMainFrame = m_frame.get();
-        theApp.m_pAppWindow = m_frame.get();
-        m_frame->resize(1200, 900);
-        m_frame->show();
+        m_frame = ShowMainFrame(1200, 900);
+        ASSERT_NE(m_frame, nullptr);
     }
 
     void TearDown() override {
-        m_frame.reset();
-        theApp.m_pMainFrame = nullptr;
-        theApp.m_pAppWindow = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TakeDownMainFrame(m_frame);
         FrameLinks() = CFrameLinks();
         Recorder().Clear();
     }
