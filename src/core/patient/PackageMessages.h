@@ -21,6 +21,7 @@ inline constexpr CPackageMessage kExportWithoutFolders{
 inline constexpr CPackageMessage kExportWithoutFiles{
     "导出成功，但以下文件不存在，未能导出：%s",
     "Export success, but these files are missing, so they are not in the package: %s"};
+inline constexpr CPackageMessage kAndMore{"，另有 %s 个", ", and %s more"};
 inline constexpr CPackageMessage kExportFailed{"导出失败", "Export failed"};
 inline constexpr CPackageMessage kTextTooLong{"'%s' 太长，导出失败", "'%s' is too long, export failed"};
 inline constexpr CPackageMessage kNoConfigFile{"找不到配置文件，导入失败",

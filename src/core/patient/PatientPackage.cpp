@@ -122,18 +122,28 @@ QStringList DropFilesNotCarried(CPatientProcess& process, const QString& folder)
 
 // "Export success" alone when everything went in; otherwise a warning naming what was left out:
 // the missing files, or the missing progress folders when nothing else is missing.
-void ReportExported(const QStringList& missingFolders, const QStringList& missingFiles) {
+// A message naming every one of a long list would stand taller than the screen: the first names
+// stand for the rest.
+QString ListedInMessage(const QStringList& names) {
+    constexpr qsizetype kMaxNamed = 10;
     const QString separator = QStringLiteral(", ");
+    if (names.size() <= kMaxNamed)
+        return names.join(separator);
+    return names.first(kMaxNamed).join(separator) +
+           LangFormatStr(PackageMsg::kAndMore, QString::number(names.size() - kMaxNamed));
+}
+
+void ReportExported(const QStringList& missingFolders, const QStringList& missingFiles) {
     for (const QString& file : missingFiles) {
         if (!missingFolders.contains(file.section(QLatin1Char('/'), 0, 0))) {
-            ShowPackageMessage(PackageMsg::kExportWithoutFiles, missingFiles.join(separator));
+            ShowPackageMessage(PackageMsg::kExportWithoutFiles, ListedInMessage(missingFiles));
             return;
         }
     }
     if (missingFolders.isEmpty())
         LangNotice(PackageMsg::kExportSuccess);
     else
-        ShowPackageMessage(PackageMsg::kExportWithoutFolders, missingFolders.join(separator));
+        ShowPackageMessage(PackageMsg::kExportWithoutFolders, ListedInMessage(missingFolders));
 }
 
 bool RefuseOverlong(const Json::Value& config) {

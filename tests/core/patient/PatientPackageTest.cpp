@@ -270,3 +270,25 @@ TEST(PatientPackage, FilesMissingOnDiskAreLeftOutNamedAndTheImportTakesThePackag
     EXPECT_EQ(ReadFileBytes(target + "Bo/Second/ceph_0.jpg"), JpegLikeBytes(3000, 6));
     EXPECT_EQ(MissingListedFiles(target), QStringList());
 }
+
+// A long list of what is missing names the first ten, so the message stays on the screen.
+TEST(PatientPackage, ALongListOfMissingFilesNamesTheFirstTen) {
+    const QString source = UseNewDataFolder(QStringLiteral("export-many-missing"));
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+    const CPatient patient = StorePatient(QStringLiteral("Cy"), names, 7);
+    QStringList missing;
+    for (int i = 0; i < 12; ++i) {
+        const QString file = names[i] + QStringLiteral("/ceph_%1.pt").arg(i);
+        ASSERT_TRUE(QFile::remove(source + "Cy/" + file));
+        missing << file;
+    }
+    const QString out = MakeTestFolder(QStringLiteral("export-many-missing-out"));
+
+    Recorder().Clear();
+    ASSERT_TRUE(ExportPatientPackage(patient, out + "/cy.qmv"));
+    EXPECT_EQ(Recorder().Messages(),
+              QStringList{"Export success, but these files are missing, so they are not in the package: " +
+                          missing.first(10).join(", ") + ", and 2 more"});
+}
