@@ -90,9 +90,7 @@ bool StoreSettingsInDataFolder(CAppConfig& config, const CAppConfig* opened) {
         return fail(false);
     // Failures of the row writes have shown their own message; the folder is usable all the same.
     if (rows == 0) {
-        // The version the tables reached, so a stopped upgrade is taken up again next time.
-        const int tables = db.GetTablesVersion();
-        config.DBVersion = tables > 0 ? tables : db.GetCurrentVersion();
+        config.DBVersion = db.GetNewRowVersion();
         db.InsertAppConfig(&config);
     } else if (!opened) {
         config.DBVersion = stored.DBVersion; // the row keeps the file's own schema version

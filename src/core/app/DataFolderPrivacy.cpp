@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr char kPatientDbName[] = "patients.db";
-
 // The names of the patient folders the rows of the database at `path` name. False when the file
 // could not be read as a database; a database without the patient table names none.
 bool ReadPatientFolderNames(const QString& path, QSet<QString>& names) {
@@ -58,7 +56,7 @@ bool ReadPatientFolderNames(const QString& path, QSet<QString>& names) {
 }
 
 bool IsProgramEntry(const QString& name, const QSet<QString>& patientFolders) {
-    return name.startsWith(QLatin1String(kPatientDbName)) || name == QLatin1String(kDataFolderLockName) ||
+    return name.startsWith(QLatin1String(kPatientDbFileName)) || name == QLatin1String(kDataFolderLockName) ||
            name == QLatin1String(kDataFolderPrivateMarkName) || name == QLatin1String("measurement") ||
            IsStagingName(name) || patientFolders.contains(name);
 }
@@ -71,7 +69,7 @@ void MakeDataFolderPrivateOnce(const QString& folder) {
     if (folder.isEmpty() || PathExists(mark))
         return;
     QSet<QString> patientFolders;
-    const QString database = dir.filePath(QLatin1String(kPatientDbName));
+    const QString database = dir.filePath(QLatin1String(kPatientDbFileName));
     if (QFileInfo(database).isFile() && !ReadPatientFolderNames(database, patientFolders))
         return;
 

@@ -1,6 +1,7 @@
 // The installed settings record and the folder getters.
 #include "core/base/AppPaths.h"
 
+#include "core/base/DataNames.h"
 #include "core/platform/Folders.h"
 
 namespace {
@@ -68,7 +69,7 @@ QString GetUserDataFolder(const CAppConfig& config) {
 }
 
 QString GetPatientDbPath(const CAppConfig& config) {
-    return GetUserDataFolder(config) + QStringLiteral("patients.db");
+    return GetUserDataFolder(config) + QLatin1String(kPatientDbFileName);
 }
 
 QString GetMeasurementFolder(const CAppConfig& config) {

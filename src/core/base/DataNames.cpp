@@ -23,8 +23,8 @@ bool IsReservedDataName(const QString& name) {
             return true;
     }
     // The database and whatever SQLite names after it: "-journal", "-wal", "-shm", "-mj...", and the
-    // lock and the side files its stale removal makes beside it (".rmlock").
-    return StartsWithAnyCase(name, "patients.db") || StartsWithAnyCase(name, kDataFolderLockName) ||
+    // lock and whatever a lock may name after it (".rmlock"), so no patient stands in its way.
+    return StartsWithAnyCase(name, kPatientDbFileName) || StartsWithAnyCase(name, kDataFolderLockName) ||
            IsStagingName(name);
 }
 

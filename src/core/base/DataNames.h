@@ -7,6 +7,8 @@
 // The longest patient or progress name, in characters. A longer one is refused, never cut.
 inline constexpr int kMaxDataNameChars = 128;
 
+// The patient database of a data folder, at its top.
+inline constexpr char kPatientDbFileName[] = "patients.db";
 // The lock a running program holds on its data folder, inside it.
 inline constexpr char kDataFolderLockName[] = ".zevra-data.lock";
 // Left in a data folder once what the program keeps there has been closed to other accounts, so

@@ -51,6 +51,9 @@ public:
     // The version the tables are at, told by the columns the upgrade steps add; for a file
     // without its settings row. -1 (after a message) when they cannot be read.
     int GetTablesVersion();
+    // The version a new settings row records: the one the tables reached, so that an upgrade that
+    // stopped is taken up again at the next check; the current one when they cannot be read.
+    int GetNewRowVersion();
 
     // The settings row. Load: 1 read, 0 no row or several rows (record untouched), -1 failure.
     int InsertAppConfig(const CAppConfig* config);

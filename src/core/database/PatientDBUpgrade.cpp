@@ -124,6 +124,11 @@ int CPatientDB::GetTablesVersion() {
     return version;
 }
 
+int CPatientDB::GetNewRowVersion() {
+    const int tables = GetTablesVersion();
+    return tables > 0 ? tables : m_nCurrentVersion;
+}
+
 int CPatientDB::GetSchemaVersion() {
     const int version = GetDBVersion();
     // No settings row: an older program stopped between making its tables and writing the row,
@@ -226,9 +231,7 @@ bool SetupPatientDataBase(CPatientDB& db) {
         config.fontPicWaterMark = QStringLiteral("Arial");
         config.colorWaterMark = CColorRef(0xFF0000);
         config.WaterMarkSize = 32;
-        // The version the tables reached: a file whose upgrade stopped is taken up again next time.
-        const int tables = db.GetTablesVersion();
-        config.DBVersion = tables > 0 ? tables : db.GetCurrentVersion();
+        config.DBVersion = db.GetNewRowVersion();
         config.BackupPeriod = 2;
         db.InsertAppConfig(&config); // a failure has shown its message; the defaults stay in use
     }

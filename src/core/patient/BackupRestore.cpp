@@ -26,8 +26,6 @@ constexpr char kSetAsideFolder[] = "set-aside";
 // this prefix in the data folder.
 constexpr char kKeptFolder[] = "kept";
 constexpr char kKeptFolderPrefix[] = "Not in backup ";
-// What makes an archive a backup: without it, the restored folder would show no patients.
-constexpr char kPatientDatabase[] = "patients.db";
 
 // A journal left beside a database would be played back into the restored file on its next
 // open and corrupt it, so it leaves together with the database it belongs to.
@@ -235,7 +233,8 @@ bool RestoreBackup(const QString& archivePath, const QString& dataFolder, CResto
         top.front().fileName() != topName)
         return Fail(error, CRestoreError::NotABackup);
     const QString source = top.front().filePath();
-    const QFileInfo database(source + QLatin1Char('/') + QLatin1String(kPatientDatabase));
+    // What makes an archive a backup: without it, the restored folder would show no patients.
+    const QFileInfo database(source + QLatin1Char('/') + QLatin1String(kPatientDbFileName));
     if (!database.isFile() || database.isSymLink())
         return Fail(error, CRestoreError::NoDatabase);
     if (!LeaveOutOwnEntries(source))
