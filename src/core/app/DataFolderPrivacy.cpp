@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,8 +58,18 @@ bool ReadPatientFolderNames(const QString& path, QSet<QString>& names) {
     return step == SQLITE_DONE;
 }
 
+// The database and the files SQLite keeps beside it, by their exact names: a user's
+// "patients.db.csv" or "patients.db backups" is not the program's.
+bool IsPatientDbFile(const QString& name) {
+    const QLatin1String database(kPatientDbFileName);
+    if (name == database)
+        return true;
+    return std::any_of(std::begin(kDatabaseSideSuffixes), std::end(kDatabaseSideSuffixes),
+                       [&](const char* suffix) { return name == database + QLatin1String(suffix); });
+}
+
 bool IsProgramEntry(const QString& name, const QSet<QString>& patientFolders) {
-    return name.startsWith(QLatin1String(kPatientDbFileName)) || name == QLatin1String(kDataFolderLockName) ||
+    return IsPatientDbFile(name) || name == QLatin1String(kDataFolderLockName) ||
            name == QLatin1String(kDataFolderPrivateMarkName) || name == QLatin1String("measurement") ||
            IsStagingName(name) || patientFolders.contains(name);
 }

@@ -9,6 +9,9 @@ inline constexpr int kMaxDataNameChars = 128;
 
 // The patient database of a data folder, at its top.
 inline constexpr char kPatientDbFileName[] = "patients.db";
+// The files SQLite keeps beside a database, named after it: its rollback journal and its
+// write-ahead log with the log's index.
+inline constexpr const char* kDatabaseSideSuffixes[] = {"-journal", "-wal", "-shm"};
 // The lock a running program holds on its data folder, inside it.
 inline constexpr char kDataFolderLockName[] = ".zevra-data.lock";
 // Left in a data folder once what the program keeps there has been closed to other accounts, so

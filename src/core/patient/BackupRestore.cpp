@@ -30,7 +30,6 @@ constexpr char kKeptFolderPrefix[] = "Not in backup ";
 // A journal left beside a database would be played back into the restored file on its next
 // open and corrupt it, so it leaves together with the database it belongs to.
 constexpr const char* kDatabases[] = {"patients.db", "measurement/measurements.db"};
-constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 bool Fail(CRestoreError* error, CRestoreError reason) {
     if (error)
@@ -67,7 +66,7 @@ bool SetAsideJournals(CJournaledChange& change, const QString& unpacked, const Q
         const QString name = QString::fromLatin1(database);
         if (!QFileInfo(unpacked + QLatin1Char('/') + name).isFile())
             continue;
-        for (const char* suffix : kJournalSuffixes) {
+        for (const char* suffix : kDatabaseSideSuffixes) {
             const QString journal = name + QLatin1String(suffix);
             const QString old = target + QLatin1Char('/') + journal;
             if (!PathExists(old) || PathExists(unpacked + QLatin1Char('/') + journal))

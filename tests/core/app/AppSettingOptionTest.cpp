@@ -310,6 +310,10 @@ TEST_F(AppSettingOption, OkClosesWhatTheProgramKeepsInTheFolderAndNothingElse) {
     WriteFileBytes(shared + "/Ann/Initial/ceph.jpg", "picture");
     WriteFileBytes(shared + "/team/plan.txt", "plan");
     WriteFileBytes(shared + "/site.html", "site");
+    // The database's own side file, and a user's files that only begin like the database's name.
+    WriteFileBytes(shared + "/patients.db-wal", QByteArray());
+    WriteFileBytes(shared + "/patients.db.csv", "export");
+    WriteFileBytes(shared + "/patients.db backups/2018.db", "old");
     WriteFileBytes(elsewhere + "/ceph.jpg", "elsewhere");
     ASSERT_TRUE(QFile::link(elsewhere, shared + "/Bob"));
     struct Entry {
@@ -327,6 +331,10 @@ TEST_F(AppSettingOption, OkClosesWhatTheProgramKeepsInTheFolderAndNothingElse) {
         {shared + "/team", 02775, 02775},
         {shared + "/team/plan.txt", 0664, 0664},
         {shared + "/site.html", 0644, 0644},
+        {shared + "/patients.db-wal", 0664, 0600},
+        {shared + "/patients.db.csv", 0664, 0664},
+        {shared + "/patients.db backups", 0775, 0775},
+        {shared + "/patients.db backups/2018.db", 0664, 0664},
         {elsewhere, 0755, 0755},
         {elsewhere + "/ceph.jpg", 0644, 0644},
     };
