@@ -119,3 +119,7 @@ bool ApplyNormRow(CurvedObjectInfo& tracing, const QString& sample, const sample
     }
     return changed;
 }
+
+bool LastPointSetHasContours(const std::list<CurvedObjectInfo*>& sets) {
+    return !sets.empty() && sets.back() && !sets.back()->objects.empty();
+}

@@ -1,6 +1,7 @@
 // The small computations behind the digitizing view's painting and state: rectangles, the place of
-// the text beside the cursor, the caption's modified mark, the reference-axis hit test and the
-// copying of a sample's norms into a tracing's result tables. No widgets here.
+// the text beside the cursor, the caption's modified mark, the reference-axis hit test, the
+// copying of a sample's norms into a tracing's result tables and whether a view holds points. No
+// widgets here.
 #pragma once
 
 #include "core/tracing/ZevraPoint.h"
@@ -9,6 +10,8 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+
+#include <list>
 
 class CurvedObjectInfo;
 class QImage;
@@ -61,3 +64,8 @@ axis_hit HitTestAxisAt(int axisX, int axisY, CZevraPoint first, CZevraPoint seco
 // every table named `sample` in the tracing's results, and judges each changed row's value
 // against its new norm; true when a cell changed.
 bool ApplyNormRow(CurvedObjectInfo& tracing, const QString& sample, const sample_result_format& row);
+
+// Whether the last of a view's point sets holds a contour: a view without one takes a point file
+// ("Import Points"), a view with one can be cleared ("Clear All Points"). A set that was cleared
+// counts as none.
+bool LastPointSetHasContours(const std::list<CurvedObjectInfo*>& sets);

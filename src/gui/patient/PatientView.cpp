@@ -11,8 +11,8 @@
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Messages.h"
 #include "core/view/IPlovitanView.h"
-#include "core/view/ViewGeometry.h"
 #include "core/view/ImageFileFilter.h"
+#include "core/view/ViewGeometry.h"
 #include "gui/patient/PatientInfoDlg.h"
 #include "gui/patient/PatientSaveDlg.h"
 #include "gui/shell/FrameLinks.h"
@@ -247,7 +247,7 @@ QMenu* CPatientView::MakeContextMenu(int depth) {
 
 bool CPatientView::HasPointSet(IPlovitanView& view) {
     const std::list<CurvedObjectInfo*>* sets = view.GetPointSets();
-    return sets && !sets->empty();
+    return sets && LastPointSetHasContours(*sets);
 }
 
 void CPatientView::OnImportPoint() {

@@ -73,7 +73,8 @@ public slots:
     // The open view of the selected image, brought to the front, imports or clears its points.
     void OnImportPoint();
     void OnClearPoint();
-    // Whether the view holds a point set (Import Point is for a view without, Clear Point with).
+    // Whether the view holds points: its last point set has a contour (Import Point is for a view
+    // without, Clear Point with).
     static bool HasPointSet(IPlovitanView& view);
     void OnClearSuperimpositionData();
     void OnExportPatient();

@@ -120,12 +120,11 @@ void CPlovitanView::contextMenuEvent(QContextMenuEvent* event) {
 // --- Point commands ---------------------------------------------------------------------------
 
 bool CPlovitanView::CanImportPoints() const {
-    return m_pointSets.empty() || !m_pointSets.back() || m_pointSets.back()->objects.empty();
+    return !LastPointSetHasContours(m_pointSets);
 }
 
 bool CPlovitanView::CanClearAllPoints() const {
-    return !m_pointSets.empty() && m_pointSets.back() && !m_pointSets.back()->objects.empty() &&
-           m_editMode != 0;
+    return LastPointSetHasContours(m_pointSets) && m_editMode != 0;
 }
 
 void CPlovitanView::OnImportPoints() {

@@ -324,6 +324,21 @@ TEST_F(PatientViewTest, ClearPointAndImportPointActOnTheImagesOpenView) {
     EXPECT_FALSE(view->m_pointSets.front()->objects.empty());
     EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;"), "ceph.pt");
 
+    // Cleared again, the emptied tracing is no point set: the file comes back through Import Point,
+    // with the view still open.
+    imageMenu()->actions().at(6)->trigger();
+    menu = imageMenu();
+    EXPECT_TRUE(menu->actions().at(5)->isEnabled());
+    EXPECT_FALSE(menu->actions().at(6)->isEnabled());
+    const QString pointFile = m_pane->FindProgressById(0)->GetProcessDir() + QStringLiteral("/ceph.pt");
+    view->m_pointFilePicker = [&](const QString&) { return pointFile; };
+    menu->actions().at(5)->trigger();
+    EXPECT_FALSE(view->m_pointSets.front()->objects.empty());
+    EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;"), "ceph.pt");
+    menu = imageMenu();
+    EXPECT_FALSE(menu->actions().at(5)->isEnabled());
+    EXPECT_TRUE(menu->actions().at(6)->isEnabled());
+
     // A second image without an open view: both are off.
     m_pane->GetTree()->setCurrentItem(ImageNode(1));
     menu.reset(m_pane->MakeContextMenu(3));
