@@ -3,6 +3,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/DataNames.h"
+#include "core/base/ImageFileCheck.h"
 #include "core/base/Lang.h"
 #include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudNames.h"
@@ -14,6 +15,7 @@
 #include "core/platform/FileHelpers.h"
 #include "core/platform/Format.h"
 #include "core/platform/Messages.h"
+#include "core/pointfile/PointFileReader.h"
 
 #include <QFileInfo>
 
@@ -51,19 +53,38 @@ bool FindLocal(CPatientDB& db, const QString& name, CPatient& found) {
     return true;
 }
 
+// What a file of a progress stands for.
+enum class CStagedKind { Image, PointFile };
+
+// Why a fetched file is not what it stands for (a service's error page answered as the file, say);
+// empty when it is. The picture passes the check an imported image passes.
+QString StagedFileProblem(const QString& path, CStagedKind kind) {
+    if (kind == CStagedKind::Image)
+        return ImageProblemText(CheckImageHeader(path));
+    if (!IsReadablePointFile(path))
+        return LangText(QString::fromUtf8("文件不是可读取的点文件。"),
+                        QStringLiteral("The file is not a point file that can be read."));
+    return {};
+}
+
 // Fetches one file of a progress into its staging folder; false with the error text.
 bool StageFile(const QString& patient, const cloud_process_record& process, const QString& fileName,
-               const QString& folder, QString& error) {
+               CStagedKind kind, const QString& folder, QString& error) {
     if (fileName.isEmpty())
         return true;
     if (TransferStopped()) {
         error = DownloadFailed(patient, fileName, StoppedText());
         return false;
     }
-    const int fetched =
-        CloudDownloadFile(patient, process.ProcessName, fileName, folder + QLatin1Char('/') + fileName);
-    if (fetched == 1)
-        return true;
+    const QString staged = folder + QLatin1Char('/') + fileName;
+    const int fetched = CloudDownloadFile(patient, process.ProcessName, fileName, staged);
+    if (fetched == 1) {
+        const QString problem = StagedFileProblem(staged, kind);
+        if (problem.isEmpty())
+            return true;
+        error = DownloadFailed(patient, process.ProcessName + QLatin1Char('/') + fileName, problem);
+        return false;
+    }
     QString reason;
     if (TransferStopped())
         reason = StoppedText();
@@ -371,8 +392,8 @@ int CloudDownloadPatient(const QString& dbPath, CPatient record, const std::func
                               QString::fromUtf8("Folder '%s' was created failed！"), folder);
             return -1;
         }
-        if (!StageFile(record.PatientName, process, process.ImagePath, folder, error) ||
-            !StageFile(record.PatientName, process, process.PtPath, folder, error)) {
+        if (!StageFile(record.PatientName, process, process.ImagePath, CStagedKind::Image, folder, error) ||
+            !StageFile(record.PatientName, process, process.PtPath, CStagedKind::PointFile, folder, error)) {
             ShowMessage(error);
             return -1;
         }

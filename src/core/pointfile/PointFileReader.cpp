@@ -299,6 +299,28 @@ PointFileReadStatus DecodePointFile(const uint8_t* data, size_t size, point_file
     return ReadSet(in, out);
 }
 
+namespace {
+
+// One byte more than the limit is enough to tell an oversized file, whatever its size claims.
+bool ReadPointFileBytes(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.read(static_cast<qint64>(kPointFileMaxSize) + 1);
+    return file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+bool IsReadablePointFile(const QString& path) {
+    QByteArray bytes;
+    if (!ReadPointFileBytes(path, bytes))
+        return false;
+    point_file_content content;
+    return DecodePointFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
+                           content) == PointFileReadOk;
+}
+
 int CPatientProcess::LoadPointFile(std::list<CurvedObjectInfo*>& tracings, const QString& path,
                                    IPointFileView* view) {
     if (path.isEmpty() || !QFileInfo::exists(path))
@@ -309,16 +331,8 @@ int CPatientProcess::LoadPointFile(std::list<CurvedObjectInfo*>& tracings, const
         return 0;
     }
 
-    // One byte more than the limit is enough to tell an oversized file, whatever its size claims.
-    QFile file(path);
     QByteArray bytes;
-    bool readable = file.open(QIODevice::ReadOnly);
-    if (readable) {
-        bytes = file.read(static_cast<qint64>(kPointFileMaxSize) + 1);
-        readable = file.error() == QFileDevice::NoError;
-        file.close();
-    }
-    if (!readable) {
+    if (!ReadPointFileBytes(path, bytes)) {
         if (!view)
             return 1;
         if (LangConfirmStr(QStringLiteral("加载病人数据'%s'失败！是否继续？"),

@@ -75,3 +75,7 @@ struct point_file_content {
 // checked against the bytes that remain before anything is read or reserved; on any status but ReadOk (and
 // ManySets, which still has the header and view record) nothing else in `out` is meaningful.
 PointFileReadStatus DecodePointFile(const uint8_t* data, size_t size, point_file_content& out);
+
+// Whether the file at `path` reads as a point file: within the size limit and decoded whole. No
+// message is shown.
+bool IsReadablePointFile(const QString& path);

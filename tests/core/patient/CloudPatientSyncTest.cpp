@@ -255,6 +255,49 @@ TEST_F(CloudPatientSync, AFailedDownloadOverAnOlderLocalCopyKeepsThatCopy) {
               QStringLiteral("2018-11-13 10:00:00"));
 }
 
+TEST_F(CloudPatientSync, AFileThatIsNotWhatItStandsForFailsTheDownloadAndChangesNothing) {
+    QMap<QString, QByteArray> files;
+    const CPatient patient = UploadAndDelete(QStringLiteral("sync-not-the-file"), &files);
+    // An older local copy: the cloud copy would replace it.
+    const CPatient older = StorePatient(patient.PatientName, kProgresses, 77);
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
+    const CDataState before = CaptureDataState();
+    // The file port answers 200, but with something else than the file.
+    struct Case {
+        const char* file;
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {"Progress I|ceph_1.jpg", "<html><body>Down for maintenance</body></html>",
+         "The file is not an image of a known format."},
+        {"Initial|ceph_0.jpg", "x", "The file is not an image of a known format."},
+        {"Final|ceph_2.pt", "<html><body>Bad gateway</body></html>",
+         "The file is not a point file that can be read."},
+        {"Initial|ceph_0.pt", "x", "The file is not a point file that can be read."},
+    };
+    const std::string prefix = "/" + std::string(kUser) + "-" + patient.PatientName.toStdString() + "/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Fault(prefix + c.file, c.body, {}, 8092);
+        Recorder().Clear();
+        EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(),
+                                       CloudPatientOf(CloudRow(patient.PatientName)), nullptr),
+                  -1);
+        EXPECT_EQ(CaptureDataState(), before);
+        EXPECT_FALSE(StagingLeft());
+        const QString shown = QString::fromUtf8(c.file).replace(QLatin1Char('|'), QLatin1Char('/'));
+        EXPECT_EQ(Recorder().Messages(),
+                  QStringList{QStringLiteral("Download of patient '%1' failed at '%2': %3")
+                                  .arg(patient.PatientName, shown, QString::fromUtf8(c.reason))});
+    }
+    // The real files replace the older copy.
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              0);
+    EXPECT_EQ(ProgressFiles(older), files);
+}
+
 namespace {
 
 // Makes the stored patient's progresses name other files than the cloud copy does: its point

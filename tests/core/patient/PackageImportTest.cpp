@@ -154,7 +154,7 @@ TEST(PackageImport, ProgressNameClashChoices) {
         if (c.choice == kImportCover)
             EXPECT_EQ(landed.take("own.txt"), "kept");
         else
-            EXPECT_EQ(ReadFileBytes(data + "Bob/Initial/ceph_0.jpg"), JpegLikeBytes(3000, 20));
+            EXPECT_EQ(ReadFileBytes(data + "Bob/Initial/ceph_0.jpg"), ProgressImageBytes(20));
         EXPECT_EQ(landed, packaged);
         ASSERT_EQ(open.Processes.size(), 2u);
         EXPECT_EQ(open.Processes.front().ImagePath, "old.jpg");
@@ -214,21 +214,21 @@ TEST(PackageImport, PatientNameClashChoices) {
         EXPECT_FALSE(QFileInfo::exists(folder + "config.conf"));
         if (c.choice == kImportAutoRename) {
             EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"),
-                      JpegLikeBytes(3000, 40)); // the stored one
+                      ProgressImageBytes(40)); // the stored one
             EXPECT_EQ(imported.PatientID, 0);
             ASSERT_EQ(imported.Processes.size(), 4u);
             EXPECT_EQ(imported.Processes[0].ProcessName, "Initial");
             EXPECT_EQ(imported.Processes[3].ProcessName, "Final" + kSuffix);
         } else if (c.choice == kImportCover) {
-            EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"), JpegLikeBytes(3000, 30)); // the package's
-            EXPECT_EQ(ReadFileBytes(folder + "Second/ceph_1.jpg"), JpegLikeBytes(3000, 41));  // its own
+            EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"), ProgressImageBytes(30)); // the package's
+            EXPECT_EQ(ReadFileBytes(folder + "Second/ceph_1.jpg"), ProgressImageBytes(41));  // its own
             EXPECT_EQ(imported.PatientID, 0);
             ASSERT_EQ(imported.Processes.size(), 3u);
             EXPECT_EQ(imported.Processes[0].ProcessIndex, 0);
             EXPECT_EQ(imported.Processes[2].ProcessName, "Final");
             EXPECT_EQ(imported.Processes[2].ProcessIndex, 2);
         } else {
-            EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"), JpegLikeBytes(3000, 30)); // the package's
+            EXPECT_EQ(ReadFileBytes(folder + "Initial/ceph_0.jpg"), ProgressImageBytes(30)); // the package's
             EXPECT_EQ(imported.PatientID, 1);
             EXPECT_EQ(imported.Processes.size(), 2u);
         }

@@ -6,14 +6,19 @@
 #include "core/database/DatabaseTestSupport.h"
 #include "core/database/PatientDB.h"
 #include "core/patient/ChangeJournal.h"
+#include "core/pointfile/PointFileWriter.h"
+#include "core/tracing/CurvedObjectInfo.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +28,35 @@ QString UseNewDataFolder(const QString& name) {
     CPatientDB db;
     EXPECT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
     return folder;
+}
+
+QByteArray ProgressImageBytes(unsigned seed) {
+    QImage image(48, 32, QImage::Format_Grayscale8);
+    std::mt19937 random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = static_cast<uchar>(random());
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG", 90));
+    return bytes;
+}
+
+QByteArray ProgressPointBytes(unsigned seed) {
+    AnchorPoint point;
+    point.Set(CZevraPoint(10.0 + seed % 97, 20.0 + seed / 97), PointLandmark, 0.0, 0.0, 0,
+              QStringLiteral("Ruler Point 1"), 1.0);
+    CurvedObject contour;
+    contour.kind = ContourLandmark;
+    contour.landmarks.push_back(point);
+    CurvedObjectInfo tracing;
+    tracing.objects.push_back(contour);
+    QByteArray bytes;
+    EXPECT_EQ(EncodePointFile({&tracing}, PointFileViewRecord(), 1.0, bytes), PointFileWritten);
+    return bytes;
 }
 
 CPatient StorePatient(const QString& name, const QStringList& progressNames, unsigned seed) {
@@ -46,8 +80,8 @@ CPatient StorePatient(const QString& name, const QStringList& progressNames, uns
         process.PatientName = name;
         patient.Processes.push_back(process);
         const QString folder = dir + QLatin1Char('/') + process.ProcessName + QLatin1Char('/');
-        WriteFileBytes(folder + process.ImagePath, JpegLikeBytes(3000, seed + i));
-        WriteFileBytes(folder + process.PtPath, QByteArray("points ") + QByteArray::number(seed + i));
+        WriteFileBytes(folder + process.ImagePath, ProgressImageBytes(seed + i));
+        WriteFileBytes(folder + process.PtPath, ProgressPointBytes(seed + i));
     }
     WriteFileBytes(dir + QStringLiteral("/Superimposition/Initial_0_ceph_0/ceph_0_left.pt"),
                    QByteArray("region ") + QByteArray::number(seed));
@@ -140,7 +174,8 @@ QMap<QString, QByteArray> StateAfterNextStart(const QString& data) {
     }
     QMap<QString, QByteArray> state = Snapshot(data);
     state.removeIf([](const auto& entry) {
-        return entry.key().startsWith(QLatin1String("temp/")) || entry.key() == QLatin1String("patients.db-journal");
+        return entry.key().startsWith(QLatin1String("temp/")) ||
+               entry.key() == QLatin1String("patients.db-journal");
     });
     return state;
 }
@@ -183,8 +218,8 @@ int ExpectEveryCrashEndsWholly(const std::function<QString(const QString&)>& fre
             << "\nagainst the new state: " << Differences(after, newState);
         EXPECT_TRUE(QFileInfo(data + QStringLiteral("patients.db")).isFile());
         EXPECT_EQ(MissingListedFiles(data), QStringList());
-        const QStringList hidden =
-            QDir(data).entryList({QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList hidden = QDir(data).entryList(
+            {QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         EXPECT_EQ(hidden, QStringList());
         if (!killed)
             break;

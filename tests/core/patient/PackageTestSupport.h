@@ -17,9 +17,14 @@
 // it the user data folder. Returns it with its trailing "/".
 QString UseNewDataFolder(const QString& name);
 
+// A small JPEG picture whose pixels depend on `seed`.
+QByteArray ProgressImageBytes(unsigned seed);
+// A point file holding one landmark whose place depends on `seed`.
+QByteArray ProgressPointBytes(unsigned seed);
+
 // Stores a patient with one progress per name in the current data folder and database, each
-// with an image and a point file whose bytes depend on `seed`, plus "Superimposition",
-// "ResultCompare" and a loose file in the patient folder.
+// with an image and a point file whose bytes depend on `seed` (seed + the progress's position),
+// plus "Superimposition", "ResultCompare" and a loose file in the patient folder.
 CPatient StorePatient(const QString& name, const QStringList& progressNames, unsigned seed);
 
 // The database file's bytes and every file and folder of the data folder except the work folder.

@@ -266,8 +266,8 @@ TEST(PatientPackage, FilesMissingOnDiskAreLeftOutNamedAndTheImportTakesThePackag
                                                    "0|1|1|Progress I|||Dr. Li\n"
                                                    "0|2|2|Final||ceph_2.pt|Dr. Li\n"
                                                    "0|0|3|Second|ceph_0.jpg||Dr. Li");
-    EXPECT_EQ(ReadFileBytes(target + "Bo/Initial/ceph_0.jpg"), JpegLikeBytes(3000, 6));
-    EXPECT_EQ(ReadFileBytes(target + "Bo/Second/ceph_0.jpg"), JpegLikeBytes(3000, 6));
+    EXPECT_EQ(ReadFileBytes(target + "Bo/Initial/ceph_0.jpg"), ProgressImageBytes(6));
+    EXPECT_EQ(ReadFileBytes(target + "Bo/Second/ceph_0.jpg"), ProgressImageBytes(6));
     EXPECT_EQ(MissingListedFiles(target), QStringList());
 }
 
