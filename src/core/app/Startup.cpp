@@ -35,6 +35,10 @@ constexpr CLangText kUnwritableWithChange{
     "在此文件夹可以写入、更改完成之前，Zevra不会打开它。",
     "The data folder '%s' cannot be written, and a change to it that was cut short is still to be "
     "settled.\nZevra does not open this folder until it can be written and the change is settled."};
+constexpr CLangText kNotALockFile{
+    "'%s'位于Zevra锁文件的位置，但它不是锁文件。\n请将其移走，然后再试一次。",
+    "'%s' stands where Zevra keeps its lock file, but it is not a lock file.\nMove it away, then try "
+    "again."};
 
 } // namespace
 
@@ -144,13 +148,19 @@ bool CPlovitanApp::CheckSingleInstance() {
     auto lock = std::make_unique<QLockFile>(GetConfigRoot() + QStringLiteral("/zevra.lock"));
     // Only a lock whose process is gone is stale, however old it is.
     lock->setStaleLockTime(0);
-    if (TryLockFile(*lock)) {
+    switch (TryLockFile(*lock)) {
+    case CLockTake::Taken:
         m_pInstanceLock = std::move(lock);
         return false;
-    }
-    // A lock that cannot be made at all is no other instance: the folder steps report the folder.
-    if (lock->error() != QLockFile::LockFailedError)
+    case CLockTake::Failed:
+        // A lock that cannot be made at all is no other instance: the folder steps report the folder.
         return false;
+    case CLockTake::NotALock:
+        LangMessageBoxStr(kNotALockFile, lock->fileName());
+        return true;
+    case CLockTake::Held:
+        break;
+    }
     LangMessageBox(QStringLiteral("Zevra已经在运行！"),
                    QStringLiteral("There is already a Zevra instance running!"));
     return true;
@@ -165,8 +175,13 @@ bool CPlovitanApp::LockDataFolder() {
         return true;
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0);
-    if (!TryLockFile(*lock)) {
-        if (lock->error() != QLockFile::LockFailedError) {
+    const CLockTake taken = TryLockFile(*lock);
+    if (taken == CLockTake::NotALock) {
+        LangMessageBoxStr(kNotALockFile, lockPath);
+        return false;
+    }
+    if (taken != CLockTake::Taken) {
+        if (taken == CLockTake::Failed) {
             // Where no lock can be made (a read-only mount), nothing can be written, so a change a
             // crash cut short cannot be settled: the folder would open with part of it.
             if (HasInterruptedChanges(folder)) {

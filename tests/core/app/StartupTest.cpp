@@ -49,6 +49,13 @@ QString WriteGoodConfig(const QString& home) {
     return data;
 }
 
+// Dates a file back a minute, as a lock file left by a crash some time ago is: a younger one may
+// still be on its way to being locked by a starting program, and is waited for.
+void DateBack(const QString& path) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
 // A patient row naming `name`, as the program stores one, in the folder's database.
 void StorePatientRow(const QString& data, const QString& name) {
     CPatientDB db;
@@ -549,6 +556,7 @@ TEST(Startup, ALockThatNoLiveProcessHoldsIsStale) {
             ASSERT_TRUE(c.dataFolder ? holder.LockDataFolder() : !holder.CheckSingleInstance());
         }
         WriteFileBytes(lock, QByteArray());
+        DateBack(lock);
         CStartupHooks hooks;
         hooks.createMainWindow = [] { return true; };
         Recorder().Clear();
@@ -645,6 +653,7 @@ TEST(Startup, ALockNoProcessHoldsIsTakenWhateverItNamesAndAHeldOneNever) {
         const QString lock =
             c.dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
         WriteFileBytes(lock, c.line);
+        DateBack(lock);
         if (c.sideEntry) {
             WriteFileBytes(data + c.sideEntry + "/Initial/ceph.jpg", "picture");
         }
@@ -683,6 +692,169 @@ TEST(Startup, ALockNoProcessHoldsIsTakenWhateverItNamesAndAHeldOneNever) {
             EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore)
                 << "a refused start writes nothing";
         }
+    }
+}
+
+TEST(Startup, AnEntryAtALocksPlaceThatIsNoLockFileIsLeftAloneAndNamed) {
+    enum Kind { Fifo, Folder, LinkToAFile, DanglingLink };
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        Kind kind;
+    } cases[] = {
+        {"FIFO as the instance lock", false, Fifo},
+        {"FIFO as the data folder lock", true, Fifo},
+        {"folder as the instance lock", false, Folder},
+        {"folder as the data folder lock", true, Folder},
+        {"link to a file as the data folder lock", true, LinkToAFile},
+        {"dangling link as the instance lock", false, DanglingLink},
+        {"dangling link as the data folder lock", true, DanglingLink},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-no-lock-file-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock =
+            c.dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+        const QByteArray path = QFile::encodeName(lock);
+        const QString target = home + "/elsewhere.txt";
+        switch (c.kind) {
+        case Fifo:
+            ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+            break;
+        case Folder:
+            ASSERT_TRUE(QDir().mkpath(lock));
+            break;
+        case LinkToAFile:
+            WriteFileBytes(target, "not a lock");
+            ASSERT_TRUE(QFile::link(target, lock));
+            break;
+        case DanglingLink:
+            ASSERT_TRUE(QFile::link(home + "/nowhere", lock));
+            break;
+        }
+        const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        // A start that opened the FIFO would wait here for a writer that never comes.
+        const bool started = theApp.InitInstance(hooks);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.constData(), &st), 0);
+        if (c.kind == DanglingLink) {
+            // A stale entry: removed, and the start takes the lock.
+            EXPECT_TRUE(started);
+            EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_TRUE(ReadFileBytes(lock).startsWith(
+                QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+            theApp.ExitInstance();
+            continue;
+        }
+        EXPECT_FALSE(started);
+        EXPECT_EQ(Recorder().Messages(),
+                  QStringList{"'" + lock +
+                              "' stands where Zevra keeps its lock file, but it is not a lock file.\nMove it "
+                              "away, then try again."});
+        EXPECT_EQ(theApp.GetStartupStep(),
+                  c.dataFolder ? CStartupStep::FoldersAndConfig : CStartupStep::InstanceGuard);
+        // Left as it was.
+        const bool kept = c.kind == Fifo     ? S_ISFIFO(st.st_mode)
+                          : c.kind == Folder ? S_ISDIR(st.st_mode)
+                                             : S_ISLNK(st.st_mode);
+        EXPECT_TRUE(kept);
+        if (c.kind == LinkToAFile) {
+            EXPECT_EQ(ReadFileBytes(target), "not a lock");
+        }
+        theApp.ExitInstance();
+        EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore) << "a refused start writes nothing";
+    }
+}
+
+// Another process that starts the way a program takes its lock, but slowly: it makes the lock
+// file, waits `stallMs` before it locks it and writes its line, then holds it for as long as this
+// object lives.
+class CSlowLockMaker {
+public:
+    CSlowLockMaker(const QString& path, int stallMs) {
+        const QByteArray name = QFile::encodeName(path);
+        const QByteArray line = "4242\nzevra\nslow-host\n";
+        int made[2];
+        int release[2];
+        if (::pipe2(made, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only system calls from here on: the parent may have threads.
+            ::close(made[0]);
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const char status = fd >= 0 ? 'y' : 'n';
+            (void)!::write(made[1], &status, 1);
+            ::usleep(static_cast<useconds_t>(stallMs) * 1000);
+            const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                                ::write(fd, line.constData(), line.size()) == line.size();
+            char byte = 0;
+            (void)!::read(release[0], &byte, 1); // returns once the parent lets go
+            ::_exit(locked ? 0 : 1);
+        }
+        ::close(made[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char status = 'n';
+        m_made = m_child > 0 && ::read(made[0], &status, 1) == 1 && status == 'y';
+        ::close(made[0]);
+    }
+    ~CSlowLockMaker() { Finish(); }
+    CSlowLockMaker(const CSlowLockMaker&) = delete;
+    CSlowLockMaker& operator=(const CSlowLockMaker&) = delete;
+
+    bool Made() const { return m_made; }
+    // Lets the child go; true when it had locked its file and written its line.
+    bool Finish() {
+        if (m_release >= 0) {
+            ::close(m_release);
+            m_release = -1;
+        }
+        int status = 0;
+        if (m_child > 0 && ::waitpid(m_child, &status, 0) == m_child)
+            m_locked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        m_child = -1;
+        return m_locked;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+    bool m_made = false;
+    bool m_locked = false;
+};
+
+TEST(Startup, ALockFileJustMadeIsNotTakenFromAStartThatIsSlowToLockIt) {
+    for (const bool dataFolder : {false, true}) {
+        SCOPED_TRACE(dataFolder ? "data folder lock" : "instance lock");
+        const QString home =
+            MakeTestFolder(QStringLiteral("startup-young-lock-%1").arg(dataFolder ? "data" : "instance"));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+        // Longer than the time a start is given to write its line, shorter than a file is young.
+        CSlowLockMaker other(lock, 600);
+        ASSERT_TRUE(other.Made());
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_FALSE(theApp.InitInstance(hooks));
+        const QString expected =
+            dataFolder ? "The data folder '" + data + "' is in use by another Zevra (user " +
+                             QFileInfo(lock).owner() + ", process 4242 on slow-host)!\nClose it there first."
+                       : QStringLiteral("There is already a Zevra instance running!");
+        EXPECT_EQ(Recorder().Messages(), QStringList{expected});
+        EXPECT_EQ(ReadFileBytes(lock), "4242\nzevra\nslow-host\n") << "the other start keeps its lock";
+        theApp.ExitInstance();
+        EXPECT_TRUE(other.Finish()) << "the other start locked the file it made";
     }
 }
 
