@@ -4,6 +4,7 @@
 
 #include "core/base/Lang.h"
 #include "core/engine/DigitalDrawSetting.h"
+#include "core/engine/LandmarkHandlers.h"
 #include "core/platform/Format.h"
 #include "core/tracing/CurvedObjectInfo.h"
 
@@ -25,6 +26,12 @@ int CCephEngine::DispatchPointHandler(digital_draw_setting* setting, CZevraPoint
     if (!row)
         return 0;
     m_pfnPointHandler = (setting->MeasureMode & kFullMode) ? row->fullHandler : row->simpleHandler;
+    // A landmark that a tooth template took in is placed again by refitting the template, never
+    // as a point beside it that the template would hide from every reading.
+    if (setting->MeasureMode & kFullMode)
+        if (PointHandlerFn refit =
+                ToothRefitHandler(*setting->pCurrentTracing, row->index, setting->MeasureMode))
+            m_pfnPointHandler = refit;
     if (!m_pfnPointHandler)
         return 0;
     return m_pfnPointHandler(*this, setting, placed, row);

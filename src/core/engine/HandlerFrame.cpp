@@ -30,10 +30,10 @@ bool CHandlerFrame::Prepare() {
     return true;
 }
 
-bool CHandlerFrame::Begin() {
+bool CHandlerFrame::Begin(const CurvedObject* kept) {
     if (!Prepare())
         return false;
-    RemoveEarlierPlacement();
+    RemoveEarlierPlacement(kept);
     DefaultPointHandler(m_engine, m_setting, m_placed, m_row);
     return true;
 }
@@ -41,12 +41,12 @@ bool CHandlerFrame::Begin() {
 // Placing a landmark again replaces its one-point contour and everything built for it in this
 // mode, so that later reads of the landmark see the new position and nothing is drawn twice.
 // Without a key known to the catalogue there is no telling which contours are its own.
-void CHandlerFrame::RemoveEarlierPlacement() {
+void CHandlerFrame::RemoveEarlierPlacement(const CurvedObject* kept) {
     if (m_row->point_name.isEmpty() || m_contourLandmark == kNoPointIndex)
         return;
     const int mode = m_setting->MeasureMode;
     m_tracing->objects.remove_if([&](const CurvedObject& c) {
-        return c.landmarkIndex == m_contourLandmark && (c.modeMask & mode) != 0;
+        return &c != kept && c.landmarkIndex == m_contourLandmark && (c.modeMask & mode) != 0;
     });
 }
 

@@ -31,10 +31,10 @@ public:
     CHandlerFrame(CCephEngine& engine, digital_draw_setting* setting, CZevraPoint placed,
                   const ceph_point_def* row);
 
-    // Removes what an earlier placement of this landmark built in the record's mode, then adds
-    // the landmark as a one-point contour. False (nothing changed) without a tracing or a row, or
-    // for a position that is not a finite number.
-    bool Begin();
+    // Removes what an earlier placement of this landmark built in the record's mode (but `kept`,
+    // built already by this placement), then adds the landmark as a one-point contour. False
+    // (nothing changed) without a tracing or a row, or for a position that is not a finite number.
+    bool Begin(const CurvedObject* kept = nullptr);
     // Only checks the arguments and takes the tracing and the method's landmark list, so that
     // positions can be read before an earlier placement goes; Begin may follow.
     bool Prepare();
@@ -80,7 +80,7 @@ public:
               std::optional<double> beyondB);
 
 private:
-    void RemoveEarlierPlacement();
+    void RemoveEarlierPlacement(const CurvedObject* kept);
 
     CCephEngine& m_engine;
     digital_draw_setting* m_setting;

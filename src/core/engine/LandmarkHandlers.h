@@ -60,3 +60,7 @@ int ToothHandlerU1(CCephEngine& engine, digital_draw_setting* setting, CZevraPoi
                    const ceph_point_def* row);
 int ToothHandlerL1(CCephEngine& engine, digital_draw_setting* setting, CZevraPoint placed,
                    const ceph_point_def* row);
+// The handler of the tooth whose template in the tracing, counting in `mode`, holds landmark
+// `index`: placing any of its three landmarks again refits that template. Null when the landmark
+// belongs to no tooth or the tracing holds no such template.
+PointHandlerFn ToothRefitHandler(const CurvedObjectInfo& tracing, int index, int mode);

@@ -3,6 +3,7 @@
 #include "core/engine/CephEngine.h"
 #include "core/engine/DigitalDrawSetting.h"
 #include "core/tracing/CurvedObject.h"
+#include "core/tracing/MethodResult.h"
 
 #include "EngineTestSupport.h"
 #include "LandmarkFixture.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -92,4 +94,68 @@ TEST(ToothHandlers, FitTheTemplateOnTheThreeLandmarks) {
         EXPECT_EQ(simple.objects.size(), count); // the fixture's own one-point contour is replaced
         EXPECT_EQ(simple.objects.back().kind, ContourLandmark);
     }
+}
+
+// A landmark of a tooth placed again in Full mode refits the tooth on the three current positions;
+// the measurements read the new place, and a later placing of another of the three keeps it.
+TEST(ToothHandlers, ALandmarkOfAToothPlacedAgainRefitsTheTemplate) {
+    UseFreshDataFolder("tooth-placed-again");
+    CCephEngine engine;
+    KeyAllLandmarks(engine);
+    // 100 pixels between the ruler points over 20 mm: 5 pixels a millimetre.
+    CurvedObjectInfo tracing = TracingWith({{0, {FixtureKey(0), CZevraPoint(0, 0)}},
+                                            {1, {FixtureKey(1), CZevraPoint(0, 100)}},
+                                            {28, {FixtureKey(28), CZevraPoint(0, 300)}}});
+    digital_draw_setting setting;
+    setting.pCurrentTracing = &tracing;
+    setting.MeasureMode = kFullMode;
+    setting.Zoom = 1.0;
+    const auto place = [&](int n, CZevraPoint at) {
+        ASSERT_EQ(engine.DispatchPointHandler(&setting, at, FixtureKey(n)), 1) << n;
+    };
+    // Row 139, L1-Me: from L1 Tip (52) to Menton (28).
+    const auto l1ToMenton = [&] {
+        sample_result_format row;
+        row.MeasureIdx = 139;
+        row.cells = {QStringLiteral("L1-Me"), QString(), QStringLiteral("40.0"), QStringLiteral("4.0")};
+        ceph_method_result result;
+        result.Tables.push_back(sample_result_desc{});
+        result.Tables.back().Rows.push_back(row);
+        engine.ComputeMeasurements(&tracing, &result);
+        return result.Tables.back().Rows.back().result.value;
+    };
+    // One template of the lower incisor, and no landmark of it beside the template.
+    const auto expectOneTooth = [&](CZevraPoint l1Tip) {
+        int teeth = 0;
+        for (const CurvedObject& c : tracing.objects)
+            teeth += c.kind == ContourTooth;
+        EXPECT_EQ(teeth, 1);
+        for (int n : {51, 52, 53})
+            EXPECT_EQ(CountLandmarkContours(tracing, FixtureKey(n)), 0) << n;
+        EXPECT_EQ(engine.GetPointByIndex(&tracing, 52), l1Tip);
+    };
+    Recorder().Clear();
+    place(52, CZevraPoint(0, 0));
+    place(53, CZevraPoint(0, 100));
+    place(51, CZevraPoint(0, 30));
+    expectOneTooth(CZevraPoint(0, 0));
+    EXPECT_NEAR(l1ToMenton(), 60.0, 1e-9);
+
+    place(52, CZevraPoint(50, 0));
+    expectOneTooth(CZevraPoint(50, 0));
+    EXPECT_NEAR(l1ToMenton(), std::sqrt(50.0 * 50.0 + 300.0 * 300.0) / 5, 1e-9); // 60.83
+    EXPECT_EQ(tracing.objects.back().landmarkIndex, 52);
+
+    place(51, CZevraPoint(10, 40));
+    expectOneTooth(CZevraPoint(50, 0));
+    EXPECT_EQ(engine.GetPointByIndex(&tracing, 51), CZevraPoint(10, 40));
+    EXPECT_EQ(engine.GetPointByIndex(&tracing, 53), CZevraPoint(0, 100));
+    EXPECT_NEAR(l1ToMenton(), 60.83, 0.005);
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+
+    // Simple mode is as it was: the landmark is a plain point of that mode.
+    setting.MeasureMode = kSimpleMode;
+    place(52, CZevraPoint(70, 0));
+    EXPECT_EQ(tracing.objects.back().kind, ContourLandmark);
+    EXPECT_EQ(tracing.objects.back().modeMask, kSimpleMode);
 }

@@ -54,6 +54,8 @@ protected:
         m_frame->UpdateCommandUI();
         m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO);
     }
+    CPlovitanView* BeforeTheTooth(const struct tooth_clicks& tooth);
+    void PlaceToothLandmark(CPlovitanView* view, const tooth_clicks& tooth, int i, QPoint offset = QPoint());
 };
 
 TEST_F(PlovitanViewUndoTest, PlacingALandmarkIsTakenBackAndItIsAskedForAgain) {
@@ -297,42 +299,72 @@ TEST_F(PlovitanViewUndoTest, DragsOutsideTheImageViewLeaveNoRecord) {
     view->m_nViewKind = 0;
 }
 
+// The three landmarks of a tooth in the order the tests place them, the last one making the tooth,
+// and where they click.
+struct tooth_clicks {
+    QStringList keys;
+    QPoint clicks[3];
+};
+const tooth_clicks kLowerMolar{{QStringLiteral("L6O"), QStringLiteral("L6D"), QStringLiteral("L6M")},
+                               {QPoint(200, 230), QPoint(170, 232), QPoint(230, 228)}};
+const tooth_clicks kUpperMolar{{QStringLiteral("U6O"), QStringLiteral("U6D"), QStringLiteral("U6M")},
+                               {QPoint(200, 200), QPoint(170, 202), QPoint(230, 198)}};
+
+// A view digitizing Tweed in Full mode at zoom 1 with its Operation Window, where every landmark up
+// to the tooth's last is placed but the tooth's three.
+CPlovitanView* PlovitanViewUndoTest::BeforeTheTooth(const tooth_clicks& tooth) {
+    CPlovitanView* view = OpenView();
+    if (!view)
+        return nullptr;
+    view->SetZoom(1.0);
+    view->ApplyZoomScale();
+    PrepareRecord(view, QStringLiteral("Tweed"), kFullMode);
+    const QStringList keys = DigitizeListKeys(Engine(), view->m_setting);
+    QStringList others; // every other landmark up to the tooth's last
+    qsizetype last = -1;
+    for (const QString& key : tooth.keys) {
+        EXPECT_GE(keys.indexOf(key), 0) << keys.join(' ').toStdString();
+        last = std::max(last, keys.indexOf(key));
+    }
+    for (const QString& key : keys.mid(0, last + 1))
+        if (!tooth.keys.contains(key))
+            others << key;
+    Place(view, others, kFullMode);
+    if (!view->CreateOperationWindow(m_frame.get()))
+        return nullptr;
+    view->BeginDigitizing();
+    return view;
+}
+
+// Places the tooth's landmark i from the Operation Window, as the user clicks it.
+void PlovitanViewUndoTest::PlaceToothLandmark(CPlovitanView* view, const tooth_clicks& tooth, int i,
+                                              QPoint offset) {
+    const QStringList keys = DigitizeListKeys(Engine(), view->m_setting);
+    Window(view)->SelectItem(int(keys.indexOf(tooth.keys[i])));
+    Click(view, tooth.clicks[i] + offset);
+}
+
+bool HasTooth(const CurvedObjectInfo& tracing) {
+    return std::any_of(tracing.objects.begin(), tracing.objects.end(),
+                       [](const CurvedObject& c) { return !c.teeth.empty(); });
+}
+
 } // namespace
 
 TEST_F(PlovitanViewUndoTest, OneUndoTakesBackOneLandmarkOfATooth) {
     // Every landmark before "L6O" is placed, so the window asks for the tooth's three in turn; the
     // third turns the three points into a fitted tooth.
-    CPlovitanView* view = OpenView();
+    CPlovitanView* view = BeforeTheTooth(kLowerMolar);
     ASSERT_NE(view, nullptr);
-    view->SetZoom(1.0);
-    view->ApplyZoomScale();
-    PrepareRecord(view, QStringLiteral("Tweed"), kFullMode);
     const QStringList keys = DigitizeListKeys(Engine(), view->m_setting);
-    const QStringList tooth{QStringLiteral("L6O"), QStringLiteral("L6D"), QStringLiteral("L6M")};
-    QStringList others; // every other landmark up to the tooth's last
-    qsizetype last = -1;
-    for (const QString& key : tooth) {
-        ASSERT_GE(keys.indexOf(key), 0) << keys.join(' ').toStdString();
-        last = std::max(last, keys.indexOf(key));
-    }
-    for (const QString& key : keys.mid(0, last + 1))
-        if (!tooth.contains(key))
-            others << key;
-    Place(view, others, kFullMode);
-    ASSERT_TRUE(view->CreateOperationWindow(m_frame.get()));
-    view->BeginDigitizing();
+    const QStringList& tooth = kLowerMolar.keys;
     CDigitalDrawDlg* dlg = Window(view);
     CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
-    const auto hasTooth = [&] {
-        return std::any_of(tracing.objects.begin(), tracing.objects.end(),
-                           [](const CurvedObject& c) { return !c.teeth.empty(); });
-    };
+    const auto hasTooth = [&] { return HasTooth(tracing); };
 
     std::vector<QStringList> states{State(tracing)};
-    const QPoint clicks[] = {QPoint(200, 230), QPoint(170, 232), QPoint(230, 228)};
     for (int i = 0; i < 3; ++i) {
-        dlg->SelectItem(int(keys.indexOf(tooth[i])));
-        Click(view, clicks[i]);
+        PlaceToothLandmark(view, kLowerMolar, i);
         ASSERT_TRUE(dlg->IsItemChecked(int(keys.indexOf(tooth[i])))) << i;
         states.push_back(State(tracing));
     }
@@ -356,4 +388,46 @@ TEST_F(PlovitanViewUndoTest, OneUndoTakesBackOneLandmarkOfATooth) {
         EXPECT_EQ(dlg->SelectedItem(), int(firstMissing)) << i;
     }
     EXPECT_TRUE(view->m_undoList.empty());
+}
+
+TEST_F(PlovitanViewUndoTest, ALandmarkOfAToothPlacedAgainRefitsTheToothAndItsUndoBringsItBack) {
+    // The upper molar: landmarks after it are still to place, so clicks go on placing.
+    CPlovitanView* view = BeforeTheTooth(kUpperMolar);
+    ASSERT_NE(view, nullptr);
+    const QStringList& keys = kUpperMolar.keys;
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    for (int i = 0; i < 3; ++i)
+        PlaceToothLandmark(view, kUpperMolar, i);
+    ASSERT_TRUE(HasTooth(tracing));
+    ASSERT_EQ(view->m_undoList.size(), 3u);
+    const QStringList fitted = State(tracing);
+    const CZevraPoint first = tracing.FindPointByName(keys[0])->pt;
+    const CZevraPoint last = tracing.FindPointByName(keys[2])->pt;
+
+    // Its first landmark again: one tooth, fitted on the new place, and no point of the three
+    // beside it; the tooth's registered landmark placed again afterwards keeps that place.
+    PlaceToothLandmark(view, kUpperMolar, 0, QPoint(15, 10));
+    ASSERT_EQ(view->m_undoList.size(), 4u);
+    const CZevraPoint moved(first.x + 15, first.y + 10);
+    EXPECT_EQ(tracing.FindPointByName(keys[0])->pt, moved);
+    EXPECT_EQ(std::count_if(tracing.objects.begin(), tracing.objects.end(),
+                            [](const CurvedObject& c) { return !c.teeth.empty(); }),
+              1);
+    for (const CurvedObject& c : tracing.objects)
+        for (const AnchorPoint& p : c.landmarks)
+            EXPECT_FALSE(keys.contains(p.Name())) << p.Name().toStdString();
+    const QStringList refitted = State(tracing);
+    PlaceToothLandmark(view, kUpperMolar, 2, QPoint(-5, 4));
+    ASSERT_EQ(view->m_undoList.size(), 5u);
+    EXPECT_EQ(tracing.FindPointByName(keys[0])->pt, moved);
+    EXPECT_EQ(tracing.FindPointByName(keys[2])->pt, CZevraPoint(last.x - 5, last.y + 4));
+
+    // Each undo brings the tooth back as it was before that placing.
+    RibbonUndo();
+    EXPECT_EQ(State(tracing), refitted);
+    EXPECT_EQ(tracing.FindPointByName(keys[2])->pt, last);
+    RibbonUndo();
+    EXPECT_EQ(State(tracing), fitted);
+    EXPECT_EQ(tracing.FindPointByName(keys[0])->pt, first);
+    EXPECT_EQ(view->m_undoList.size(), 3u);
 }
