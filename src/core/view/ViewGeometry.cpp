@@ -63,6 +63,14 @@ QString CutModifiedMark(const QString& caption) {
     return cut;
 }
 
+QString CaptionBeforePoints(const QString& caption, const QString& methodName) {
+    QString cut = CutModifiedMark(caption);
+    const QString suffix = QStringLiteral("-(") + methodName + QLatin1Char(')');
+    if (!methodName.isEmpty() && cut.endsWith(suffix))
+        cut.chop(suffix.size());
+    return cut;
+}
+
 QPoint PlaceCursorTip(QPoint mouse, int clientWidth) {
     const int s = kCursorTipSize;
     if (mouse.x() + 2 * s > clientWidth)

@@ -43,6 +43,9 @@ QString MarkModifiedCaption(const QString& caption);
 // A caption without its unsaved mark: the text before the first "*", less the one space the mark
 // put before it; unchanged without a mark. Marking and cutting again gives the same caption.
 QString CutModifiedMark(const QString& caption);
+// The caption as it was before a point file of that method added "-(method)" to it, without the
+// modified mark; without such an ending only the mark goes.
+QString CaptionBeforePoints(const QString& caption, const QString& methodName);
 
 // Text size of the tip beside the cursor.
 inline constexpr int kCursorTipSize = 16;

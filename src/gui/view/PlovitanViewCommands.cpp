@@ -155,8 +155,13 @@ bool CPlovitanView::ImportPointFile(const QString& chosenPath) {
     bool copied = false;
     if (!CopyIntoFolder(chosenPath, m_pProgress->GetProcessDir(), target, copied))
         return failed();
+    // The file read names its method in the caption; the method of the points it replaces goes.
+    const QString caption = GetFrameCaption();
+    if (!m_pointSets.empty() && m_pointSets.back())
+        SetFrameCaption(CaptionBeforePoints(caption, m_pointSets.back()->name));
     ForgetPointSetReferences();
     if (m_pProgress->LoadPointFile(m_pointSets, target, this) == 0 || m_pointSets.empty()) {
+        SetFrameCaption(caption);
         if (copied)
             DeleteFileChecked(target);
         return failed();

@@ -325,7 +325,8 @@ TEST_F(PatientViewTest, ClearPointAndImportPointActOnTheImagesOpenView) {
     EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;"), "ceph.pt");
 
     // Cleared again, the emptied tracing is no point set: the file comes back through Import Point,
-    // with the view still open.
+    // with the view still open, and the caption names its method once.
+    const QString caption = CutModifiedMark(m_frame->GetActiveFrame()->windowTitle());
     imageMenu()->actions().at(6)->trigger();
     menu = imageMenu();
     EXPECT_TRUE(menu->actions().at(5)->isEnabled());
@@ -335,6 +336,8 @@ TEST_F(PatientViewTest, ClearPointAndImportPointActOnTheImagesOpenView) {
     menu->actions().at(5)->trigger();
     EXPECT_FALSE(view->m_pointSets.front()->objects.empty());
     EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;"), "ceph.pt");
+    const QString title = m_frame->GetActiveFrame()->windowTitle();
+    EXPECT_TRUE(title == caption || title == caption + " *") << title.toStdString();
     menu = imageMenu();
     EXPECT_FALSE(menu->actions().at(5)->isEnabled());
     EXPECT_TRUE(menu->actions().at(6)->isEnabled());
