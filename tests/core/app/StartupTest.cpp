@@ -56,6 +56,11 @@ void DateBack(const QString& path) {
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
+// The lock of the data folder `data`, or the instance lock of the configuration root.
+QString LockPath(const QString& data, bool dataFolder) {
+    return dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+}
+
 // A patient row naming `name`, as the program stores one, in the folder's database.
 void StorePatientRow(const QString& data, const QString& name) {
     CPatientDB db;
@@ -548,8 +553,7 @@ TEST(Startup, ALockThatNoLiveProcessHoldsIsStale) {
         const QString home = MakeTestFolder(QStringLiteral("startup-stale-lock-%1").arg(++n));
         CHomeGuard guard(home);
         const QString data = WriteGoodConfig(home);
-        const QString lock =
-            c.dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+        const QString lock = LockPath(data, c.dataFolder);
         CPlovitanApp holder;
         holder.m_config.PatientsDir = data;
         if (c.live) {
@@ -650,8 +654,7 @@ TEST(Startup, ALockNoProcessHoldsIsTakenWhateverItNamesAndAHeldOneNever) {
         const QString home = MakeTestFolder(QStringLiteral("startup-foreign-lock-%1").arg(++n));
         CHomeGuard guard(home);
         const QString data = WriteGoodConfig(home);
-        const QString lock =
-            c.dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+        const QString lock = LockPath(data, c.dataFolder);
         WriteFileBytes(lock, c.line);
         DateBack(lock);
         if (c.sideEntry) {
@@ -716,8 +719,7 @@ TEST(Startup, AnEntryAtALocksPlaceThatIsNoLockFileIsLeftAloneAndNamed) {
         const QString home = MakeTestFolder(QStringLiteral("startup-no-lock-file-%1").arg(++n));
         CHomeGuard guard(home);
         const QString data = WriteGoodConfig(home);
-        const QString lock =
-            c.dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+        const QString lock = LockPath(data, c.dataFolder);
         const QByteArray path = QFile::encodeName(lock);
         const QString target = home + "/elsewhere.txt";
         switch (c.kind) {
@@ -839,7 +841,7 @@ TEST(Startup, ALockFileJustMadeIsNotTakenFromAStartThatIsSlowToLockIt) {
             MakeTestFolder(QStringLiteral("startup-young-lock-%1").arg(dataFolder ? "data" : "instance"));
         CHomeGuard guard(home);
         const QString data = WriteGoodConfig(home);
-        const QString lock = dataFolder ? data + kDataFolderLockName : theApp.GetConfigRoot() + "/zevra.lock";
+        const QString lock = LockPath(data, dataFolder);
         // Longer than the time a start is given to write its line, shorter than a file is young.
         CSlowLockMaker other(lock, 600);
         ASSERT_TRUE(other.Made());
