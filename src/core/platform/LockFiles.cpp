@@ -104,7 +104,7 @@ lock_verdict JudgeLockFile(const QByteArray& path, std::optional<file_id> waited
         struct stat named {};
         // Only the file judged: one made anew at the path since is another process's.
         if (ReadHead(fd) == before && ::lstat(path.constData(), &named) == 0 &&
-            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && ::unlink(path.constData()) == 0)
+            file_id{named.st_dev, named.st_ino} == result.id && ::unlink(path.constData()) == 0)
             result.verdict = CVerdict::Removed;
     }
     ::close(fd);

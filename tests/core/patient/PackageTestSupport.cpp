@@ -46,14 +46,9 @@ QByteArray ProgressImageBytes(unsigned seed) {
 }
 
 QByteArray ProgressPointBytes(unsigned seed) {
-    AnchorPoint point;
-    point.Set(CZevraPoint(10.0 + seed % 97, 20.0 + seed / 97), PointLandmark, 0.0, 0.0, 0,
-              QStringLiteral("Ruler Point 1"), 1.0);
-    CurvedObject contour;
-    contour.kind = ContourLandmark;
-    contour.landmarks.push_back(point);
     CurvedObjectInfo tracing;
-    tracing.objects.push_back(contour);
+    tracing.AddLandmark(CZevraPoint(10.0 + seed % 97, 20.0 + seed / 97), 0, QStringLiteral("Ruler Point 1"),
+                        GroupAll);
     QByteArray bytes;
     EXPECT_EQ(EncodePointFile({&tracing}, PointFileViewRecord(), 1.0, bytes), PointFileWritten);
     return bytes;
