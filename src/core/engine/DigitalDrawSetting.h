@@ -6,8 +6,10 @@
 
 #include <QString>
 
+#include <list>
 #include <vector>
 
+class CurvedObject;
 class CurvedObjectInfo;
 
 struct digital_draw_setting {
@@ -22,4 +24,7 @@ struct digital_draw_setting {
     CurvedObjectInfo* pCurrentTracing = nullptr; // not owned; null when nothing is digitized
     double Zoom = 1.0;                           // the view's zoom when the last landmark was placed
     int MethodAccepted = 0;
+    // Where a placing's handler puts the contours it takes out of the tracing, when set: they move
+    // there whole, so their addresses stay valid for the undo records that name them. Not owned.
+    std::list<CurvedObject>* pTakenOut = nullptr;
 };

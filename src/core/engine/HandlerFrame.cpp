@@ -45,7 +45,7 @@ void CHandlerFrame::RemoveEarlierPlacement(const CurvedObject* kept) {
     if (m_row->point_name.isEmpty() || m_contourLandmark == kNoPointIndex)
         return;
     const int mode = m_setting->MeasureMode;
-    m_tracing->objects.remove_if([&](const CurvedObject& c) {
+    TakeOutContours(m_setting, [&](const CurvedObject& c) {
         return &c != kept && c.landmarkIndex == m_contourLandmark && (c.modeMask & mode) != 0;
     });
 }

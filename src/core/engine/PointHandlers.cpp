@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 int DefaultPointHandler(CCephEngine& engine, digital_draw_setting* setting, CZevraPoint placed,
@@ -26,7 +27,7 @@ int DefaultPointHandler(CCephEngine& engine, digital_draw_setting* setting, CZev
     // the landmark see the new position. Without a key known to the catalogue there is no telling
     // which contour is its own.
     if (!row->point_name.isEmpty() && contour.landmarkIndex != kNoPointIndex) {
-        tracing->objects.remove_if([&](const CurvedObject& c) {
+        TakeOutContours(setting, [&](const CurvedObject& c) {
             return c.kind == ContourLandmark && c.landmarkIndex == contour.landmarkIndex &&
                    (c.modeMask & contour.modeMask) != 0;
         });
@@ -62,18 +63,37 @@ void AddCurvePointEx(CurvedObject& contour, CZevraPoint origin, int type, double
     contour.points.push_back(point);
 }
 
-void RemoveNamedContour(std::list<CurvedObject>& objects, const QString& name) {
+void RemoveNamedContour(std::list<CurvedObject>& objects, const QString& name,
+                        std::list<CurvedObject>* takenOut) {
     for (auto contour = objects.begin(); contour != objects.end(); ++contour) {
         auto& landmarks = contour->landmarks;
         const auto point = std::find_if(landmarks.begin(), landmarks.end(),
                                         [&](const AnchorPoint& p) { return p.HasName(name); });
         if (point == landmarks.end())
             continue;
-        if (landmarks.size() == 1)
+        if (landmarks.size() == 1 && takenOut)
+            takenOut->splice(takenOut->end(), objects, contour);
+        else if (landmarks.size() == 1)
             objects.erase(contour);
         else
             landmarks.erase(point);
         return;
+    }
+}
+
+void TakeOutContours(digital_draw_setting* setting, const std::function<bool(const CurvedObject&)>& which) {
+    if (!setting || !setting->pCurrentTracing)
+        return;
+    std::list<CurvedObject>& objects = setting->pCurrentTracing->objects;
+    for (auto c = objects.begin(); c != objects.end();) {
+        const auto next = std::next(c);
+        if (which(*c)) {
+            if (setting->pTakenOut)
+                setting->pTakenOut->splice(setting->pTakenOut->end(), objects, c);
+            else
+                objects.erase(c);
+        }
+        c = next;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <list>
 
 class CurvedObject;
@@ -35,8 +36,14 @@ void AddCurvePointEx(CurvedObject& contour, CZevraPoint origin, int type, double
                      int landmarkIndex, const QString& name, double scale);
 
 // Removes the first landmark point of that name (contours in order, their `landmarks` in order):
-// the whole contour when it is its only point. Curve and tooth points are not searched.
-void RemoveNamedContour(std::list<CurvedObject>& objects, const QString& name);
+// the whole contour when it is its only point, moved into `takenOut` when given. Curve and tooth
+// points are not searched.
+void RemoveNamedContour(std::list<CurvedObject>& objects, const QString& name,
+                        std::list<CurvedObject>* takenOut = nullptr);
+
+// Takes the contours of the record's current tracing for which `which` holds out of it: into the
+// record's `pTakenOut` when it is set, else they are freed.
+void TakeOutContours(digital_draw_setting* setting, const std::function<bool(const CurvedObject&)>& which);
 
 // Adds a cardinal spline through the contour's curve points to its path (closed for kind 3,
 // open otherwise) and appends a copy of the contour to the tracing.

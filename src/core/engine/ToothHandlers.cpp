@@ -2,6 +2,7 @@
 // the last of the three is placed in Full mode, and refit the template when any of the three is
 // placed again.
 #include "core/base/ResourceImage.h"
+#include "core/engine/DigitalDrawSetting.h"
 #include "core/engine/HandlerFrame.h"
 #include "core/engine/LandmarkHandlers.h"
 #include "core/engine/PointHandlers.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <list>
 #include <vector>
 
 namespace {
@@ -71,19 +73,35 @@ int PlaceTooth(const tooth_handler_def& def, CCephEngine& engine, digital_draw_s
     tooth.resourceId = def.pictureId;
     tooth.Fit(fitted[0], fitted[1], fitted[2], def.toothKind, f.Scale());
     contour.teeth.push_back(tooth);
-    // Appended before anything goes, so that it never takes the place of a contour it replaces:
-    // the view's undo tells the contours a placement removed by their places.
+
+    // What this placing takes out passes through here, so that teeth of other kinds sharing a
+    // contour with what goes are kept; then it goes on where the record wants it.
+    std::list<CurvedObject> takenOut;
+    std::list<CurvedObject>* const recordTakenOut = setting->pTakenOut;
+    setting->pTakenOut = &takenOut;
+    // Appended before anything goes, so that it never takes the place of a contour it replaces.
     f.FinishHolder(contour);
     const CurvedObject* fittedTooth = &f.Tracing()->objects.back();
     // The earlier template gives way to the one fitted on the current positions.
-    f.Tracing()->objects.remove_if(
-        [&](const CurvedObject& c) { return &c != fittedTooth && IsToothTemplate(c, def.toothKind, mode); });
+    TakeOutContours(setting, [&](const CurvedObject& c) {
+        return &c != fittedTooth && IsToothTemplate(c, def.toothKind, mode);
+    });
     f.Begin(fittedTooth);
     // From now on the three landmarks live in the template. A landmark without a key has no
     // point of its own to tell apart from the others.
     for (const tooth_landmark& landmark : fitted)
         if (!landmark.key.isEmpty())
-            RemoveNamedContour(f.Tracing()->objects, landmark.key);
+            RemoveNamedContour(f.Tracing()->objects, landmark.key, &takenOut);
+    setting->pTakenOut = recordTakenOut;
+
+    for (const CurvedObject& gone : takenOut) {
+        CurvedObject rest = gone;
+        std::erase_if(rest.teeth, [&](const CToothObj& t) { return t.kind == def.toothKind; });
+        if (!rest.teeth.empty())
+            f.Tracing()->objects.push_back(rest);
+    }
+    if (recordTakenOut)
+        recordTakenOut->splice(recordTakenOut->end(), takenOut);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include "core/view/DrawUndo.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -17,30 +18,37 @@ bool TracingHolds(const CurvedObjectInfo& tracing, const CurvedObject* contour) 
                        [contour](const CurvedObject& c) { return &c == contour; });
 }
 
-std::vector<removed_contour> RemovedContours(const std::list<CurvedObject>& before,
-                                             const std::vector<const CurvedObject*>& addresses,
-                                             const CurvedObjectInfo& after) {
-    std::vector<removed_contour> removed;
-    int position = 0;
-    auto copy = before.begin();
-    for (const CurvedObject* address : addresses) {
-        if (copy == before.end())
-            break;
-        if (!TracingHolds(after, address))
-            removed.push_back({position, *copy});
-        ++copy;
-        ++position;
-    }
-    return removed;
+void KeepPlacing(digital_draw_undo_def& record, const std::vector<const CurvedObject*>& before,
+                 std::list<CurvedObject>& takenOut, const CurvedObjectInfo& tracing) {
+    std::unordered_map<const CurvedObject*, int> places;
+    for (size_t i = 0; i < before.size(); ++i)
+        places.emplace(before[i], static_cast<int>(i));
+    for (const CurvedObject& c : tracing.objects)
+        if (!places.count(&c))
+            record.added.push_back(const_cast<CurvedObject*>(&c));
+    takenOut.remove_if([&](const CurvedObject& c) { return !places.count(&c); });
+    takenOut.sort([&](const CurvedObject& a, const CurvedObject& b) { return places[&a] < places[&b]; });
+    for (const CurvedObject& c : takenOut)
+        record.removed_positions.push_back(places[&c]);
+    record.removed.splice(record.removed.end(), takenOut);
 }
 
-void RestoreRemovedContours(const std::vector<removed_contour>& removed, CurvedObjectInfo& tracing) {
-    for (const removed_contour& r : removed) {
+void TakeBackPlacing(digital_draw_undo_def& record, CurvedObjectInfo& tracing) {
+    const std::vector<CurvedObject*>& added = record.added;
+    tracing.objects.remove_if(
+        [&](const CurvedObject& c) { return std::find(added.begin(), added.end(), &c) != added.end(); });
+    record.added.clear();
+    // In ascending order of place, so each one finds the ones before it already back.
+    for (const int position : record.removed_positions) {
+        if (record.removed.empty())
+            break;
         auto at = tracing.objects.begin();
-        for (int i = 0; i < r.position && at != tracing.objects.end(); ++i)
+        for (int i = 0; i < position && at != tracing.objects.end(); ++i)
             ++at;
-        tracing.objects.insert(at, r.contour);
+        tracing.objects.splice(at, record.removed, record.removed.begin());
     }
+    record.removed.clear();
+    record.removed_positions.clear();
 }
 
 contour_snapshot TakeSnapshot(CurvedObject& contour) {
@@ -114,13 +122,25 @@ bool RestoreDeletedPoint(CurvedObject& contour, CZevraPoint at) {
 
 void ForgetContours(std::vector<digital_draw_undo_def>& records,
                     const std::function<bool(const CurvedObject*)>& gone) {
-    for (digital_draw_undo_def& r : records) {
-        std::erase_if(r.snapshots, [&](const contour_snapshot& s) { return gone(s.contour); });
-        if (r.handle_contour && gone(r.handle_contour))
-            r.handle_contour = nullptr;
-        if (r.insert_contour && gone(r.insert_contour))
-            r.insert_contour = nullptr;
-        std::erase_if(r.contours, [&](const CurvedObject* c) { return gone(c); });
+    // Contours of retired placings, freed only once no record can name them any more.
+    std::list<CurvedObject> retired;
+    const auto isGone = [&](const CurvedObject* c) {
+        return gone(c) ||
+               std::any_of(retired.begin(), retired.end(), [c](const CurvedObject& r) { return &r == c; });
+    };
+    // Newest first: a retired placing's contours are named only by records older than it.
+    for (auto r = records.rbegin(); r != records.rend(); ++r) {
+        std::erase_if(r->snapshots, [&](const contour_snapshot& s) { return isGone(s.contour); });
+        if (r->handle_contour && isGone(r->handle_contour))
+            r->handle_contour = nullptr;
+        if (r->insert_contour && isGone(r->insert_contour))
+            r->insert_contour = nullptr;
+        std::erase_if(r->contours, [&](const CurvedObject* c) { return isGone(c); });
+        if (std::any_of(r->added.begin(), r->added.end(), isGone)) {
+            r->added.clear();
+            retired.splice(retired.end(), r->removed);
+            r->removed_positions.clear();
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <list>
+#include <type_traits>
 #include <vector>
 
 // Kinds of undo records.
@@ -39,19 +40,17 @@ struct contour_snapshot {
     double extEnd = 0;
 };
 
-// A contour a landmark's placement took out of the tracing (a tooth's handler replaces the points
-// of the tooth's landmarks by the tooth), with its place in the list before the placement.
-struct removed_contour {
-    int position = 0;
-    CurvedObject contour;
-};
-
 struct digital_draw_undo_def {
     int kind = UndoLandmarkPlaced;
-    CZevraPoint point;                         // view point of the click or press that made the record
-    double zoom = 0;                           // the view's zoom then
-    QString landmark_name;                     // kind 0
-    std::vector<removed_contour> removed;      // kind 0: put back when the placement is undone
+    CZevraPoint point;                // view point of the click or press that made the record
+    double zoom = 0;                  // the view's zoom then
+    QString landmark_name;            // kind 0
+    std::vector<CurvedObject*> added; // kind 0: contours the placing appended, not owned
+    // Kind 0: the contours the placing took out of the tracing, kept whole, so that the older
+    // records naming them stay valid; their places in the list before it, in ascending order.
+    // A record holding them is moved, never copied: a copy's contours would have other addresses.
+    std::list<CurvedObject> removed;
+    std::vector<int> removed_positions;
     std::vector<contour_snapshot> snapshots;   // kind 1
     CurvedObject* handle_contour = nullptr;    // kind 1, not owned
     int measure_mode = 0;                      // kind 1
@@ -63,15 +62,17 @@ struct digital_draw_undo_def {
     double relative_zoom = 0;                  // kind 6
     std::list<CurvedObjectInfo> saved_tracing; // kind 6: one full copy
 };
+// The undo list grows by moving its records, which keeps the contours they hold where they are.
+static_assert(std::is_nothrow_move_constructible_v<digital_draw_undo_def>);
 
-// The contours of `before` (a copy of the tracing's list taken just before a placement, with the
-// addresses they had) that the tracing no longer holds. A handler only appends and removes, and
-// appends before it removes, so no address of a removed contour is taken again meanwhile.
-std::vector<removed_contour> RemovedContours(const std::list<CurvedObject>& before,
-                                             const std::vector<const CurvedObject*>& addresses,
-                                             const CurvedObjectInfo& after);
-// Puts removed contours back at their places, in order.
-void RestoreRemovedContours(const std::vector<removed_contour>& removed, CurvedObjectInfo& tracing);
+// Completes a placing's record once its handler ran: the contours of the tracing that were not
+// among `before` (its contours just before) were appended by it; `takenOut` holds those it took
+// out, which move into the record with their places in `before`. A contour the placing itself
+// appended and took out again is freed.
+void KeepPlacing(digital_draw_undo_def& record, const std::vector<const CurvedObject*>& before,
+                 std::list<CurvedObject>& takenOut, const CurvedObjectInfo& tracing);
+// Takes a placing back: the contours it appended go, those it took out return to their places.
+void TakeBackPlacing(digital_draw_undo_def& record, CurvedObjectInfo& tracing);
 
 // Whether the address is one of the tracing's contours (compared, never followed).
 bool TracingHolds(const CurvedObjectInfo& tracing, const CurvedObject* contour);
@@ -90,7 +91,9 @@ bool RemoveInsertedPoint(CurvedObject& contour, int index);
 // there.
 bool RestoreDeletedPoint(CurvedObject& contour, CZevraPoint at);
 // Removes every reference to contours for which `gone` holds, before those contours are freed;
-// the records themselves stay (they still restore their zoom).
+// the records themselves stay (they still restore their zoom). A placing whose appended contours
+// go can no longer be taken back: the contours it kept go with them, and older records forget
+// those too.
 void ForgetContours(std::vector<digital_draw_undo_def>& records,
                     const std::function<bool(const CurvedObject*)>& gone);
 // ForgetContours for every contour of the tracing.

@@ -259,7 +259,7 @@ public:
     int m_dragKind = DragNone;
 
     // --- Undo: one record per edit, taken back newest first --------------------------------------
-    void PushUndo(const digital_draw_undo_def& record);
+    void PushUndo(digital_draw_undo_def record);
     // Restores the record's zoom, then the tracing by the record's kind.
     void Undo(digital_draw_undo_def& record);
     void UndoPlaceLandmark(digital_draw_undo_def& record);

@@ -57,13 +57,16 @@ int CPlovitanView::InputPoint(CZevraPoint p) {
         return 0;
     const QString key = keys[item];
     m_setting.Zoom = m_zoom;
-    // What the handler takes out of the tracing comes back when this placement is undone.
+    // What the handler takes out of the tracing is kept whole for the undo of this placing, so
+    // that the older records naming those contours stay valid.
     CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
-    const std::list<CurvedObject> before = tracing->objects;
-    std::vector<const CurvedObject*> addresses;
+    std::vector<const CurvedObject*> before;
     for (const CurvedObject& c : tracing->objects)
-        addresses.push_back(&c);
+        before.push_back(&c);
+    std::list<CurvedObject> takenOut;
+    m_setting.pTakenOut = &takenOut;
     const int result = m_pEngine->DispatchPointHandler(&m_setting, p, key);
+    m_setting.pTakenOut = nullptr;
     if (result == 0) {
         theApp.LangMessageBoxStr(
             QStringLiteral("绘制点 '%s' 失败！\n绘制函数无效！"),
@@ -76,8 +79,8 @@ int CPlovitanView::InputPoint(CZevraPoint p) {
     record.point = p;
     record.zoom = m_zoom;
     record.landmark_name = key;
-    record.removed = RemovedContours(before, addresses, *tracing);
-    PushUndo(record);
+    KeepPlacing(record, before, takenOut, *tracing);
+    PushUndo(std::move(record));
     SyncPointList(&m_setting, item + 1, count);
     return result;
 }

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-void CPlovitanView::PushUndo(const digital_draw_undo_def& record) {
-    m_undoList.push_back(record);
+void CPlovitanView::PushUndo(digital_draw_undo_def record) {
+    m_undoList.push_back(std::move(record));
 }
 
 void CPlovitanView::UndoLastEdit() {
@@ -63,25 +63,27 @@ CurvedObjectInfo* CPlovitanView::TracingOf(const CurvedObject* contour) const {
 
 void CPlovitanView::UndoPlaceLandmark(digital_draw_undo_def& record) {
     CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
-    if (!tracing || !m_pEngine)
+    if (!tracing)
         return;
-    const int index = m_pEngine->GetPointIndexByName(record.landmark_name);
-    const int mode = m_setting.MeasureMode;
-    const auto placed = [&](const CurvedObject& c) {
-        return (c.modeMask & mode) == mode && c.landmarkIndex == index;
+    // The placing worked on the tracing holding what it appended.
+    if (!record.added.empty())
+        tracing = TracingOf(record.added.front());
+    if (!tracing)
+        return;
+    // Exactly what the placing appended goes, whatever mode or landmark other contours carry; what
+    // it took out comes back where it was. The view and the other records let go of the contours
+    // before they are freed.
+    const std::vector<CurvedObject*> added = record.added;
+    const auto held = [&](const CurvedObject* c) {
+        return c && TracingHolds(*tracing, c) && std::find(added.begin(), added.end(), c) != added.end();
     };
-    // The view and the other records let go of the contours before they are freed.
-    ForgetContours(m_undoList,
-                   [&](const CurvedObject* c) { return TracingHolds(*tracing, c) && placed(*c); });
-    const auto held = [&](const CurvedObject* c) { return c && TracingHolds(*tracing, c) && placed(*c); };
+    ForgetContours(m_undoList, held);
     if (held(m_pHoverObject))
         m_pHoverObject = nullptr;
     if (held(m_pHandleObject))
         m_pHandleObject = nullptr;
     std::erase_if(m_selectedObjects, held);
-    tracing->objects.remove_if(placed);
-    // One undo takes back one placement: the landmarks a tooth took in are plain points again.
-    RestoreRemovedContours(record.removed, *tracing);
+    TakeBackPlacing(record, *tracing);
     if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
         for (int i = 0; i < m_setting.PointCount; ++i)
             dlg->SetItemChecked(i, false);

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <list>
 #include <memory>
 
 namespace {
@@ -158,4 +160,67 @@ TEST(ToothHandlers, ALandmarkOfAToothPlacedAgainRefitsTheTemplate) {
     place(52, CZevraPoint(70, 0));
     EXPECT_EQ(tracing.objects.back().kind, ContourLandmark);
     EXPECT_EQ(tracing.objects.back().modeMask, kSimpleMode);
+}
+
+// A point file may hold several teeth in one contour. A refit of one of them replaces that tooth
+// only: the others stay as they were, and the taken-out contour is handed to the record's keeper
+// whole, as it was.
+TEST(ToothHandlers, ARefitLeavesTheOtherTeethOfItsContour) {
+    UseFreshDataFolder("tooth-shared-contour");
+    CCephEngine engine;
+    KeyAllLandmarks(engine);
+    CurvedObjectInfo tracing = FixtureTracing(engine, kFullMode);
+    digital_draw_setting setting;
+    setting.pCurrentTracing = &tracing;
+    setting.MeasureMode = kFullMode;
+    setting.Zoom = 1.0;
+    Recorder().Clear();
+    ASSERT_EQ(engine.DispatchPointHandler(&setting, FixturePosition(59), FixtureKey(59)), 1);
+    ASSERT_EQ(engine.DispatchPointHandler(&setting, FixturePosition(51), FixtureKey(51)), 1);
+    // The two templates made one contour, as a file may hold them: the upper incisor's first.
+    CurvedObject lower = tracing.objects.back();
+    tracing.objects.pop_back();
+    ASSERT_EQ(tracing.objects.back().teeth.size(), 1u);
+    ASSERT_EQ(tracing.objects.back().teeth[0].kind, ToothUpperIncisor);
+    tracing.objects.back().teeth.push_back(lower.teeth[0]);
+    const CurvedObject shared = tracing.objects.back();
+    const size_t count = tracing.objects.size();
+
+    std::list<CurvedObject> takenOut;
+    setting.pTakenOut = &takenOut;
+    const CZevraPoint tip(FixturePosition(52).x + 4, FixturePosition(52).y - 3);
+    ASSERT_EQ(engine.DispatchPointHandler(&setting, tip, FixtureKey(52)), 1);
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+
+    // Out went the shared contour, whole; in came the upper incisor as it was and the refitted
+    // lower one, each in a contour of its own.
+    const auto withTeeth = std::find_if(takenOut.begin(), takenOut.end(),
+                                        [](const CurvedObject& c) { return !c.teeth.empty(); });
+    ASSERT_NE(withTeeth, takenOut.end());
+    EXPECT_EQ(withTeeth->teeth.size(), 2u);
+    EXPECT_EQ(std::count_if(takenOut.begin(), takenOut.end(),
+                            [](const CurvedObject& c) { return !c.teeth.empty(); }),
+              1);
+    ASSERT_EQ(tracing.objects.size(), count + 1);
+    int upper = 0;
+    int lowerTeeth = 0;
+    for (const CurvedObject& c : tracing.objects) {
+        for (const CToothObj& t : c.teeth) {
+            if (t.kind == ToothUpperIncisor) {
+                ++upper;
+                EXPECT_EQ(c.landmarkIndex, shared.landmarkIndex);
+                EXPECT_EQ(c.modeMask, shared.modeMask);
+                ASSERT_EQ(c.teeth.size(), 1u);
+                for (size_t i = 0; i < t.points.size(); ++i)
+                    EXPECT_EQ(t.points[i].pt, shared.teeth[0].points[i].pt) << i;
+            } else if (t.kind == ToothLowerIncisor) {
+                ++lowerTeeth;
+                EXPECT_EQ(c.landmarkIndex, 52);
+            }
+        }
+    }
+    EXPECT_EQ(upper, 1);
+    EXPECT_EQ(lowerTeeth, 1);
+    EXPECT_EQ(engine.GetPointByIndex(&tracing, 52), tip);
+    EXPECT_EQ(engine.GetPointByIndex(&tracing, 59), FixturePosition(59));
 }

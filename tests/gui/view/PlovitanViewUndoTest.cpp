@@ -8,6 +8,7 @@
 #include "core/view/DigitizeLists.h"
 #include "core/view/EditSetting.h"
 #include "gui/view/DigitalDrawDlg.h"
+#include "gui/widgets/MyMFCButton.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -36,6 +37,11 @@ QStringList State(const CurvedObjectInfo& tracing) {
         for (const AnchorPoint& p : c.points)
             parts << point(p);
         parts << QStringLiteral("teeth %1").arg(c.teeth.size());
+        for (const CToothObj& t : c.teeth) {
+            parts << QStringLiteral("tooth %1").arg(t.kind);
+            for (const AnchorPoint& p : t.points)
+                parts << point(p);
+        }
         out << parts.join(QLatin1Char(' '));
     }
     return out;
@@ -54,7 +60,13 @@ protected:
         m_frame->UpdateCommandUI();
         m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO);
     }
-    CPlovitanView* BeforeTheTooth(const struct tooth_clicks& tooth);
+    CPlovitanView* BeforeTheTooth(const struct tooth_clicks& tooth,
+                                  const QString& method = QStringLiteral("Tweed"));
+    // The first standard method that asks for the three landmarks of the tooth in every mode given.
+    QString MethodWithTooth(const struct tooth_clicks& tooth, int modes);
+    // Ends the digitizing of the view and starts it again in the mode, as "Ceph" with "Digitize
+    // Setup" does: the tracing and the undo list stay.
+    void DigitizeAgainIn(CPlovitanView* view, int mode);
     void PlaceToothLandmark(CPlovitanView* view, const tooth_clicks& tooth, int i, QPoint offset = QPoint());
 };
 
@@ -310,15 +322,20 @@ const tooth_clicks kLowerMolar{{QStringLiteral("L6O"), QStringLiteral("L6D"), QS
 const tooth_clicks kUpperMolar{{QStringLiteral("U6O"), QStringLiteral("U6D"), QStringLiteral("U6M")},
                                {QPoint(200, 200), QPoint(170, 202), QPoint(230, 198)}};
 
-// A view digitizing Tweed in Full mode at zoom 1 with its Operation Window, where every landmark up
-// to the tooth's last is placed but the tooth's three.
-CPlovitanView* PlovitanViewUndoTest::BeforeTheTooth(const tooth_clicks& tooth) {
+const tooth_clicks kUpperIncisor{{QStringLiteral("U1LG"), QStringLiteral("U1T"), QStringLiteral("U1R")},
+                                 {QPoint(100, 120), QPoint(106, 162), QPoint(74, 78)}};
+const tooth_clicks kLowerIncisor{{QStringLiteral("L1T"), QStringLiteral("L1R"), QStringLiteral("L1LG")},
+                                 {QPoint(112, 166), QPoint(80, 252), QPoint(104, 206)}};
+
+// A view digitizing the method in Full mode at zoom 1 with its Operation Window, where every
+// landmark up to the tooth's last is placed but the tooth's three.
+CPlovitanView* PlovitanViewUndoTest::BeforeTheTooth(const tooth_clicks& tooth, const QString& method) {
     CPlovitanView* view = OpenView();
     if (!view)
         return nullptr;
     view->SetZoom(1.0);
     view->ApplyZoomScale();
-    PrepareRecord(view, QStringLiteral("Tweed"), kFullMode);
+    PrepareRecord(view, method, kFullMode);
     const QStringList keys = DigitizeListKeys(Engine(), view->m_setting);
     QStringList others; // every other landmark up to the tooth's last
     qsizetype last = -1;
@@ -336,12 +353,65 @@ CPlovitanView* PlovitanViewUndoTest::BeforeTheTooth(const tooth_clicks& tooth) {
     return view;
 }
 
+QString PlovitanViewUndoTest::MethodWithTooth(const tooth_clicks& tooth, int modes) {
+    for (const ceph_method_def& method : Engine().m_methods) {
+        bool all = true;
+        for (int mode : {kFullMode, kSimpleMode}) {
+            if (!(modes & mode))
+                continue;
+            // Some landmark comes after the tooth's, so that clicks go on placing once it is fitted.
+            const QStringList keys = MethodKeys(method.MethodName, mode);
+            for (const QString& key : tooth.keys)
+                all = all && keys.contains(key) && keys.indexOf(key) < keys.size() - 1;
+        }
+        if (all)
+            return method.MethodName;
+    }
+    return QString();
+}
+
+void PlovitanViewUndoTest::DigitizeAgainIn(CPlovitanView* view, int mode) {
+    Window(view)->m_exitButton->click();
+    Flush();
+    ASSERT_EQ(Window(view), nullptr);
+    view->m_setting.MeasureMode = mode;
+    view->m_setting.NextPointIndex = 0;
+    ASSERT_EQ(view->CreatePointSet(), 0);
+    ASSERT_TRUE(view->CreateOperationWindow(m_frame.get()));
+    view->BeginDigitizing();
+}
+
 // Places the tooth's landmark i from the Operation Window, as the user clicks it.
 void PlovitanViewUndoTest::PlaceToothLandmark(CPlovitanView* view, const tooth_clicks& tooth, int i,
                                               QPoint offset) {
     const QStringList keys = DigitizeListKeys(Engine(), view->m_setting);
     Window(view)->SelectItem(int(keys.indexOf(tooth.keys[i])));
     Click(view, tooth.clicks[i] + offset);
+}
+
+// An offset from the point at which a click hits no point of the tracing, so that it places rather
+// than drags.
+QPoint FreeOffset(const CurvedObjectInfo& tracing, QPoint at) {
+    const auto near = [&](const AnchorPoint& p, QPoint spot) {
+        const QPoint q = p.pt.ToPoint();
+        return std::abs(q.x() - spot.x()) <= 6 && std::abs(q.y() - spot.y()) <= 6;
+    };
+    for (const QPoint offset : {QPoint(9, 7), QPoint(-9, 8), QPoint(10, -9), QPoint(-12, -7), QPoint(16, 14),
+                                QPoint(-18, 15), QPoint(20, -16)}) {
+        const QPoint spot = at + offset;
+        bool free = true;
+        for (const CurvedObject& c : tracing.objects) {
+            for (const auto* points : {&c.landmarks, &c.points})
+                for (const AnchorPoint& p : *points)
+                    free = free && !near(p, spot);
+            for (const CToothObj& t : c.teeth)
+                for (const AnchorPoint& p : t.points)
+                    free = free && !near(p, spot);
+        }
+        if (free)
+            return offset;
+    }
+    return QPoint(9, 7);
 }
 
 bool HasTooth(const CurvedObjectInfo& tracing) {
@@ -430,4 +500,88 @@ TEST_F(PlovitanViewUndoTest, ALandmarkOfAToothPlacedAgainRefitsTheToothAndItsUnd
     EXPECT_EQ(State(tracing), fitted);
     EXPECT_EQ(tracing.FindPointByName(keys[0])->pt, first);
     EXPECT_EQ(view->m_undoList.size(), 3u);
+}
+
+// A drag of one of a tooth's landmarks, then one of the three placed again: the refit, the drag
+// and the placings before are each taken back in turn, whichever landmark was dragged and which
+// was placed again.
+TEST_F(PlovitanViewUndoTest, UndoWalksBackADragAcrossTheRefitOfItsTooth) {
+    struct Case {
+        const tooth_clicks* tooth;
+        int dragged;
+        int placedAgain;
+    };
+    const Case cases[] = {
+        {&kUpperMolar, 0, 0},   {&kUpperMolar, 1, 2},   {&kUpperMolar, 2, 1},   {&kLowerMolar, 0, 2},
+        {&kLowerMolar, 1, 1},   {&kLowerMolar, 2, 0},   {&kUpperIncisor, 0, 1}, {&kUpperIncisor, 1, 0},
+        {&kUpperIncisor, 2, 2}, {&kLowerIncisor, 0, 0}, {&kLowerIncisor, 1, 2}, {&kLowerIncisor, 2, 1},
+    };
+    for (const Case& c : cases) {
+        const QStringList& keys = c.tooth->keys;
+        SCOPED_TRACE(testing::Message() << "dragged " << keys[c.dragged].toStdString() << ", placed again "
+                                        << keys[c.placedAgain].toStdString());
+        const QString method = MethodWithTooth(*c.tooth, kFullMode);
+        ASSERT_FALSE(method.isEmpty());
+        CPlovitanView* view = BeforeTheTooth(*c.tooth, method);
+        ASSERT_NE(view, nullptr);
+        CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+        const QStringList before = State(tracing);
+        for (int i = 0; i < 3; ++i)
+            PlaceToothLandmark(view, *c.tooth, i);
+        ASSERT_TRUE(HasTooth(tracing));
+        const QStringList fitted = State(tracing);
+
+        const QPoint from = tracing.FindPointByName(keys[c.dragged])->pt.ToPoint();
+        Drag(view, from, from + QPoint(6, -4));
+        ASSERT_EQ(view->m_undoList.size(), 4u);
+        const QStringList dragged = State(tracing);
+        ASSERT_NE(dragged, fitted);
+        PlaceToothLandmark(view, *c.tooth, c.placedAgain,
+                           FreeOffset(tracing, c.tooth->clicks[c.placedAgain]));
+        ASSERT_EQ(view->m_undoList.size(), 5u);
+        ASSERT_NE(State(tracing), dragged);
+
+        RibbonUndo();
+        EXPECT_EQ(State(tracing), dragged);
+        RibbonUndo();
+        EXPECT_EQ(State(tracing), fitted);
+        EXPECT_EQ(tracing.FindPointByName(keys[c.dragged])->pt, CZevraPoint(from));
+        for (int i = 0; i < 3; ++i)
+            RibbonUndo();
+        EXPECT_EQ(State(tracing), before);
+        EXPECT_TRUE(view->m_undoList.empty());
+        m_frame->CloseAllViews();
+        Flush();
+    }
+}
+
+// After the tooth was fitted in Full mode, a landmark of it placed in Simple mode is a plain point,
+// and its undo takes exactly that point: the template, which counts in both modes, stays.
+TEST_F(PlovitanViewUndoTest, UndoOfASimplePlacingBesideATemplateTakesOnlyItsPoint) {
+    const QString method = MethodWithTooth(kUpperMolar, kFullMode | kSimpleMode);
+    ASSERT_FALSE(method.isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kUpperMolar.keys[i].toStdString());
+        CPlovitanView* view = BeforeTheTooth(kUpperMolar, method);
+        ASSERT_NE(view, nullptr);
+        CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+        for (int j = 0; j < 3; ++j)
+            PlaceToothLandmark(view, kUpperMolar, j);
+        // The last of the three placed again, so the template carries each landmark's index in turn.
+        PlaceToothLandmark(view, kUpperMolar, i, QPoint(3, 2));
+        ASSERT_TRUE(HasTooth(tracing));
+
+        DigitizeAgainIn(view, kSimpleMode);
+        const QStringList fullWork = State(tracing);
+        const size_t records = view->m_undoList.size();
+        PlaceToothLandmark(view, kUpperMolar, i, QPoint(-20, 30));
+        ASSERT_EQ(view->m_undoList.size(), records + 1);
+        ASSERT_EQ(tracing.objects.back().kind, ContourLandmark);
+        ASSERT_EQ(tracing.objects.back().modeMask, kSimpleMode);
+        RibbonUndo();
+        EXPECT_EQ(State(tracing), fullWork);
+        EXPECT_TRUE(HasTooth(tracing));
+        m_frame->CloseAllViews();
+        Flush();
+    }
 }
