@@ -1,15 +1,30 @@
 // Picture file checks. The reader reports a picture over its allocation limit only as unreadable
-// data, so the size is compared with the limit here, the way the reader computes it.
+// data, so the size is compared with the limit here, the way the reader computes it. Whether a
+// file is whole is decided per format: the reader fills a JPEG that ends early with grey and reads
+// a cut BMP or GIF without a word, so those formats are walked or decoded here.
 #include "core/base/ImageFileCheck.h"
 
 #include "core/base/Lang.h"
 #include "core/base/LangText.h"
 #include "core/platform/Format.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QSettings>
+#include <QtEndian>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
+#include <png.h>
 
 namespace {
 
@@ -80,6 +95,210 @@ void CheckHeader(QImageReader& reader, image_file_check& check) {
         check.problem = CImageProblem::TooLarge;
 }
 
+// A full read by the reader; its failure goes into `check`.
+void ReadPixels(QImageReader& reader, image_file_check& check) {
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        check.problem = ProblemOfReader(reader, CImageProblem::Damaged);
+        check.readerError = reader.errorString();
+    }
+}
+
+struct file_closer {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+file_ptr OpenForReading(const QString& path) {
+    return file_ptr(std::fopen(QFile::encodeName(path).constData(), "rb"));
+}
+
+// --- JPEG: the entropy-coded data decoded to the end-of-image marker. Decoded at an eighth of the
+// size: every coefficient is still read, but rows are tiny and the inverse transform almost free.
+
+// Warnings on which the decoder makes up pixels: the data ran out or don't decode.
+constexpr int kJpegDataWarnings[] = {JWRN_JPEG_EOF, JWRN_HIT_MARKER, JWRN_MUST_RESYNC, JWRN_HUFF_BAD_CODE,
+                                     JWRN_ARITH_BAD_CODE};
+
+struct jpeg_check_failure : jpeg_error_mgr {
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegCheckFailed(j_common_ptr info) {
+    std::longjmp(static_cast<jpeg_check_failure*>(info->err)->jump, 1);
+}
+
+// Other warnings (an unknown JFIF revision, extra bytes before a marker) leave the pixels whole.
+void JpegCheckMessage(j_common_ptr info, int level) {
+    if (level < 0 && std::ranges::find(kJpegDataWarnings, info->err->msg_code) != std::end(kJpegDataWarnings))
+        JpegCheckFailed(info);
+}
+
+struct jpeg_check_state {
+    jpeg_decompress_struct info{};
+    jpeg_check_failure failure{};
+    file_ptr file;
+    std::vector<JSAMPLE> row;
+    ~jpeg_check_state() { jpeg_destroy_decompress(&info); }
+};
+
+bool JpegIsWhole(const QString& path) {
+    // On the heap and reached through a pointer set before the jump point, so nothing the decoder
+    // changed is lost when a failure jumps back.
+    const auto state = std::make_unique<jpeg_check_state>();
+    jpeg_check_state* const s = state.get();
+    s->info.err = jpeg_std_error(&s->failure);
+    s->failure.error_exit = JpegCheckFailed;
+    s->failure.emit_message = JpegCheckMessage;
+    jpeg_create_decompress(&s->info);
+    s->file = OpenForReading(path);
+    if (!s->file)
+        return false;
+    if (setjmp(s->failure.jump))
+        return false;
+    jpeg_stdio_src(&s->info, s->file.get());
+    jpeg_read_header(&s->info, TRUE);
+    s->info.scale_num = 1;
+    s->info.scale_denom = 8;
+    s->info.dct_method = JDCT_IFAST;
+    s->info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&s->info);
+    s->row.resize(size_t(s->info.output_width) * size_t(s->info.output_components));
+    JSAMPROW line = s->row.data();
+    while (s->info.output_scanline < s->info.output_height)
+        jpeg_read_scanlines(&s->info, &line, 1);
+    // Reads on to the end-of-image marker; a file without one warns that it ended early.
+    jpeg_finish_decompress(&s->info);
+    return true;
+}
+
+// --- PNG: every chunk's checksum, the image data to their last row and the closing chunk.
+
+[[noreturn]] void PngCheckFailed(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void PngCheckWarning(png_structp, png_const_charp) {}
+
+struct png_check_state {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    file_ptr file;
+    std::vector<png_byte> row;
+    ~png_check_state() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+bool PngIsWhole(const QString& path) {
+    const auto state = std::make_unique<png_check_state>();
+    png_check_state* const s = state.get();
+    s->file = OpenForReading(path);
+    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngCheckFailed, PngCheckWarning);
+    if (!s->file || !s->png)
+        return false;
+    s->info = png_create_info_struct(s->png);
+    if (!s->info)
+        return false;
+    if (setjmp(png_jmpbuf(s->png)))
+        return false;
+    png_init_io(s->png, s->file.get());
+    // A wrong checksum anywhere means other bytes than were written, ancillary chunks included.
+    png_set_crc_action(s->png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_read_info(s->png, s->info);
+    const int passes = png_set_interlace_handling(s->png);
+    png_read_update_info(s->png, s->info);
+    s->row.resize(png_get_rowbytes(s->png, s->info));
+    const png_uint_32 height = png_get_image_height(s->png, s->info);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(s->png, s->row.data(), nullptr);
+    png_read_end(s->png, nullptr);
+    return true;
+}
+
+// --- BMP: the file as long as its header says, and long enough for the pixels it announces.
+
+bool BmpIsWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(34 + 4);
+    if (header.size() < 26)
+        return false;
+    const auto u16 = [&header](int at) {
+        return qint64(qFromLittleEndian<quint16>(header.constData() + at));
+    };
+    const auto u32 = [&header](int at) {
+        return qint64(qFromLittleEndian<quint32>(header.constData() + at));
+    };
+    const qint64 fileSize = u32(2);
+    const qint64 pixelsAt = u32(10);
+    qint64 pixelBytes = 0;
+    if (u32(14) == 12) { // the old core header: 16-bit sizes, never compressed
+        pixelBytes = (u16(18) * u16(24) + 31) / 32 * 4 * u16(20);
+    } else {
+        if (header.size() < 38)
+            return false;
+        const qint64 width = qFromLittleEndian<qint32>(header.constData() + 18);
+        const qint64 height = qAbs(qint64(qFromLittleEndian<qint32>(header.constData() + 22)));
+        const qint64 compression = u32(30);
+        // Uncompressed rows (plain, or with channel masks) have their size; packed data say theirs.
+        const bool rows = compression == 0 || compression == 3 || compression == 6;
+        pixelBytes = rows ? (qAbs(width) * u16(28) + 31) / 32 * 4 * height : u32(34);
+    }
+    return file.size() >= std::max(fileSize, pixelsAt + pixelBytes);
+}
+
+// --- GIF: every block present, up to the closing trailer.
+
+bool GifIsWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    const auto byteAt = [&file](qint64 at) {
+        char c = 0;
+        return file.seek(at) && file.getChar(&c) ? int(uchar(c)) : -1;
+    };
+    const auto colourTable = [](int flags) { return flags & 0x80 ? 3 * (qint64(2) << (flags & 7)) : 0; };
+    // Sub-blocks up to their empty terminator; the position after it, or -1.
+    const auto skipBlocks = [&](qint64 at) {
+        for (int length = byteAt(at); length > 0; length = byteAt(at))
+            at += 1 + length;
+        return byteAt(at) == 0 ? at + 1 : -1;
+    };
+    qint64 at = 13 + colourTable(byteAt(10));
+    bool picture = false;
+    while (at >= 0 && at < size) {
+        switch (byteAt(at)) {
+        case 0x3B:
+            return picture;
+        case 0x21: // extension: its label, then its data
+            at = skipBlocks(at + 2);
+            break;
+        case 0x2C: // image: descriptor, local colours, code size, then the data
+            at = skipBlocks(at + 10 + colourTable(byteAt(at + 9)) + 1);
+            picture = true;
+            break;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+// The formats whose reader would open a picture that is not whole; every other format is read.
+struct CWholeCheck {
+    const char* format;
+    bool (*isWhole)(const QString& path);
+};
+
+constexpr CWholeCheck kWholeChecks[] = {
+    {"jpeg", JpegIsWhole},
+    {"png", PngIsWhole},
+    {"bmp", BmpIsWhole},
+    {"gif", GifIsWhole},
+};
+
 } // namespace
 
 int ImageAllocationLimitMB(const QSettings& profile) {
@@ -104,13 +323,27 @@ image_file_check CheckImageFile(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(false);
     CheckHeader(reader, check);
+    if (check.problem == CImageProblem::None)
+        ReadPixels(reader, check);
+    return check;
+}
+
+image_file_check CheckImageWhole(const QString& path) {
+    image_file_check check;
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    CheckHeader(reader, check);
     if (check.problem != CImageProblem::None)
         return check;
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        check.problem = ProblemOfReader(reader, CImageProblem::Damaged);
-        check.readerError = reader.errorString();
+    const QByteArray format = reader.format();
+    for (const CWholeCheck& whole : kWholeChecks) {
+        if (format == whole.format) {
+            if (!whole.isWhole(path))
+                check.problem = CImageProblem::Damaged;
+            return check;
+        }
     }
+    ReadPixels(reader, check);
     return check;
 }
 

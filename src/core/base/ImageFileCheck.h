@@ -30,6 +30,10 @@ void ApplyImageAllocationLimit(const QSettings& profile);
 image_file_check CheckImageHeader(const QString& path);
 // The header check, then a full read: why an open failed.
 image_file_check CheckImageFile(const QString& path);
+// The header check, then every byte the picture's decoder needs: data that end early or fail
+// their checksums are Damaged, even where the reader would fill the gap and open the picture. At
+// most one decoded picture is held, within the reader's limit (JPEG, PNG: one row).
+image_file_check CheckImageWhole(const QString& path);
 
 // One sentence on the problem; empty when there is none.
 QString ImageProblemText(const image_file_check& check);

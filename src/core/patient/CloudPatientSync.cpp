@@ -56,11 +56,12 @@ bool FindLocal(CPatientDB& db, const QString& name, CPatient& found) {
 // What a file of a progress stands for.
 enum class CStagedKind { Image, PointFile };
 
-// Why a fetched file is not what it stands for (a service's error page answered as the file, say);
-// empty when it is. The picture passes the check an imported image passes.
+// Why a fetched file is not what it stands for (a service's error page answered as the file, a
+// picture stored or served cut short, say); empty when it is. The picture must decode whole: the
+// reader would open a cut one, and it would replace the local X-ray.
 QString StagedFileProblem(const QString& path, CStagedKind kind) {
     if (kind == CStagedKind::Image)
-        return ImageProblemText(CheckImageHeader(path));
+        return ImageProblemText(CheckImageWhole(path));
     if (!IsReadablePointFile(path))
         return LangText(QString::fromUtf8("文件不是可读取的点文件。"),
                         QStringLiteral("The file is not a point file that can be read."));

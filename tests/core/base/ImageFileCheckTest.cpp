@@ -1,15 +1,25 @@
-// The reader's allocation limit from the profile, and the reason given for a picture that can't
-// be opened or imported.
+// The reader's allocation limit from the profile, the reason given for a picture that can't be
+// opened or imported, and whether a picture file is whole.
 #include "core/base/ImageFileCheck.h"
 
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QVariant>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
@@ -99,6 +109,245 @@ TEST(ImageFileCheck, ReasonFollowsTheFailureWhenAPictureCannotBeOpenedOrImported
         } else {
             EXPECT_EQ(ImageOpenFailedText(path), opened + QLatin1Char(' ') + c.reason) << c.file;
             EXPECT_EQ(ImageImportRefusedText(path), imported + QLatin1Char(' ') + c.reason) << c.file;
+        }
+    }
+}
+
+// Grey noise over a gradient, as an X-ray compresses: no long run of equal bytes for a cut to
+// fall into unnoticed.
+QImage XrayPicture(int width, int height, QImage::Format format, unsigned seed = 1) {
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int grey = (x * 160 / width + y * 60 / height + int(random() % 36)) & 0xFF;
+            line[x] = qRgb(grey, (grey + x) & 0xFF, (grey + y) & 0xFF);
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+QByteArray Encoded(const QImage& image, const char* format, bool progressive = false) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image)) << format << " " << writer.errorString().toStdString();
+    return bytes;
+}
+
+// The reader takes CMYK JPEGs (as some scanners write them); the writer does not make them.
+QByteArray CmykJpeg(int width, int height) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 4);
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                row[size_t(x) * 4 + c] =
+                    JSAMPLE((x * (c + 1) + info.next_scanline * 3 + (x * 7919 % 13)) & 0xFF);
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+// Nor does it write interlaced PNGs.
+QByteArray InterlacedPng(const QImage& grey8) {
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char*>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(grey8.width()), png_uint_32(grey8.height()), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < grey8.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(grey8.constScanLine(y)));
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// Nor GIFs: a grey picture whose codes are all literals, the table cleared before its codes grow
+// past nine bits (a valid stream any decoder reads).
+QByteArray GreyGif(int width, int height) {
+    QByteArray gif("GIF89a");
+    const auto le16 = [&gif](int value) {
+        gif.append(char(value & 0xFF));
+        gif.append(char(value >> 8));
+    };
+    le16(width);
+    le16(height);
+    gif.append("\xF7\0\0", 3); // a global table of 256 colours
+    for (int i = 0; i < 256; ++i)
+        gif.append(QByteArray(3, char(i)));
+    gif.append(',');
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    gif.append("\0\x08", 2); // no local table; 8-bit codes
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            data.append(char(bits & 0xFF));
+    };
+    std::mt19937 random(3);
+    for (int i = 0; i < width * height; ++i) {
+        if (i % 250 == 0)
+            put(256);
+        put(int((i % width) * 200 / width + random() % 50));
+    }
+    put(257);
+    if (count > 0)
+        data.append(char(bits & 0xFF));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append("\0;", 2);
+    return gif;
+}
+
+QByteArray Cut(const QByteArray& bytes, qsizetype size) {
+    return bytes.left(size);
+}
+
+QByteArray Half(const QByteArray& bytes) {
+    return bytes.left(bytes.size() / 2);
+}
+
+QByteArray Flipped(QByteArray bytes, qsizetype at) {
+    bytes[at] = char(bytes[at] ^ 0x55);
+    return bytes;
+}
+
+// The PNG without its last chunk of image data: every checksum right, the image short.
+QByteArray WithoutLastIdat(const QByteArray& png) {
+    const qsizetype type = png.lastIndexOf("IDAT");
+    const qsizetype length = qFromBigEndian<quint32>(png.constData() + type - 4);
+    return png.left(type - 4) + png.mid(type + 4 + length + 4);
+}
+
+TEST(ImageFileCheck, APictureIsWholeOnlyWhenEveryByteOfItsDataIsThere) {
+    CLimitGuard guard;
+    QImageReader::setAllocationLimit(kDefaultImageAllocationLimitMB);
+    const QString folder = MakeTestFolder(QStringLiteral("whole"));
+    const QImage grey = XrayPicture(400, 300, QImage::Format_Grayscale8);
+    const QImage colour = XrayPicture(400, 300, QImage::Format_RGB32);
+    const QByteArray jpeg = Encoded(grey, "jpeg");
+    const QByteArray progressive = Encoded(colour, "jpeg", true);
+    const QByteArray cmyk = CmykJpeg(320, 240);
+    const QByteArray png = Encoded(grey, "png");
+    const QByteArray png16 = Encoded(XrayPicture(400, 300, QImage::Format_Grayscale16), "png");
+    const QByteArray interlaced = InterlacedPng(grey);
+    QImage described = colour;
+    described.setText(QStringLiteral("Comment"), QStringLiteral("Lateral ceph, 2019"));
+    const QByteArray pngText = Encoded(described, "png");
+    const QByteArray bmp = Encoded(colour, "bmp");
+    const QByteArray gif = GreyGif(300, 200);
+    const QByteArray tiff = Encoded(colour, "tiff");
+    const QByteArray webp = Encoded(colour, "webp");
+    const QByteArray pgm = Encoded(grey, "pgm");
+    // A 63 Mpixel colour X-ray: within the default limit, over a lower one.
+    QByteArray large;
+    {
+        QImage picture(9000, 7000, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = qRgb(x * 255 / 9000, y * 255 / 7000, (x + y) & 0xFF);
+        }
+        large = Encoded(picture, "jpeg");
+    }
+    ASSERT_GT(png.count("IDAT"), 2);
+
+    struct Case {
+        const char* what;
+        const char* suffix;
+        QByteArray bytes;
+        CImageProblem problem;
+        int limitMB = kDefaultImageAllocationLimitMB;
+    };
+    const CImageProblem whole = CImageProblem::None;
+    const CImageProblem damaged = CImageProblem::Damaged;
+    const Case cases[] = {
+        {"grey JPEG", "jpg", jpeg, whole},
+        {"progressive colour JPEG", "jpg", progressive, whole},
+        {"CMYK JPEG", "jpg", cmyk, whole},
+        {"9000 x 7000 colour JPEG", "jpg", large, whole},
+        {"8-bit PNG", "png", png, whole},
+        {"16-bit PNG", "png", png16, whole},
+        {"interlaced PNG", "png", interlaced, whole},
+        {"PNG with a text chunk", "png", pngText, whole},
+        {"BMP", "bmp", bmp, whole},
+        {"GIF", "gif", gif, whole},
+        {"TIFF", "tif", tiff, whole},
+        {"WebP", "webp", webp, whole},
+        {"PGM", "pgm", pgm, whole},
+
+        {"JPEG cut in half", "jpg", Half(jpeg), damaged},
+        {"JPEG cut to 700 bytes", "jpg", Cut(jpeg, 700), damaged},
+        {"JPEG without its end marker", "jpg", Cut(jpeg, jpeg.size() - 2), damaged},
+        {"progressive JPEG cut in half", "jpg", Half(progressive), damaged},
+        {"CMYK JPEG cut in half", "jpg", Half(cmyk), damaged},
+        {"PNG cut in half", "png", Half(png), damaged},
+        {"PNG without its closing chunk", "png", Cut(png, png.size() - 12), damaged},
+        {"PNG without its last image data chunk", "png", WithoutLastIdat(png), damaged},
+        {"PNG with a wrong image data checksum", "png", Flipped(png, png.indexOf("IDAT") + 40), damaged},
+        {"PNG with a wrong text checksum", "png", Flipped(pngText, pngText.indexOf("Lateral")), damaged},
+        {"16-bit PNG cut in half", "png", Half(png16), damaged},
+        {"interlaced PNG cut in half", "png", Half(interlaced), damaged},
+        {"BMP cut in half", "bmp", Half(bmp), damaged},
+        {"BMP one byte short", "bmp", Cut(bmp, bmp.size() - 1), damaged},
+        {"GIF cut in half", "gif", Half(gif), damaged},
+        {"GIF without its trailer", "gif", Cut(gif, gif.size() - 1), damaged},
+        {"TIFF cut in half", "tif", Half(tiff), damaged},
+        {"WebP cut in half", "webp", Half(webp), damaged},
+        {"PGM cut in half", "pgm", Half(pgm), damaged},
+
+        // 9000 x 7000 x 4 bytes: 241 MB, checked before anything is decoded.
+        {"9000 x 7000 colour JPEG over the limit", "jpg", large, CImageProblem::TooLarge, 200},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = folder + QStringLiteral("/%1.%2").arg(++n).arg(QLatin1String(c.suffix));
+        WriteFileBytes(path, c.bytes);
+        QImageReader::setAllocationLimit(c.limitMB);
+        const image_file_check check = CheckImageWhole(path);
+        EXPECT_EQ(check.problem, c.problem) << c.what;
+        if (c.problem == damaged) {
+            EXPECT_EQ(ImageProblemText(check), QStringLiteral("The image is damaged or incomplete."))
+                << c.what;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core/app/PlovitanApp.h"
 #include "core/base/DataNames.h"
+#include "core/base/ImageFileCheck.h"
 #include "core/base/ZipTestSupport.h"
 #include "core/cloud/CloudFile.h"
 #include "core/cloud/CloudRequest.h"
@@ -14,11 +15,14 @@
 #include "core/patient/PackageTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <chrono>
+#include <random>
 
 namespace {
 
@@ -296,6 +300,184 @@ TEST_F(CloudPatientSync, AFileThatIsNotWhatItStandsForFailsTheDownloadAndChanges
                                    nullptr),
               0);
     EXPECT_EQ(ProgressFiles(older), files);
+}
+
+namespace {
+
+// A grey X-ray in `format` (noise, so that every cut falls into picture data).
+QByteArray PictureBytes(const char* format, unsigned seed) {
+    QImage image(120, 90, QImage::Format_Grayscale8);
+    std::mt19937 random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = static_cast<uchar>(x + random() % 64);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+// A stored patient whose progresses hold pictures of three formats: the JPEG of StorePatient,
+// then a PNG and a BMP.
+CPatient StorePicturePatient(const QString& name, unsigned seed) {
+    CPatient patient = StorePatient(name, kProgresses, seed);
+    const char* const formats[] = {"jpg", "png", "bmp"};
+    for (int i = 1; i < 3; ++i) {
+        CPatientProcess& process = patient.Processes[i];
+        QFile::remove(process.GetImageFilePath());
+        process.ImagePath = QStringLiteral("ceph_%1.%2").arg(i).arg(QLatin1String(formats[i]));
+        WriteFileBytes(process.GetImageFilePath(), PictureBytes(formats[i], seed + i));
+        SqliteCli(theApp.GetPatientDbPath(),
+                  QStringLiteral("UPDATE PatientProcess SET ImagePath = '%1' WHERE PatientID = %2 AND "
+                                 "ProcessName = '%3';")
+                      .arg(process.ImagePath)
+                      .arg(patient.PatientID)
+                      .arg(process.ProcessName));
+    }
+    return patient;
+}
+
+QByteArray Half(const QByteArray& bytes) {
+    return bytes.left(bytes.size() / 2);
+}
+
+QString CutPictureText(const QString& patient, const QString& file) {
+    return QStringLiteral("Download of patient '%1' failed at '%2': The image is damaged or incomplete.")
+        .arg(patient, file);
+}
+
+// The entries of the data folder below the patient's folder.
+QMap<QString, QByteArray> TreeOf(const CDataState& state, const QString& patient) {
+    QMap<QString, QByteArray> tree;
+    for (auto it = state.tree.begin(); it != state.tree.end(); ++it)
+        if (it.key().startsWith(patient + QLatin1Char('/')))
+            tree.insert(it.key(), it.value());
+    return tree;
+}
+
+QString RowsOf(const QString& patient) {
+    return SqliteCli(theApp.GetPatientDbPath(),
+                     QStringLiteral("SELECT * FROM PatientName WHERE PatientName = '%1'; SELECT p.* FROM "
+                                    "PatientProcess p JOIN PatientName n ON p.PatientID = n.PatientID WHERE "
+                                    "n.PatientName = '%1' ORDER BY p.ProcessIndex;")
+                         .arg(patient));
+}
+
+} // namespace
+
+TEST_F(CloudPatientSync, APictureThatDoesNotDecodeWholeFailsTheDownloadAndChangesNothing) {
+    UseNewDataFolder(QStringLiteral("sync-cut-picture"));
+    SignIn();
+    const CPatient patient = StorePicturePatient(QStringLiteral("Ann"), 5);
+    const QMap<QString, QByteArray> files = ProgressFiles(patient);
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+    }
+    DeleteLocally(patient);
+    // An older local copy with other pictures: the cloud copy would replace it.
+    const CPatient older = StorePicturePatient(patient.PatientName, 77);
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
+    const CDataState before = CaptureDataState();
+
+    const QByteArray jpeg = files.value(QStringLiteral("Ann/Initial/ceph_0.jpg"));
+    const QByteArray png = files.value(QStringLiteral("Ann/Progress I/ceph_1.png"));
+    const QByteArray bmp = files.value(QStringLiteral("Ann/Final/ceph_2.bmp"));
+    ASSERT_GT(jpeg.size(), 1400);
+    QByteArray badChecksum = png;
+    badChecksum[badChecksum.indexOf("IDAT") + 8] ^= 0x55;
+    // The file port answers 200 with the picture, cut or damaged.
+    struct Case {
+        const char* file;
+        QByteArray body;
+    } cases[] = {
+        {"Initial|ceph_0.jpg", Half(jpeg)},   {"Initial|ceph_0.jpg", jpeg.left(700)},
+        {"Progress I|ceph_1.png", Half(png)}, {"Progress I|ceph_1.png", badChecksum},
+        {"Final|ceph_2.bmp", Half(bmp)},
+    };
+    const QString probe = MakeTestFolder(QStringLiteral("sync-cut-probe")) + QStringLiteral("/probe");
+    const std::string prefix = "/" + std::string(kUser) + "-Ann/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.body.size());
+        // Each passes the header check alone.
+        WriteFileBytes(probe, c.body);
+        ASSERT_EQ(CheckImageHeader(probe).problem, CImageProblem::None);
+        Fault(prefix + c.file, c.body.toStdString(), {}, 8092);
+        Recorder().Clear();
+        EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(),
+                                       CloudPatientOf(CloudRow(patient.PatientName)), nullptr),
+                  -1);
+        EXPECT_EQ(CaptureDataState(), before);
+        EXPECT_FALSE(StagingLeft());
+        EXPECT_EQ(Recorder().Messages(),
+                  QStringList{CutPictureText(patient.PatientName,
+                                             QString::fromUtf8(c.file).replace(QLatin1Char('|'), '/'))});
+    }
+    // The whole pictures replace the older copy.
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              0);
+    EXPECT_EQ(ProgressFiles(older), files);
+}
+
+TEST_F(CloudPatientSync, DownloadAllGoesOnPastAPatientWithACutPictureAndCountsItFailed) {
+    UseNewDataFolder(QStringLiteral("sync-cut-all"));
+    SignIn();
+    // Ann's JPEG is served cut; Cy's BMP is stored cut in the cloud; Bo's pictures are whole.
+    const QStringList names{QStringLiteral("Ann"), QStringLiteral("Bo"), QStringLiteral("Cy")};
+    QMap<QString, QMap<QString, QByteArray>> cloudFiles;
+    for (int i = 0; i < names.size(); ++i) {
+        const CPatient patient = StorePicturePatient(names[i], 5 + 10 * i);
+        if (names[i] == QLatin1String("Cy")) {
+            const QString bmp = patient.Processes[2].GetImageFilePath();
+            WriteFileBytes(bmp, Half(ReadFileBytes(bmp)));
+        }
+        cloudFiles[names[i]] = ProgressFiles(patient);
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+        db.ClosePatientDB();
+        DeleteLocally(patient);
+    }
+    // Older local copies of all three, with other pictures.
+    std::vector<CPatient> local;
+    for (int i = 0; i < names.size(); ++i)
+        local.push_back(StorePicturePatient(names[i], 77 + 10 * i));
+    SqliteCli(theApp.GetPatientDbPath(),
+              QStringLiteral("UPDATE PatientName SET LastTime = '2018-11-01 10:00:00';"));
+    const CDataState before = CaptureDataState();
+    const QString annRows = RowsOf(QStringLiteral("Ann"));
+    const QString cyRows = RowsOf(QStringLiteral("Cy"));
+    const QByteArray jpeg = cloudFiles[QStringLiteral("Ann")].value(QStringLiteral("Ann/Initial/ceph_0.jpg"));
+    Fault("/" + std::string(kUser) + "-Ann/Initial|ceph_0.jpg", jpeg.left(700).toStdString(), {}, 8092);
+
+    cloud_transfer_count count;
+    Recorder().Clear();
+    EXPECT_EQ(CloudDownloadAll(theApp.GetPatientDbPath(), count), 0);
+    EXPECT_EQ(CloudDownloadSummary(count), QStringLiteral("Total download 3, success 1"));
+    QStringList shown = Recorder().Messages();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{CutPictureText(QStringLiteral("Ann"), QStringLiteral("Initial/ceph_0.jpg")),
+                                  CutPictureText(QStringLiteral("Cy"), QStringLiteral("Final/ceph_2.bmp"))}));
+    // Ann and Cy as they were, files and rows; Bo as the cloud holds it.
+    const CDataState after = CaptureDataState();
+    for (const QString& name : {QStringLiteral("Ann"), QStringLiteral("Cy")})
+        EXPECT_EQ(TreeOf(after, name), TreeOf(before, name)) << name.toStdString();
+    EXPECT_EQ(RowsOf(QStringLiteral("Ann")), annRows);
+    EXPECT_EQ(RowsOf(QStringLiteral("Cy")), cyRows);
+    EXPECT_EQ(ProgressFiles(local[1]), cloudFiles[QStringLiteral("Bo")]);
+    EXPECT_EQ(SqliteCli(theApp.GetPatientDbPath(),
+                        QStringLiteral("SELECT LastTime FROM PatientName WHERE PatientName = 'Bo';")),
+              QStringLiteral("2018-11-13 10:00:00"));
+    EXPECT_FALSE(StagingLeft());
 }
 
 namespace {
