@@ -203,14 +203,14 @@ void CPlovitanView::OnClearAllPoints() {
     PushUndo(record);
     m_pHoverTracing = tracing;
 
-    m_pProgress->PtPath.clear();
+    // The progress keeps naming its saved point file: the clearing is stored by saving the view,
+    // and a view closed without saving leaves the stored tracing as it was.
     tracing->fileName.clear();
     tracing->filePath.clear();
     tracing->Clear();
     m_measureDisplay = 0;
     m_relativeZoom = 0.0;
     viewport()->update();
-    StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);
     if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
         for (int i = 0; i < m_setting.PointCount; ++i)
             dlg->SetItemChecked(i, false);
