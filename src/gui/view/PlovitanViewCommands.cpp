@@ -155,17 +155,22 @@ bool CPlovitanView::ImportPointFile(const QString& chosenPath) {
     bool copied = false;
     if (!CopyIntoFolder(chosenPath, m_pProgress->GetProcessDir(), target, copied))
         return failed();
-    // The file read names its method in the caption; the method of the points it replaces goes.
+    // The caption stays as it is until the file has been read: a failed read shows its messages
+    // over the view as it was.
     const QString caption = GetFrameCaption();
-    if (!m_pointSets.empty() && m_pointSets.back())
-        SetFrameCaption(CaptionBeforePoints(caption, m_pointSets.back()->name));
+    const QString replacedMethod =
+        !m_pointSets.empty() && m_pointSets.back() ? m_pointSets.back()->name : QString();
     ForgetPointSetReferences();
     if (m_pProgress->LoadPointFile(m_pointSets, target, this) == 0 || m_pointSets.empty()) {
-        SetFrameCaption(caption);
         if (copied)
             DeleteFileChecked(target);
         return failed();
     }
+    // The reader named the file's method after the caption it found; the method of the points it
+    // replaced goes, so the caption names one method.
+    const QString read = GetFrameCaption();
+    const QString named = read.startsWith(caption) ? read.mid(caption.size()) : QString();
+    SetFrameCaption(CaptionBeforePoints(caption, replacedMethod) + named);
     ApplyZoomToPointSets();
     m_pProgress->PtPath = QFileInfo(target).fileName();
     StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);

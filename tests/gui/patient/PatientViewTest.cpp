@@ -1070,6 +1070,81 @@ TEST_F(PatientViewCloseTest, ClearedPointsAreStoredOnlyWhenTheViewIsSaved) {
     delete tracings.front();
 }
 
+namespace {
+
+// Passes every message on to the sink it replaces, noting a window's caption as each is shown.
+class CCaptionAtMessage : public IMessageSink {
+public:
+    explicit CCaptionAtMessage(const QWidget* window) : m_window(window), m_next(GetMessageSink()) {
+        SetMessageSink(this);
+    }
+    ~CCaptionAtMessage() override { SetMessageSink(m_next); }
+    CCaptionAtMessage(const CCaptionAtMessage&) = delete;
+    CCaptionAtMessage& operator=(const CCaptionAtMessage&) = delete;
+
+    void Show(const QString& text) override {
+        m_captions << m_window->windowTitle();
+        m_next->Show(text);
+    }
+    bool Confirm(const QString& text) override {
+        m_captions << m_window->windowTitle();
+        return m_next->Confirm(text);
+    }
+    CYesNoCancel AskYesNoCancel(const QString& text) override {
+        m_captions << m_window->windowTitle();
+        return m_next->AskYesNoCancel(text);
+    }
+    QStringList Captions() const { return m_captions; }
+
+private:
+    const QWidget* m_window;
+    IMessageSink* m_next;
+    QStringList m_captions;
+};
+
+} // namespace
+
+TEST_F(PatientViewTest, FailedImportPointShowsItsMessagesUnderTheCaptionAsItWas) {
+    CPlovitanView* view = OpenFirstImage();
+    ASSERT_NE(view, nullptr);
+    m_pane->GetTree()->setCurrentItem(ImageNode(0));
+    m_pane->OnClearPoint();
+    QWidget* frame = m_frame->FindFrame(view);
+    ASSERT_NE(frame, nullptr);
+    // The cleared view is modified (its next drawing marks the caption), and its caption still
+    // names the cleared points' method.
+    ASSERT_TRUE(view->IsModified());
+    frame->setWindowTitle(frame->windowTitle() + " *");
+    const QString caption = frame->windowTitle();
+    ASSERT_TRUE(caption.startsWith("Initial-ceph.jpg-(")) << caption.toStdString();
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"a file of another kind", QByteArray(16 + 152, '\x12')},
+        {"a point file cut short", ReadFileBytes(Fixture("pt_v4_full.pt")).left(400)},
+    };
+    const QString outside = MakeTestFolder("failed-import");
+    for (const Case& c : cases) {
+        const QString chosen = outside + "/bad.pt";
+        WriteFileBytes(chosen, c.bytes);
+        view->m_pointFilePicker = [&](const QString&) { return chosen; };
+        Recorder().Clear();
+        CCaptionAtMessage captions(frame);
+        m_pane->OnImportPoint();
+        // The reader's own message, then the import's.
+        ASSERT_EQ(Recorder().Messages().size(), 2) << c.what << Recorder().Messages().join('|').toStdString();
+        EXPECT_EQ(Recorder().Messages().value(1), "Load patient point file '" + chosen + "' failed!")
+            << c.what;
+        EXPECT_EQ(captions.Captions(), QStringList(2, caption)) << c.what;
+        EXPECT_EQ(frame->windowTitle(), caption) << c.what;
+        EXPECT_TRUE(view->m_pointSets.front()->objects.empty()) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(m_data + "Ann/Initial/bad.pt")) << c.what;
+    }
+    Recorder().Clear();
+}
+
 TEST_F(PatientViewTest, PatientCoverKeepsTheChangeTimeAndThePaneFollowsTheStoredRows) {
     const QString folder = MakeTestFolder("cover-change-time");
     m_pane->m_packagePicker = [&](bool, const QString& extension) { return folder + "/out." + extension; };
