@@ -155,17 +155,22 @@ bool CPlovitanView::ImportPointFile(const QString& chosenPath) {
     bool copied = false;
     if (!CopyIntoFolder(chosenPath, m_pProgress->GetProcessDir(), target, copied))
         return failed();
-    // The file read names its method in the caption; the method of the points it replaces goes.
+    // The caption stays as it is until the file has been read: a failed read shows its messages
+    // over the view as it was.
     const QString caption = GetFrameCaption();
-    if (!m_pointSets.empty() && m_pointSets.back())
-        SetFrameCaption(CaptionBeforePoints(caption, m_pointSets.back()->name));
+    const QString replacedMethod =
+        !m_pointSets.empty() && m_pointSets.back() ? m_pointSets.back()->name : QString();
     ForgetPointSetReferences();
     if (m_pProgress->LoadPointFile(m_pointSets, target, this) == 0 || m_pointSets.empty()) {
-        SetFrameCaption(caption);
         if (copied)
             DeleteFileChecked(target);
         return failed();
     }
+    // The reader named the file's method after the caption it found; the method of the points it
+    // replaced goes, so the caption names one method.
+    const QString read = GetFrameCaption();
+    const QString named = read.startsWith(caption) ? read.mid(caption.size()) : QString();
+    SetFrameCaption(CaptionBeforePoints(caption, replacedMethod) + named);
     ApplyZoomToPointSets();
     m_pProgress->PtPath = QFileInfo(target).fileName();
     StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);
@@ -203,14 +208,14 @@ void CPlovitanView::OnClearAllPoints() {
     PushUndo(record);
     m_pHoverTracing = tracing;
 
-    m_pProgress->PtPath.clear();
+    // The progress keeps naming its saved point file: the clearing is stored by saving the view,
+    // and a view closed without saving leaves the stored tracing as it was.
     tracing->fileName.clear();
     tracing->filePath.clear();
     tracing->Clear();
     m_measureDisplay = 0;
     m_relativeZoom = 0.0;
     viewport()->update();
-    StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);
     if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
         for (int i = 0; i < m_setting.PointCount; ++i)
             dlg->SetItemChecked(i, false);

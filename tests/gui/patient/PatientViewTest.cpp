@@ -315,11 +315,9 @@ TEST_F(PatientViewTest, ClearPointAndImportPointActOnTheImagesOpenView) {
 
     menu->actions().at(6)->trigger();
     EXPECT_TRUE(view->m_pointSets.front()->objects.empty());
-    EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, QString());
-    EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;"), "");
     EXPECT_TRUE(view->IsModified());
 
-    // Undo brings the points and the row back.
+    // Undo brings the points back.
     view->UndoLastEdit();
     EXPECT_FALSE(view->m_pointSets.front()->objects.empty());
     EXPECT_EQ(SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;"), "ceph.pt");
@@ -1001,6 +999,150 @@ TEST_F(PatientViewCloseTest, ProgressCoverNeverLandsUnderAnOpenViewOfThatProgres
         ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(PatientViewCloseTest, ClearedPointsAreStoredOnlyWhenTheViewIsSaved) {
+    const QString folder = m_data + "Ann/Initial/";
+    const QByteArray points = ReadFileBytes(folder + "ceph.pt");
+    const auto storedPoints = [&] {
+        return SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;");
+    };
+    const auto contours = [](const CPlovitanView* view) {
+        return view->m_pointSets.empty() ? size_t(0) : view->m_pointSets.front()->objects.size();
+    };
+    struct Case {
+        const char* what;
+        bool undo;           // the clearing is taken back before the view closes
+        CYesNoCancel answer; // to "Save window '%s' data?"
+        QString stored;      // the progress's point file afterwards
+        bool landmarks;      // the view opened again shows them
+    } cases[] = {
+        {"cleared, closed without saving", false, CYesNoCancel::No, "ceph.pt", true},
+        {"cleared, taken back, closed without saving", true, CYesNoCancel::No, "ceph.pt", true},
+        {"cleared and saved", false, CYesNoCancel::Yes, "ceph_2020_02_03.pt", false},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from the stored tracing.
+        SqliteCli(Db(), "UPDATE PatientProcess SET PtPath='ceph.pt' WHERE ProcessIndex=0;");
+        m_pane->FindProgressById(0)->PtPath = QStringLiteral("ceph.pt");
+        CPlovitanView* view = OpenFirstImage();
+        ASSERT_NE(view, nullptr) << c.what;
+        ASSERT_GT(contours(view), 0u) << c.what;
+        m_pane->GetTree()->setCurrentItem(ImageNode(0));
+        m_pane->OnClearPoint();
+        EXPECT_EQ(contours(view), 0u) << c.what;
+        EXPECT_TRUE(view->IsModified()) << c.what;
+        // Until the view is saved the progress names the file it was last saved to.
+        EXPECT_EQ(storedPoints(), "ceph.pt") << c.what;
+        EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, "ceph.pt") << c.what;
+        if (c.undo) {
+            view->UndoLastEdit();
+            EXPECT_GT(contours(view), 0u) << c.what;
+            EXPECT_EQ(storedPoints(), "ceph.pt") << c.what;
+        }
+
+        Recorder().Clear();
+        Recorder().QueueAnswer(c.answer);
+        AnswerSave(QString(), QDate(2020, 2, 3));
+        EXPECT_TRUE(m_frame->FindFrame(view)->close()) << c.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Recorder().Questions().size(), 1) << c.what;
+        EXPECT_TRUE(m_frame->m_viewList.empty()) << c.what;
+        EXPECT_EQ(storedPoints(), c.stored) << c.what;
+        EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, c.stored) << c.what;
+        // The file that was there stays as it was, whatever the answer.
+        EXPECT_EQ(ReadFileBytes(folder + "ceph.pt"), points) << c.what;
+
+        CPlovitanView* reopened = OpenFirstImage();
+        ASSERT_NE(reopened, nullptr) << c.what;
+        EXPECT_EQ(contours(reopened) > 0, c.landmarks) << c.what;
+        EXPECT_FALSE(reopened->IsModified()) << c.what;
+        Recorder().Clear();
+        ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The saved clearing is a point file without contours.
+    CPatientProcess reader;
+    std::list<CurvedObjectInfo*> tracings;
+    ASSERT_EQ(reader.LoadPointFile(tracings, folder + "ceph_2020_02_03.pt", nullptr), 1);
+    ASSERT_EQ(tracings.size(), 1u);
+    EXPECT_TRUE(tracings.front()->objects.empty());
+    delete tracings.front();
+}
+
+namespace {
+
+// Passes every message on to the sink it replaces, noting a window's caption as each is shown.
+class CCaptionAtMessage : public IMessageSink {
+public:
+    explicit CCaptionAtMessage(const QWidget* window) : m_window(window), m_next(GetMessageSink()) {
+        SetMessageSink(this);
+    }
+    ~CCaptionAtMessage() override { SetMessageSink(m_next); }
+    CCaptionAtMessage(const CCaptionAtMessage&) = delete;
+    CCaptionAtMessage& operator=(const CCaptionAtMessage&) = delete;
+
+    void Show(const QString& text) override {
+        m_captions << m_window->windowTitle();
+        m_next->Show(text);
+    }
+    bool Confirm(const QString& text) override {
+        m_captions << m_window->windowTitle();
+        return m_next->Confirm(text);
+    }
+    CYesNoCancel AskYesNoCancel(const QString& text) override {
+        m_captions << m_window->windowTitle();
+        return m_next->AskYesNoCancel(text);
+    }
+    QStringList Captions() const { return m_captions; }
+
+private:
+    const QWidget* m_window;
+    IMessageSink* m_next;
+    QStringList m_captions;
+};
+
+} // namespace
+
+TEST_F(PatientViewTest, FailedImportPointShowsItsMessagesUnderTheCaptionAsItWas) {
+    CPlovitanView* view = OpenFirstImage();
+    ASSERT_NE(view, nullptr);
+    m_pane->GetTree()->setCurrentItem(ImageNode(0));
+    m_pane->OnClearPoint();
+    QWidget* frame = m_frame->FindFrame(view);
+    ASSERT_NE(frame, nullptr);
+    // The cleared view is modified (its next drawing marks the caption), and its caption still
+    // names the cleared points' method.
+    ASSERT_TRUE(view->IsModified());
+    frame->setWindowTitle(frame->windowTitle() + " *");
+    const QString caption = frame->windowTitle();
+    ASSERT_TRUE(caption.startsWith("Initial-ceph.jpg-(")) << caption.toStdString();
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"a file of another kind", QByteArray(16 + 152, '\x12')},
+        {"a point file cut short", ReadFileBytes(Fixture("pt_v4_full.pt")).left(400)},
+    };
+    const QString outside = MakeTestFolder("failed-import");
+    for (const Case& c : cases) {
+        const QString chosen = outside + "/bad.pt";
+        WriteFileBytes(chosen, c.bytes);
+        view->m_pointFilePicker = [&](const QString&) { return chosen; };
+        Recorder().Clear();
+        CCaptionAtMessage captions(frame);
+        m_pane->OnImportPoint();
+        // The reader's own message, then the import's.
+        ASSERT_EQ(Recorder().Messages().size(), 2) << c.what << Recorder().Messages().join('|').toStdString();
+        EXPECT_EQ(Recorder().Messages().value(1), "Load patient point file '" + chosen + "' failed!")
+            << c.what;
+        EXPECT_EQ(captions.Captions(), QStringList(2, caption)) << c.what;
+        EXPECT_EQ(frame->windowTitle(), caption) << c.what;
+        EXPECT_TRUE(view->m_pointSets.front()->objects.empty()) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(m_data + "Ann/Initial/bad.pt")) << c.what;
+    }
+    Recorder().Clear();
 }
 
 TEST_F(PatientViewTest, PatientCoverKeepsTheChangeTimeAndThePaneFollowsTheStoredRows) {

@@ -226,7 +226,9 @@ TEST_F(PlovitanViewUndoTest, ClearAllPointsIsTakenBackWithItsFileName) {
 
     view->OnClearAllPoints();
     EXPECT_TRUE(tracing.objects.empty());
-    EXPECT_TRUE(m_progress.PtPath.isEmpty());
+    EXPECT_TRUE(tracing.fileName.isEmpty());
+    // The progress names its saved file until the view is saved.
+    EXPECT_EQ(m_progress.PtPath, QStringLiteral("ceph.pt"));
     EXPECT_EQ(view->m_measureDisplay, 0);
     EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(Window(view)->SelectedItem(), 0);
