@@ -21,11 +21,11 @@
 #include <vector>
 
 class CKeepAlive;
+class CLockFile;
 class CMainFrame;
 class IAppWindow;
 class QFont;
 class QImage;
-class QLockFile;
 class QObject;
 enum class CStartupStep;
 enum class CYesNoCancel;
@@ -185,8 +185,8 @@ private:
     void ShowLoginOnButton() const;
 
     std::unique_ptr<CKeepAlive> m_pKeepAlive;
-    std::unique_ptr<QLockFile> m_pInstanceLock;
-    std::unique_ptr<QLockFile> m_pDataFolderLock;
+    std::unique_ptr<CLockFile> m_pInstanceLock;
+    std::unique_ptr<CLockFile> m_pDataFolderLock;
     CStartupStep m_startupStep{};
     bool m_bConfigReady = false;    // the configuration was read: writing it back keeps its values
     bool m_bRefused = false;        // another instance runs: this one writes nothing

@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <sys/stat.h>
 
@@ -145,10 +144,8 @@ bool CPlovitanApp::CheckSingleInstance() {
     if (m_pInstanceLock)
         return false;
     QDir().mkpath(GetConfigRoot());
-    auto lock = std::make_unique<QLockFile>(GetConfigRoot() + QStringLiteral("/zevra.lock"));
-    // Only a lock whose process is gone is stale, however old it is.
-    lock->setStaleLockTime(0);
-    switch (TryLockFile(*lock)) {
+    auto lock = std::make_unique<CLockFile>(GetConfigRoot() + QStringLiteral("/zevra.lock"));
+    switch (lock->TryLock()) {
     case CLockTake::Taken:
         m_pInstanceLock = std::move(lock);
         return false;
@@ -156,7 +153,7 @@ bool CPlovitanApp::CheckSingleInstance() {
         // A lock that cannot be made at all is no other instance: the folder steps report the folder.
         return false;
     case CLockTake::NotALock:
-        LangMessageBoxStr(kNotALockFile, lock->fileName());
+        LangMessageBoxStr(kNotALockFile, lock->FileName());
         return true;
     case CLockTake::Held:
         break;
@@ -171,11 +168,10 @@ bool CPlovitanApp::LockDataFolder() {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return true; // nothing to guard; the folder steps report a missing folder
     const QString lockPath = folder + QLatin1String(kDataFolderLockName);
-    if (m_pDataFolderLock && m_pDataFolderLock->fileName() == lockPath)
+    if (m_pDataFolderLock && m_pDataFolderLock->FileName() == lockPath)
         return true;
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    lock->setStaleLockTime(0);
-    const CLockTake taken = TryLockFile(*lock);
+    auto lock = std::make_unique<CLockFile>(lockPath);
+    const CLockTake taken = lock->TryLock();
     if (taken == CLockTake::NotALock) {
         LangMessageBoxStr(kNotALockFile, lockPath);
         return false;
@@ -190,16 +186,13 @@ bool CPlovitanApp::LockDataFolder() {
             }
             return true; // a folder without room for the lock is refused by the first write
         }
-        qint64 pid = 0;
-        QString host, program;
-        lock->getLockInfo(&pid, &host, &program);
-        const QString owner = QFileInfo(lockPath).owner();
+        const lock_holder& holder = lock->Holder();
         ShowMessage(FormatText(
             LangStr(QStringLiteral("数据文件夹'%s'正在被另一个Zevra使用（用户 %s，进程 %d，%s）！"),
                     QStringLiteral("The data folder '%s' is in use by another Zevra "
                                    "(user %s, process %d on %s)!\nClose it there first.")),
-            {Arg(folder), Arg(owner.isEmpty() ? QStringLiteral("?") : owner), Arg(static_cast<int>(pid)),
-             Arg(host)}));
+            {Arg(folder), Arg(holder.user.isEmpty() ? QStringLiteral("?") : holder.user),
+             Arg(static_cast<int>(holder.pid)), Arg(holder.host)}));
         return false;
     }
     // A restore, import or download cut short by a crash is finished or undone before anything

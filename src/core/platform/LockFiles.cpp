@@ -1,38 +1,50 @@
-// Stale lock files, judged by the advisory lock their holder keeps on them, never by their line.
-// Only regular files are judged, opened without following a link and without blocking, so that
-// no entry at a lock's place can hang a start.
+// Lock files held through an advisory lock on the open file. The lock's place is checked after
+// each lock, and a file is removed only by whoever holds it, so no stall of a start between making
+// its file and locking it can leave two holders.
 #include "core/platform/LockFiles.h"
 
 #include <QFile>
-#include <QLockFile>
-#include <QThread>
+#include <QSysInfo>
 
-#include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Time for a process that has just created its lock file to write its line into it.
-constexpr int kWriteGraceMs = 100;
-// A starting process makes its file, then locks it: until a file is this old, its maker may still
-// be on its way to the lock.
-constexpr qint64 kYoungFileMs = 2000;
-// More than any holder's line: what is read only needs to tell a change.
-constexpr ssize_t kLineReadBytes = 4096;
+// Another round follows only a holder that let go of the file just opened; a place where that
+// keeps happening counts as held.
+constexpr int kMaxRounds = 16;
+// More than any holder's lines.
+constexpr ssize_t kHolderReadBytes = 4096;
 
-QByteArray ReadHead(int fd) {
-    QByteArray bytes(kLineReadBytes, '\0');
-    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
-    bytes.resize(got < 0 ? 0 : got);
-    return bytes;
+std::function<void()>& OpenedHook() {
+    static std::function<void()> hook;
+    return hook;
 }
+
+class CFd {
+public:
+    explicit CFd(int fd) : m_fd(fd) {}
+    ~CFd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
 
 struct file_id {
     dev_t dev = 0;
@@ -40,108 +52,176 @@ struct file_id {
     bool operator==(const file_id&) const = default;
 };
 
-// Milliseconds since the file was last written; negative for a time ahead of the clock.
-qint64 AgeMs(const struct stat& st) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return (static_cast<qint64>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
-           (static_cast<qint64>(now.tv_nsec) - st.st_mtim.tv_nsec) / 1000000;
+file_id IdOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino};
 }
 
-// Clears what stands at the lock's place before the lock is tried: a link that leads nowhere goes
-// as a stale lock does. False for an entry that is no regular file, which is left alone. Where the
-// place cannot be looked at, the lock's own attempt tells why.
-bool ClearLockPlace(const QByteArray& path) {
+// The file the lock's place names now, without following a link.
+std::optional<file_id> IdAt(const QByteArray& path) {
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return true;
+    if (::lstat(path.constData(), &st) != 0)
+        return std::nullopt;
+    return IdOf(st);
+}
+
+enum class CPlace { Empty, File, NotALock };
+
+// Looks at what stands at the lock's place: a link that leads nowhere is stale and goes; any other
+// entry that is no regular file stays. Where the place cannot be looked at, opening it tells why.
+CPlace ClearLockPlace(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return CPlace::Empty;
+    if (S_ISREG(st.st_mode))
+        return CPlace::File;
     struct stat target {};
-    if (S_ISLNK(st.st_mode) && ::stat(path.constData(), &target) != 0 && errno == ENOENT)
-        return ::unlink(path.constData()) == 0 || errno == ENOENT;
-    return false;
+    if (S_ISLNK(st.st_mode) && ::stat(path.constData(), &target) != 0 && errno == ENOENT &&
+        (::unlink(path.constData()) == 0 || errno == ENOENT))
+        return CPlace::Empty;
+    return CPlace::NotALock;
 }
 
-enum class CVerdict { Held, Removed, Young, NotALock };
-struct lock_verdict {
-    CVerdict verdict = CVerdict::Held;
-    file_id id;     // the file judged
-    int waitMs = 0; // for a young file: until it has aged
-};
-
-// Judges the lock file at `path`, and removes it when no process holds a lock on it and it did
-// not change while a starting process would have written its line. A file that was already waited
-// for is judged whatever its age, so a time ahead of the clock holds nothing up for long.
-lock_verdict JudgeLockFile(const QByteArray& path, std::optional<file_id> waitedFor) {
-    lock_verdict result;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        // Gone since the lock was tried: its holder let it go, and the lock is tried again.
-        if (errno == ENOENT)
-            result.verdict = CVerdict::Removed;
-        else if (errno == ELOOP || errno == ENXIO)
-            result.verdict = CVerdict::NotALock;
-        return result;
-    }
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        result.verdict = CVerdict::NotALock;
-        return result;
-    }
-    result.id = {opened.st_dev, opened.st_ino};
-    const qint64 age = AgeMs(opened);
-    if (waitedFor != result.id && age < kYoungFileMs) {
-        ::close(fd);
-        result.verdict = CVerdict::Young;
-        result.waitMs = static_cast<int>(std::clamp<qint64>(kYoungFileMs - age, 1, kYoungFileMs));
-        return result;
-    }
-    // Read before the lock is tried: a process that made the file and found it locked by us writes
-    // its line after this, so the line shows up as a change.
-    const QByteArray before = ReadHead(fd);
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        QThread::msleep(kWriteGraceMs);
-        struct stat named {};
-        // Only the file judged: one made anew at the path since is another process's.
-        if (ReadHead(fd) == before && ::lstat(path.constData(), &named) == 0 &&
-            file_id{named.st_dev, named.st_ino} == result.id && ::unlink(path.constData()) == 0)
-            result.verdict = CVerdict::Removed;
-    }
-    ::close(fd);
-    return result;
+QString ProcessName() {
+    std::vector<char> buffer(4096);
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0)
+        return QString();
+    QByteArray name(buffer.data(), length);
+    const QByteArray deleted = " (deleted)";
+    if (name.endsWith(deleted))
+        name.chop(deleted.size());
+    return QFile::decodeName(name.mid(name.lastIndexOf('/') + 1));
 }
 
-CLockTake TryOnce(QLockFile& lock) {
-    if (lock.tryLock(0))
-        return CLockTake::Taken;
-    return lock.error() == QLockFile::LockFailedError ? CLockTake::Held : CLockTake::Failed;
+// The holder's lines, as the program has always written them: process, program, host, then the
+// machine's and the boot's ids.
+QByteArray HolderLines() {
+    return QByteArray::number(::getpid()) + '\n' + ProcessName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+           QSysInfo::bootUniqueId() + '\n';
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::pwrite(fd, bytes.constData() + done, bytes.size() - done, done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+QString AccountName(uid_t uid) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return QString();
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
+// Read through the descriptor of the very file that is held, so nothing at the place since (a
+// link, a FIFO) is followed or waited on.
+lock_holder ReadHolder(int fd, const struct stat& st) {
+    lock_holder holder;
+    holder.user = AccountName(st.st_uid);
+    QByteArray bytes(kHolderReadBytes, '\0');
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(got < 0 ? 0 : got);
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    bool ok = false;
+    const qint64 pid = lines.value(0).toLongLong(&ok);
+    // Without a whole first line naming a process, the holder has not written its lines yet.
+    if (lines.size() < 2 || !ok || pid <= 0)
+        return holder;
+    holder.pid = pid;
+    holder.app = QString::fromUtf8(lines.value(1));
+    holder.host = QString::fromUtf8(lines.value(2));
+    return holder;
 }
 
 } // namespace
 
-CLockTake TryLockFile(QLockFile& lock) {
-    const QByteArray path = QFile::encodeName(lock.fileName());
-    std::optional<file_id> waitedFor;
-    // Each young file is waited for once; a place where young files keep coming counts as held.
-    for (int round = 0; round < 3; ++round) {
-        if (!ClearLockPlace(path))
+CLockFile::CLockFile(const QString& path) : m_path(path) {}
+
+CLockFile::~CLockFile() {
+    if (m_fd < 0)
+        return;
+    // Removed before it is closed: a start that opened this file and locks it once it is closed
+    // finds the place no longer names it, and tries again with a file of its own.
+    struct stat held {};
+    const QByteArray path = QFile::encodeName(m_path);
+    if (::fstat(m_fd, &held) == 0 && IdAt(path) == IdOf(held))
+        ::unlink(path.constData());
+    ::close(m_fd);
+}
+
+CLockTake CLockFile::TryLock() {
+    if (m_fd >= 0)
+        return CLockTake::Taken;
+    m_holder = {};
+    const QByteArray path = QFile::encodeName(m_path);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const CPlace place = ClearLockPlace(path);
+        if (place == CPlace::NotALock)
             return CLockTake::NotALock;
-        const CLockTake first = TryOnce(lock);
-        if (first != CLockTake::Held)
-            return first;
-        const lock_verdict judged = JudgeLockFile(path, waitedFor);
-        switch (judged.verdict) {
-        case CVerdict::Held:
-            return CLockTake::Held;
-        case CVerdict::NotALock:
-            return CLockTake::NotALock;
-        case CVerdict::Removed:
-            return TryOnce(lock);
-        case CVerdict::Young:
-            waitedFor = judged.id;
-            QThread::msleep(static_cast<unsigned long>(judged.waitMs));
-            break;
+        // Never made exclusively and never truncated here: a file nobody holds is taken as it is.
+        bool writable = true;
+        int opened = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (opened < 0 && place == CPlace::File && (errno == EACCES || errno == EROFS)) {
+            // A file this process may not write: it can still tell whether another holds it.
+            writable = false;
+            opened = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (opened < 0 && errno == ENOENT)
+                continue; // let go meanwhile
         }
+        if (opened < 0) {
+            // Something other than a file came to stand there meanwhile: looked at again.
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO)
+                continue;
+            return CLockTake::Failed;
+        }
+        CFd fd(opened);
+        struct stat st {};
+        if (::fstat(fd.Get(), &st) != 0)
+            return CLockTake::Failed;
+        if (!S_ISREG(st.st_mode))
+            return CLockTake::NotALock;
+        if (OpenedHook())
+            OpenedHook()();
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK)
+                return CLockTake::Failed;
+            m_holder = ReadHolder(fd.Get(), st);
+            return CLockTake::Held;
+        }
+        // Its holder may have let go of this file, and removed it, before it was locked here.
+        if (IdAt(path) != IdOf(st))
+            continue;
+        if (!writable) {
+            // Nobody holds it and it is still the lock's: it goes, and a file of this process's
+            // own takes its place. A start that opened it meanwhile finds it gone once it locks it.
+            if (::unlink(path.constData()) != 0)
+                return CLockTake::Failed;
+            continue;
+        }
+        if (::ftruncate(fd.Get(), 0) != 0 || !WriteAll(fd.Get(), HolderLines())) {
+            ::unlink(path.constData());
+            return CLockTake::Failed;
+        }
+        m_fd = fd.Release();
+        return CLockTake::Taken;
     }
     return CLockTake::Held;
+}
+
+void SetLockFileOpenedHook(std::function<void()> hook) {
+    OpenedHook() = std::move(hook);
 }

@@ -1,22 +1,55 @@
-// Taking a lock file that a crash may have left behind.
+// The program's lock files: the instance lock and the lock of a data folder.
 #pragma once
 
-class QLockFile;
+#include <QString>
+
+#include <functional>
 
 enum class CLockTake {
     Taken,    // this process holds the lock now
-    Held,     // another process holds it, or may be about to
+    Held,     // another process holds it
     NotALock, // the entry at the lock's place is no regular file: left as it is
-    Failed,   // no lock can be made there; the lock's error says why
+    Failed,   // no lock can be made there (a read-only folder, no room)
 };
 
-// QLockFile::tryLock without waiting, which also takes a lock file that no live process holds.
-// A holder keeps an advisory lock on its file for as long as it lives, so a file nobody holds that
-// way is stale whatever its line names: a process of this host that is gone, another host (a
-// crash, then the host was renamed; a folder shared between workstations), or nothing at all (a
-// crash between the file's creation and its line). A file that a process holds is never taken,
-// nor one made so lately that its maker may not have locked it yet: that one is judged again once
-// it has aged. A symbolic link that leads nowhere is stale too; any other entry that is not a
-// regular file (a folder, a FIFO, a socket, a device, a link to something) is never opened or
-// removed. The removal needs no side file, so no entry beside the lock can stand in its way.
-CLockTake TryLockFile(QLockFile& lock);
+// Who holds a lock, as the holder wrote it into its lock file. A holder that has only just
+// taken its lock may not have written it yet: the process is then 0 and the host empty.
+struct lock_holder {
+    qint64 pid = 0;
+    QString app;
+    QString host;
+    QString user; // the account that owns the lock file; empty when unknown
+};
+
+// A lock is an advisory lock on an open lock file, held for as long as this object (or its
+// process) lives; the lock file says who holds it. A file that no process holds a lock on is free
+// at once, whatever it says and however young it is: a crash leaves a file that the next start
+// simply takes. Whoever locks a file then checks that the lock's place still names that file, and
+// only the holder ever removes it (as it lets go, before it closes it): a start that locked a
+// file removed meanwhile tries again, so two processes never hold one lock, however long a start
+// stalls between opening its file and locking it.
+// A symbolic link at the lock's place that leads nowhere is stale and removed; any other entry
+// that is not a regular file (a folder, a FIFO, a socket, a device, a link to something) is never
+// followed, opened for long or removed.
+class CLockFile {
+public:
+    explicit CLockFile(const QString& path);
+    // Lets the lock go: its file is removed while it is still locked.
+    ~CLockFile();
+    CLockFile(const CLockFile&) = delete;
+    CLockFile& operator=(const CLockFile&) = delete;
+
+    const QString& FileName() const { return m_path; }
+    // Never waits. Held fills Holder() from the file that is held.
+    CLockTake TryLock();
+    const lock_holder& Holder() const { return m_holder; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    lock_holder m_holder;
+};
+
+// For tests: runs in TryLock between opening (or making) a lock file and locking it, so that a
+// test can hold a start right there. Empty by default.
+void SetLockFileOpenedHook(std::function<void()> hook);

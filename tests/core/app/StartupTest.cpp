@@ -8,6 +8,7 @@
 #include "core/database/PatientDB.h"
 #include "core/database/SqlTransaction.h"
 #include "core/patient/ChangeJournal.h"
+#include "core/platform/LockFiles.h"
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -26,6 +27,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -47,13 +50,6 @@ QString WriteGoodConfig(const QString& home) {
     QDir().mkpath(writer.GetLoginFolder());
     EXPECT_TRUE(writer.WriteUserConfig(writer.GetNetUserIniPath()));
     return data;
-}
-
-// Dates a file back a minute, as a lock file left by a crash some time ago is: a younger one may
-// still be on its way to being locked by a starting program, and is waited for.
-void DateBack(const QString& path) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 // The lock of the data folder `data`, or the instance lock of the configuration root.
@@ -560,7 +556,6 @@ TEST(Startup, ALockThatNoLiveProcessHoldsIsStale) {
             ASSERT_TRUE(c.dataFolder ? holder.LockDataFolder() : !holder.CheckSingleInstance());
         }
         WriteFileBytes(lock, QByteArray());
-        DateBack(lock);
         CStartupHooks hooks;
         hooks.createMainWindow = [] { return true; };
         Recorder().Clear();
@@ -656,7 +651,6 @@ TEST(Startup, ALockNoProcessHoldsIsTakenWhateverItNamesAndAHeldOneNever) {
         const QString data = WriteGoodConfig(home);
         const QString lock = LockPath(data, c.dataFolder);
         WriteFileBytes(lock, c.line);
-        DateBack(lock);
         if (c.sideEntry) {
             WriteFileBytes(data + c.sideEntry + "/Initial/ceph.jpg", "picture");
         }
@@ -775,88 +769,190 @@ TEST(Startup, AnEntryAtALocksPlaceThatIsNoLockFileIsLeftAloneAndNamed) {
     }
 }
 
-// Another process that starts the way a program takes its lock, but slowly: it makes the lock
-// file, waits `stallMs` before it locks it and writes its line, then holds it for as long as this
-// object lives.
-class CSlowLockMaker {
+// A start in another process, held right after it opened (or made) its lock file and before it
+// locks it, until the test lets it go on; it then keeps what it got until it is killed. It starts
+// either the program's way (the data folder's lock or the instance lock), or as lock files were
+// taken before: made exclusively, then locked without looking at the place again.
+class CHeldStart {
 public:
-    CSlowLockMaker(const QString& path, int stallMs) {
-        const QByteArray name = QFile::encodeName(path);
-        const QByteArray line = "4242\nzevra\nslow-host\n";
-        int made[2];
-        int release[2];
-        if (::pipe2(made, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
+    enum Kind { ProgramsOwn, MadeExclusively };
+
+    CHeldStart(const QString& data, bool dataFolder, Kind kind) {
+        const QByteArray name = QFile::encodeName(LockPath(data, dataFolder));
+        int opened[2];
+        int go[2];
+        int result[2];
+        if (::pipe2(opened, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(result, O_CLOEXEC) != 0)
             return;
         m_child = ::fork();
         if (m_child == 0) {
-            // Only system calls from here on: the parent may have threads.
-            ::close(made[0]);
-            ::close(release[1]);
-            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            const char status = fd >= 0 ? 'y' : 'n';
-            (void)!::write(made[1], &status, 1);
-            ::usleep(static_cast<useconds_t>(stallMs) * 1000);
-            const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                                ::write(fd, line.constData(), line.size()) == line.size();
+            ::close(opened[0]);
+            ::close(go[1]);
+            ::close(result[0]);
+            char begin = 0;
+            if (::read(go[0], &begin, 1) != 1)
+                ::_exit(1);
+            bool paused = false;
+            const auto pause = [&] {
+                if (std::exchange(paused, true))
+                    return; // only at the first file: one made after a holder let go is locked at once
+                (void)!::write(opened[1], "o", 1);
+                char byte = 0;
+                (void)!::read(go[0], &byte, 1);
+            };
+            bool took = false;
+            CPlovitanApp start; // holds what it takes until the process ends
+            if (kind == ProgramsOwn) {
+                SetLockFileOpenedHook(pause);
+                start.m_config.PatientsDir = data;
+                took = dataFolder ? start.LockDataFolder() : !start.CheckSingleInstance();
+            } else {
+                const QByteArray line = "4242\nzevra\nearlier-host\n";
+                const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                if (fd >= 0) {
+                    pause();
+                    took = ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                           ::write(fd, line.constData(), line.size()) == line.size();
+                }
+            }
+            ::close(opened[1]); // a start that never paused is not waited for
+            (void)!::write(result[1], took ? "y" : "n", 1);
             char byte = 0;
-            (void)!::read(release[0], &byte, 1); // returns once the parent lets go
-            ::_exit(locked ? 0 : 1);
+            (void)!::read(go[0], &byte, 1); // until killed
+            ::_exit(0);
         }
-        ::close(made[1]);
-        ::close(release[0]);
-        m_release = release[1];
-        char status = 'n';
-        m_made = m_child > 0 && ::read(made[0], &status, 1) == 1 && status == 'y';
-        ::close(made[0]);
+        ::close(opened[1]);
+        ::close(go[0]);
+        ::close(result[1]);
+        m_go = go[1];
+        m_result = result[0];
+        m_opened = opened[0];
     }
-    ~CSlowLockMaker() { Finish(); }
-    CSlowLockMaker(const CSlowLockMaker&) = delete;
-    CSlowLockMaker& operator=(const CSlowLockMaker&) = delete;
+    ~CHeldStart() {
+        Kill();
+        if (m_go >= 0)
+            ::close(m_go);
+        if (m_result >= 0)
+            ::close(m_result);
+        if (m_opened >= 0)
+            ::close(m_opened);
+    }
+    CHeldStart(const CHeldStart&) = delete;
+    CHeldStart& operator=(const CHeldStart&) = delete;
 
-    bool Made() const { return m_made; }
-    // Lets the child go; true when it had locked its file and written its line.
-    bool Finish() {
-        if (m_release >= 0) {
-            ::close(m_release);
-            m_release = -1;
-        }
-        int status = 0;
-        if (m_child > 0 && ::waitpid(m_child, &status, 0) == m_child)
-            m_locked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Starts it, and returns once it has its lock file open and waits before locking it (true) or
+    // has ended its start without (false). Forked earlier, so that it shares no open file of this
+    // process's: a lock file this process held then would stay locked by the child.
+    bool Start() {
+        char byte = 'b';
+        const bool opened = m_child > 0 && ::write(m_go, &byte, 1) == 1 && ::read(m_opened, &byte, 1) == 1;
+        ::close(m_opened);
+        m_opened = -1;
+        return opened;
+    }
+    qint64 Pid() const { return m_child; }
+    // Lets it lock; true when it took the lock.
+    bool GoOn() {
+        char byte = 'g';
+        if (m_go < 0 || ::write(m_go, &byte, 1) != 1)
+            return false;
+        return ::read(m_result, &byte, 1) == 1 && byte == 'y';
+    }
+    // Ends it as a crash does: nothing it made is removed.
+    void Kill() {
+        if (m_child <= 0)
+            return;
+        ::kill(m_child, SIGKILL);
+        ::waitpid(m_child, nullptr, 0);
         m_child = -1;
-        return m_locked;
     }
 
 private:
     pid_t m_child = -1;
-    int m_release = -1;
-    bool m_made = false;
-    bool m_locked = false;
+    int m_go = -1;
+    int m_result = -1;
+    int m_opened = -1;
 };
 
-TEST(Startup, ALockFileJustMadeIsNotTakenFromAStartThatIsSlowToLockIt) {
-    for (const bool dataFolder : {false, true}) {
-        SCOPED_TRACE(dataFolder ? "data folder lock" : "instance lock");
-        const QString home =
-            MakeTestFolder(QStringLiteral("startup-young-lock-%1").arg(dataFolder ? "data" : "instance"));
+TEST(Startup, ALockIsNeverSharedWithAStartHeldBetweenMakingAndLockingItsFile) {
+    // The held start made the lock file; another start comes meanwhile. However long the first is
+    // held, the lock has one holder: the one that locked the file first.
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        CHeldStart::Kind kind;
+    } cases[] = {
+        {"instance lock, the program's start held", false, CHeldStart::ProgramsOwn},
+        {"data folder lock, the program's start held", true, CHeldStart::ProgramsOwn},
+        {"instance lock, a start that makes its file exclusively held", false, CHeldStart::MadeExclusively},
+        {"data folder lock, a start that makes its file exclusively held", true, CHeldStart::MadeExclusively},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-held-maker-%1").arg(++n));
         CHomeGuard guard(home);
         const QString data = WriteGoodConfig(home);
-        const QString lock = LockPath(data, dataFolder);
-        // Longer than the time a start is given to write its line, shorter than a file is young.
-        CSlowLockMaker other(lock, 600);
-        ASSERT_TRUE(other.Made());
+        const QString lock = LockPath(data, c.dataFolder);
+        CHeldStart held(data, c.dataFolder, c.kind);
+        ASSERT_TRUE(held.Start());
+        ASSERT_TRUE(QFileInfo(lock).isFile());
         CStartupHooks hooks;
         hooks.createMainWindow = [] { return true; };
         Recorder().Clear();
+        // Nobody holds the file yet: this start locks the very file the held one made.
+        EXPECT_TRUE(theApp.InitInstance(hooks));
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+        EXPECT_FALSE(held.GoOn()) << "the held start must not lock the file this one holds";
+        EXPECT_TRUE(
+            ReadFileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        theApp.ExitInstance();
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
+}
+
+TEST(Startup, AStartHeldOnTheFileOfAHolderThatLetsGoTakesAFileOfItsOwn) {
+    // The held start opened the running program's lock file; the program ends meanwhile, and the
+    // held start then locks a file that is gone. It must take the lock on a file of its own, so
+    // that the next start sees it held; once it is killed, its lock is free at once.
+    for (const bool dataFolder : {false, true}) {
+        SCOPED_TRACE(dataFolder ? "data folder lock" : "instance lock");
+        const QString home =
+            MakeTestFolder(QStringLiteral("startup-held-opener-%1").arg(dataFolder ? "data" : "instance"));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, dataFolder);
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        CHeldStart held(data, dataFolder, CHeldStart::ProgramsOwn);
+        Recorder().Clear();
+        ASSERT_TRUE(theApp.InitInstance(hooks));
+        ASSERT_TRUE(held.Start());
+        theApp.ExitInstance();
+        EXPECT_TRUE(held.GoOn());
+        EXPECT_TRUE(ReadFileBytes(lock).startsWith(QByteArray::number(held.Pid()) + '\n'));
+
+        const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+        Recorder().Clear();
         EXPECT_FALSE(theApp.InitInstance(hooks));
         const QString expected =
-            dataFolder ? "The data folder '" + data + "' is in use by another Zevra (user " +
-                             QFileInfo(lock).owner() + ", process 4242 on slow-host)!\nClose it there first."
-                       : QStringLiteral("There is already a Zevra instance running!");
+            dataFolder
+                ? QStringLiteral("The data folder '%1' is in use by another Zevra (user %2, process %3 on "
+                                 "%4)!\nClose it there first.")
+                      .arg(data, QFileInfo(lock).owner(), QString::number(held.Pid()),
+                           QSysInfo::machineHostName())
+                : QStringLiteral("There is already a Zevra instance running!");
         EXPECT_EQ(Recorder().Messages(), QStringList{expected});
-        EXPECT_EQ(ReadFileBytes(lock), "4242\nzevra\nslow-host\n") << "the other start keeps its lock";
         theApp.ExitInstance();
-        EXPECT_TRUE(other.Finish()) << "the other start locked the file it made";
+        EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore) << "a refused start writes nothing";
+
+        held.Kill();
+        Recorder().Clear();
+        EXPECT_TRUE(theApp.InitInstance(hooks));
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+        EXPECT_TRUE(
+            ReadFileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        theApp.ExitInstance();
     }
 }
 
