@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -144,6 +145,41 @@ CUmaskGuard::CUmaskGuard(unsigned mask) : m_saved(::umask(static_cast<mode_t>(ma
 
 CUmaskGuard::~CUmaskGuard() {
     ::umask(static_cast<mode_t>(m_saved));
+}
+
+CFifoWatch::CFifoWatch(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    EXPECT_EQ(::mkfifo(native.constData(), 0600), 0) << native.constData();
+    m_handle = ::open(native.constData(), O_PATH | O_CLOEXEC);
+    EXPECT_GE(m_handle, 0) << native.constData();
+    if (m_handle < 0)
+        return;
+    const QByteArray pipe = "/proc/self/fd/" + QByteArray::number(m_handle);
+    m_writer = std::thread([this, pipe] {
+        while (!m_stopping) {
+            // Waits until someone opens the pipe for reading.
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            if (!m_stopping)
+                m_opened = true;
+            ::close(fd); // the reader sees the end of the data
+        }
+    });
+}
+
+CFifoWatch::~CFifoWatch() {
+    if (m_handle < 0)
+        return;
+    m_stopping = true;
+    // The watch's own reader lets its waiting open return.
+    const QByteArray pipe = "/proc/self/fd/" + QByteArray::number(m_handle);
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_writer.join();
+    if (reader >= 0)
+        ::close(reader);
+    ::close(m_handle);
 }
 
 QStringList OpenEntries(const QString& path) {

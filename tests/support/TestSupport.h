@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 // Records every message; answers questions from one queue of answers (default: No). A Yes/No
 // question takes Cancel as No.
@@ -86,6 +88,26 @@ private:
 // `path` and every entry below it (links not followed) that gives the group or other accounts any
 // right, each as "path mode" with the mode in octal; empty when all are the user's alone.
 QStringList OpenEntries(const QString& path);
+
+// A named pipe (FIFO) made at `path` that tells whether anything opened it for reading. Such an open
+// would wait for a writer for ever: the watch is that writer, and closes again at once, so the
+// reader sees the end of the data and the code under test goes on to fail its test instead of
+// hanging it. A failure to make the pipe fails the current test.
+class CFifoWatch {
+public:
+    explicit CFifoWatch(const QString& path);
+    ~CFifoWatch();
+    CFifoWatch(const CFifoWatch&) = delete;
+    CFifoWatch& operator=(const CFifoWatch&) = delete;
+
+    bool WasOpened() const { return m_opened; }
+
+private:
+    int m_handle = -1; // the pipe itself, reached even once its name is gone
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_opened{false};
+    std::thread m_writer;
+};
 
 // AES-256-CBC without padding by the openssl program: the independent judge of our cipher.
 // `input` must be whole 16-byte blocks. A failure to run fails the current test.

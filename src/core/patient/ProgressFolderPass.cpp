@@ -37,14 +37,15 @@ bool HasClash(const QString& source, const QString& target) {
     const QFileInfoList entries =
         QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink())
-            continue; // links are never copied
+        const FileEntryKind kind = EntryKindOf(entry.absoluteFilePath());
         const QString to = target + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir()) {
+        if (kind == FileEntryKind::Folder) {
             if (HasClash(entry.absoluteFilePath(), to))
                 return true;
             continue;
         }
+        if (kind != FileEntryKind::File)
+            continue; // what CopyFolder passes by (links, pipes, devices) meets nothing there
         const QFileInfo there(to);
         if (there.isSymLink())
             return true;

@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -68,6 +70,56 @@ bool RemoveTree(const QString& folder) {
     return QDir().rmdir(folder) && ok;
 }
 
+// Opens `path` for reading when it is a regular file, and only then: a pipe without a writer would
+// block the open for ever, and a device or a socket holds nothing to copy. The open itself does not
+// block, and what was opened is judged again, in case the entry was swapped meanwhile.
+bool OpenRegularFile(const QString& path, bool followLinks, QFile& file) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLinks ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0 ||
+        !S_ISREG(st.st_mode))
+        return false;
+    const int fd =
+        ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Copies the opened file to `target` through a temporary file beside it: a failure (a full disk)
+// keeps the old target.
+bool CopyOpenFile(QFile& in, const QString& target) {
+    if (QFileInfo(target).isSymLink())
+        DeleteFileChecked(target); // replace the link itself, never what it points at
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    for (;;) {
+        block = in.read(1 << 20);
+        if (block.isEmpty())
+            break;
+        if (out.write(block) != block.size()) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    if (in.error() != QFileDevice::NoError)
+        out.cancelWriting();
+    if (!CommitSaveFile(out))
+        return false;
+    QFile::setPermissions(target, kOwnFile);
+    return true;
+}
+
 } // namespace
 
 bool CreateFolderIfMissing(const QString& folder) {
@@ -112,31 +164,8 @@ bool CopyFileChecked(const QString& source, const QString& target) {
         return false;
     if (source == target)
         return true;
-    // Through a temporary file beside the target: a failure (a full disk) keeps the old target.
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    if (QFileInfo(target).isSymLink())
-        DeleteFileChecked(target); // replace the link itself, never what it points at
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block;
-    for (;;) {
-        block = in.read(1 << 20);
-        if (block.isEmpty())
-            break;
-        if (out.write(block) != block.size()) {
-            out.cancelWriting();
-            break;
-        }
-    }
-    if (in.error() != QFileDevice::NoError)
-        out.cancelWriting();
-    if (!CommitSaveFile(out))
-        return false;
-    QFile::setPermissions(target, kOwnFile);
-    return true;
+    QFile in;
+    return OpenRegularFile(source, true, in) && CopyOpenFile(in, target);
 }
 
 bool CopyIntoFolder(const QString& source, const QString& folder, QString& target, bool& copied) {
@@ -204,15 +233,34 @@ bool CopyFolder(const QString& source, const QString& target) {
     const QFileInfoList entries =
         QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink())
-            continue; // never copy what a link points at
+        const QString from = entry.absoluteFilePath();
         const QString to = target + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir())
-            ok = CopyFolder(entry.absoluteFilePath(), to) && ok;
-        else
-            ok = CopyFileChecked(entry.absoluteFilePath(), to) && ok;
+        switch (EntryKindOf(from)) {
+        case FileEntryKind::Folder:
+            ok = CopyFolder(from, to) && ok;
+            break;
+        case FileEntryKind::File: {
+            QFile in;
+            ok = OpenRegularFile(from, false, in) && CopyOpenFile(in, to) && ok;
+            break;
+        }
+        case FileEntryKind::Missing:
+            ok = false; // gone meanwhile
+            break;
+        case FileEntryKind::Other:
+            break; // links are never followed; pipes, sockets and devices hold nothing to copy
+        }
     }
     return ok;
+}
+
+FileEntryKind EntryKindOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return FileEntryKind::Missing;
+    if (S_ISDIR(st.st_mode))
+        return FileEntryKind::Folder;
+    return S_ISREG(st.st_mode) ? FileEntryKind::File : FileEntryKind::Other;
 }
 
 bool FindFileInFolder(const QString& folder, const QString& name, QString& result) {

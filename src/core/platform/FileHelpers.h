@@ -25,7 +25,8 @@ bool DeleteFolder(const QString& folder, const QString& allowedRoot);
 
 // Copies a file, replacing the target only once the whole copy is written (a failure keeps the
 // old target); the copy is the user's alone (0600), whatever the source allowed others. FALSE for
-// an empty path; TRUE without copying when both paths are the same text.
+// an empty path and for a source that is not a regular file (a link is followed), which is never
+// opened; TRUE without copying when both paths are the same text.
 bool CopyFileChecked(const QString& source, const QString& target);
 
 // Brings a file into the folder: `target` becomes the path inside the folder. A file already there
@@ -43,9 +44,15 @@ void MakePathPrivate(const QString& path);
 // their modes. TRUE when the folder exists afterwards.
 bool CreatePrivateFolderTree(const QString& folder);
 
-// Copies a folder tree into `target` (created when missing), replacing existing files. FALSE when
-// the target folder cannot be made or an entry fails.
+// Copies the folders and regular files of a folder tree into `target` (created when missing),
+// replacing existing files. Links, pipes, sockets and devices are passed by without being opened,
+// as the backup passes them by. FALSE when the target folder cannot be made or an entry fails.
 bool CopyFolder(const QString& source, const QString& target);
+
+// What stands at a path, a link not followed (a link is Other): only folders and regular files are
+// ever copied.
+enum class FileEntryKind { Missing, Folder, File, Other };
+FileEntryKind EntryKindOf(const QString& path);
 
 // Depth-first search for a file whose full path contains `name` (case-sensitive); the path found
 // goes to `result`.

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -52,7 +51,12 @@ CDigitalDrawDlg::CDigitalDrawDlg(QWidget* owner)
     m_rightPicture->setFixedSize(150, 149);
     m_pointList = new QListWidget;
     m_pointList->setObjectName(QStringLiteral("PointList"));
-    m_pointList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Only the program chooses the landmark to place: no click, key or other input of the user's
+    // selects an item (SelectItem selects through the selection model), and the list takes no focus.
+    m_pointList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_pointList->setFocusPolicy(Qt::NoFocus);
+    m_pointList->installEventFilter(this);
+    m_pointList->viewport()->installEventFilter(this);
     m_pointList->setFixedWidth(130);
     m_description = new QLabel;
     m_description->setWordWrap(true);
@@ -202,7 +206,7 @@ void CDigitalDrawDlg::SelectItem(int item) {
     // the user scrolled it.
     if (m_pointList->currentItem() == row && row->isSelected())
         return;
-    m_pointList->setCurrentItem(row);
+    m_pointList->setCurrentItem(row, QItemSelectionModel::ClearAndSelect);
     m_pointList->scrollToItem(row);
 }
 
@@ -326,13 +330,15 @@ bool CDigitalDrawDlg::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
         return true;
+    // Every button, pressed, released, double-clicked or dragged, and typed text: the list would
+    // move its current row. Its scroll bars and the wheel still scroll it.
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (watched == m_pointList->viewport() || watched == m_pointList) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)
-                return true;
-        }
+    case QEvent::MouseMove:
+    case QEvent::InputMethod:
+        if (watched == m_pointList->viewport() || watched == m_pointList)
+            return true;
         break;
     default:
         break;

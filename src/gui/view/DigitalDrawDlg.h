@@ -76,7 +76,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Presses on the list and every key press are swallowed: the list only shows, and Enter or
+    // Mouse input on the list and every key press are swallowed: the list only shows, and Enter or
     // Escape never close the window.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

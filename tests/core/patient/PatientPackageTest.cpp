@@ -176,6 +176,38 @@ TEST(PatientPackage, ProgressExportRoundTripsIntoAnotherPatient) {
     EXPECT_EQ(open.Processes[1].GetImageFilePath(), target + "Bob/初诊/ceph_0.jpg");
 }
 
+// Named pipes in the patient's and in a progress's folder: an export that opened one would wait for
+// a writer for ever. They are passed by unopened; the regular files around them travel as usual.
+TEST(PatientPackage, PipesInTheFoldersArePassedByUnopened) {
+    const QString source = UseNewDataFolder(QStringLiteral("export-pipes"));
+    const CPatient patient =
+        StorePatient(QStringLiteral("Pip"), {QStringLiteral("Initial"), QStringLiteral("Progress I")}, 8);
+    WriteFileBytes(source + "Pip/Initial/sub/kept.txt", "kept");
+    const CFifoWatch inPatient(source + "Pip/pipe");
+    const CFifoWatch inProgress(source + "Pip/Initial/pipe");
+    const CFifoWatch deeper(source + "Pip/Initial/sub/pipe");
+    const QString out = MakeTestFolder(QStringLiteral("export-pipes-out"));
+
+    Recorder().Clear();
+    ASSERT_TRUE(ExportPatientPackage(patient, out + "/pip.qmv"));
+    ASSERT_TRUE(ExportProgressPackage(patient, QStringLiteral("Initial"), out + "/initial.qmr"));
+    EXPECT_FALSE(inPatient.WasOpened());
+    EXPECT_FALSE(inProgress.WasOpened());
+    EXPECT_FALSE(deeper.WasOpened());
+    EXPECT_EQ(Recorder().Messages(), QStringList{"Export success"});
+    EXPECT_EQ(UnzipListing(out + "/pip.qmv"),
+              (QStringList{"temp/Initial/", "temp/Initial/ceph_0.jpg", "temp/Initial/ceph_0.pt",
+                           "temp/Initial/sub/", "temp/Initial/sub/kept.txt", "temp/Progress I/",
+                           "temp/Progress I/ceph_1.jpg", "temp/Progress I/ceph_1.pt", "temp/ResultCompare/",
+                           "temp/ResultCompare/result_compare.xls", "temp/Superimposition/",
+                           "temp/Superimposition/Initial_0_ceph_0/",
+                           "temp/Superimposition/Initial_0_ceph_0/ceph_0_left.pt", "temp/config.conf",
+                           "temp/notes.txt"}));
+    EXPECT_EQ(UnzipListing(out + "/initial.qmr"),
+              (QStringList{"temp/Initial/", "temp/Initial/ceph_0.jpg", "temp/Initial/ceph_0.pt",
+                           "temp/Initial/sub/", "temp/Initial/sub/kept.txt", "temp/config.conf"}));
+}
+
 TEST(PatientPackage, TextWiderThanTheFormatRefusesTheExport) {
     UseNewDataFolder(QStringLiteral("export-wide"));
     const QString longName(32, QLatin1Char('P')); // 32 bytes and the zero do not fit 32

@@ -95,6 +95,29 @@ TEST_F(ProgressFolderPassTest, OldPhaseFoldersAreCopiedToStageNamesOnce) {
     EXPECT_TRUE(summary.isEmpty());
 }
 
+// A named pipe in an old folder: opening the patient copies the folder without opening the pipe
+// (which would wait for a writer for ever), and a file of the pipe's name already in the new folder
+// is no clash, since nothing replaces it.
+TEST_F(ProgressFolderPassTest, PipesInAnOldFolderArePassedByUnopened) {
+    const CPatient patient = AddPatientOnDisk(m_db, "Ed", {{kBefore1}, {kDuring2}});
+    WriteFileBytes(m_data + "Ed/" + kBefore1 + "/sub/extra.txt", "extra");
+    WriteFileBytes(m_data + "Ed/Progress III/pipe", "");
+    const CFifoWatch top(m_data + "Ed/" + kBefore1 + "/pipe");
+    const CFifoWatch deeper(m_data + "Ed/" + kBefore1 + "/sub/pipe");
+    const CFifoWatch besideEmpty(m_data + "Ed/" + kDuring2 + "/pipe");
+    QString summary;
+    EXPECT_EQ(NamesOf(Run(patient, &summary)), QStringList({"Initial", "Progress III"}));
+    EXPECT_FALSE(top.WasOpened());
+    EXPECT_FALSE(deeper.WasOpened());
+    EXPECT_FALSE(besideEmpty.WasOpened());
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join("\n").toStdString();
+    EXPECT_EQ(TreeOf(m_data + "Ed/Initial"), QStringList({"head.png", "head.pt", "sub", "sub/extra.txt"}));
+    EXPECT_EQ(TreeOf(m_data + "Ed/Progress III"), QStringList({"head.png", "head.pt", "pipe"}));
+    EXPECT_TRUE(QFileInfo(m_data + "Ed/Progress III/pipe").isFile());
+    EXPECT_EQ(ReadFileBytes(m_data + "Ed/Initial/head.png"), "image of " + kBefore1.toUtf8());
+    EXPECT_EQ(Rows(), "Initial|head.png|head.pt\nProgress III|head.png|head.pt");
+}
+
 TEST_F(ProgressFolderPassTest, MissingFoldersAreReportedAndMissingImagesDroppedQuietly) {
     const CPatient patient =
         AddPatientOnDisk(m_db, "Cy", {{"Initial", false}, {"Progress I", true, false}, {"Final"}});

@@ -68,6 +68,38 @@ TEST(FileHelpers, CopyFolderAndFind) {
     EXPECT_TRUE(CopyFileChecked(root + "/dst/other", root + "/dst/other"));
 }
 
+// Only folders and regular files are copied: a pipe is never opened (its open would wait for a
+// writer for ever), a link is never followed; a copied file behind a link still is.
+TEST(FileHelpers, CopiesOpenOnlyFilesAndFolders) {
+    const QString root = MakeTestFolder("copy-pipes");
+    WriteFileBytes(root + "/src/a/one.jpg", "1");
+    WriteFileBytes(root + "/outside/secret", "s");
+    ASSERT_TRUE(QFile::link(root + "/outside/secret", root + "/src/link"));
+    ASSERT_TRUE(QFile::link(root + "/outside", root + "/src/folder-link"));
+    const CFifoWatch top(root + "/src/pipe");
+    const CFifoWatch deeper(root + "/src/a/pipe");
+
+    EXPECT_TRUE(CopyFolder(root + "/src", root + "/dst"));
+    EXPECT_FALSE(CopyFileChecked(root + "/src/pipe", root + "/single"));
+    EXPECT_TRUE(CopyFileChecked(root + "/src/link", root + "/through-link"));
+    EXPECT_FALSE(top.WasOpened());
+    EXPECT_FALSE(deeper.WasOpened());
+    EXPECT_EQ(QDir(root + "/dst").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"a"});
+    EXPECT_EQ(QDir(root + "/dst/a").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"one.jpg"});
+    EXPECT_EQ(ReadFileBytes(root + "/dst/a/one.jpg"), "1");
+    EXPECT_FALSE(QFileInfo::exists(root + "/single"));
+    EXPECT_EQ(ReadFileBytes(root + "/through-link"), "s");
+
+    EXPECT_EQ(EntryKindOf(root + "/src/a"), FileEntryKind::Folder);
+    EXPECT_EQ(EntryKindOf(root + "/src/a/one.jpg"), FileEntryKind::File);
+    EXPECT_EQ(EntryKindOf(root + "/src/pipe"), FileEntryKind::Other);
+    EXPECT_EQ(EntryKindOf(root + "/src/link"), FileEntryKind::Other);
+    EXPECT_EQ(EntryKindOf(root + "/src/folder-link"), FileEntryKind::Other);
+    EXPECT_EQ(EntryKindOf(root + "/src/missing"), FileEntryKind::Missing);
+}
+
 TEST(FileHelpers, SplitFileTitle) {
     struct Case {
         QString path, title, extension;

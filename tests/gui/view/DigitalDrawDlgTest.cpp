@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <QScrollBar>
@@ -105,6 +106,92 @@ TEST_F(DigitalDrawDlgTest, ListsTheModesLandmarksAndSelectsTheFirstUnplaced) {
         m_frame->CloseAllViews();
         Flush();
     }
+}
+
+// Only the program moves the landmark to place: no button, double click, drag, key or typed text on
+// the list changes it, nor its description and prompt, and the next click in the view places it.
+TEST_F(DigitalDrawDlgTest, NoInputOnTheListChangesTheLandmarkToPlace) {
+    const QStringList keys = MethodKeys(QStringLiteral("Downs"), kFullMode);
+    ASSERT_GT(keys.size(), 6);
+    CPlovitanView* view = Start(QStringLiteral("Downs"), kFullMode, keys.mid(0, 2), kFullMode);
+    ASSERT_NE(view, nullptr);
+    CDigitalDrawDlg* dlg = Window(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    QListWidget* list = dlg->m_pointList;
+    QWidget* viewport = list->viewport();
+    const QString next = keys[2];
+    const QString prompt = view->m_nextPointPrompt;
+    ASSERT_EQ(dlg->SelectedItem(), 2);
+    ASSERT_EQ(prompt, next + " - " + Engine().GetPointDisplayName(next));
+    const QPoint other = list->visualItemRect(list->item(5)).center();
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    ASSERT_TRUE(viewport->rect().contains(other) && viewport->rect().contains(first));
+
+    const auto mouse = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, held, modifiers);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const auto expectUnchanged = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(dlg->SelectedItem(), 2);
+        EXPECT_EQ(list->currentRow(), 2);
+        EXPECT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(dlg->Description(), Engine().GetPointDescription(next));
+        EXPECT_EQ(view->m_nextPointPrompt, prompt);
+    };
+
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton,
+                                   Qt::ForwardButton, Qt::TaskButton, Qt::ExtraButton4}) {
+        SCOPED_TRACE(static_cast<int>(button));
+        for (Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+              Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            mouse(QEvent::MouseButtonPress, other, button, button, modifiers);
+            mouse(QEvent::MouseButtonRelease, other, button, Qt::NoButton, modifiers);
+            expectUnchanged("click");
+        }
+        mouse(QEvent::MouseButtonPress, other, button, button);
+        mouse(QEvent::MouseButtonRelease, other, button, Qt::NoButton);
+        mouse(QEvent::MouseButtonDblClick, other, button, button);
+        mouse(QEvent::MouseButtonRelease, other, button, Qt::NoButton);
+        expectUnchanged("double click");
+        // A drag from one item over others, and a release on an item whose press went elsewhere.
+        mouse(QEvent::MouseButtonPress, first, button, button);
+        mouse(QEvent::MouseMove, other, Qt::NoButton, button);
+        mouse(QEvent::MouseMove, first, Qt::NoButton, button);
+        mouse(QEvent::MouseButtonRelease, other, button, Qt::NoButton);
+        expectUnchanged("drag");
+    }
+
+    // Keys, even with the focus put on the list, and text typed through an input method.
+    list->setFocus();
+    for (const QKeySequence& sequence :
+         {QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_Up), QKeySequence(Qt::Key_Home),
+          QKeySequence(Qt::Key_End), QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_PageUp),
+          QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_Tab), QKeySequence(QKeySequence::SelectAll)}) {
+        QTest::keySequence(list, sequence);
+        QTest::keySequence(dlg, sequence);
+        expectUnchanged(qPrintable(sequence.toString()));
+    }
+    QTest::keyClicks(list, keys[5]);
+    QTest::keyClicks(list, keys[0].left(1));
+    expectUnchanged("type-ahead");
+    QInputMethodEvent typed;
+    typed.setCommitString(keys[5]);
+    QApplication::sendEvent(list, &typed);
+    expectUnchanged("input method");
+
+    // The window's refresh keeps it, and the next click in the view places it where clicked.
+    Flush();
+    expectUnchanged("refresh");
+    Click(view, QPoint(120, 90));
+    const AnchorPoint* placed = view->m_setting.pCurrentTracing->FindPointByName(next, kFullMode);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->pt, CZevraPoint(120, 90));
+    EXPECT_EQ(view->m_setting.pCurrentTracing->FindPointByName(keys[5], kFullMode), nullptr);
+    EXPECT_EQ(dlg->SelectedItem(), 3);
+    EXPECT_EQ(list->currentRow(), 3);
 }
 
 TEST_F(DigitalDrawDlgTest, AllPlacedSelectsTheLastAndEmptiesThePrompt) {
