@@ -4,6 +4,7 @@
 #include "core/platform/LockFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -25,9 +26,19 @@ constexpr int kMaxRounds = 16;
 // More than any holder's lines.
 constexpr ssize_t kHolderReadBytes = 4096;
 
-std::function<void()>& OpenedHook() {
-    static std::function<void()> hook;
+// Another start may be removing a stale link at the same place: it is waited for this often,
+// this long each time.
+constexpr int kFolderLockTries = 50;
+constexpr useconds_t kFolderLockWaitUs = 20000;
+
+std::function<void(CLockStep)>& StepHook() {
+    static std::function<void(CLockStep)> hook;
     return hook;
+}
+
+void Step(CLockStep step) {
+    if (StepHook())
+        StepHook()(step);
 }
 
 class CFd {
@@ -64,7 +75,32 @@ std::optional<file_id> IdAt(const QByteArray& path) {
     return IdOf(st);
 }
 
-enum class CPlace { Empty, File, NotALock };
+enum class CPlace { Empty, File, NotALock, Changed, Busy };
+
+// Removes the link at the lock's place if it still leads nowhere. Two starts may both have found
+// it stale: under an advisory lock on the folder the second looks again, and finds the lock file
+// the first has made meanwhile rather than removing it. Only stale links are removed this way, and
+// nobody can make a file where a link stands, so looking again under that lock is enough. Busy
+// while another start stays at this step.
+CPlace RemoveStaleLink(const QByteArray& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    CFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder that takes no lock is left unguarded, as a lock file there could not be held anyway.
+    for (int tries = 1; dir.Get() >= 0 && ::flock(dir.Get(), LOCK_EX | LOCK_NB) != 0; ++tries) {
+        if (errno != EWOULDBLOCK)
+            break;
+        if (tries == kFolderLockTries)
+            return CPlace::Busy;
+        ::usleep(kFolderLockWaitUs);
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return CPlace::Empty;
+    struct stat target {};
+    if (!S_ISLNK(st.st_mode) || ::stat(path.constData(), &target) == 0 || errno != ENOENT)
+        return CPlace::Changed;
+    return ::unlink(path.constData()) == 0 || errno == ENOENT ? CPlace::Empty : CPlace::NotALock;
+}
 
 // Looks at what stands at the lock's place: a link that leads nowhere is stale and goes; any other
 // entry that is no regular file stays. Where the place cannot be looked at, opening it tells why.
@@ -75,10 +111,10 @@ CPlace ClearLockPlace(const QByteArray& path) {
     if (S_ISREG(st.st_mode))
         return CPlace::File;
     struct stat target {};
-    if (S_ISLNK(st.st_mode) && ::stat(path.constData(), &target) != 0 && errno == ENOENT &&
-        (::unlink(path.constData()) == 0 || errno == ENOENT))
-        return CPlace::Empty;
-    return CPlace::NotALock;
+    if (!S_ISLNK(st.st_mode) || ::stat(path.constData(), &target) == 0 || errno != ENOENT)
+        return CPlace::NotALock;
+    Step(CLockStep::StaleLinkFound);
+    return RemoveStaleLink(path);
 }
 
 QString ProcessName() {
@@ -172,6 +208,10 @@ CLockTake CLockFile::TryLock() {
         const CPlace place = ClearLockPlace(path);
         if (place == CPlace::NotALock)
             return CLockTake::NotALock;
+        if (place == CPlace::Busy)
+            return CLockTake::Held;
+        if (place == CPlace::Changed)
+            continue;
         // Never made exclusively and never truncated here: a file nobody holds is taken as it is.
         bool writable = true;
         int opened = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -194,8 +234,7 @@ CLockTake CLockFile::TryLock() {
             return CLockTake::Failed;
         if (!S_ISREG(st.st_mode))
             return CLockTake::NotALock;
-        if (OpenedHook())
-            OpenedHook()();
+        Step(CLockStep::Opened);
         if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK)
                 return CLockTake::Failed;
@@ -222,6 +261,6 @@ CLockTake CLockFile::TryLock() {
     return CLockTake::Held;
 }
 
-void SetLockFileOpenedHook(std::function<void()> hook) {
-    OpenedHook() = std::move(hook);
+void SetLockFileStepHook(std::function<void(CLockStep)> hook) {
+    StepHook() = std::move(hook);
 }

@@ -50,6 +50,10 @@ private:
     lock_holder m_holder;
 };
 
-// For tests: runs in TryLock between opening (or making) a lock file and locking it, so that a
-// test can hold a start right there. Empty by default.
-void SetLockFileOpenedHook(std::function<void()> hook);
+// The steps of TryLock at which a test can hold a start.
+enum class CLockStep {
+    StaleLinkFound, // a link that leads nowhere was found at the lock's place, not yet removed
+    Opened,         // the lock file is open (or made), not yet locked
+};
+// For tests: runs at each of those steps. Empty by default.
+void SetLockFileStepHook(std::function<void(CLockStep)> hook);

@@ -772,10 +772,11 @@ TEST(Startup, AnEntryAtALocksPlaceThatIsNoLockFileIsLeftAloneAndNamed) {
 // A start in another process, held right after it opened (or made) its lock file and before it
 // locks it, until the test lets it go on; it then keeps what it got until it is killed. It starts
 // either the program's way (the data folder's lock or the instance lock), or as lock files were
-// taken before: made exclusively, then locked without looking at the place again.
+// taken before: made exclusively, then locked without looking at the place again. Held at a stale
+// link, the program's start is held once it found the link and before it removes it.
 class CHeldStart {
 public:
-    enum Kind { ProgramsOwn, MadeExclusively };
+    enum Kind { ProgramsOwn, ProgramsOwnAtStaleLink, MadeExclusively };
 
     CHeldStart(const QString& data, bool dataFolder, Kind kind) {
         const QByteArray name = QFile::encodeName(LockPath(data, dataFolder));
@@ -802,8 +803,12 @@ public:
             };
             bool took = false;
             CPlovitanApp start; // holds what it takes until the process ends
-            if (kind == ProgramsOwn) {
-                SetLockFileOpenedHook(pause);
+            if (kind != MadeExclusively) {
+                const CLockStep at = kind == ProgramsOwn ? CLockStep::Opened : CLockStep::StaleLinkFound;
+                SetLockFileStepHook([&](CLockStep step) {
+                    if (step == at)
+                        pause();
+                });
                 start.m_config.PatientsDir = data;
                 took = dataFolder ? start.LockDataFolder() : !start.CheckSingleInstance();
             } else {
@@ -904,6 +909,36 @@ TEST(Startup, ALockIsNeverSharedWithAStartHeldBetweenMakingAndLockingItsFile) {
         EXPECT_TRUE(theApp.InitInstance(hooks));
         EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
         EXPECT_FALSE(held.GoOn()) << "the held start must not lock the file this one holds";
+        EXPECT_TRUE(
+            ReadFileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        theApp.ExitInstance();
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
+}
+
+TEST(Startup, AStartHeldAtAStaleLinkNeverRemovesTheLockFileMadeMeanwhile) {
+    // Both starts find a link that leads nowhere at the lock's place. The held one is let go only
+    // after the other has removed the link and locked a file of its own there: that file stays.
+    for (const bool dataFolder : {false, true}) {
+        SCOPED_TRACE(dataFolder ? "data folder lock" : "instance lock");
+        const QString home =
+            MakeTestFolder(QStringLiteral("startup-held-at-link-%1").arg(dataFolder ? "data" : "instance"));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, dataFolder);
+        QDir().mkpath(QFileInfo(lock).absolutePath());
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(home + "/nowhere").constData(), QFile::encodeName(lock).constData()),
+            0);
+        CHeldStart held(data, dataFolder, CHeldStart::ProgramsOwnAtStaleLink);
+        ASSERT_TRUE(held.Start());
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_TRUE(theApp.InitInstance(hooks));
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+        EXPECT_FALSE(held.GoOn()) << "the held start must not take the lock this one holds";
+        EXPECT_TRUE(QFileInfo(lock).isFile());
         EXPECT_TRUE(
             ReadFileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
         theApp.ExitInstance();
