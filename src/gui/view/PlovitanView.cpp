@@ -57,12 +57,6 @@ struct cursor_slot {
 constexpr cursor_slot kCursorSlots[] = {{0, 450}, {1, 561}, {2, 451}, {4, 458}, {3, 452},
                                         {5, 453}, {6, 454}, {7, 455}, {8, 456}, {9, 457}};
 
-// Whether the contour pointer points into the tracing's contours.
-bool PointsInto(const CurvedObjectInfo& tracing, const CurvedObject* object) {
-    return std::any_of(tracing.objects.begin(), tracing.objects.end(),
-                       [object](const CurvedObject& c) { return &c == object; });
-}
-
 } // namespace
 
 CPlovitanView::CPlovitanView(CPlovitanDoc* document, QWidget* parent)
@@ -150,13 +144,11 @@ void CPlovitanView::FreePointSets(std::list<CurvedObjectInfo*>& tracings) {
         if (!tracing)
             continue;
         // Whatever the view still holds of the tracing goes with it.
-        if (m_pHoverTracing == tracing || PointsInto(*tracing, m_pHoverObject)) {
+        if (m_pHoverTracing == tracing || TracingHolds(*tracing, m_pHoverObject)) {
             m_pHoverTracing = nullptr;
             m_pHoverObject = nullptr;
         }
-        if (PointsInto(*tracing, m_pHandleObject))
-            m_pHandleObject = nullptr;
-        std::erase_if(m_selectedObjects, [tracing](CurvedObject* c) { return PointsInto(*tracing, c); });
+        LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
         ForgetTracingContours(m_undoList, *tracing);
         tracing->Clear();
         if (m_setting.pCurrentTracing == tracing)
@@ -172,11 +164,7 @@ void CPlovitanView::ForgetPointSetReferences() {
     for (CurvedObjectInfo* tracing : m_pointSets) {
         if (!tracing)
             continue;
-        if (PointsInto(*tracing, m_pHoverObject))
-            m_pHoverObject = nullptr;
-        if (PointsInto(*tracing, m_pHandleObject))
-            m_pHandleObject = nullptr;
-        std::erase_if(m_selectedObjects, [tracing](CurvedObject* c) { return PointsInto(*tracing, c); });
+        LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
         ForgetTracingContours(m_undoList, *tracing);
     }
 }

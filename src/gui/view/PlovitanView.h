@@ -274,6 +274,8 @@ public:
     void UndoLastEdit() override;
     // The tracing that holds the contour, among the view's own; null when none does.
     CurvedObjectInfo* TracingOf(const CurvedObject* contour) const;
+    // The hovered, handle and selected contours let go of those for which `gone` holds.
+    void LetGoOfContours(const std::function<bool(const CurvedObject*)>& gone);
     std::vector<digital_draw_undo_def> m_undoList;
 
     // --- View commands and context menus ------------------------------------------------------

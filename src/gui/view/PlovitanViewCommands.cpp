@@ -169,8 +169,8 @@ bool CPlovitanView::ImportPointFile(const QString& chosenPath) {
     // The reader named the file's method after the caption it found; the method of the points it
     // replaced goes, so the caption names one method.
     const QString read = GetFrameCaption();
-    const QString named = read.startsWith(caption) ? read.mid(caption.size()) : QString();
-    SetFrameCaption(CaptionBeforePoints(caption, replacedMethod) + named);
+    if (read.startsWith(caption))
+        SetFrameCaption(CaptionBeforePoints(caption, replacedMethod) + read.mid(caption.size()));
     ApplyZoomToPointSets();
     m_pProgress->PtPath = QFileInfo(target).fileName();
     StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);
@@ -200,12 +200,8 @@ void CPlovitanView::OnClearAllPoints() {
     record.saved_tracing.push_back(*tracing);
     // The contours go: nothing may keep pointing at them.
     ForgetTracingContours(m_undoList, *tracing);
-    if (TracingHolds(*tracing, m_pHoverObject))
-        m_pHoverObject = nullptr;
-    if (TracingHolds(*tracing, m_pHandleObject))
-        m_pHandleObject = nullptr;
-    std::erase_if(m_selectedObjects, [tracing](CurvedObject* c) { return TracingHolds(*tracing, c); });
-    PushUndo(record);
+    LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
+    PushUndo(std::move(record));
     m_pHoverTracing = tracing;
 
     // The progress keeps naming its saved point file: the clearing is stored by saving the view,

@@ -81,15 +81,10 @@ int CPlovitanView::InputPoint(CZevraPoint p) {
     record.landmark_name = key;
     KeepPlacing(record, before, takenOut, *tracing);
     // The view works on the tracing's contours only: it lets go of those the placing took out.
-    const auto takenOutHere = [&record](const CurvedObject* c) {
-        return c && std::any_of(record.removed.begin(), record.removed.end(),
-                                [c](const CurvedObject& r) { return &r == c; });
-    };
-    if (takenOutHere(m_pHoverObject))
-        m_pHoverObject = nullptr;
-    if (takenOutHere(m_pHandleObject))
-        m_pHandleObject = nullptr;
-    std::erase_if(m_selectedObjects, takenOutHere);
+    LetGoOfContours([&record](const CurvedObject* c) {
+        return std::any_of(record.removed.begin(), record.removed.end(),
+                           [c](const CurvedObject& r) { return &r == c; });
+    });
     PushUndo(std::move(record));
     SyncPointList(&m_setting, item + 1, count);
     return result;

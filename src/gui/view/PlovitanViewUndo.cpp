@@ -61,6 +61,14 @@ CurvedObjectInfo* CPlovitanView::TracingOf(const CurvedObject* contour) const {
     return nullptr;
 }
 
+void CPlovitanView::LetGoOfContours(const std::function<bool(const CurvedObject*)>& gone) {
+    if (m_pHoverObject && gone(m_pHoverObject))
+        m_pHoverObject = nullptr;
+    if (m_pHandleObject && gone(m_pHandleObject))
+        m_pHandleObject = nullptr;
+    std::erase_if(m_selectedObjects, gone);
+}
+
 void CPlovitanView::UndoPlaceLandmark(digital_draw_undo_def& record) {
     CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
     if (!tracing)
@@ -73,16 +81,12 @@ void CPlovitanView::UndoPlaceLandmark(digital_draw_undo_def& record) {
     // Exactly what the placing appended goes, whatever mode or landmark other contours carry; what
     // it took out comes back where it was. The view and the other records let go of the contours
     // before they are freed.
-    const std::vector<CurvedObject*> added = record.added;
+    const std::vector<CurvedObject*>& added = record.added;
     const auto held = [&](const CurvedObject* c) {
         return c && TracingHolds(*tracing, c) && std::find(added.begin(), added.end(), c) != added.end();
     };
     ForgetContours(m_undoList, held);
-    if (held(m_pHoverObject))
-        m_pHoverObject = nullptr;
-    if (held(m_pHandleObject))
-        m_pHandleObject = nullptr;
-    std::erase_if(m_selectedObjects, held);
+    LetGoOfContours(held);
     TakeBackPlacing(record, *tracing);
     if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
         for (int i = 0; i < m_setting.PointCount; ++i)
@@ -159,11 +163,7 @@ void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
     saved.fileName = QFileInfo(record.point_file_path).fileName();
     // The tracing's present contours go: nothing may keep pointing at them.
     ForgetTracingContours(m_undoList, *tracing);
-    if (TracingHolds(*tracing, m_pHoverObject))
-        m_pHoverObject = nullptr;
-    if (TracingHolds(*tracing, m_pHandleObject))
-        m_pHandleObject = nullptr;
-    std::erase_if(m_selectedObjects, [tracing](CurvedObject* c) { return TracingHolds(*tracing, c); });
+    LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
     *tracing = saved;
     saved.objects.clear();
     StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);
