@@ -19,13 +19,13 @@ bool TracingHolds(const CurvedObjectInfo& tracing, const CurvedObject* contour) 
 }
 
 void KeepPlacing(digital_draw_undo_def& record, const std::vector<const CurvedObject*>& before,
-                 std::list<CurvedObject>& takenOut, const CurvedObjectInfo& tracing) {
+                 std::list<CurvedObject>& takenOut, CurvedObjectInfo& tracing) {
     std::unordered_map<const CurvedObject*, int> places;
     for (size_t i = 0; i < before.size(); ++i)
         places.emplace(before[i], static_cast<int>(i));
-    for (const CurvedObject& c : tracing.objects)
+    for (CurvedObject& c : tracing.objects)
         if (!places.count(&c))
-            record.added.push_back(const_cast<CurvedObject*>(&c));
+            record.added.push_back(&c);
     takenOut.remove_if([&](const CurvedObject& c) { return !places.count(&c); });
     takenOut.sort([&](const CurvedObject& a, const CurvedObject& b) { return places[&a] < places[&b]; });
     for (const CurvedObject& c : takenOut)

@@ -70,7 +70,7 @@ static_assert(std::is_nothrow_move_constructible_v<digital_draw_undo_def>);
 // out, which move into the record with their places in `before`. A contour the placing itself
 // appended and took out again is freed.
 void KeepPlacing(digital_draw_undo_def& record, const std::vector<const CurvedObject*>& before,
-                 std::list<CurvedObject>& takenOut, const CurvedObjectInfo& tracing);
+                 std::list<CurvedObject>& takenOut, CurvedObjectInfo& tracing);
 // Takes a placing back: the contours it appended go, those it took out return to their places.
 void TakeBackPlacing(digital_draw_undo_def& record, CurvedObjectInfo& tracing);
 
