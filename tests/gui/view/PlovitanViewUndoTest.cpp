@@ -587,3 +587,33 @@ TEST_F(PlovitanViewUndoTest, UndoOfASimplePlacingBesideATemplateTakesOnlyItsPoin
         Flush();
     }
 }
+
+// A landmark of a tooth dragged while it is still a plain point, then the tooth fitted, which takes
+// that point out: the undo of the fit brings the very point back, and the drag's undo then finds it.
+TEST_F(PlovitanViewUndoTest, UndoWalksBackADragAcrossTheFitOfItsTooth) {
+    CPlovitanView* view = BeforeTheTooth(kUpperMolar);
+    ASSERT_NE(view, nullptr);
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    const QStringList before = State(tracing);
+    PlaceToothLandmark(view, kUpperMolar, 0);
+    const QStringList placed = State(tracing);
+    const QPoint from = kUpperMolar.clicks[0];
+    Drag(view, from, from + QPoint(6, -4));
+    const QStringList dragged = State(tracing);
+    ASSERT_NE(dragged, placed);
+    PlaceToothLandmark(view, kUpperMolar, 1);
+    const QStringList two = State(tracing);
+    PlaceToothLandmark(view, kUpperMolar, 2);
+    ASSERT_TRUE(HasTooth(tracing));
+    ASSERT_EQ(view->m_undoList.size(), 4u);
+
+    RibbonUndo();
+    EXPECT_EQ(State(tracing), two);
+    RibbonUndo();
+    EXPECT_EQ(State(tracing), dragged);
+    RibbonUndo();
+    EXPECT_EQ(State(tracing), placed);
+    EXPECT_EQ(tracing.FindPointByName(kUpperMolar.keys[0])->pt, CZevraPoint(from));
+    RibbonUndo();
+    EXPECT_EQ(State(tracing), before);
+}
