@@ -64,8 +64,10 @@ void AddCurvePointEx(CurvedObject& contour, CZevraPoint origin, int type, double
 }
 
 void RemoveNamedContour(std::list<CurvedObject>& objects, const QString& name,
-                        std::list<CurvedObject>* takenOut) {
+                        std::list<CurvedObject>* takenOut, int mode) {
     for (auto contour = objects.begin(); contour != objects.end(); ++contour) {
+        if (mode != 0 && (contour->modeMask & mode) == 0)
+            continue;
         auto& landmarks = contour->landmarks;
         const auto point = std::find_if(landmarks.begin(), landmarks.end(),
                                         [&](const AnchorPoint& p) { return p.HasName(name); });

@@ -37,9 +37,10 @@ void AddCurvePointEx(CurvedObject& contour, CZevraPoint origin, int type, double
 
 // Removes the first landmark point of that name (contours in order, their `landmarks` in order):
 // the whole contour when it is its only point, moved into `takenOut` when given. Curve and tooth
-// points are not searched.
+// points are not searched. With a mode, only contours counting in it are searched, so that the
+// other mode's placement of the landmark stays.
 void RemoveNamedContour(std::list<CurvedObject>& objects, const QString& name,
-                        std::list<CurvedObject>* takenOut = nullptr);
+                        std::list<CurvedObject>* takenOut = nullptr, int mode = 0);
 
 // Takes the contours of the record's current tracing for which `which` holds out of it: into the
 // record's `pTakenOut` when it is set, else they are freed.

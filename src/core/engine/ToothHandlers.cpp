@@ -87,11 +87,11 @@ int PlaceTooth(const tooth_handler_def& def, CCephEngine& engine, digital_draw_s
         return &c != fittedTooth && IsToothTemplate(c, def.toothKind, mode);
     });
     f.Begin(fittedTooth);
-    // From now on the three landmarks live in the template. A landmark without a key has no
-    // point of its own to tell apart from the others.
+    // From now on the three landmarks live in the template in this mode; the other mode's points
+    // stay. A landmark without a key has no point of its own to tell apart from the others.
     for (const tooth_landmark& landmark : fitted)
         if (!landmark.key.isEmpty())
-            RemoveNamedContour(f.Tracing()->objects, landmark.key, &takenOut);
+            RemoveNamedContour(f.Tracing()->objects, landmark.key, &takenOut, mode);
     setting->pTakenOut = recordTakenOut;
 
     for (const CurvedObject& gone : takenOut) {

@@ -147,3 +147,8 @@ void ForgetContours(std::vector<digital_draw_undo_def>& records,
 void ForgetTracingContours(std::vector<digital_draw_undo_def>& records, const CurvedObjectInfo& tracing) {
     ForgetContours(records, [&tracing](const CurvedObject* c) { return TracingHolds(tracing, c); });
 }
+
+bool HoldsUserEdit(const std::vector<digital_draw_undo_def>& records) {
+    return std::any_of(records.begin(), records.end(),
+                       [](const digital_draw_undo_def& r) { return !r.carried; });
+}

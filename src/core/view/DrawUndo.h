@@ -42,9 +42,12 @@ struct contour_snapshot {
 
 struct digital_draw_undo_def {
     int kind = UndoLandmarkPlaced;
-    CZevraPoint point;                // view point of the click or press that made the record
-    double zoom = 0;                  // the view's zoom then
-    QString landmark_name;            // kind 0
+    CZevraPoint point;     // view point of the click or press that made the record
+    double zoom = 0;       // the view's zoom then
+    QString landmark_name; // kind 0
+    // Kind 0: made by the landmark window carrying a landmark over into the other mode rather
+    // than by the user; it is taken back together with the user's edit beneath it.
+    bool carried = false;
     std::vector<CurvedObject*> added; // kind 0: contours the placing appended, not owned
     // Kind 0: the contours the placing took out of the tracing, kept whole, so that the older
     // records naming them stay valid; their places in the list before it, in ascending order.
@@ -98,3 +101,5 @@ void ForgetContours(std::vector<digital_draw_undo_def>& records,
                     const std::function<bool(const CurvedObject*)>& gone);
 // ForgetContours for every contour of the tracing.
 void ForgetTracingContours(std::vector<digital_draw_undo_def>& records, const CurvedObjectInfo& tracing);
+// Whether the list holds an edit of the user's: carried-over landmarks alone give nothing to undo.
+bool HoldsUserEdit(const std::vector<digital_draw_undo_def>& records);

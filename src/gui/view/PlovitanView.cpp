@@ -18,6 +18,7 @@
 #include "gui/shell/IMainWindow.h"
 #include "gui/view/DrawToolBarDlg.h"
 
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
@@ -371,6 +372,13 @@ bool CPlovitanView::SavePointFile(const QString& path, int64_t saveTime) {
     if (::SavePointFile(m_pointSets, path, record, m_zoom) != PointFileWritten)
         return false;
     m_saveTime = saveTime;
+    // The tracings now live in that file: a later record of them names it.
+    for (CurvedObjectInfo* tracing : m_pointSets) {
+        if (!tracing)
+            continue;
+        tracing->filePath = path;
+        tracing->fileName = QFileInfo(path).fileName();
+    }
     return true;
 }
 

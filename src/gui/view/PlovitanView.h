@@ -251,6 +251,10 @@ public:
     std::vector<CurvedObject*> DeleteAssistantPoint();
     // Places the landmark selected in the landmark window at the view point; nonzero when placed.
     int InputPoint(CZevraPoint p);
+    // Runs the landmark's handler at the view point and records the placing for undo, with what
+    // it took out of the tracing; `carried` when the landmark window carries the landmark over
+    // from the other mode. The handler's result.
+    int PlaceLandmarkKept(CZevraPoint p, const QString& key, bool carried);
     // Drag kinds: points of the tracing, the reference axis, the image's free rotation, a head
     // photo mark. Begin returns -2 when another widget holds the mouse; End returns the result.
     enum DragKind : int { DragNone = 0, DragPoints = 1, DragAxis = 2, DragRotation = 3, DragPhotoMark = 4 };
@@ -270,7 +274,7 @@ public:
     void CapturePointSnapshot(digital_draw_undo_def& record, const std::vector<CurvedObject*>& selected,
                               CurvedObjectInfo* tracing);
     void RestorePointSnapshot(digital_draw_undo_def& record, CurvedObjectInfo* tracing);
-    bool HasUndo() const override { return !m_undoList.empty(); }
+    bool HasUndo() const override { return HoldsUserEdit(m_undoList); }
     void UndoLastEdit() override;
     // The tracing that holds the contour, among the view's own; null when none does.
     CurvedObjectInfo* TracingOf(const CurvedObject* contour) const;

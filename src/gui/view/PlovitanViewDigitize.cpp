@@ -93,7 +93,8 @@ void CPlovitanView::SetEditState(const view_edit_state& state) {
 void CPlovitanView::SyncPointList(digital_draw_setting* setting, int first, int end) {
     auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg);
     CurvedObjectInfo* tracing = setting ? setting->pCurrentTracing : nullptr;
-    if (!m_pEngine || !setting || end == 0 || !dlg || !tracing)
+    // The record is always the view's own: the carrying over below places through it.
+    if (!m_pEngine || setting != &m_setting || end == 0 || !dlg || !tracing)
         return;
     const QStringList keys = dlg->ItemKeys();
     end = std::min(end, static_cast<int>(keys.size()));
@@ -104,9 +105,10 @@ void CPlovitanView::SyncPointList(digital_draw_setting* setting, int first, int 
 
     const int mode = setting->MeasureMode == kSimpleMode ? kSimpleMode : kFullMode;
     // A landmark placed in the other mode only gets the present mode's contour at the same place.
+    // The carrying over is recorded as a placing, so that what it takes out stays whole for the
+    // records naming it, and it is taken back with the next undo.
     const auto replace = [&](const QString& key, CZevraPoint position) {
-        setting->Zoom = m_zoom;
-        if (m_pEngine->DispatchPointHandler(setting, position, key))
+        if (PlaceLandmarkKept(position, key, true) != 0)
             viewport()->repaint();
     };
     const landmark_scan scan =

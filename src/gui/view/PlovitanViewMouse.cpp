@@ -56,17 +56,7 @@ int CPlovitanView::InputPoint(CZevraPoint p) {
     if (m_setting.NextPointIndex >= m_setting.PointCount || !m_setting.pCurrentTracing)
         return 0;
     const QString key = keys[item];
-    m_setting.Zoom = m_zoom;
-    // What the handler takes out of the tracing is kept whole for the undo of this placing, so
-    // that the older records naming those contours stay valid.
-    CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
-    std::vector<const CurvedObject*> before;
-    for (const CurvedObject& c : tracing->objects)
-        before.push_back(&c);
-    std::list<CurvedObject> takenOut;
-    m_setting.pTakenOut = &takenOut;
-    const int result = m_pEngine->DispatchPointHandler(&m_setting, p, key);
-    m_setting.pTakenOut = nullptr;
+    const int result = PlaceLandmarkKept(p, key, false);
     if (result == 0) {
         theApp.LangMessageBoxStr(
             QStringLiteral("绘制点 '%s' 失败！\n绘制函数无效！"),
@@ -74,19 +64,41 @@ int CPlovitanView::InputPoint(CZevraPoint p) {
         return 0;
     }
     dlg->SetItemChecked(item, true);
+    SyncPointList(&m_setting, item + 1, count);
+    return result;
+}
+
+int CPlovitanView::PlaceLandmarkKept(CZevraPoint p, const QString& key, bool carried) {
+    CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
+    if (!m_pEngine || !tracing)
+        return 0;
+    m_setting.Zoom = m_zoom;
+    // What the handler takes out of the tracing is kept whole for the undo of this placing, so
+    // that the older records naming those contours stay valid.
+    std::vector<const CurvedObject*> before;
+    for (const CurvedObject& c : tracing->objects)
+        before.push_back(&c);
+    std::list<CurvedObject> takenOut;
+    m_setting.pTakenOut = &takenOut;
+    const int result = m_pEngine->DispatchPointHandler(&m_setting, p, key);
+    m_setting.pTakenOut = nullptr;
     digital_draw_undo_def record;
     record.kind = UndoLandmarkPlaced;
     record.point = p;
     record.zoom = m_zoom;
     record.landmark_name = key;
+    record.carried = carried;
     KeepPlacing(record, before, takenOut, *tracing);
+    // A handler that failed after changing the tracing still leaves a record, so that nothing it
+    // took out is lost and its change can be taken back.
+    if (result == 0 && record.added.empty() && record.removed.empty())
+        return 0;
     // The view works on the tracing's contours only: it lets go of those the placing took out.
     LetGoOfContours([&record](const CurvedObject* c) {
         return std::any_of(record.removed.begin(), record.removed.end(),
                            [c](const CurvedObject& r) { return &r == c; });
     });
     PushUndo(std::move(record));
-    SyncPointList(&m_setting, item + 1, count);
     return result;
 }
 

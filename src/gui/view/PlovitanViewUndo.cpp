@@ -3,10 +3,6 @@
 // own tracings, and records forget contours before the view frees them.
 #include "gui/view/PlovitanView.h"
 
-#include "core/app/PlovitanApp.h"
-#include "core/database/PatientProcess.h"
-#include "core/engine/CephEngine.h"
-#include "core/patient/ImageViewSave.h"
 #include "core/tracing/CurvedObjectInfo.h"
 #include "gui/view/DigitalDrawDlg.h"
 
@@ -19,12 +15,19 @@ void CPlovitanView::PushUndo(digital_draw_undo_def record) {
 }
 
 void CPlovitanView::UndoLastEdit() {
-    if (m_nViewKind == 1 || m_undoList.empty())
+    if (m_nViewKind == 1 || !HasUndo())
         return;
-    // Taken out first: the restore may replace contours and so edit the remaining records.
-    digital_draw_undo_def record = std::move(m_undoList.back());
-    m_undoList.pop_back();
-    Undo(record);
+    // Landmarks the window carried over since the user's last edit go first, newest first, so each
+    // record finds the tracing as it left it; then that edit. The window carries over again what
+    // is still placed in the other mode only.
+    bool userEdit = false;
+    while (!userEdit && !m_undoList.empty()) {
+        // Taken out first: the restore may replace contours and so edit the remaining records.
+        digital_draw_undo_def record = std::move(m_undoList.back());
+        m_undoList.pop_back();
+        userEdit = !record.carried;
+        Undo(record);
+    }
 }
 
 void CPlovitanView::Undo(digital_draw_undo_def& record) {
@@ -88,6 +91,12 @@ void CPlovitanView::UndoPlaceLandmark(digital_draw_undo_def& record) {
     ForgetContours(m_undoList, held);
     LetGoOfContours(held);
     TakeBackPlacing(record, *tracing);
+    // A carried-over landmark is taken back on the way to the user's edit, whose undo refreshes
+    // the window: carrying over now would only make the record again.
+    if (record.carried) {
+        viewport()->update();
+        return;
+    }
     if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
         for (int i = 0; i < m_setting.PointCount; ++i)
             dlg->SetItemChecked(i, false);
@@ -155,7 +164,8 @@ void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
     if (!m_pProgress || !tracing || record.saved_tracing.empty() ||
         std::find(m_pointSets.begin(), m_pointSets.end(), tracing) == m_pointSets.end())
         return;
-    m_pProgress->PtPath = QFileInfo(record.point_file_path).fileName();
+    // The clearing stored nothing, so neither does its undo: the progress goes on naming what the
+    // last save stored. The view differs from that again, so it is marked changed.
     m_measureDisplay = record.finished_flag;
     m_relativeZoom = record.relative_zoom;
     CurvedObjectInfo& saved = record.saved_tracing.front();
@@ -166,7 +176,7 @@ void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
     LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
     *tracing = saved;
     saved.objects.clear();
-    StoreProgressRow(theApp.GetPatientDbPath(), *m_pProgress);
+    m_modified = 1;
     if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
         for (int i = 0; i < m_setting.PointCount; ++i)
             dlg->SetItemChecked(i, false);

@@ -173,6 +173,21 @@ TEST(PointHandlers, RemoveNamedContourTakesTheFirstLandmarkOfTheName) {
         RemoveNamedContour(objects, c.name);
         EXPECT_EQ(Names(objects), c.after) << c.name;
     }
+
+    // Given a mode, the other mode's placement stays and is never taken instead.
+    for (const int mode : {1, 2}) {
+        std::list<CurvedObject> objects = {LandmarkContour({"A"}), LandmarkContour({"A", "C"}),
+                                           LandmarkContour({"A"})};
+        auto contour = objects.begin();
+        contour->modeMask = 2;
+        (++contour)->modeMask = 2;
+        (++contour)->modeMask = 1;
+        std::list<CurvedObject> takenOut;
+        RemoveNamedContour(objects, "A", &takenOut, mode);
+        EXPECT_EQ(Names(objects), mode == 1 ? QStringList({"A", "A+C"}) : QStringList({"A+C", "A"})) << mode;
+        ASSERT_EQ(takenOut.size(), 1u) << mode;
+        EXPECT_EQ(takenOut.front().modeMask, mode);
+    }
 }
 
 TEST(PointHandlers, ContoursAreFinishedIntoTheTracing) {

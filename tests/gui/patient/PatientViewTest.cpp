@@ -1070,6 +1070,88 @@ TEST_F(PatientViewCloseTest, ClearedPointsAreStoredOnlyWhenTheViewIsSaved) {
     delete tracings.front();
 }
 
+// A save, then Clear Point and its Undo, then the view closed without saving: the progress names
+// the file the save wrote and shows its landmarks again, whether or not it had a point file before
+// that save. A clearing saved before its undo is what the last save stored, and the view, changed
+// again by the undo, asks before it closes.
+TEST_F(PatientViewCloseTest, UndoOfAClearingAfterASaveLeavesTheSavedFileNamed) {
+    const QString folder = m_data + "Ann/Initial/";
+    const auto storedPoints = [&] {
+        return SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;");
+    };
+    const auto contours = [](const CPlovitanView* view) {
+        return view->m_pointSets.empty() ? size_t(0) : view->m_pointSets.front()->objects.size();
+    };
+    struct Case {
+        const char* what;
+        bool pointFileBefore; // the progress names a point file when the view opens
+        bool clearingSaved;   // the clearing is saved before it is taken back
+        QString stored;       // the progress's point file afterwards
+        bool landmarks;       // the view opened again shows them
+    } cases[] = {
+        {"a progress with a point file", true, false, "ceph_2021_04_05.pt", true},
+        {"a new progress", false, false, "ceph_2021_04_05.pt", true},
+        {"the clearing saved, then taken back", true, true, "ceph_2021_04_06.pt", false},
+    };
+    for (const Case& c : cases) {
+        const QString named = c.pointFileBefore ? QStringLiteral("ceph.pt") : QString();
+        SqliteCli(Db(), "UPDATE PatientProcess SET PtPath='" + named + "' WHERE ProcessIndex=0;");
+        m_pane->FindProgressById(0)->PtPath = named;
+        CPlovitanView* view = OpenFirstImage();
+        ASSERT_NE(view, nullptr) << c.what;
+        if (!c.pointFileBefore) {
+            // Landmarks placed on a progress that has no point file yet.
+            ASSERT_EQ(contours(view), 0u) << c.what;
+            view->m_setting.MethodName = QStringLiteral("Downs");
+            view->m_setting.MeasureMode = 1;
+            ASSERT_EQ(view->CreatePointSet(), 0) << c.what;
+            CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+            tracing.AddLandmark(CZevraPoint(120, 80), 6, QStringLiteral("S"), GroupAll);
+            tracing.AddLandmark(CZevraPoint(300, 90), 7, QStringLiteral("N"), GroupAll);
+        }
+        view->SetModified(true);
+        const size_t placed = contours(view);
+        ASSERT_GT(placed, 0u) << c.what;
+
+        AnswerSave(QString(), QDate(2021, 4, 5));
+        m_frame->SaveView(view);
+        ASSERT_EQ(storedPoints(), "ceph_2021_04_05.pt") << c.what;
+        m_pane->GetTree()->setCurrentItem(ImageNode(0));
+        m_pane->OnClearPoint();
+        ASSERT_EQ(contours(view), 0u) << c.what;
+        if (c.clearingSaved) {
+            AnswerSave(QString(), QDate(2021, 4, 6));
+            m_frame->SaveView(view);
+            ASSERT_EQ(storedPoints(), "ceph_2021_04_06.pt") << c.what;
+        }
+        view->m_editMode = 1;
+        m_frame->UpdateCommandUI();
+        m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO);
+        EXPECT_EQ(contours(view), placed) << c.what;
+        // The undo stores nothing.
+        EXPECT_EQ(storedPoints(), c.clearingSaved ? "ceph_2021_04_06.pt" : "ceph_2021_04_05.pt") << c.what;
+        EXPECT_TRUE(view->IsModified()) << c.what;
+
+        Recorder().Clear();
+        Recorder().QueueAnswer(CYesNoCancel::No);
+        EXPECT_TRUE(m_frame->FindFrame(view)->close()) << c.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Recorder().Questions().size(), 1) << c.what;
+        EXPECT_EQ(storedPoints(), c.stored) << c.what;
+        EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, c.stored) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(folder + c.stored)) << c.what;
+
+        CPlovitanView* reopened = OpenFirstImage();
+        ASSERT_NE(reopened, nullptr) << c.what;
+        EXPECT_EQ(contours(reopened), c.landmarks ? placed : 0u) << c.what;
+        Recorder().Clear();
+        ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(folder + "ceph_2021_04_05.pt");
+        QFile::remove(folder + "ceph_2021_04_06.pt");
+    }
+}
+
 namespace {
 
 // Passes every message on to the sink it replaces, noting a window's caption as each is shown.

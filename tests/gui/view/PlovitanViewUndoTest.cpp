@@ -8,12 +8,17 @@
 #include "core/view/DigitizeLists.h"
 #include "core/view/EditSetting.h"
 #include "gui/view/DigitalDrawDlg.h"
+#include "gui/view/DigitalInitDlg.h"
 #include "gui/widgets/MyMFCButton.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -616,4 +621,190 @@ TEST_F(PlovitanViewUndoTest, UndoWalksBackADragAcrossTheFitOfItsTooth) {
     EXPECT_EQ(tracing.FindPointByName(kUpperMolar.keys[0])->pt, CZevraPoint(from));
     RibbonUndo();
     EXPECT_EQ(State(tracing), before);
+}
+
+// --- Undo once the landmark window has carried landmarks over into the other mode ---------------
+
+namespace {
+
+class PlovitanViewCarryOverUndoTest : public PlovitanViewUndoTest {
+protected:
+    // "Ceph" as the user runs it: "Digitize Setup" answered with the method and the mode, Start.
+    void RunCeph(const QString& method, int mode) {
+        QTimer::singleShot(0, [&] {
+            auto* setup = qobject_cast<CDigitalInitDlg*>(QApplication::activeModalWidget());
+            if (!setup)
+                return;
+            const QList<QListWidgetItem*> found = setup->m_analysisList->findItems(method, Qt::MatchExactly);
+            if (!found.isEmpty())
+                setup->m_analysisList->setCurrentItem(found.front());
+            (mode == kFullMode ? setup->m_fullMode : setup->m_simpleMode)->click();
+            setup->m_startButton->click();
+        });
+        m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_DLG_START);
+        QCoreApplication::processEvents();
+    }
+    void ClickOk(CPlovitanView* view) {
+        Window(view)->m_okButton->click();
+        Flush();
+    }
+    bool UndoEnabled() {
+        m_frame->UpdateCommandUI();
+        return m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO)->isEnabled();
+    }
+    static size_t UserEdits(const CPlovitanView* view) {
+        return std::count_if(view->m_undoList.begin(), view->m_undoList.end(),
+                             [](const digital_draw_undo_def& r) { return !r.carried; });
+    }
+    // Clicks free spots of the picture until the window has every landmark placed.
+    void PlaceTheRest(CPlovitanView* view);
+    // One Undo: every landmark but the one of the edit taken back stays placed, and the view and
+    // its window show what the tracing holds.
+    void UndoKeepingTheOthers(CPlovitanView* view, const QStringList& keys);
+};
+
+bool Holds(CurvedObjectInfo& tracing, const QString& key) {
+    return tracing.FindPointByName(key, kFullMode) || tracing.FindPointByName(key, kSimpleMode);
+}
+
+// A spot of the picture at which a click hits no point of the tracing, so that it places.
+QPoint FreeSpot(const CurvedObjectInfo& tracing) {
+    const auto near = [](const AnchorPoint& p, QPoint spot) {
+        return std::abs(p.pt.x - spot.x()) <= 10 && std::abs(p.pt.y - spot.y()) <= 10;
+    };
+    for (int y = 20; y < 290; y += 23) {
+        for (int x = 20; x < 390; x += 23) {
+            const QPoint spot(x, y);
+            bool free = true;
+            for (const CurvedObject& c : tracing.objects) {
+                for (const auto* points : {&c.landmarks, &c.points})
+                    for (const AnchorPoint& p : *points)
+                        free = free && !near(p, spot);
+                for (const CToothObj& t : c.teeth)
+                    for (const AnchorPoint& p : t.points)
+                        free = free && !near(p, spot);
+            }
+            if (free)
+                return spot;
+        }
+    }
+    return QPoint();
+}
+
+void PlovitanViewCarryOverUndoTest::PlaceTheRest(CPlovitanView* view) {
+    CDigitalDrawDlg* dlg = Window(view);
+    ASSERT_NE(dlg, nullptr);
+    const QStringList keys = dlg->ItemKeys();
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    for (qsizetype guard = 0; guard <= keys.size(); ++guard) {
+        const int item = dlg->SelectedItem();
+        if (item == keys.size() - 1 && dlg->IsItemChecked(item))
+            return;
+        const size_t edits = UserEdits(view);
+        const QPoint spot = FreeSpot(tracing);
+        ASSERT_FALSE(spot.isNull());
+        Click(view, spot);
+        ASSERT_EQ(UserEdits(view), edits + 1) << keys.value(item).toStdString();
+        const auto placing = std::find_if(view->m_undoList.rbegin(), view->m_undoList.rend(),
+                                          [](const digital_draw_undo_def& r) { return !r.carried; });
+        ASSERT_EQ(placing->landmark_name, keys[item]);
+        ASSERT_TRUE(dlg->IsItemChecked(item)) << keys.value(item).toStdString();
+    }
+    FAIL() << "the window still asks for a landmark";
+}
+
+void PlovitanViewCarryOverUndoTest::UndoKeepingTheOthers(CPlovitanView* view, const QStringList& keys) {
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    QString own;
+    for (auto r = view->m_undoList.rbegin(); r != view->m_undoList.rend() && own.isEmpty(); ++r)
+        if (!r->carried)
+            own = r->landmark_name;
+    ASSERT_FALSE(own.isEmpty());
+    QStringList placed;
+    for (const QString& key : keys)
+        if (Holds(tracing, key))
+            placed << key;
+    const size_t edits = UserEdits(view);
+
+    RibbonUndo();
+    EXPECT_EQ(UserEdits(view), edits - 1) << own.toStdString();
+    for (const QString& key : placed) {
+        if (key != own) {
+            EXPECT_TRUE(Holds(tracing, key))
+                << "the undo of " << own.toStdString() << " took " << key.toStdString();
+        }
+    }
+
+    // The view follows no contour but the tracing's own.
+    for (const CurvedObject* c : {view->m_pHoverObject, view->m_pHandleObject})
+        EXPECT_TRUE(!c || TracingHolds(tracing, c));
+    for (const CurvedObject* c : view->m_selectedObjects)
+        EXPECT_TRUE(TracingHolds(tracing, c));
+    // The window ticks what the tracing holds in the mode up to the first landmark missing, and
+    // asks for that one.
+    CDigitalDrawDlg* dlg = Window(view);
+    ASSERT_NE(dlg, nullptr);
+    const QStringList items = dlg->ItemKeys();
+    int missing = 0;
+    while (missing < items.size() && tracing.FindPointByName(items[missing], view->m_setting.MeasureMode))
+        ++missing;
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ(dlg->IsItemChecked(i), i < missing) << own.toStdString() << " " << items[i].toStdString();
+    EXPECT_EQ(dlg->SelectedItem(), std::min<int>(missing, int(items.size()) - 1)) << own.toStdString();
+    // Drawn: under the sanitizers a contour freed behind the view's back would show here.
+    EXPECT_FALSE(view->viewport()->grab().isNull());
+}
+
+} // namespace
+
+// Every landmark placed in one mode; in the other mode the last taken back, placed, taken back and
+// placed again; then the first mode again, whose window carries the landmarks over (fitting the
+// teeth again in Full mode), and Undo pressed until it greys out: each press takes back one edit of
+// the user's and nothing else, and at the end nothing the user placed is left.
+TEST_F(PlovitanViewCarryOverUndoTest, EachUndoTakesBackOnlyItsOwnLandmarkAcrossBothModes) {
+    const QString method = QStringLiteral("Downs");
+    QStringList keys = MethodKeys(method, kFullMode);
+    for (const QString& key : MethodKeys(method, kSimpleMode))
+        if (!keys.contains(key))
+            keys << key;
+    for (const int first : {kFullMode, kSimpleMode}) {
+        const int second = first == kFullMode ? kSimpleMode : kFullMode;
+        SCOPED_TRACE(first == kFullMode ? "Full mode first" : "Simple mode first");
+        CPlovitanView* view = OpenView();
+        ASSERT_NE(view, nullptr);
+        view->SetZoom(1.0);
+        view->ApplyZoomScale();
+
+        RunCeph(method, first);
+        ASSERT_NE(Window(view), nullptr);
+        ASSERT_EQ(view->m_setting.MeasureMode, first);
+        PlaceTheRest(view);
+        ClickOk(view);
+
+        RunCeph(method, second);
+        ASSERT_NE(Window(view), nullptr);
+        ASSERT_EQ(view->m_setting.MeasureMode, second);
+        UndoKeepingTheOthers(view, keys);
+        PlaceTheRest(view);
+        UndoKeepingTheOthers(view, keys);
+        PlaceTheRest(view);
+        ClickOk(view);
+
+        RunCeph(method, first);
+        ASSERT_NE(Window(view), nullptr);
+        const size_t edits = UserEdits(view);
+        size_t presses = 0;
+        while (UndoEnabled() && presses <= edits) {
+            ++presses;
+            UndoKeepingTheOthers(view, keys);
+        }
+        EXPECT_EQ(presses, edits);
+        CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+        for (const QString& key : keys)
+            EXPECT_FALSE(Holds(tracing, key)) << key.toStdString();
+        EXPECT_TRUE(tracing.objects.empty());
+        EXPECT_EQ(Window(view)->SelectedItem(), 0);
+        m_frame->CloseAllViews();
+        Flush();
+    }
 }
