@@ -427,6 +427,40 @@ TEST_F(CloudPatientSync, APictureThatDoesNotDecodeWholeFailsTheDownloadAndChange
     EXPECT_EQ(ProgressFiles(older), files);
 }
 
+TEST_F(CloudPatientSync, APictureWithItsRowsStoredTopDownIsDownloadedAndRefusedWhenCut) {
+    UseNewDataFolder(QStringLiteral("sync-top-down"));
+    SignIn();
+    const CPatient patient = StorePicturePatient(QStringLiteral("Ann"), 5);
+    const QString bmpPath = patient.Processes[2].GetImageFilePath();
+    const QByteArray bmp = TopDownBmp(ReadFileBytes(bmpPath));
+    WriteFileBytes(bmpPath, bmp);
+    const QMap<QString, QByteArray> files = ProgressFiles(patient);
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+    }
+    DeleteLocally(patient);
+    const CDataState before = CaptureDataState();
+
+    Fault("/" + std::string(kUser) + "-Ann/Final|ceph_2.bmp", Half(bmp).toStdString(), {}, 8092);
+    Recorder().Clear();
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              -1);
+    EXPECT_EQ(CaptureDataState(), before);
+    EXPECT_FALSE(StagingLeft());
+    EXPECT_EQ(Recorder().Messages(), QStringList{CutPictureText(QStringLiteral("Ann"), "Final/ceph_2.bmp")});
+
+    Recorder().Clear();
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              0);
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+    EXPECT_EQ(ProgressFiles(patient), files);
+}
+
 TEST_F(CloudPatientSync, DownloadAllGoesOnPastAPatientWithACutPictureAndCountsItFailed) {
     UseNewDataFolder(QStringLiteral("sync-cut-all"));
     SignIn();
