@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,23 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+}
+
+QByteArray TopDownBmp(const QByteArray& bmp) {
+    EXPECT_GE(bmp.size(), 54);
+    if (bmp.size() < 54)
+        return bmp;
+    const qint64 pixelsAt = qFromLittleEndian<quint32>(bmp.constData() + 10);
+    const qint64 width = qFromLittleEndian<qint32>(bmp.constData() + 18);
+    const qint32 height = qFromLittleEndian<qint32>(bmp.constData() + 22);
+    const qint64 rowBytes = (width * qFromLittleEndian<quint16>(bmp.constData() + 28) + 31) / 32 * 4;
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(bmp.size(), pixelsAt + rowBytes * height);
+    QByteArray flipped = bmp.left(pixelsAt);
+    for (qint64 y = height - 1; y >= 0; --y)
+        flipped += bmp.mid(pixelsAt + y * rowBytes, rowBytes);
+    qToLittleEndian<qint32>(-height, flipped.data() + 22);
+    return flipped;
 }
 
 CHomeGuard::CHomeGuard(const QString& home) : m_home(qgetenv("HOME")), m_data(qgetenv("XDG_DATA_HOME")) {

@@ -61,6 +61,10 @@ QByteArray ReadFileBytes(const QString& path);
 // Writes a whole file, making its folder first; a failure fails the current test.
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
 
+// The same uncompressed BMP with its rows stored top-down, as some scanners write it: the rows in
+// the other order and the height negative.
+QByteArray TopDownBmp(const QByteArray& bmp);
+
 // Points HOME, and XDG_DATA_HOME at its "data" folder, into one test's folder while it lives.
 class CHomeGuard {
 public:

@@ -1,9 +1,11 @@
 // The whole-picture check a downloaded X-ray passes before it replaces the local one, on a 20
 // Mpixel JPEG (5472 x 3648, grey and colour, generated once), beside the reader's full decode of
-// the same file for scale. Each run also checks that the file cut in half is refused.
+// the same file for scale. Each run also checks that the file cut in half is refused. Then the
+// check of a 30000 x 30000 progressive grey JPEG, refused as too large before anything is decoded.
 #include "core/base/ImageFileCheck.h"
 
 #include "BenchSupport.h"
+#include "core/base/FlatProgressiveJpeg.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +72,28 @@ void BM_CheckImageWhole(benchmark::State& state) {
     state.counters["MB"] = double(QFileInfo(path).size()) / (1 << 20);
 }
 BENCHMARK(BM_CheckImageWhole)->Arg(0)->Arg(1)->ArgName("colour")->Unit(benchmark::kMillisecond);
+
+// 858 MB of pixels, within the limit; 1717 MB of coefficients for a decoder to keep, over it.
+void BM_CheckHugeProgressive(benchmark::State& state) {
+    QImageReader::setAllocationLimit(kDefaultImageAllocationLimitMB);
+    const QString path = Folder().path() + QStringLiteral("/huge-progressive.jpg");
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(flatjpeg::FlatProgressiveGreyJpeg(30000, 30000)) < 0) {
+            bench::Fail(state, QStringLiteral("the picture could not be written"));
+            return;
+        }
+    }
+    for (auto _ : state) {
+        if (CheckImageWhole(path).problem != CImageProblem::TooLarge) {
+            bench::Fail(state, QStringLiteral("the picture was not refused as too large"));
+            return;
+        }
+    }
+    state.counters["MB"] = double(QFileInfo(path).size()) / (1 << 20);
+}
+BENCHMARK(BM_CheckHugeProgressive)->Unit(benchmark::kMillisecond);
 
 // The reader's own decode of the whole picture, for scale.
 void BM_ReaderDecode(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // Picture file checks. The reader reports a picture over its allocation limit only as unreadable
-// data, so the size is compared with the limit here, the way the reader computes it. Whether a
-// file is whole is decided per format: the reader fills a JPEG that ends early with grey and reads
-// a cut BMP or GIF without a word, so those formats are walked or decoded here.
+// data, so what a check would hold is compared with the limit here first: the pixels in the
+// format's own depth and, for a JPEG, the coefficients its decoder keeps. Whether a file is whole
+// is decided per format: the reader fills a JPEG that ends early with grey and reads a cut BMP or
+// GIF without a word, so those formats are walked or decoded here.
 #include "core/base/ImageFileCheck.h"
 
 #include "core/base/Lang.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -71,6 +73,16 @@ CImageProblem ProblemOfReader(const QImageReader& reader, CImageProblem unnamed)
     }
 }
 
+// False, with `check` naming the picture too large and what it would need, when a check holding
+// `bytes` would pass the limit.
+bool WithinLimit(image_file_check& check, qint64 bytes) {
+    if (check.limitMB <= 0 || bytes <= check.limitMB * kMegabyte)
+        return true;
+    check.problem = CImageProblem::TooLarge;
+    check.bytesNeeded = bytes;
+    return false;
+}
+
 // Reads the header into `check`; the reader is left ready to read the pixels.
 void CheckHeader(QImageReader& reader, image_file_check& check) {
     check.limitMB = QImageReader::allocationLimit();
@@ -84,6 +96,11 @@ void CheckHeader(QImageReader& reader, image_file_check& check) {
         return;
     }
     check.size = reader.size();
+    // A BMP whose rows are stored top-down (as some scanners write it) gives its height negative;
+    // the reader opens it all the same. The lowest height has no positive counterpart.
+    if (reader.format() == "bmp" && check.size.height() < 0 &&
+        check.size.height() != std::numeric_limits<int>::min())
+        check.size.setHeight(-check.size.height());
     if (!check.size.isValid() || check.size.isEmpty()) {
         check.size = QSize();
         check.problem = ProblemOfReader(reader, CImageProblem::Damaged);
@@ -91,13 +108,18 @@ void CheckHeader(QImageReader& reader, image_file_check& check) {
         return;
     }
     check.bytesNeeded = PixelBytes(check.size, reader.imageFormat());
-    if (check.limitMB > 0 && check.bytesNeeded > check.limitMB * kMegabyte)
-        check.problem = CImageProblem::TooLarge;
+    WithinLimit(check, check.bytesNeeded);
 }
 
-// A full read by the reader; its failure goes into `check`.
+// A full read by the reader; its failure goes into `check`. The reader counts four bytes a pixel
+// against its limit whatever the format, and would refuse a grey picture of over a quarter of the
+// limit as unreadable data; given a picture of the size and format it announces, it decodes into
+// that one, so the count made here with the format's own depth is the one that holds.
 void ReadPixels(QImageReader& reader, image_file_check& check) {
     QImage image;
+    const QImage::Format format = reader.imageFormat();
+    if (format > QImage::Format_Invalid && format < QImage::NImageFormats)
+        image = QImage(check.size, format);
     if (!reader.read(&image) || image.isNull()) {
         check.problem = ProblemOfReader(reader, CImageProblem::Damaged);
         check.readerError = reader.errorString();
@@ -134,6 +156,8 @@ void JpegCheckMessage(j_common_ptr info, int level) {
         JpegCheckFailed(info);
 }
 
+// On the heap and reached through a pointer set before the jump point, so nothing the decoder
+// changed is lost when a failure jumps back.
 struct jpeg_check_state {
     jpeg_decompress_struct info{};
     jpeg_check_failure failure{};
@@ -142,34 +166,82 @@ struct jpeg_check_state {
     ~jpeg_check_state() { jpeg_destroy_decompress(&info); }
 };
 
-bool JpegIsWhole(const QString& path) {
-    // On the heap and reached through a pointer set before the jump point, so nothing the decoder
-    // changed is lost when a failure jumps back.
-    const auto state = std::make_unique<jpeg_check_state>();
-    jpeg_check_state* const s = state.get();
+// Every coefficient of the picture, as a decoder keeps them when no block is final before the last
+// scan (a progressive file, or one whose components come in scans of their own): a block of 64 for
+// each 8 x 8 pixels of each component, padded to whole MCUs as the decoder pads them. 0 for a file
+// of one scan, whose decoder holds a row of blocks at a time.
+qint64 JpegCoefficientBytes(j_decompress_ptr info) {
+    if (!jpeg_has_multiple_scans(info))
+        return 0;
+    const auto roundUp = [](qint64 count, qint64 step) { return (count + step - 1) / step * step; };
+    qint64 bytes = 0;
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info& component = info->comp_info[c];
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+// Failures and data warnings jump back to the caller's jump point, set once the file is open.
+void StartJpegCheck(jpeg_check_state* s, const QString& path) {
     s->info.err = jpeg_std_error(&s->failure);
     s->failure.error_exit = JpegCheckFailed;
     s->failure.emit_message = JpegCheckMessage;
     jpeg_create_decompress(&s->info);
     s->file = OpenForReading(path);
-    if (!s->file)
-        return false;
-    if (setjmp(s->failure.jump))
-        return false;
+}
+
+// The coefficients that decoding the file would keep; 0 when its header can't be read (the
+// decoding then fails on its own).
+qint64 JpegCoefficientBytes(const QString& path) {
+    const auto state = std::make_unique<jpeg_check_state>();
+    jpeg_check_state* const s = state.get();
+    StartJpegCheck(s, path);
+    if (!s->file || setjmp(s->failure.jump))
+        return 0;
+    jpeg_stdio_src(&s->info, s->file.get());
+    jpeg_read_header(&s->info, TRUE);
+    return JpegCoefficientBytes(&s->info);
+}
+
+void JpegCheckWhole(const QString& path, image_file_check& check) {
+    const auto state = std::make_unique<jpeg_check_state>();
+    jpeg_check_state* const s = state.get();
+    StartJpegCheck(s, path);
+    if (!s->file) {
+        check.problem = CImageProblem::Damaged;
+        return;
+    }
+    if (setjmp(s->failure.jump)) {
+        // The decoder's own bound refused its arrays: its tables took the count past the limit.
+        if (s->failure.msg_code == JERR_NO_BACKING_STORE)
+            WithinLimit(check, check.limitMB * kMegabyte + 1);
+        else
+            check.problem = CImageProblem::Damaged;
+        return;
+    }
     jpeg_stdio_src(&s->info, s->file.get());
     jpeg_read_header(&s->info, TRUE);
     s->info.scale_num = 1;
     s->info.scale_denom = 8;
     s->info.dct_method = JDCT_IFAST;
     s->info.do_fancy_upsampling = FALSE;
+    jpeg_calc_output_dimensions(&s->info);
+    // Counted before anything is decoded: a progressive picture well within the limit by its
+    // pixels may keep twice their size in coefficients.
+    const qint64 rowBytes = qint64(s->info.output_width) * s->info.output_components;
+    if (!WithinLimit(check, JpegCoefficientBytes(&s->info) + rowBytes))
+        return;
+    if (check.limitMB > 0)
+        s->info.mem->max_memory_to_use = long(check.limitMB * kMegabyte);
     jpeg_start_decompress(&s->info);
-    s->row.resize(size_t(s->info.output_width) * size_t(s->info.output_components));
+    s->row.resize(size_t(rowBytes));
     JSAMPROW line = s->row.data();
     while (s->info.output_scanline < s->info.output_height)
         jpeg_read_scanlines(&s->info, &line, 1);
     // Reads on to the end-of-image marker; a file without one warns that it ended early.
     jpeg_finish_decompress(&s->info);
-    return true;
 }
 
 // --- PNG: every chunk's checksum, the image data to their last row and the closing chunk.
@@ -286,17 +358,24 @@ bool GifIsWhole(const QString& path) {
     return false;
 }
 
+// What a check that only walks the file decides: whole or damaged.
+template <bool (*IsWhole)(const QString&)> void WalkWhole(const QString& path, image_file_check& check) {
+    if (!IsWhole(path))
+        check.problem = CImageProblem::Damaged;
+}
+
 // The formats whose reader would open a picture that is not whole; every other format is read.
 struct CWholeCheck {
     const char* format;
-    bool (*isWhole)(const QString& path);
+    // Sets the problem found: Damaged, or TooLarge for what the check would hold.
+    void (*check)(const QString& path, image_file_check& check);
 };
 
 constexpr CWholeCheck kWholeChecks[] = {
-    {"jpeg", JpegIsWhole},
-    {"png", PngIsWhole},
-    {"bmp", BmpIsWhole},
-    {"gif", GifIsWhole},
+    {"jpeg", JpegCheckWhole},
+    {"png", WalkWhole<PngIsWhole>},
+    {"bmp", WalkWhole<BmpIsWhole>},
+    {"gif", WalkWhole<GifIsWhole>},
 };
 
 } // namespace
@@ -323,6 +402,9 @@ image_file_check CheckImageFile(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(false);
     CheckHeader(reader, check);
+    // Beside the picture, the reader's JPEG decoder may keep every coefficient of it.
+    if (check.problem == CImageProblem::None && reader.format() == "jpeg")
+        WithinLimit(check, check.bytesNeeded + JpegCoefficientBytes(path));
     if (check.problem == CImageProblem::None)
         ReadPixels(reader, check);
     return check;
@@ -338,8 +420,7 @@ image_file_check CheckImageWhole(const QString& path) {
     const QByteArray format = reader.format();
     for (const CWholeCheck& whole : kWholeChecks) {
         if (format == whole.format) {
-            if (!whole.isWhole(path))
-                check.problem = CImageProblem::Damaged;
+            whole.check(path, check);
             return check;
         }
     }

@@ -16,10 +16,12 @@ enum class CImageProblem { None, Missing, UnknownFormat, TooLarge, Damaged, Unre
 
 struct image_file_check {
     CImageProblem problem = CImageProblem::None;
-    QSize size;             // pixels; invalid when the header could not be read
-    qint64 bytesNeeded = 0; // what the reader allocates for the pixels
-    int limitMB = 0;        // the reader's limit at the check, 0 when there is none
-    QString readerError;    // the reader's own words, shown for a file it could not read at all
+    QSize size; // pixels; invalid when the header could not be read
+    // What the reader allocates for the pixels; for a picture too large, what the check would have
+    // held (a JPEG decoder may keep every coefficient beside the pixels).
+    qint64 bytesNeeded = 0;
+    int limitMB = 0;     // the reader's limit at the check, 0 when there is none
+    QString readerError; // the reader's own words, shown for a file it could not read at all
 };
 
 // The limit the profile asks for: a positive number of megabytes, else the default.
@@ -28,11 +30,13 @@ void ApplyImageAllocationLimit(const QSettings& profile);
 
 // Header, size and limit: whether the file can be opened, decided without decoding the pixels.
 image_file_check CheckImageHeader(const QString& path);
-// The header check, then a full read: why an open failed.
+// The header check, then a full read: why an open failed. A picture that the read would need more
+// than the limit for is TooLarge, never read.
 image_file_check CheckImageFile(const QString& path);
 // The header check, then every byte the picture's decoder needs: data that end early or fail
-// their checksums are Damaged, even where the reader would fill the gap and open the picture. At
-// most one decoded picture is held, within the reader's limit (JPEG, PNG: one row).
+// their checksums are Damaged, even where the reader would fill the gap and open the picture. What
+// the check holds stays within the reader's limit, counted before decoding, else it is TooLarge: at
+// most one decoded picture (JPEG, PNG: one row), and a progressive JPEG's coefficients.
 image_file_check CheckImageWhole(const QString& path);
 
 // One sentence on the problem; empty when there is none.

@@ -113,8 +113,9 @@ int CloudUploadFile(QString patientName, QString processName, QString fileName, 
         CloudTrace("Failed to open request handle: %lu\n", 0UL);
         return -1;
     }
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Never a blocking open: a pipe put in the file's place would hold the upload for ever.
+    QFile file;
+    if (!OpenRegularFileToRead(localPath, file)) {
         ShowLocalFileFailed(errno, localPath);
         return -1;
     }

@@ -217,7 +217,9 @@ int CloudUploadPatientData(const CPatient& patient, const std::vector<CPatientPr
         const std::pair<const QString*, const QString*> files[] = {{&sent.ImagePath, &sent.ImageFilePath},
                                                                    {&sent.PtPath, &sent.PointFilePath}};
         for (const auto& [name, path] : files) {
-            if (name->isEmpty() || !QFileInfo::exists(*path))
+            // A pipe, socket or device in the file's place holds no file to send (and opening a
+            // pipe would wait for a writer): passed by as a missing file is.
+            if (name->isEmpty() || !QFileInfo(*path).isFile())
                 continue;
             if (CloudUploadFile(patient.PatientName, process.ProcessName, *name, *path) != 0) {
                 error = UploadFailed(patient, process.ProcessName + QLatin1Char('/') + *name,

@@ -168,6 +168,15 @@ bool CopyFileChecked(const QString& source, const QString& target) {
     return OpenRegularFile(source, true, in) && CopyOpenFile(in, target);
 }
 
+bool OpenRegularFileToRead(const QString& path, QFile& file) {
+    errno = 0;
+    if (OpenRegularFile(path, true, file))
+        return true;
+    if (errno == 0)
+        errno = EINVAL; // there, but no regular file
+    return false;
+}
+
 bool CopyIntoFolder(const QString& source, const QString& folder, QString& target, bool& copied) {
     copied = false;
     const QFileInfo from(source);

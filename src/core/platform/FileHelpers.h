@@ -29,6 +29,11 @@ bool DeleteFolder(const QString& folder, const QString& allowedRoot);
 // opened; TRUE without copying when both paths are the same text.
 bool CopyFileChecked(const QString& source, const QString& target);
 
+// Opens a regular file for reading (a link is followed), and nothing else: the open never waits,
+// as that of a pipe without a writer would for ever, and what was opened is judged again. False
+// otherwise, with errno telling why (EINVAL for an entry that is not a regular file).
+bool OpenRegularFileToRead(const QString& path, QFile& file);
+
 // Brings a file into the folder: `target` becomes the path inside the folder. A file already there
 // is used as it is; otherwise it is copied through a temporary file under its own name, or under
 // "name_N.ext" when a different file of that name is there (that one is never replaced), and

@@ -2,6 +2,7 @@
 // opened or imported, and whether a picture file is whole.
 #include "core/base/ImageFileCheck.h"
 
+#include "FlatProgressiveJpeg.h"
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -77,6 +79,18 @@ TEST(ImageFileCheck, ReasonFollowsTheFailureWhenAPictureCannotBeOpenedOrImported
     CLimitGuard guard;
     const QString folder = MakeTestFolder(QStringLiteral("reasons"));
     const QByteArray jpeg = JpegBytes(1000, 600);
+    QByteArray bmp;
+    {
+        QImage image(1000, 600, QImage::Format_RGB32);
+        image.fill(qRgb(90, 120, 150));
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "BMP"));
+    }
+    const QByteArray topDown = TopDownBmp(bmp);
+    // A height of -2^31 has no positive counterpart: no reader takes it.
+    QByteArray lowest = topDown;
+    qToLittleEndian<qint32>(std::numeric_limits<qint32>::min(), lowest.data() + 22);
     struct Case {
         const char* file;
         QByteArray bytes; // null: no file
@@ -94,6 +108,11 @@ TEST(ImageFileCheck, ReasonFollowsTheFailureWhenAPictureCannotBeOpenedOrImported
          "The image of 1000 x 600 pixels needs 3 MB, more than the image memory limit of 2 MB "
          "(Image/AllocationLimitMB)."},
         {"fits.jpg", jpeg, 3, {}},
+        {"top-down.bmp", topDown, 64, {}},
+        {"top-down-large.bmp", topDown, 2,
+         "The image of 1000 x 600 pixels needs 3 MB, more than the image memory limit of 2 MB "
+         "(Image/AllocationLimitMB)."},
+        {"lowest-height.bmp", lowest, 64, "The image is damaged or incomplete."},
     };
     for (const Case& c : cases) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.file);
@@ -274,6 +293,7 @@ TEST(ImageFileCheck, APictureIsWholeOnlyWhenEveryByteOfItsDataIsThere) {
     described.setText(QStringLiteral("Comment"), QStringLiteral("Lateral ceph, 2019"));
     const QByteArray pngText = Encoded(described, "png");
     const QByteArray bmp = Encoded(colour, "bmp");
+    const QByteArray topDownBmp = TopDownBmp(bmp);
     const QByteArray gif = GreyGif(300, 200);
     const QByteArray tiff = Encoded(colour, "tiff");
     const QByteArray webp = Encoded(colour, "webp");
@@ -310,6 +330,7 @@ TEST(ImageFileCheck, APictureIsWholeOnlyWhenEveryByteOfItsDataIsThere) {
         {"interlaced PNG", "png", interlaced, whole},
         {"PNG with a text chunk", "png", pngText, whole},
         {"BMP", "bmp", bmp, whole},
+        {"top-down BMP", "bmp", topDownBmp, whole},
         {"GIF", "gif", gif, whole},
         {"TIFF", "tif", tiff, whole},
         {"WebP", "webp", webp, whole},
@@ -329,6 +350,8 @@ TEST(ImageFileCheck, APictureIsWholeOnlyWhenEveryByteOfItsDataIsThere) {
         {"interlaced PNG cut in half", "png", Half(interlaced), damaged},
         {"BMP cut in half", "bmp", Half(bmp), damaged},
         {"BMP one byte short", "bmp", Cut(bmp, bmp.size() - 1), damaged},
+        {"top-down BMP cut in half", "bmp", Half(topDownBmp), damaged},
+        {"top-down BMP one byte short", "bmp", Cut(topDownBmp, topDownBmp.size() - 1), damaged},
         {"GIF cut in half", "gif", Half(gif), damaged},
         {"GIF without its trailer", "gif", Cut(gif, gif.size() - 1), damaged},
         {"TIFF cut in half", "tif", Half(tiff), damaged},
@@ -350,6 +373,64 @@ TEST(ImageFileCheck, APictureIsWholeOnlyWhenEveryByteOfItsDataIsThere) {
                 << c.what;
         }
     }
+}
+
+TEST(ImageFileCheck, ACheckHoldsNoMoreThanTheLimitAndAPictureOverItIsTooLargeNeverDamaged) {
+    CLimitGuard guard;
+    const QString folder = MakeTestFolder(QStringLiteral("limit"));
+    // 30000 x 30000 progressive grey: 858 MB of pixels, within the default limit, but a decoder
+    // keeps 1717 MB of coefficients until its last scan.
+    const QByteArray huge = flatjpeg::FlatProgressiveGreyJpeg(30000, 30000);
+    // 2000 x 2000: 3.8 MB of pixels, 7.6 MB of coefficients.
+    const QByteArray flat = flatjpeg::FlatProgressiveGreyJpeg(2000, 2000);
+    QImage twenty(5472, 3648, QImage::Format_RGB32);
+    for (int y = 0; y < twenty.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(twenty.scanLine(y));
+        for (int x = 0; x < twenty.width(); ++x)
+            line[x] = qRgb(x & 0xFF, y & 0xFF, (x + y) / 40 & 0xFF);
+    }
+    const QByteArray progressive = Encoded(twenty, "jpeg", true);
+    // 5.7 MB of grey pixels; 23 MB when every pixel counts four bytes.
+    const QByteArray greyTiff = Encoded(XrayPicture(3000, 2000, QImage::Format_Grayscale8), "tiff");
+
+    struct Case {
+        const char* what;
+        const char* suffix;
+        QByteArray bytes;
+        int limitMB;
+        CImageProblem whole; // CheckImageWhole: its own decoder
+        CImageProblem read;  // CheckImageFile: the reader's decoder, which also holds the pixels
+    };
+    const CImageProblem fine = CImageProblem::None;
+    const CImageProblem tooLarge = CImageProblem::TooLarge;
+    const Case cases[] = {
+        {"30000 x 30000 progressive grey JPEG", "jpg", huge, kDefaultImageAllocationLimitMB, tooLarge,
+         tooLarge},
+        {"2000 x 2000 progressive grey JPEG", "jpg", flat, kDefaultImageAllocationLimitMB, fine, fine},
+        {"progressive JPEG whose coefficients pass the limit", "jpg", flat, 6, tooLarge, tooLarge},
+        {"progressive JPEG whose coefficients and pixels pass it together", "jpg", flat, 9, fine, tooLarge},
+        {"20 Mpixel progressive colour JPEG", "jpg", progressive, kDefaultImageAllocationLimitMB, fine, fine},
+        {"grey TIFF within the limit by its own depth", "tif", greyTiff, 8, fine, fine},
+        {"grey TIFF over the limit", "tif", greyTiff, 5, tooLarge, tooLarge},
+    };
+    const std::string damaged = "The image is damaged or incomplete.";
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = folder + QStringLiteral("/%1.%2").arg(++n).arg(QLatin1String(c.suffix));
+        WriteFileBytes(path, c.bytes);
+        QImageReader::setAllocationLimit(c.limitMB);
+        const image_file_check whole = CheckImageWhole(path);
+        const image_file_check read = CheckImageFile(path);
+        EXPECT_EQ(whole.problem, c.whole) << c.what;
+        EXPECT_EQ(read.problem, c.read) << c.what;
+        EXPECT_NE(ImageProblemText(whole).toStdString(), damaged) << c.what;
+        EXPECT_NE(ImageProblemText(read).toStdString(), damaged) << c.what;
+    }
+    QImageReader::setAllocationLimit(kDefaultImageAllocationLimitMB);
+    const QString path = folder + QStringLiteral("/1.jpg");
+    EXPECT_EQ(ImageProblemText(CheckImageWhole(path)).toStdString(),
+              "The image of 30000 x 30000 pixels needs 1717 MB, more than the image memory limit of 1024 MB "
+              "(Image/AllocationLimitMB).");
 }
 
 } // namespace

@@ -17,11 +17,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
 #include <chrono>
+#include <optional>
 #include <random>
 
 namespace {
@@ -185,6 +187,82 @@ TEST_F(CloudPatientSync, AFailedUploadAtAnyFileIsReportedWithThePatientAndTheFil
                                         QString::fromLatin1(kUser) + QStringLiteral("/Wang/") + fileOrder[i]),
                       i < failAt - 1)
                 << failAt << " " << i;
+    }
+}
+
+TEST_F(CloudPatientSync, AnUploadPassesByAPipeInPlaceOfAFileAsByAMissingFile) {
+    // The point file of Initial and the picture of Progress I are pipes, or missing.
+    struct Outcome {
+        int result = 0;
+        QString error;
+        QStringList messages;
+        QStringList stored; // below the patient's folder on the service
+    };
+    const auto upload = [this](bool pipes, bool asking) {
+        Control("POST", "/control/reset");
+        UseNewDataFolder(QStringLiteral("sync-upload-%1-%2")
+                             .arg(QLatin1String(pipes ? "pipes" : "missing"))
+                             .arg(QLatin1String(asking ? "asking" : "quiet")));
+        SignIn();
+        const CPatient patient = StorePatient(QStringLiteral("Wang"), kProgresses, 9);
+        const QString points = patient.Processes[0].GetPointFilePath();
+        const QString picture = patient.Processes[1].GetImageFilePath();
+        EXPECT_TRUE(QFile::remove(points));
+        EXPECT_TRUE(QFile::remove(picture));
+        std::optional<CFifoWatch> pointsPipe;
+        std::optional<CFifoWatch> picturePipe;
+        if (pipes) {
+            pointsPipe.emplace(points);
+            picturePipe.emplace(picture);
+        }
+        CPatientDB db;
+        EXPECT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        Recorder().Clear();
+        Outcome outcome;
+        outcome.result =
+            asking ? CloudUploadAsking(db, patient, {}) : CloudUploadQuiet(db, patient, outcome.error);
+        outcome.messages = Recorder().Messages();
+        const QString folder = ServiceFolder() + QStringLiteral("/files/") + QString::fromLatin1(kUser) +
+                               QStringLiteral("/Wang/");
+        for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            outcome.stored << it.next().mid(folder.size());
+        outcome.stored.sort();
+        if (pipes && !asking) {
+            // A pipe put in the file's place after that look is not opened either: the send fails.
+            Recorder().Clear();
+            EXPECT_EQ(CloudUploadFile(patient.PatientName, patient.Processes[0].ProcessName,
+                                      patient.Processes[0].PtPath, points),
+                      -1);
+            EXPECT_EQ(Recorder().Messages().size(), 1);
+            const QString shown = Recorder().Messages().value(0);
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Failed to open local file ")) &&
+                        shown.endsWith(points))
+                << shown.toStdString();
+        }
+        if (pipes) {
+            EXPECT_FALSE(pointsPipe->WasOpened());
+            EXPECT_FALSE(picturePipe->WasOpened());
+        }
+        return outcome;
+    };
+    for (const bool asking : {false, true}) {
+        SCOPED_TRACE(asking ? "Upload selected" : "Upload all");
+        const Outcome missing = upload(false, asking);
+        const Outcome pipes = upload(true, asking);
+        EXPECT_EQ(pipes.result, 0);
+        EXPECT_EQ(pipes.error, QString());
+        EXPECT_EQ(pipes.messages, QStringList());
+        // Upload selected leaves out a progress without its picture, Upload all sends its point file.
+        QStringList expected{QStringLiteral("Final/ceph_2.jpg"), QStringLiteral("Final/ceph_2.pt"),
+                             QStringLiteral("Initial/ceph_0.jpg")};
+        if (!asking)
+            expected << QStringLiteral("Progress I/ceph_1.pt");
+        expected.sort();
+        EXPECT_EQ(pipes.stored, expected);
+        EXPECT_EQ(pipes.result, missing.result);
+        EXPECT_EQ(pipes.error, missing.error);
+        EXPECT_EQ(pipes.messages, missing.messages);
+        EXPECT_EQ(pipes.stored, missing.stored);
     }
 }
 
@@ -425,6 +503,40 @@ TEST_F(CloudPatientSync, APictureThatDoesNotDecodeWholeFailsTheDownloadAndChange
                                    nullptr),
               0);
     EXPECT_EQ(ProgressFiles(older), files);
+}
+
+TEST_F(CloudPatientSync, APictureWithItsRowsStoredTopDownIsDownloadedAndRefusedWhenCut) {
+    UseNewDataFolder(QStringLiteral("sync-top-down"));
+    SignIn();
+    const CPatient patient = StorePicturePatient(QStringLiteral("Ann"), 5);
+    const QString bmpPath = patient.Processes[2].GetImageFilePath();
+    const QByteArray bmp = TopDownBmp(ReadFileBytes(bmpPath));
+    WriteFileBytes(bmpPath, bmp);
+    const QMap<QString, QByteArray> files = ProgressFiles(patient);
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+    }
+    DeleteLocally(patient);
+    const CDataState before = CaptureDataState();
+
+    Fault("/" + std::string(kUser) + "-Ann/Final|ceph_2.bmp", Half(bmp).toStdString(), {}, 8092);
+    Recorder().Clear();
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              -1);
+    EXPECT_EQ(CaptureDataState(), before);
+    EXPECT_FALSE(StagingLeft());
+    EXPECT_EQ(Recorder().Messages(), QStringList{CutPictureText(QStringLiteral("Ann"), "Final/ceph_2.bmp")});
+
+    Recorder().Clear();
+    EXPECT_EQ(CloudDownloadPatient(theApp.GetPatientDbPath(), CloudPatientOf(CloudRow(patient.PatientName)),
+                                   nullptr),
+              0);
+    EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+    EXPECT_EQ(ProgressFiles(patient), files);
 }
 
 TEST_F(CloudPatientSync, DownloadAllGoesOnPastAPatientWithACutPictureAndCountsItFailed) {

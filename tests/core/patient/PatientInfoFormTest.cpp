@@ -319,6 +319,25 @@ TEST_F(PatientInfoFormTest, BadInputIsRefusedWithItsMessageAndLeavesNothing) {
     }
 }
 
+TEST_F(PatientInfoFormTest, APictureWithItsRowsStoredTopDownIsImported) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(qRgb(90, 120, 150));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    const QString source = QFileInfo(m_image).absolutePath() + QStringLiteral("/top-down.bmp");
+    WriteFileBytes(source, TopDownBmp(bmp));
+    CPatient patient = FreshPatient();
+    CPatientInfoForm form(&patient, CPatientInfoForm::kNewPatient);
+    patient_form_input input = Input(QStringLiteral("Bo"));
+    input.imagePath = source;
+    ASSERT_TRUE(form.Accept(input, nullptr)) << Recorder().Messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    ASSERT_EQ(patient.Processes.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(patient.Processes[0].GetImageFilePath()), ReadFileBytes(source));
+}
+
 TEST_F(PatientInfoFormTest, TextsAtTheirLimitAreStoredAsTyped) {
     const QString name = QStringLiteral("Evangelina Montgomery-Hartwell ").repeated(5).left(128);
     const QString progress = QString(128, QLatin1Char('p'));
