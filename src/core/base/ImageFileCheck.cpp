@@ -83,6 +83,8 @@ bool WithinLimit(image_file_check& check, qint64 bytes) {
     return false;
 }
 
+qint64 JpegCoefficientBytes(const QString& path);
+
 // Reads the header into `check`; the reader is left ready to read the pixels.
 void CheckHeader(QImageReader& reader, image_file_check& check) {
     check.limitMB = QImageReader::allocationLimit();
@@ -108,6 +110,10 @@ void CheckHeader(QImageReader& reader, image_file_check& check) {
         return;
     }
     check.bytesNeeded = PixelBytes(check.size, reader.imageFormat());
+    // Beside the picture, a JPEG decoder may keep every coefficient of it: opening the picture
+    // needs both.
+    if (reader.format() == "jpeg")
+        check.bytesNeeded += JpegCoefficientBytes(reader.fileName());
     WithinLimit(check, check.bytesNeeded);
 }
 
@@ -402,9 +408,6 @@ image_file_check CheckImageFile(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(false);
     CheckHeader(reader, check);
-    // Beside the picture, the reader's JPEG decoder may keep every coefficient of it.
-    if (check.problem == CImageProblem::None && reader.format() == "jpeg")
-        WithinLimit(check, check.bytesNeeded + JpegCoefficientBytes(path));
     if (check.problem == CImageProblem::None)
         ReadPixels(reader, check);
     return check;

@@ -398,20 +398,22 @@ TEST(ImageFileCheck, ACheckHoldsNoMoreThanTheLimitAndAPictureOverItIsTooLargeNev
         const char* suffix;
         QByteArray bytes;
         int limitMB;
-        CImageProblem whole; // CheckImageWhole: its own decoder
-        CImageProblem read;  // CheckImageFile: the reader's decoder, which also holds the pixels
+        // Every check counts what opening the picture needs: its pixels and, for a JPEG, the
+        // coefficients its decoder may keep. The header check (that of every import) decides
+        // without decoding; CheckImageWhole and CheckImageFile then decode within the limit.
+        CImageProblem problem;
     };
     const CImageProblem fine = CImageProblem::None;
     const CImageProblem tooLarge = CImageProblem::TooLarge;
     const Case cases[] = {
-        {"30000 x 30000 progressive grey JPEG", "jpg", huge, kDefaultImageAllocationLimitMB, tooLarge,
-         tooLarge},
-        {"2000 x 2000 progressive grey JPEG", "jpg", flat, kDefaultImageAllocationLimitMB, fine, fine},
-        {"progressive JPEG whose coefficients pass the limit", "jpg", flat, 6, tooLarge, tooLarge},
-        {"progressive JPEG whose coefficients and pixels pass it together", "jpg", flat, 9, fine, tooLarge},
-        {"20 Mpixel progressive colour JPEG", "jpg", progressive, kDefaultImageAllocationLimitMB, fine, fine},
-        {"grey TIFF within the limit by its own depth", "tif", greyTiff, 8, fine, fine},
-        {"grey TIFF over the limit", "tif", greyTiff, 5, tooLarge, tooLarge},
+        {"30000 x 30000 progressive grey JPEG", "jpg", huge, kDefaultImageAllocationLimitMB, tooLarge},
+        {"2000 x 2000 progressive grey JPEG", "jpg", flat, kDefaultImageAllocationLimitMB, fine},
+        {"progressive JPEG whose coefficients pass the limit", "jpg", flat, 6, tooLarge},
+        {"progressive JPEG whose coefficients and pixels pass it together", "jpg", flat, 9, tooLarge},
+        {"progressive JPEG within the limit with its pixels", "jpg", flat, 12, fine},
+        {"20 Mpixel progressive colour JPEG", "jpg", progressive, kDefaultImageAllocationLimitMB, fine},
+        {"grey TIFF within the limit by its own depth", "tif", greyTiff, 8, fine},
+        {"grey TIFF over the limit", "tif", greyTiff, 5, tooLarge},
     };
     const std::string damaged = "The image is damaged or incomplete.";
     int n = 0;
@@ -419,18 +421,18 @@ TEST(ImageFileCheck, ACheckHoldsNoMoreThanTheLimitAndAPictureOverItIsTooLargeNev
         const QString path = folder + QStringLiteral("/%1.%2").arg(++n).arg(QLatin1String(c.suffix));
         WriteFileBytes(path, c.bytes);
         QImageReader::setAllocationLimit(c.limitMB);
-        const image_file_check whole = CheckImageWhole(path);
-        const image_file_check read = CheckImageFile(path);
-        EXPECT_EQ(whole.problem, c.whole) << c.what;
-        EXPECT_EQ(read.problem, c.read) << c.what;
-        EXPECT_NE(ImageProblemText(whole).toStdString(), damaged) << c.what;
-        EXPECT_NE(ImageProblemText(read).toStdString(), damaged) << c.what;
+        for (const image_file_check& check :
+             {CheckImageHeader(path), CheckImageWhole(path), CheckImageFile(path)}) {
+            EXPECT_EQ(check.problem, c.problem) << c.what;
+            EXPECT_NE(ImageProblemText(check).toStdString(), damaged) << c.what;
+        }
     }
     QImageReader::setAllocationLimit(kDefaultImageAllocationLimitMB);
     const QString path = folder + QStringLiteral("/1.jpg");
     EXPECT_EQ(ImageProblemText(CheckImageWhole(path)).toStdString(),
-              "The image of 30000 x 30000 pixels needs 1717 MB, more than the image memory limit of 1024 MB "
+              "The image of 30000 x 30000 pixels needs 2575 MB, more than the image memory limit of 1024 MB "
               "(Image/AllocationLimitMB).");
+    EXPECT_FALSE(ImageImportRefusedText(path).isEmpty());
 }
 
 } // namespace
