@@ -808,3 +808,43 @@ TEST_F(PlovitanViewCarryOverUndoTest, EachUndoTakesBackOnlyItsOwnLandmarkAcrossB
         Flush();
     }
 }
+
+// A tracing read with its landmarks placed in Simple mode only, digitized in Full mode: what the
+// window carries over is no edit of the user's, so Undo stays greyed out; a landmark then placed is
+// taken back alone, and the carried-over ones stay.
+TEST_F(PlovitanViewCarryOverUndoTest, LandmarksCarriedOverFromAReadTracingAreNoEditToUndo) {
+    const QString method = QStringLiteral("Downs");
+    CPlovitanView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    view->SetZoom(1.0);
+    view->ApplyZoomScale();
+    PrepareRecord(view, method, kSimpleMode);
+    const QStringList simple = MethodKeys(method, kSimpleMode);
+    const QStringList full = MethodKeys(method, kFullMode);
+    // Every landmark of the method but the Full mode's last, placed apart from one another.
+    QStringList read;
+    for (const QString& key : simple)
+        if (key != full.back())
+            read << key;
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    for (qsizetype i = 0; i < read.size(); ++i)
+        tracing.AddLandmark(CZevraPoint(20 + 23 * (i % 15), 20 + 40 * (i / 15)),
+                            Engine().GetPointIndexByName(read[i]), read[i], GroupAll);
+    for (CurvedObject& c : tracing.objects)
+        c.modeMask = kSimpleMode;
+
+    RunCeph(method, kFullMode);
+    ASSERT_NE(Window(view), nullptr);
+    ASSERT_FALSE(view->m_undoList.empty());
+    EXPECT_EQ(UserEdits(view), 0u);
+    EXPECT_FALSE(UndoEnabled());
+    const QStringList carried = State(tracing);
+    PlaceTheRest(view);
+    ASSERT_EQ(UserEdits(view), 1u);
+    ASSERT_TRUE(UndoEnabled());
+    UndoKeepingTheOthers(view, full);
+    EXPECT_EQ(State(tracing), carried);
+    EXPECT_FALSE(UndoEnabled());
+    for (const QString& key : read)
+        EXPECT_TRUE(tracing.FindPointByName(key, kSimpleMode)) << key.toStdString();
+}
