@@ -150,7 +150,7 @@ public:
     bool CheckSingleInstance();
     // Holds the lock of the current data folder, which two processes (of one or two users) never
     // share; the lock of an earlier folder is let go. False, after a message naming the user and
-    // the process that hold it, when another process has the folder.
+    // (once its lock file says) the process that hold it, when another process has the folder.
     bool LockDataFolder();
     CStartupStep GetStartupStep() const { return m_startupStep; }
     // Ends the program as a normal exit does. The message loop ends; asked before the loop runs

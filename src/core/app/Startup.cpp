@@ -34,6 +34,13 @@ constexpr CLangText kUnwritableWithChange{
     "在此文件夹可以写入、更改完成之前，Zevra不会打开它。",
     "The data folder '%s' cannot be written, and a change to it that was cut short is still to be "
     "settled.\nZevra does not open this folder until it can be written and the change is settled."};
+constexpr CLangText kDataFolderInUse{
+    "数据文件夹'%s'正在被另一个Zevra使用（用户 %s，进程 %d，%s）！",
+    "The data folder '%s' is in use by another Zevra (user %s, process %d on %s)!\nClose it there first."};
+// While its holder has not written who it is yet.
+constexpr CLangText kDataFolderInUseByUser{
+    "数据文件夹'%s'正在被另一个Zevra使用（用户 %s）！",
+    "The data folder '%s' is in use by another Zevra (user %s)!\nClose it there first."};
 constexpr CLangText kNotALockFile{
     "'%s'位于Zevra锁文件的位置，但它不是锁文件。\n请将其移走，然后再试一次。",
     "'%s' stands where Zevra keeps its lock file, but it is not a lock file.\nMove it away, then try "
@@ -187,12 +194,13 @@ bool CPlovitanApp::LockDataFolder() {
             return true; // a folder without room for the lock is refused by the first write
         }
         const lock_holder& holder = lock->Holder();
-        ShowMessage(FormatText(
-            LangStr(QStringLiteral("数据文件夹'%s'正在被另一个Zevra使用（用户 %s，进程 %d，%s）！"),
-                    QStringLiteral("The data folder '%s' is in use by another Zevra "
-                                   "(user %s, process %d on %s)!\nClose it there first.")),
-            {Arg(folder), Arg(holder.user.isEmpty() ? QStringLiteral("?") : holder.user),
-             Arg(static_cast<int>(holder.pid)), Arg(holder.host)}));
+        const QString user = holder.user.isEmpty() ? QStringLiteral("?") : holder.user;
+        if (holder.pid > 0 && !holder.host.isEmpty())
+            ShowMessage(
+                FormatText(LangStr(kDataFolderInUse),
+                           {Arg(folder), Arg(user), Arg(static_cast<int>(holder.pid)), Arg(holder.host)}));
+        else
+            ShowMessage(FormatText(LangStr(kDataFolderInUseByUser), {Arg(folder), Arg(user)}));
         return false;
     }
     // A restore, import or download cut short by a crash is finished or undone before anything

@@ -31,6 +31,11 @@ struct lock_holder {
 // A symbolic link at the lock's place that leads nowhere is stale and removed; any other entry
 // that is not a regular file (a folder, a FIFO, a socket, a device, a link to something) is never
 // followed, opened for long or removed.
+// Where the file system refuses advisory locks (a network share without its lock service), the
+// lock file itself is the lock: it is put in place whole, holder lines and all, only where no file
+// stands, and whoever finds one there is refused while its holder may be running. A file that names
+// a process of this host that has ended or ran before the host last started (or no holder at all) is
+// stale and taken; one of another host is held, as nothing here can tell whether its holder runs.
 class CLockFile {
 public:
     explicit CLockFile(const QString& path);
@@ -54,6 +59,10 @@ private:
 enum class CLockStep {
     StaleLinkFound, // a link that leads nowhere was found at the lock's place, not yet removed
     Opened,         // the lock file is open (or made), not yet locked
+    StaleFileFound, // where locks are refused: a stale lock file was found, not yet removed
 };
 // For tests: runs at each of those steps. Empty by default.
 void SetLockFileStepHook(std::function<void(CLockStep)> hook);
+// For tests: stands in for flock(2) on lock files and their folders, to act out a file system that
+// refuses advisory locks. Empty by default: the system's own.
+void SetLockFileFlockHook(std::function<int(int fd, int operation)> hook);

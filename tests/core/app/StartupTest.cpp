@@ -33,6 +33,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -562,6 +563,12 @@ TEST(Startup, ALockThatNoLiveProcessHoldsIsStale) {
         EXPECT_EQ(theApp.InitInstance(hooks), !c.live);
         EXPECT_EQ(Recorder().Messages().size(), c.live ? 1 : 0)
             << Recorder().Messages().join('|').toStdString();
+        if (c.live && c.dataFolder) {
+            // The emptied file no longer says which process holds it: the message names none.
+            EXPECT_EQ(Recorder().Messages(),
+                      QStringList{"The data folder '" + data + "' is in use by another Zevra (user " +
+                                  QFileInfo(lock).owner() + ")!\nClose it there first."});
+        }
         theApp.ExitInstance();
     }
 }
@@ -773,10 +780,11 @@ TEST(Startup, AnEntryAtALocksPlaceThatIsNoLockFileIsLeftAloneAndNamed) {
 // locks it, until the test lets it go on; it then keeps what it got until it is killed. It starts
 // either the program's way (the data folder's lock or the instance lock), or as lock files were
 // taken before: made exclusively, then locked without looking at the place again. Held at a stale
-// link, the program's start is held once it found the link and before it removes it.
+// link (or, where locks are refused, a stale lock file), the program's start is held once it found
+// it and before it removes it.
 class CHeldStart {
 public:
-    enum Kind { ProgramsOwn, ProgramsOwnAtStaleLink, MadeExclusively };
+    enum Kind { ProgramsOwn, ProgramsOwnAtStaleLink, ProgramsOwnAtStaleFile, MadeExclusively };
 
     CHeldStart(const QString& data, bool dataFolder, Kind kind) {
         const QByteArray name = QFile::encodeName(LockPath(data, dataFolder));
@@ -804,7 +812,9 @@ public:
             bool took = false;
             CPlovitanApp start; // holds what it takes until the process ends
             if (kind != MadeExclusively) {
-                const CLockStep at = kind == ProgramsOwn ? CLockStep::Opened : CLockStep::StaleLinkFound;
+                const CLockStep at = kind == ProgramsOwn              ? CLockStep::Opened
+                                     : kind == ProgramsOwnAtStaleLink ? CLockStep::StaleLinkFound
+                                                                      : CLockStep::StaleFileFound;
                 SetLockFileStepHook([&](CLockStep step) {
                     if (step == at)
                         pause();
@@ -987,6 +997,174 @@ TEST(Startup, AStartHeldOnTheFileOfAHolderThatLetsGoTakesAFileOfItsOwn) {
         EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
         EXPECT_TRUE(
             ReadFileBytes(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        theApp.ExitInstance();
+    }
+}
+
+// Acts out a file system that refuses advisory locks (a network share whose lock service is not
+// running): every lock the program asks for is answered with `error` while this object lives, in
+// this process and in those it forks meanwhile.
+class CLocksRefused {
+public:
+    explicit CLocksRefused(int error) {
+        SetLockFileFlockHook([error](int, int) {
+            errno = error;
+            return -1;
+        });
+    }
+    ~CLocksRefused() { SetLockFileFlockHook(nullptr); }
+    CLocksRefused(const CLocksRefused&) = delete;
+    CLocksRefused& operator=(const CLocksRefused&) = delete;
+};
+
+// The entries of the lock's folder named after the lock: the lock file, and whatever a start left
+// beside it.
+QStringList EntriesNamedAfter(const QString& lock) {
+    const QFileInfo info(lock);
+    return QDir(info.absolutePath())
+        .entryList({info.fileName() + "*"},
+                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+TEST(Startup, WhereLocksAreRefusedTheLockFileAloneKeepsOneHolder) {
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        int error;       // what the file system answers a lock
+    } cases[] = {
+        {"instance lock, no lock service", false, ENOLCK},
+        {"data folder lock, no lock service", true, ENOLCK},
+        {"instance lock, no advisory locks", false, EOPNOTSUPP},
+        {"data folder lock, no advisory locks", true, EOPNOTSUPP},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-locks-refused-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, c.dataFolder);
+        const QStringList lockOnly{QFileInfo(lock).fileName()};
+        const QByteArray ownLine = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+        const auto inUse = [&](qint64 pid) {
+            return c.dataFolder ? QStringLiteral("The data folder '%1' is in use by another Zevra (user %2, "
+                                                 "process %3 on %4)!\nClose it there first.")
+                                      .arg(data, QFileInfo(lock).owner(), QString::number(pid),
+                                           QSysInfo::machineHostName())
+                                : QStringLiteral("There is already a Zevra instance running!");
+        };
+        CLocksRefused refused(c.error);
+        // Forked before this process holds anything.
+        CHeldStart maker(data, c.dataFolder, CHeldStart::ProgramsOwn);
+        CHeldStart holder(data, c.dataFolder, CHeldStart::ProgramsOwn);
+        CHeldStart judge(data, c.dataFolder, CHeldStart::ProgramsOwnAtStaleFile);
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+
+        // A start has made a file to try the lock and stalls there; the first start to finish its
+        // own gets in, and the stalled one, let go on, is refused.
+        ASSERT_TRUE(maker.Start());
+        ASSERT_TRUE(QFileInfo(lock).isFile());
+        Recorder().Clear();
+        EXPECT_TRUE(theApp.InitInstance(hooks));
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+        EXPECT_FALSE(maker.GoOn()) << "the stalled start must not share the lock";
+        EXPECT_TRUE(ReadFileBytes(lock).startsWith(ownLine));
+        EXPECT_EQ(EntriesNamedAfter(lock), lockOnly) << "a refused start leaves nothing behind";
+        {
+            CPlovitanApp other;
+            other.m_config.PatientsDir = data;
+            Recorder().Clear();
+            EXPECT_FALSE(c.dataFolder ? other.LockDataFolder() : !other.CheckSingleInstance())
+                << "this process holds it already";
+            EXPECT_EQ(Recorder().Messages(), QStringList{inUse(QCoreApplication::applicationPid())});
+        }
+        theApp.ExitInstance();
+        EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty()) << "the holder removes its file as it ends";
+
+        // A start after it ended gets in, and refuses the next one, which names it.
+        ASSERT_TRUE(holder.Start());
+        EXPECT_TRUE(holder.GoOn());
+        const QByteArray held = ReadFileBytes(lock);
+        EXPECT_TRUE(held.startsWith(QByteArray::number(holder.Pid()) + '\n'));
+        const QByteArray iniBefore = ReadFileBytes(theApp.GetNetUserIniPath());
+        Recorder().Clear();
+        EXPECT_FALSE(theApp.InitInstance(hooks));
+        EXPECT_EQ(Recorder().Messages(), QStringList{inUse(holder.Pid())});
+        theApp.ExitInstance();
+        EXPECT_EQ(ReadFileBytes(lock), held);
+        EXPECT_EQ(EntriesNamedAfter(lock), lockOnly);
+        EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore) << "a refused start writes nothing";
+
+        // Killed, it leaves its file behind, which two starts find stale at once: the one that
+        // finishes first takes it, and the other, let go on, must not remove its lock.
+        holder.Kill();
+        ASSERT_TRUE(judge.Start());
+        Recorder().Clear();
+        EXPECT_TRUE(theApp.InitInstance(hooks));
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+        EXPECT_FALSE(judge.GoOn()) << "the other start must not take the lock this one holds";
+        EXPECT_TRUE(ReadFileBytes(lock).startsWith(ownLine));
+        EXPECT_EQ(EntriesNamedAfter(lock), lockOnly);
+        theApp.ExitInstance();
+        EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty());
+    }
+}
+
+TEST(Startup, WhereLocksAreRefusedALockFileIsJudgedByTheHolderItNames) {
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const auto here = [&](qint64 pid) { return QByteArray::number(pid) + "\nzevra\n" + host + '\n'; };
+    const qint64 running = ::getppid();
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        QByteArray lines;
+        bool held; // or stale, and taken
+    } cases[] = {
+        // Left by an earlier version, whose attempt stopped where the lock was refused.
+        {"empty instance lock", false, "", false},
+        {"empty data folder lock", true, "", false},
+        {"data folder lock of a process here that has ended", true, here(EndedProcessId()), false},
+        {"instance lock naming this very process, which holds no lock", false,
+         here(QCoreApplication::applicationPid()), false},
+        {"data folder lock of a process here from before the host last started", true,
+         here(running) + QSysInfo::machineUniqueId() + "\nan-earlier-boot\n", false},
+        {"data folder lock of a process running here", true, here(running), true},
+        {"instance lock of a process running here", false, here(running), true},
+        {"data folder lock of a process on another host", true, "4242\nzevra\nworkstation-7\n", true},
+        {"data folder lock of an ended process on another machine of this host's name", true,
+         here(EndedProcessId()) + "another-machine\n", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-refused-judged-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, c.dataFolder);
+        WriteFileBytes(lock, c.lines);
+        CLocksRefused refused(ENOLCK);
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_EQ(theApp.InitInstance(hooks), !c.held);
+        if (c.held) {
+            const QList<QByteArray> named = c.lines.split('\n');
+            const QString expected =
+                c.dataFolder ? QStringLiteral("The data folder '%1' is in use by another Zevra (user %2, "
+                                              "process %3 on %4)!\nClose it there first.")
+                                   .arg(data, QFileInfo(lock).owner(), QString::fromUtf8(named.value(0)),
+                                        QString::fromUtf8(named.value(2)))
+                             : QStringLiteral("There is already a Zevra instance running!");
+            EXPECT_EQ(Recorder().Messages(), QStringList{expected});
+            EXPECT_EQ(ReadFileBytes(lock), c.lines) << "a held lock is left as it is";
+        } else {
+            EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+            const QByteArray taken = ReadFileBytes(lock);
+            EXPECT_NE(taken, c.lines);
+            EXPECT_TRUE(taken.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        }
+        EXPECT_EQ(EntriesNamedAfter(lock), QStringList{QFileInfo(lock).fileName()});
         theApp.ExitInstance();
     }
 }
