@@ -66,6 +66,17 @@ void DeleteLocally(const CPatient& patient) {
     QDir(patient.GetPatientDir()).removeRecursively();
 }
 
+// The patient sent to the service, then taken off this computer, so that a download brings it.
+void UploadAndDeleteLocally(const CPatient& patient) {
+    {
+        CPatientDB db;
+        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
+        QString error;
+        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
+    }
+    DeleteLocally(patient);
+}
+
 bool StagingLeft() {
     return !QDir(theApp.GetUserDataFolder())
                 .entryList({QLatin1String(kDownloadStagingPrefix) + QLatin1Char('*')},
@@ -294,13 +305,7 @@ TEST_F(CloudPatientSync, ADownloadOntoAFullDiskSaysTheDiskIsFull) {
     theApp.m_config.PatientsDir = disk.Folder() + QLatin1Char('/');
     SignIn();
     const CPatient patient = StorePatient(QStringLiteral("Full"), kProgresses, 5);
-    {
-        CPatientDB db;
-        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
-        QString error;
-        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
-    }
-    DeleteLocally(patient);
+    ASSERT_NO_FATAL_FAILURE(UploadAndDeleteLocally(patient));
     const CDataState before = CaptureDataState();
     disk.Fill();
     Recorder().Clear();
@@ -451,13 +456,7 @@ TEST_F(CloudPatientSync, APictureThatDoesNotDecodeWholeFailsTheDownloadAndChange
     SignIn();
     const CPatient patient = StorePicturePatient(QStringLiteral("Ann"), 5);
     const QMap<QString, QByteArray> files = ProgressFiles(patient);
-    {
-        CPatientDB db;
-        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
-        QString error;
-        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
-    }
-    DeleteLocally(patient);
+    ASSERT_NO_FATAL_FAILURE(UploadAndDeleteLocally(patient));
     // An older local copy with other pictures: the cloud copy would replace it.
     const CPatient older = StorePicturePatient(patient.PatientName, 77);
     SqliteCli(theApp.GetPatientDbPath(),
@@ -513,13 +512,7 @@ TEST_F(CloudPatientSync, APictureWithItsRowsStoredTopDownIsDownloadedAndRefusedW
     const QByteArray bmp = TopDownBmp(ReadFileBytes(bmpPath));
     WriteFileBytes(bmpPath, bmp);
     const QMap<QString, QByteArray> files = ProgressFiles(patient);
-    {
-        CPatientDB db;
-        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
-        QString error;
-        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
-    }
-    DeleteLocally(patient);
+    ASSERT_NO_FATAL_FAILURE(UploadAndDeleteLocally(patient));
     const CDataState before = CaptureDataState();
 
     Fault("/" + std::string(kUser) + "-Ann/Final|ceph_2.bmp", Half(bmp).toStdString(), {}, 8092);
@@ -552,12 +545,7 @@ TEST_F(CloudPatientSync, DownloadAllGoesOnPastAPatientWithACutPictureAndCountsIt
             WriteFileBytes(bmp, Half(ReadFileBytes(bmp)));
         }
         cloudFiles[names[i]] = ProgressFiles(patient);
-        CPatientDB db;
-        ASSERT_EQ(db.OpenPatientDB(theApp.GetPatientDbPath()), 0);
-        QString error;
-        ASSERT_EQ(CloudUploadQuiet(db, patient, error), 0) << error.toStdString();
-        db.ClosePatientDB();
-        DeleteLocally(patient);
+        ASSERT_NO_FATAL_FAILURE(UploadAndDeleteLocally(patient));
     }
     // Older local copies of all three, with other pictures.
     std::vector<CPatient> local;

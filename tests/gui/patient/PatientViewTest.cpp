@@ -640,6 +640,15 @@ protected:
         EXPECT_EQ(Children(m_pane->GetRootNode()), QStringList{"Ann"}) << what;
     }
 
+    // The point file the stored row of "Initial" names.
+    QString StoredPoints() const {
+        return SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;");
+    }
+    // The contours of the view's tracing.
+    static size_t Contours(const CPlovitanView* view) {
+        return view->m_pointSets.empty() ? size_t(0) : view->m_pointSets.front()->objects.size();
+    }
+
     // A modified view of "Initial" whose tracing is loaded.
     CPlovitanView* OpenModifiedImage() {
         CPlovitanView* view = OpenFirstImage();
@@ -941,9 +950,6 @@ TEST_F(PatientViewCloseTest, ProgressCoverNeverLandsUnderAnOpenViewOfThatProgres
         answer.choice = kImportCover;
         return answer;
     };
-    const auto contours = [](const CPlovitanView* view) {
-        return view->m_pointSets.empty() ? size_t(0) : view->m_pointSets.front()->objects.size();
-    };
 
     struct Case {
         const char* what;
@@ -959,7 +965,7 @@ TEST_F(PatientViewCloseTest, ProgressCoverNeverLandsUnderAnOpenViewOfThatProgres
         WriteFileBytes(m_data + "Ann/Initial/ceph.pt", ReadFileBytes(Fixture("pt_v4_empty_tracing.pt")));
         CPlovitanView* view = OpenFirstImage();
         ASSERT_NE(view, nullptr) << c.what;
-        ASSERT_EQ(contours(view), 0u) << c.what;
+        ASSERT_EQ(Contours(view), 0u) << c.what;
         view->SetModified(c.modified);
         AnswerSave(QString(), QDate(2020, 2, 3));
         const CWorkSnapshot before = Snapshot(view);
@@ -994,7 +1000,7 @@ TEST_F(PatientViewCloseTest, ProgressCoverNeverLandsUnderAnOpenViewOfThatProgres
         // Opened again from the pane, the picture shows the package's tracing.
         CPlovitanView* reopened = OpenFirstImage();
         ASSERT_NE(reopened, nullptr) << c.what;
-        EXPECT_GT(contours(reopened), 0u) << c.what;
+        EXPECT_GT(Contours(reopened), 0u) << c.what;
         Recorder().Clear();
         ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1004,12 +1010,6 @@ TEST_F(PatientViewCloseTest, ProgressCoverNeverLandsUnderAnOpenViewOfThatProgres
 TEST_F(PatientViewCloseTest, ClearedPointsAreStoredOnlyWhenTheViewIsSaved) {
     const QString folder = m_data + "Ann/Initial/";
     const QByteArray points = ReadFileBytes(folder + "ceph.pt");
-    const auto storedPoints = [&] {
-        return SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;");
-    };
-    const auto contours = [](const CPlovitanView* view) {
-        return view->m_pointSets.empty() ? size_t(0) : view->m_pointSets.front()->objects.size();
-    };
     struct Case {
         const char* what;
         bool undo;           // the clearing is taken back before the view closes
@@ -1027,18 +1027,18 @@ TEST_F(PatientViewCloseTest, ClearedPointsAreStoredOnlyWhenTheViewIsSaved) {
         m_pane->FindProgressById(0)->PtPath = QStringLiteral("ceph.pt");
         CPlovitanView* view = OpenFirstImage();
         ASSERT_NE(view, nullptr) << c.what;
-        ASSERT_GT(contours(view), 0u) << c.what;
+        ASSERT_GT(Contours(view), 0u) << c.what;
         m_pane->GetTree()->setCurrentItem(ImageNode(0));
         m_pane->OnClearPoint();
-        EXPECT_EQ(contours(view), 0u) << c.what;
+        EXPECT_EQ(Contours(view), 0u) << c.what;
         EXPECT_TRUE(view->IsModified()) << c.what;
         // Until the view is saved the progress names the file it was last saved to.
-        EXPECT_EQ(storedPoints(), "ceph.pt") << c.what;
+        EXPECT_EQ(StoredPoints(), "ceph.pt") << c.what;
         EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, "ceph.pt") << c.what;
         if (c.undo) {
             view->UndoLastEdit();
-            EXPECT_GT(contours(view), 0u) << c.what;
-            EXPECT_EQ(storedPoints(), "ceph.pt") << c.what;
+            EXPECT_GT(Contours(view), 0u) << c.what;
+            EXPECT_EQ(StoredPoints(), "ceph.pt") << c.what;
         }
 
         Recorder().Clear();
@@ -1048,14 +1048,14 @@ TEST_F(PatientViewCloseTest, ClearedPointsAreStoredOnlyWhenTheViewIsSaved) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(Recorder().Questions().size(), 1) << c.what;
         EXPECT_TRUE(m_frame->m_viewList.empty()) << c.what;
-        EXPECT_EQ(storedPoints(), c.stored) << c.what;
+        EXPECT_EQ(StoredPoints(), c.stored) << c.what;
         EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, c.stored) << c.what;
         // The file that was there stays as it was, whatever the answer.
         EXPECT_EQ(ReadFileBytes(folder + "ceph.pt"), points) << c.what;
 
         CPlovitanView* reopened = OpenFirstImage();
         ASSERT_NE(reopened, nullptr) << c.what;
-        EXPECT_EQ(contours(reopened) > 0, c.landmarks) << c.what;
+        EXPECT_EQ(Contours(reopened) > 0, c.landmarks) << c.what;
         EXPECT_FALSE(reopened->IsModified()) << c.what;
         Recorder().Clear();
         ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
@@ -1076,12 +1076,6 @@ TEST_F(PatientViewCloseTest, ClearedPointsAreStoredOnlyWhenTheViewIsSaved) {
 // again by the undo, asks before it closes.
 TEST_F(PatientViewCloseTest, UndoOfAClearingAfterASaveLeavesTheSavedFileNamed) {
     const QString folder = m_data + "Ann/Initial/";
-    const auto storedPoints = [&] {
-        return SqliteCli(Db(), "SELECT PtPath FROM PatientProcess WHERE ProcessIndex=0;");
-    };
-    const auto contours = [](const CPlovitanView* view) {
-        return view->m_pointSets.empty() ? size_t(0) : view->m_pointSets.front()->objects.size();
-    };
     struct Case {
         const char* what;
         bool pointFileBefore; // the progress names a point file when the view opens
@@ -1101,7 +1095,7 @@ TEST_F(PatientViewCloseTest, UndoOfAClearingAfterASaveLeavesTheSavedFileNamed) {
         ASSERT_NE(view, nullptr) << c.what;
         if (!c.pointFileBefore) {
             // Landmarks placed on a progress that has no point file yet.
-            ASSERT_EQ(contours(view), 0u) << c.what;
+            ASSERT_EQ(Contours(view), 0u) << c.what;
             view->m_setting.MethodName = QStringLiteral("Downs");
             view->m_setting.MeasureMode = 1;
             ASSERT_EQ(view->CreatePointSet(), 0) << c.what;
@@ -1110,26 +1104,26 @@ TEST_F(PatientViewCloseTest, UndoOfAClearingAfterASaveLeavesTheSavedFileNamed) {
             tracing.AddLandmark(CZevraPoint(300, 90), 7, QStringLiteral("N"), GroupAll);
         }
         view->SetModified(true);
-        const size_t placed = contours(view);
+        const size_t placed = Contours(view);
         ASSERT_GT(placed, 0u) << c.what;
 
         AnswerSave(QString(), QDate(2021, 4, 5));
         m_frame->SaveView(view);
-        ASSERT_EQ(storedPoints(), "ceph_2021_04_05.pt") << c.what;
+        ASSERT_EQ(StoredPoints(), "ceph_2021_04_05.pt") << c.what;
         m_pane->GetTree()->setCurrentItem(ImageNode(0));
         m_pane->OnClearPoint();
-        ASSERT_EQ(contours(view), 0u) << c.what;
+        ASSERT_EQ(Contours(view), 0u) << c.what;
         if (c.clearingSaved) {
             AnswerSave(QString(), QDate(2021, 4, 6));
             m_frame->SaveView(view);
-            ASSERT_EQ(storedPoints(), "ceph_2021_04_06.pt") << c.what;
+            ASSERT_EQ(StoredPoints(), "ceph_2021_04_06.pt") << c.what;
         }
         view->m_editMode = 1;
         m_frame->UpdateCommandUI();
         m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO);
-        EXPECT_EQ(contours(view), placed) << c.what;
+        EXPECT_EQ(Contours(view), placed) << c.what;
         // The undo stores nothing.
-        EXPECT_EQ(storedPoints(), c.clearingSaved ? "ceph_2021_04_06.pt" : "ceph_2021_04_05.pt") << c.what;
+        EXPECT_EQ(StoredPoints(), c.clearingSaved ? "ceph_2021_04_06.pt" : "ceph_2021_04_05.pt") << c.what;
         EXPECT_TRUE(view->IsModified()) << c.what;
 
         Recorder().Clear();
@@ -1137,13 +1131,13 @@ TEST_F(PatientViewCloseTest, UndoOfAClearingAfterASaveLeavesTheSavedFileNamed) {
         EXPECT_TRUE(m_frame->FindFrame(view)->close()) << c.what;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(Recorder().Questions().size(), 1) << c.what;
-        EXPECT_EQ(storedPoints(), c.stored) << c.what;
+        EXPECT_EQ(StoredPoints(), c.stored) << c.what;
         EXPECT_EQ(m_pane->FindProgressById(0)->PtPath, c.stored) << c.what;
         EXPECT_TRUE(QFileInfo::exists(folder + c.stored)) << c.what;
 
         CPlovitanView* reopened = OpenFirstImage();
         ASSERT_NE(reopened, nullptr) << c.what;
-        EXPECT_EQ(contours(reopened), c.landmarks ? placed : 0u) << c.what;
+        EXPECT_EQ(Contours(reopened), c.landmarks ? placed : 0u) << c.what;
         Recorder().Clear();
         ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

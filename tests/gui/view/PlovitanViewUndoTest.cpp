@@ -396,28 +396,29 @@ void PlovitanViewUndoTest::PlaceToothLandmark(CPlovitanView* view, const tooth_c
     Click(view, tooth.clicks[i] + offset);
 }
 
-// An offset from the point at which a click hits no point of the tracing, so that it places rather
-// than drags.
-QPoint FreeOffset(const CurvedObjectInfo& tracing, QPoint at) {
-    const auto near = [&](const AnchorPoint& p, QPoint spot) {
-        const QPoint q = p.pt.ToPoint();
-        return std::abs(q.x() - spot.x()) <= 6 && std::abs(q.y() - spot.y()) <= 6;
+// Whether no point of the tracing lies within `margin` of the spot on either axis, so that a click
+// there places rather than drags.
+bool HitsNoPoint(const CurvedObjectInfo& tracing, QPoint spot, double margin) {
+    const auto near = [&](const AnchorPoint& p) {
+        return std::abs(p.pt.x - spot.x()) <= margin && std::abs(p.pt.y - spot.y()) <= margin;
     };
-    for (const QPoint offset : {QPoint(9, 7), QPoint(-9, 8), QPoint(10, -9), QPoint(-12, -7), QPoint(16, 14),
-                                QPoint(-18, 15), QPoint(20, -16)}) {
-        const QPoint spot = at + offset;
-        bool free = true;
-        for (const CurvedObject& c : tracing.objects) {
-            for (const auto* points : {&c.landmarks, &c.points})
-                for (const AnchorPoint& p : *points)
-                    free = free && !near(p, spot);
-            for (const CToothObj& t : c.teeth)
-                for (const AnchorPoint& p : t.points)
-                    free = free && !near(p, spot);
-        }
-        if (free)
-            return offset;
+    for (const CurvedObject& c : tracing.objects) {
+        for (const auto* points : {&c.landmarks, &c.points})
+            if (std::any_of(points->begin(), points->end(), near))
+                return false;
+        for (const CToothObj& t : c.teeth)
+            if (std::any_of(t.points.begin(), t.points.end(), near))
+                return false;
     }
+    return true;
+}
+
+// An offset from the point at which a click hits no point of the tracing.
+QPoint FreeOffset(const CurvedObjectInfo& tracing, QPoint at) {
+    for (const QPoint offset : {QPoint(9, 7), QPoint(-9, 8), QPoint(10, -9), QPoint(-12, -7), QPoint(16, 14),
+                                QPoint(-18, 15), QPoint(20, -16)})
+        if (HitsNoPoint(tracing, at + offset, 6.5))
+            return offset;
     return QPoint(9, 7);
 }
 
@@ -667,27 +668,12 @@ bool Holds(CurvedObjectInfo& tracing, const QString& key) {
     return tracing.FindPointByName(key, kFullMode) || tracing.FindPointByName(key, kSimpleMode);
 }
 
-// A spot of the picture at which a click hits no point of the tracing, so that it places.
+// A spot of the picture at which a click hits no point of the tracing.
 QPoint FreeSpot(const CurvedObjectInfo& tracing) {
-    const auto near = [](const AnchorPoint& p, QPoint spot) {
-        return std::abs(p.pt.x - spot.x()) <= 10 && std::abs(p.pt.y - spot.y()) <= 10;
-    };
-    for (int y = 20; y < 290; y += 23) {
-        for (int x = 20; x < 390; x += 23) {
-            const QPoint spot(x, y);
-            bool free = true;
-            for (const CurvedObject& c : tracing.objects) {
-                for (const auto* points : {&c.landmarks, &c.points})
-                    for (const AnchorPoint& p : *points)
-                        free = free && !near(p, spot);
-                for (const CToothObj& t : c.teeth)
-                    for (const AnchorPoint& p : t.points)
-                        free = free && !near(p, spot);
-            }
-            if (free)
-                return spot;
-        }
-    }
+    for (int y = 20; y < 290; y += 23)
+        for (int x = 20; x < 390; x += 23)
+            if (HitsNoPoint(tracing, QPoint(x, y), 10))
+                return QPoint(x, y);
     return QPoint();
 }
 
