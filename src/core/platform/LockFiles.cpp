@@ -207,6 +207,15 @@ QString AccountName(uid_t uid) {
     return QString::fromLocal8Bit(found->pw_name);
 }
 
+// What a look at the lock's place answers at once, if anything.
+std::optional<CLockTake> AnswerOf(CPlace place) {
+    if (place == CPlace::NotALock)
+        return CLockTake::NotALock;
+    if (place == CPlace::Busy)
+        return CLockTake::Held;
+    return std::nullopt;
+}
+
 // Read through the descriptor of the very file that is held, so nothing at the place since (a
 // link, a FIFO) is followed or waited on.
 QByteArray ReadLockBytes(int fd) {
@@ -326,10 +335,8 @@ CLockTake TakeExclusively(const QByteArray& path, int* held, lock_holder* holder
     });
     for (int round = 0; round < kMaxRounds; ++round) {
         const CPlace place = ClearLockPlace(path);
-        if (place == CPlace::NotALock)
-            return CLockTake::NotALock;
-        if (place == CPlace::Busy)
-            return CLockTake::Held;
+        if (const std::optional<CLockTake> answer = AnswerOf(place))
+            return *answer;
         if (place == CPlace::Changed)
             continue;
         if (place == CPlace::Empty) {
@@ -402,10 +409,8 @@ CLockTake CLockFile::TryLock() {
     const QByteArray path = QFile::encodeName(m_path);
     for (int round = 0; round < kMaxRounds; ++round) {
         const CPlace place = ClearLockPlace(path);
-        if (place == CPlace::NotALock)
-            return CLockTake::NotALock;
-        if (place == CPlace::Busy)
-            return CLockTake::Held;
+        if (const std::optional<CLockTake> answer = AnswerOf(place))
+            return *answer;
         if (place == CPlace::Changed)
             continue;
         // Made only where nothing stands, so that a file made just to try the lock is known to be
