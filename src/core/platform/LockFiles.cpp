@@ -104,8 +104,10 @@ struct held_files {
 };
 
 held_files& HeldHere() {
-    static held_files held;
-    return held;
+    // Never destroyed: a lock held by an object with static storage is let go at exit, possibly
+    // after a static here would be gone.
+    static held_files* const held = new held_files;
+    return *held;
 }
 
 void NoteHeld(const file_id& id, bool held) {
