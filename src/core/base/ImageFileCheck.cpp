@@ -172,23 +172,6 @@ struct jpeg_check_state {
     ~jpeg_check_state() { jpeg_destroy_decompress(&info); }
 };
 
-// Every coefficient of the picture, as a decoder keeps them when no block is final before the last
-// scan (a progressive file, or one whose components come in scans of their own): a block of 64 for
-// each 8 x 8 pixels of each component, padded to whole MCUs as the decoder pads them. 0 for a file
-// of one scan, whose decoder holds a row of blocks at a time.
-qint64 JpegCoefficientBytes(j_decompress_ptr info) {
-    if (!jpeg_has_multiple_scans(info))
-        return 0;
-    const auto roundUp = [](qint64 count, qint64 step) { return (count + step - 1) / step * step; };
-    qint64 bytes = 0;
-    for (int c = 0; c < info->num_components; ++c) {
-        const jpeg_component_info& component = info->comp_info[c];
-        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
-                 roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
-    }
-    return bytes;
-}
-
 // Failures and data warnings jump back to the caller's jump point, set once the file is open.
 void StartJpegCheck(jpeg_check_state* s, const QString& path) {
     s->info.err = jpeg_std_error(&s->failure);
@@ -198,8 +181,11 @@ void StartJpegCheck(jpeg_check_state* s, const QString& path) {
     s->file = OpenForReading(path);
 }
 
-// The coefficients that decoding the file would keep; 0 when its header can't be read (the
-// decoding then fails on its own).
+// Every coefficient of the picture, as a decoder keeps them when no block is final before the last
+// scan (a progressive file, or one whose components come in scans of their own): a block of 64 for
+// each 8 x 8 pixels of each component, padded to whole MCUs as the decoder pads them. 0 for a file
+// of one scan, whose decoder holds a row of blocks at a time, and when its header can't be read
+// (the decoding then fails on its own).
 qint64 JpegCoefficientBytes(const QString& path) {
     const auto state = std::make_unique<jpeg_check_state>();
     jpeg_check_state* const s = state.get();
@@ -208,7 +194,16 @@ qint64 JpegCoefficientBytes(const QString& path) {
         return 0;
     jpeg_stdio_src(&s->info, s->file.get());
     jpeg_read_header(&s->info, TRUE);
-    return JpegCoefficientBytes(&s->info);
+    if (!jpeg_has_multiple_scans(&s->info))
+        return 0;
+    const auto roundUp = [](qint64 count, qint64 step) { return (count + step - 1) / step * step; };
+    qint64 bytes = 0;
+    for (int c = 0; c < s->info.num_components; ++c) {
+        const jpeg_component_info& component = s->info.comp_info[c];
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
 }
 
 void JpegCheckWhole(const QString& path, image_file_check& check) {
@@ -233,16 +228,12 @@ void JpegCheckWhole(const QString& path, image_file_check& check) {
     s->info.scale_denom = 8;
     s->info.dct_method = JDCT_IFAST;
     s->info.do_fancy_upsampling = FALSE;
-    jpeg_calc_output_dimensions(&s->info);
-    // Counted before anything is decoded: a progressive picture well within the limit by its
-    // pixels may keep twice their size in coefficients.
-    const qint64 rowBytes = qint64(s->info.output_width) * s->info.output_components;
-    if (!WithinLimit(check, JpegCoefficientBytes(&s->info) + rowBytes))
-        return;
+    // The header check counted the coefficients against the limit already; the decoder is bound by
+    // it all the same.
     if (check.limitMB > 0)
         s->info.mem->max_memory_to_use = long(check.limitMB * kMegabyte);
     jpeg_start_decompress(&s->info);
-    s->row.resize(size_t(rowBytes));
+    s->row.resize(size_t(s->info.output_width) * size_t(s->info.output_components));
     JSAMPROW line = s->row.data();
     while (s->info.output_scanline < s->info.output_height)
         jpeg_read_scanlines(&s->info, &line, 1);

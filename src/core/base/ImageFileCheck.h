@@ -17,8 +17,8 @@ enum class CImageProblem { None, Missing, UnknownFormat, TooLarge, Damaged, Unre
 struct image_file_check {
     CImageProblem problem = CImageProblem::None;
     QSize size; // pixels; invalid when the header could not be read
-    // What the reader allocates for the pixels; for a picture too large, what the check would have
-    // held (a JPEG decoder may keep every coefficient beside the pixels).
+    // What opening the picture needs: its pixels and, for a JPEG, the coefficients its decoder may
+    // keep beside them.
     qint64 bytesNeeded = 0;
     int limitMB = 0;     // the reader's limit at the check, 0 when there is none
     QString readerError; // the reader's own words, shown for a file it could not read at all
@@ -35,8 +35,8 @@ image_file_check CheckImageHeader(const QString& path);
 image_file_check CheckImageFile(const QString& path);
 // The header check, then every byte the picture's decoder needs: data that end early or fail
 // their checksums are Damaged, even where the reader would fill the gap and open the picture. What
-// the check holds stays within the reader's limit, counted before decoding, else it is TooLarge: at
-// most one decoded picture (JPEG, PNG: one row), and a progressive JPEG's coefficients.
+// the check holds stays within the reader's limit, counted by the header check before decoding:
+// at most one decoded picture (JPEG, PNG: one row), and a progressive JPEG's coefficients.
 image_file_check CheckImageWhole(const QString& path);
 
 // One sentence on the problem; empty when there is none.

@@ -76,6 +76,18 @@ TEST(XrayImage, ReadsEachPictureInItsNarrowestFormatWithTheSamePixels) {
         }
     }
 
+    // A BMP with its rows stored top-down, which the import takes: the same picture.
+    for (const QImage& picture : {grey, colour}) {
+        const QString bottomUp = folder + "/bottom-up.bmp";
+        ASSERT_TRUE(picture.save(bottomUp, "bmp"));
+        const QString topDown = folder + "/top-down.bmp";
+        WriteFileBytes(topDown, TopDownBmp(ReadFileBytes(bottomUp)));
+        const QImage read = ReadXrayImage(topDown);
+        EXPECT_EQ(read.format(), ReadXrayImage(bottomUp).format());
+        EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32),
+                  picture.convertToFormat(QImage::Format_ARGB32));
+    }
+
     EXPECT_TRUE(ReadXrayImage(folder + "/absent.png").isNull());
     WriteFileBytes(folder + "/broken.jpg", QByteArray("\xFF\xD8\xFF not really", 14));
     EXPECT_TRUE(ReadXrayImage(folder + "/broken.jpg").isNull());
