@@ -394,8 +394,7 @@ int CPatientProcess::LoadPointFile(std::list<CurvedObjectInfo*>& tracings, const
         tracing->progressIndex = ProcessIndex;
         tracing->progressName = ProcessName;
         tracing->visible = true;
-        tracing->fileName = QFileInfo(path).fileName();
-        tracing->filePath = path;
+        tracing->SetFilePath(path);
         if (view) {
             view->AttachPointSet(tracing);
             view->SetLineToothColor(tracing->colors[SlotLines]);

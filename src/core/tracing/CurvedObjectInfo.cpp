@@ -3,6 +3,8 @@
 
 #include "core/tracing/Geometry.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -121,6 +123,11 @@ void CurvedObjectInfo::ResetPointTypes(int pointType) {
             if (p.type == pointType)
                 p.type = PointAnchor;
     }
+}
+
+void CurvedObjectInfo::SetFilePath(const QString& path) {
+    filePath = path;
+    fileName = QFileInfo(path).fileName();
 }
 
 void CurvedObjectInfo::Clear() {

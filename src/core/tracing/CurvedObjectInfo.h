@@ -94,6 +94,8 @@ public:
     std::list<CurvedObject> objects; // in drawing order; a list, so contour pointers stay valid
     QString fileName;
     QString filePath;
+    // The point file the tracing lives in: its full path, and its name.
+    void SetFilePath(const QString& path);
     int progressIndex = 0;
     QString progressName;
     bool visible = true;   // drawn only while set; loaded and shown in a superimposition

@@ -18,12 +18,6 @@ bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-// The tracing remembers where its region file lives, whichever source it was read from.
-void TakeFilePath(CurvedObjectInfo& tracing, const QString& path) {
-    tracing.fileName = QFileInfo(path).fileName();
-    tracing.filePath = path;
-}
-
 bool WriteRegionFile(CurvedObjectInfo* tracing, const QString& path, const PointFileViewRecord& record,
                      double zoom) {
     return SavePointFile({tracing}, path, record, zoom) == PointFileWritten;
@@ -81,7 +75,7 @@ bool LoadSuperimposeLayers(std::vector<superimpose_layer_def>& layers, CPatientP
         return false;
     }
     CurvedObjectInfo* full = whole.front();
-    TakeFilePath(*full, first.filePath);
+    full->SetFilePath(first.filePath);
     if (full->measureMode == 2) {
         freeTracings(whole);
         LangMessageBox(QStringLiteral("重叠不支持简单模式，请使用完整模式！"),
@@ -105,12 +99,12 @@ bool LoadSuperimposeLayers(std::vector<superimpose_layer_def>& layers, CPatientP
                                   QStringLiteral("Failed to load the data of '%s'!"), progress.ProcessName);
                 continue;
             }
-            TakeFilePath(*read.front(), layer.filePath);
+            read.front()->SetFilePath(layer.filePath);
             regionTracings[i] = read.front();
             continue;
         }
         auto* region = new CurvedObjectInfo(MakeRegionTracing(*full, layer.region.index));
-        TakeFilePath(*region, layer.filePath);
+        region->SetFilePath(layer.filePath);
         regionTracings[i] = region;
         WriteRegionFile(region, layer.filePath, written, zoom);
     }

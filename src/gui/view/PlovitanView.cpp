@@ -18,7 +18,6 @@
 #include "gui/shell/IMainWindow.h"
 #include "gui/view/DrawToolBarDlg.h"
 
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
@@ -373,12 +372,9 @@ bool CPlovitanView::SavePointFile(const QString& path, int64_t saveTime) {
         return false;
     m_saveTime = saveTime;
     // The tracings now live in that file: a later record of them names it.
-    for (CurvedObjectInfo* tracing : m_pointSets) {
-        if (!tracing)
-            continue;
-        tracing->filePath = path;
-        tracing->fileName = QFileInfo(path).fileName();
-    }
+    for (CurvedObjectInfo* tracing : m_pointSets)
+        if (tracing)
+            tracing->SetFilePath(path);
     return true;
 }
 

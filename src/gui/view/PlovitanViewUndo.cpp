@@ -6,8 +6,6 @@
 #include "core/tracing/CurvedObjectInfo.h"
 #include "gui/view/DigitalDrawDlg.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 void CPlovitanView::PushUndo(digital_draw_undo_def record) {
@@ -169,8 +167,7 @@ void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
     m_measureDisplay = record.finished_flag;
     m_relativeZoom = record.relative_zoom;
     CurvedObjectInfo& saved = record.saved_tracing.front();
-    saved.filePath = record.point_file_path;
-    saved.fileName = QFileInfo(record.point_file_path).fileName();
+    saved.SetFilePath(record.point_file_path);
     // The tracing's present contours go: nothing may keep pointing at them.
     ForgetTracingContours(m_undoList, *tracing);
     LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
