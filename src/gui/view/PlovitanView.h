@@ -213,6 +213,8 @@ public:
     // meaning and pictures and sets the next-landmark prompt; a landmark the tracing holds only in
     // the other mode is placed again with the present mode's handler.
     void SyncPointList(digital_draw_setting* setting, int first, int end);
+    // Unticks every landmark of the window and ticks again from the start what the tracing holds.
+    void ResyncPointList();
     // Paints the landmark window's magnifier around the client point.
     void DrawMagnifier(int x, int y);
     double GetZoom() const override { return m_zoom; }

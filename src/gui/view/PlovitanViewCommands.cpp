@@ -212,11 +212,7 @@ void CPlovitanView::OnClearAllPoints() {
     m_measureDisplay = 0;
     m_relativeZoom = 0.0;
     viewport()->update();
-    if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
-        for (int i = 0; i < m_setting.PointCount; ++i)
-            dlg->SetItemChecked(i, false);
-        SyncPointList(&m_setting, 0, m_setting.PointCount);
-    }
+    ResyncPointList();
     m_modified = 1;
 }
 

@@ -131,6 +131,15 @@ void CPlovitanView::SyncPointList(digital_draw_setting* setting, int first, int 
     dlg->ShowLandmarkPictures(key);
 }
 
+void CPlovitanView::ResyncPointList() {
+    auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg);
+    if (!dlg)
+        return;
+    for (int i = 0; i < m_setting.PointCount; ++i)
+        dlg->SetItemChecked(i, false);
+    SyncPointList(&m_setting, 0, m_setting.PointCount);
+}
+
 void CPlovitanView::DrawMagnifier(int x, int y) {
     auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg);
     if (!dlg)

@@ -19,13 +19,19 @@ void CPlovitanView::UndoLastEdit() {
     // record finds the tracing as it left it; then that edit. The window carries over again what
     // is still placed in the other mode only.
     bool userEdit = false;
+    bool carriedTaken = false;
     while (!userEdit && !m_undoList.empty()) {
         // Taken out first: the restore may replace contours and so edit the remaining records.
         digital_draw_undo_def record = std::move(m_undoList.back());
         m_undoList.pop_back();
         userEdit = !record.carried;
+        carriedTaken = carriedTaken || record.carried;
         Undo(record);
     }
+    // Whatever the user's edit was (a drag's undo leaves the window alone), the landmarks taken
+    // back on the way are carried over again.
+    if (carriedTaken)
+        ResyncPointList();
 }
 
 void CPlovitanView::Undo(digital_draw_undo_def& record) {
@@ -95,11 +101,7 @@ void CPlovitanView::UndoPlaceLandmark(digital_draw_undo_def& record) {
         viewport()->update();
         return;
     }
-    if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
-        for (int i = 0; i < m_setting.PointCount; ++i)
-            dlg->SetItemChecked(i, false);
-        SyncPointList(&m_setting, 0, m_setting.PointCount);
-    }
+    ResyncPointList();
     viewport()->update();
 }
 
@@ -174,10 +176,6 @@ void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
     *tracing = saved;
     saved.objects.clear();
     m_modified = 1;
-    if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
-        for (int i = 0; i < m_setting.PointCount; ++i)
-            dlg->SetItemChecked(i, false);
-        SyncPointList(&m_setting, 0, m_setting.PointCount);
-    }
+    ResyncPointList();
     viewport()->update();
 }

@@ -834,3 +834,49 @@ TEST_F(PlovitanViewCarryOverUndoTest, LandmarksCarriedOverFromAReadTracingAreNoE
     for (const QString& key : read)
         EXPECT_TRUE(tracing.FindPointByName(key, kSimpleMode)) << key.toStdString();
 }
+
+// A landmark dragged in one mode, then carried over into the other: Undo takes back the carrying
+// over with the drag beneath it, and the window carries the landmark over again from where the drag
+// began, in each order of the modes.
+TEST_F(PlovitanViewCarryOverUndoTest, ADragBeforeTheCarryingOverIsTakenBackWithIt) {
+    const QString method = QStringLiteral("Downs");
+    for (const int first : {kSimpleMode, kFullMode}) {
+        const int second = first == kFullMode ? kSimpleMode : kFullMode;
+        SCOPED_TRACE(first == kFullMode ? "Full mode first" : "Simple mode first");
+        CPlovitanView* view = OpenView();
+        ASSERT_NE(view, nullptr);
+        view->SetZoom(1.0);
+        view->ApplyZoomScale();
+        RunCeph(method, first);
+        ASSERT_NE(Window(view), nullptr);
+        const QString key = Window(view)->ItemKeys().value(0);
+        CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+        const QPoint at = FreeSpot(tracing);
+        Click(view, at);
+        ASSERT_TRUE(tracing.FindPointByName(key, first));
+        Drag(view, at, at + QPoint(30, 20));
+        ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged);
+        ClickOk(view);
+
+        RunCeph(method, second);
+        ASSERT_NE(Window(view), nullptr);
+        const AnchorPoint* carried = tracing.FindPointByName(key, second);
+        ASSERT_NE(carried, nullptr);
+        EXPECT_EQ(carried->pt, CZevraPoint(at + QPoint(30, 20)));
+
+        RibbonUndo();
+        for (const int mode : {first, second}) {
+            const AnchorPoint* point = tracing.FindPointByName(key, mode);
+            ASSERT_NE(point, nullptr) << mode;
+            EXPECT_EQ(point->pt, CZevraPoint(at)) << mode;
+        }
+        EXPECT_TRUE(Window(view)->IsItemChecked(0));
+        EXPECT_EQ(UserEdits(view), 1u);
+        RibbonUndo();
+        EXPECT_FALSE(Holds(tracing, key));
+        EXPECT_FALSE(Window(view)->IsItemChecked(0));
+        EXPECT_FALSE(UndoEnabled());
+        m_frame->CloseAllViews();
+        Flush();
+    }
+}
