@@ -645,6 +645,16 @@ protected:
         m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_DLG_START);
         QCoreApplication::processEvents();
     }
+    // A fresh picture at zoom 1, digitized by "Ceph" in the mode; null without its window.
+    CPlovitanView* DigitizeNewView(const QString& method, int mode) {
+        CPlovitanView* view = OpenView();
+        if (!view)
+            return nullptr;
+        view->SetZoom(1.0);
+        view->ApplyZoomScale();
+        RunCeph(method, mode);
+        return Window(view) ? view : nullptr;
+    }
     void ClickOk(CPlovitanView* view) {
         Window(view)->m_okButton->click();
         Flush();
@@ -756,13 +766,8 @@ TEST_F(PlovitanViewCarryOverUndoTest, EachUndoTakesBackOnlyItsOwnLandmarkAcrossB
     for (const int first : {kFullMode, kSimpleMode}) {
         const int second = first == kFullMode ? kSimpleMode : kFullMode;
         SCOPED_TRACE(first == kFullMode ? "Full mode first" : "Simple mode first");
-        CPlovitanView* view = OpenView();
+        CPlovitanView* view = DigitizeNewView(method, first);
         ASSERT_NE(view, nullptr);
-        view->SetZoom(1.0);
-        view->ApplyZoomScale();
-
-        RunCeph(method, first);
-        ASSERT_NE(Window(view), nullptr);
         ASSERT_EQ(view->m_setting.MeasureMode, first);
         PlaceTheRest(view);
         ClickOk(view);
@@ -843,12 +848,8 @@ TEST_F(PlovitanViewCarryOverUndoTest, ADragBeforeTheCarryingOverIsTakenBackWithI
     for (const int first : {kSimpleMode, kFullMode}) {
         const int second = first == kFullMode ? kSimpleMode : kFullMode;
         SCOPED_TRACE(first == kFullMode ? "Full mode first" : "Simple mode first");
-        CPlovitanView* view = OpenView();
+        CPlovitanView* view = DigitizeNewView(method, first);
         ASSERT_NE(view, nullptr);
-        view->SetZoom(1.0);
-        view->ApplyZoomScale();
-        RunCeph(method, first);
-        ASSERT_NE(Window(view), nullptr);
         const QString key = Window(view)->ItemKeys().value(0);
         CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
         const QPoint at = FreeSpot(tracing);
