@@ -44,6 +44,8 @@ constexpr CProblemText kProblemTexts[] = {
       "The image of %d x %d pixels needs %d MB, more than the image memory limit of %d MB (%s)."}},
     {CImageProblem::Damaged, {"图像已损坏或不完整。", "The image is damaged or incomplete."}},
     {CImageProblem::Unreadable, {"文件无法读取（%s）。", "The file can't be read (%s)."}},
+    {CImageProblem::UnsupportedKind,
+     {"图像是%s，本程序无法打开这类图像。", "The image is a %s, a kind of picture the program can't open."}},
 };
 
 constexpr qint64 kMegabyte = qint64(1) << 20;
@@ -84,6 +86,7 @@ bool WithinLimit(image_file_check& check, qint64 bytes) {
 }
 
 qint64 JpegCoefficientBytes(const QString& path);
+QString UnsupportedJpegKind(const QString& path);
 
 // Reads the header into `check`; the reader is left ready to read the pixels.
 void CheckHeader(QImageReader& reader, image_file_check& check) {
@@ -96,6 +99,15 @@ void CheckHeader(QImageReader& reader, image_file_check& check) {
         check.problem = ProblemOfReader(reader, CImageProblem::UnknownFormat);
         check.readerError = reader.errorString();
         return;
+    }
+    // The reader fails on a JPEG whose samples are not 8-bit or that is coded losslessly, as
+    // X-ray systems write them, as it fails on damaged data: the header says which it is.
+    if (reader.format() == "jpeg") {
+        check.kind = UnsupportedJpegKind(reader.fileName());
+        if (!check.kind.isEmpty()) {
+            check.problem = CImageProblem::UnsupportedKind;
+            return;
+        }
     }
     check.size = reader.size();
     // A BMP whose rows are stored top-down (as some scanners write it) gives its height negative;
@@ -204,6 +216,53 @@ qint64 JpegCoefficientBytes(const QString& path) {
                  roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
     }
     return bytes;
+}
+
+// What a JPEG is, from its start-of-frame marker, when the decoder can't take it: samples of
+// other than 8 bits, and the lossless and hierarchical processes. Empty for a frame it takes, and
+// for a file whose markers can't be walked up to one (the decoding then tells what is wrong).
+QString UnsupportedJpegKind(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto byteAt = [&file](qint64 at) {
+        char c = 0;
+        return file.seek(at) && file.getChar(&c) ? int(uchar(c)) : -1;
+    };
+    if (byteAt(0) != 0xFF || byteAt(1) != 0xD8)
+        return {};
+    qint64 at = 2;
+    for (;;) {
+        if (byteAt(at) != 0xFF)
+            return {};
+        int marker = byteAt(++at);
+        while (marker == 0xFF) // fill bytes before the marker
+            marker = byteAt(++at);
+        ++at;
+        if (marker < 0 || marker == 0xD9 || marker == 0xDA)
+            return {}; // no frame before the data: not ours to judge
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a segment
+        const int high = byteAt(at);
+        const int low = byteAt(at + 1);
+        if (high < 0 || low < 0 || ((high << 8) | low) < 2)
+            return {};
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frame) {
+            at += (high << 8) | low;
+            continue;
+        }
+        const int type = marker & 0x0F;
+        if (type == 3 || type == 7 || type == 11 || type == 15)
+            return LangText(QString::fromUtf8("无损 JPEG"), QStringLiteral("lossless JPEG"));
+        if (type == 5 || type == 6 || type == 13 || type == 14)
+            return LangText(QString::fromUtf8("分层 JPEG"), QStringLiteral("hierarchical JPEG"));
+        const int precision = byteAt(at + 2);
+        if (precision >= 0 && precision != 8)
+            return LangFormatInt(QString::fromUtf8("%d 位 JPEG"), QStringLiteral("%d-bit JPEG"), precision);
+        return {};
+    }
 }
 
 void JpegCheckWhole(const QString& path, image_file_check& check) {
@@ -431,6 +490,8 @@ QString ImageProblemText(const image_file_check& check) {
             return FormatText(format, {Arg(check.size.width()), Arg(check.size.height()),
                                        Arg(static_cast<int>((check.bytesNeeded + kMegabyte - 1) / kMegabyte)),
                                        Arg(check.limitMB), Arg(QLatin1String(kImageAllocationLimitKey))});
+        if (check.problem == CImageProblem::UnsupportedKind)
+            return FormatText(format, {Arg(check.kind)});
         return FormatText(format, {Arg(check.readerError)});
     }
     return {};

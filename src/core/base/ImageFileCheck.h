@@ -12,7 +12,7 @@ class QSettings;
 inline constexpr char kImageAllocationLimitKey[] = "Image/AllocationLimitMB";
 inline constexpr int kDefaultImageAllocationLimitMB = 1024;
 
-enum class CImageProblem { None, Missing, UnknownFormat, TooLarge, Damaged, Unreadable };
+enum class CImageProblem { None, Missing, UnknownFormat, TooLarge, Damaged, Unreadable, UnsupportedKind };
 
 struct image_file_check {
     CImageProblem problem = CImageProblem::None;
@@ -22,6 +22,7 @@ struct image_file_check {
     qint64 bytesNeeded = 0;
     int limitMB = 0;     // the reader's limit at the check, 0 when there is none
     QString readerError; // the reader's own words, shown for a file it could not read at all
+    QString kind;        // UnsupportedKind: what the picture is ("12-bit JPEG")
 };
 
 // The limit the profile asks for: a positive number of megabytes, else the default.

@@ -91,6 +91,15 @@ TEST(ImageFileCheck, ReasonFollowsTheFailureWhenAPictureCannotBeOpenedOrImported
     // A height of -2^31 has no positive counterpart: no reader takes it.
     QByteArray lowest = topDown;
     qToLittleEndian<qint32>(std::numeric_limits<qint32>::min(), lowest.data() + 22);
+    // X-ray systems write JPEGs of 12-bit samples and lossless ones: the same file with the frame
+    // marker of each kind.
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    QByteArray twelveBit = jpeg;
+    twelveBit[frame + 1] = char(0xC1);
+    twelveBit[frame + 4] = char(12);
+    QByteArray lossless = jpeg;
+    lossless[frame + 1] = char(0xC3);
     struct Case {
         const char* file;
         QByteArray bytes; // null: no file
@@ -113,6 +122,10 @@ TEST(ImageFileCheck, ReasonFollowsTheFailureWhenAPictureCannotBeOpenedOrImported
          "The image of 1000 x 600 pixels needs 3 MB, more than the image memory limit of 2 MB "
          "(Image/AllocationLimitMB)."},
         {"lowest-height.bmp", lowest, 64, "The image is damaged or incomplete."},
+        {"twelve-bit.jpg", twelveBit, 64,
+         "The image is a 12-bit JPEG, a kind of picture the program can't open."},
+        {"lossless.jpg", lossless, 64,
+         "The image is a lossless JPEG, a kind of picture the program can't open."},
     };
     for (const Case& c : cases) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.file);
