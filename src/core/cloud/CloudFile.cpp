@@ -103,7 +103,23 @@ CCloudTransferWatch* CCloudTransferWatch::Current() {
     return t_watch;
 }
 
-int CloudUploadFile(QString patientName, QString processName, QString fileName, QString localPath) {
+QString CloudLocalFileUnreadableText(const QString& localPath, bool afterColon) {
+    return LangFormatStr(QString::fromUtf8("无法读取本地文件“%s”。"),
+                         afterColon ? QStringLiteral("the local file '%s' could not be read.")
+                                    : QStringLiteral("The local file '%s' could not be read."),
+                         localPath);
+}
+
+int CloudUploadFile(QString patientName, QString processName, QString fileName, QString localPath,
+                    QString* localError) {
+    // What went wrong with the local file is its own failure: the service was never asked about it.
+    const auto unreadable = [&] {
+        if (localError)
+            *localError = CloudLocalFileUnreadableText(localPath, true);
+        else
+            ShowMessage(CloudLocalFileUnreadableText(localPath, false));
+        return -1;
+    };
     CCloudHttp http;
     if (!Prepare(http, kCloudRequestPort))
         return -1;
@@ -115,10 +131,8 @@ int CloudUploadFile(QString patientName, QString processName, QString fileName, 
     }
     // Never a blocking open: a pipe put in the file's place would hold the upload for ever.
     QFile file;
-    if (!OpenRegularFileToRead(localPath, file)) {
-        ShowLocalFileFailed(errno, localPath);
-        return -1;
-    }
+    if (!OpenRegularFileToRead(localPath, file))
+        return unreadable();
     const qint64 size = file.size();
     CloudTrace("File size is %lld\n", static_cast<long long>(size));
 
@@ -144,7 +158,7 @@ int CloudUploadFile(QString patientName, QString processName, QString fileName, 
         return -1;
     }
     if (readFailed)
-        return -1;
+        return unreadable();
     if (result != CURLE_OK) {
         CloudTrace(http.ResponseStarted() ? "Error on HttpEndRequest %lu \n"
                                           : "\nInternetWriteFile failed %lu",

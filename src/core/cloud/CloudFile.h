@@ -8,7 +8,12 @@
 
 // Sends the local file: 0 when the whole file was sent and the service answered with success,
 // -1 on any failure ("Connect internet failed!" and a local file that can't be read are shown).
-int CloudUploadFile(QString patientName, QString processName, QString fileName, QString localPath);
+// Given `localError`, a local file that can't be read (no regular file, or a read that fails) is
+// said there rather than shown.
+int CloudUploadFile(QString patientName, QString processName, QString fileName, QString localPath,
+                    QString* localError = nullptr);
+// "The local file '%s' could not be read.", after a colon in lower case.
+QString CloudLocalFileUnreadableText(const QString& localPath, bool afterColon);
 
 // Fetches the stored file into the local path: 1 when the whole body arrived with status 200 and
 // replaced the local file, 0 on a failure after the connection could be tried (the old local file

@@ -221,12 +221,15 @@ int CloudUploadPatientData(const CPatient& patient, const std::vector<CPatientPr
             // pipe would wait for a writer): passed by as a missing file is.
             if (name->isEmpty() || !QFileInfo(*path).isFile())
                 continue;
-            if (CloudUploadFile(patient.PatientName, process.ProcessName, *name, *path) != 0) {
-                error = UploadFailed(patient, process.ProcessName + QLatin1Char('/') + *name,
-                                     TransferStopped()
-                                         ? StoppedText()
-                                         : LangText(QString::fromUtf8("服务器未确认该文件。"),
-                                                    QStringLiteral("the service did not confirm the file.")));
+            QString localError;
+            if (CloudUploadFile(patient.PatientName, process.ProcessName, *name, *path, &localError) != 0) {
+                const QString reason =
+                    TransferStopped() ? StoppedText()
+                    : !localError.isEmpty()
+                        ? localError
+                        : LangText(QString::fromUtf8("服务器未确认该文件。"),
+                                   QStringLiteral("the service did not confirm the file."));
+                error = UploadFailed(patient, process.ProcessName + QLatin1Char('/') + *name, reason);
                 return -1;
             }
         }

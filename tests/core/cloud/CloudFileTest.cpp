@@ -176,12 +176,23 @@ TEST_F(CloudFile, BadNamesAndPathsAreRefusedBeforeSending) {
     EXPECT_EQ(Requests().size(), before);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/../../evil.jpg")));
 
+    // A local file that can't be read is named, with no error number, and the service is never
+    // asked; given a place for it, the caller is told rather than the user.
+    const QString missing = folder + QStringLiteral("/missing");
     Recorder().Clear();
-    EXPECT_EQ(CloudUploadFile(QStringLiteral("P"), QStringLiteral("I"), QStringLiteral("a.jpg"),
-                              folder + QStringLiteral("/missing")),
+    EXPECT_EQ(CloudUploadFile(QStringLiteral("P"), QStringLiteral("I"), QStringLiteral("a.jpg"), missing),
               -1);
-    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("Failed to open local file 2: ") + folder +
-                                                 QStringLiteral("/missing")});
+    EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("The local file '") + missing +
+                                                 QStringLiteral("' could not be read.")});
+    Recorder().Clear();
+    QString localError;
+    EXPECT_EQ(CloudUploadFile(QStringLiteral("P"), QStringLiteral("I"), QStringLiteral("a.jpg"), missing,
+                              &localError),
+              -1);
+    EXPECT_TRUE(Recorder().Messages().isEmpty());
+    EXPECT_EQ(localError,
+              QStringLiteral("the local file '") + missing + QStringLiteral("' could not be read."));
+    EXPECT_EQ(Requests().size(), before);
 }
 
 TEST_F(CloudFile, UploadCountsOnlyWithTheServicesSuccess) {

@@ -244,11 +244,17 @@ TEST_F(CloudPatientSync, AnUploadPassesByAPipeInPlaceOfAFileAsByAMissingFile) {
             EXPECT_EQ(CloudUploadFile(patient.PatientName, patient.Processes[0].ProcessName,
                                       patient.Processes[0].PtPath, points),
                       -1);
-            EXPECT_EQ(Recorder().Messages().size(), 1);
-            const QString shown = Recorder().Messages().value(0);
-            EXPECT_TRUE(shown.startsWith(QStringLiteral("Failed to open local file ")) &&
-                        shown.endsWith(points))
-                << shown.toStdString();
+            EXPECT_EQ(Recorder().Messages(), QStringList{QStringLiteral("The local file '") + points +
+                                                         QStringLiteral("' could not be read.")});
+            // The patient upload says so in its one message, never blaming the service.
+            Recorder().Clear();
+            QString localError;
+            EXPECT_EQ(CloudUploadFile(patient.PatientName, patient.Processes[0].ProcessName,
+                                      patient.Processes[0].PtPath, points, &localError),
+                      -1);
+            EXPECT_TRUE(Recorder().Messages().isEmpty());
+            EXPECT_EQ(localError,
+                      QStringLiteral("the local file '") + points + QStringLiteral("' could not be read."));
         }
         if (pipes) {
             EXPECT_FALSE(pointsPipe->WasOpened());
