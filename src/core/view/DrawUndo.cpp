@@ -148,7 +148,24 @@ void ForgetTracingContours(std::vector<digital_draw_undo_def>& records, const Cu
     ForgetContours(records, [&tracing](const CurvedObject* c) { return TracingHolds(tracing, c); });
 }
 
+bool TakesSomethingBack(const digital_draw_undo_def& record) {
+    switch (record.kind) {
+    case UndoLandmarkPlaced:
+        return !record.added.empty() || !record.removed.empty();
+    case UndoPointsDragged:
+        return record.handle_contour || !record.snapshots.empty();
+    case UndoPointInserted:
+        return record.insert_contour != nullptr;
+    case UndoPointsDeleted:
+        return !record.contours.empty();
+    case UndoPointsCleared:
+        return !record.saved_tracing.empty();
+    default:
+        return false;
+    }
+}
+
 bool HoldsUserEdit(const std::vector<digital_draw_undo_def>& records) {
     return std::any_of(records.begin(), records.end(),
-                       [](const digital_draw_undo_def& r) { return !r.carried; });
+                       [](const digital_draw_undo_def& r) { return !r.carried && TakesSomethingBack(r); });
 }

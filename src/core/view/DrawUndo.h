@@ -101,5 +101,9 @@ void ForgetContours(std::vector<digital_draw_undo_def>& records,
                     const std::function<bool(const CurvedObject*)>& gone);
 // ForgetContours for every contour of the tracing.
 void ForgetTracingContours(std::vector<digital_draw_undo_def>& records, const CurvedObjectInfo& tracing);
-// Whether the list holds an edit of the user's: carried-over landmarks alone give nothing to undo.
+// Whether taking the record back would change the tracing: a record whose contours were all
+// forgotten (a clearing freed them) takes nothing back.
+bool TakesSomethingBack(const digital_draw_undo_def& record);
+// Whether the list holds an edit of the user's that takes something back: carried-over landmarks
+// alone give nothing to undo.
 bool HoldsUserEdit(const std::vector<digital_draw_undo_def>& records);

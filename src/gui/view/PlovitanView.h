@@ -277,12 +277,26 @@ public:
                               CurvedObjectInfo* tracing);
     void RestorePointSnapshot(digital_draw_undo_def& record, CurvedObjectInfo* tracing);
     bool HasUndo() const override { return HoldsUserEdit(m_undoList); }
+    // Takes back the user's newest edit that still takes something back, with the landmarks the
+    // window carried over since; each opening of the window since then carries over again what
+    // its mode lacks. The view is then changed from what was saved.
     void UndoLastEdit() override;
+    // Notes that the landmark window opens in the present mode, after the edits recorded so far;
+    // it carries over next.
+    void NoteWindowOpened();
+    // What opening the window in the mode carried over, done again (and recorded again).
+    void CarryOverInto(int mode);
     // The tracing that holds the contour, among the view's own; null when none does.
     CurvedObjectInfo* TracingOf(const CurvedObject* contour) const;
     // The hovered, handle and selected contours let go of those for which `gone` holds.
     void LetGoOfContours(const std::function<bool(const CurvedObject*)>& gone);
     std::vector<digital_draw_undo_def> m_undoList;
+    // Where the landmark window opened: after the first `at` records of the undo list, in `mode`.
+    struct window_opening {
+        size_t at = 0;
+        int mode = 0;
+    };
+    std::vector<window_opening> m_windowOpenings;
 
     // --- View commands and context menus ------------------------------------------------------
     void OnContextMenu(QPoint globalPos);

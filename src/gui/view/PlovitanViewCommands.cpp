@@ -180,6 +180,17 @@ bool CPlovitanView::ImportPointFile(const QString& chosenPath) {
     m_measureDisplay = 0;
     m_editButtonState = 1;
     m_dragButtonState = 0;
+    // The history starts at the import, as when a picture is opened: no undo may bring back a
+    // tracing of another file than the one the progress now names.
+    m_undoList.clear();
+    m_windowOpenings.clear();
+    // A landmark window open meanwhile lists the imported tracing's method and asks for the first
+    // landmark it lacks.
+    if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
+        dlg->setWindowTitle(QStringLiteral("Edit Measurement Window - ") + m_setting.MethodName);
+        NoteWindowOpened();
+        dlg->FillPointList();
+    }
     viewport()->update();
     return true;
 }

@@ -51,6 +51,7 @@ bool CPlovitanView::CreateOperationWindow(QWidget* owner) {
     dlg->show();
     dlg->setWindowTitle(QStringLiteral("Edit Measurement Window - ") + m_setting.MethodName);
     m_pDigitalDrawDlg = dlg;
+    NoteWindowOpened();
     dlg->FillPointList();
     return true;
 }

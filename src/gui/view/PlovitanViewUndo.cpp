@@ -3,7 +3,9 @@
 // own tracings, and records forget contours before the view frees them.
 #include "gui/view/PlovitanView.h"
 
+#include "core/database/PatientProcess.h"
 #include "core/tracing/CurvedObjectInfo.h"
+#include "core/view/DigitizeLists.h"
 #include "gui/view/DigitalDrawDlg.h"
 
 #include <algorithm>
@@ -16,22 +18,59 @@ void CPlovitanView::UndoLastEdit() {
     if (m_nViewKind == 1 || !HasUndo())
         return;
     // Landmarks the window carried over since the user's last edit go first, newest first, so each
-    // record finds the tracing as it left it; then that edit. The window carries over again what
-    // is still placed in the other mode only.
-    bool userEdit = false;
+    // record finds the tracing as it left it; then that edit. An edit whose contours a clearing
+    // freed takes nothing back and is passed over.
     bool carriedTaken = false;
+    bool userEdit = false;
     while (!userEdit && !m_undoList.empty()) {
         // Taken out first: the restore may replace contours and so edit the remaining records.
         digital_draw_undo_def record = std::move(m_undoList.back());
         m_undoList.pop_back();
-        userEdit = !record.carried;
+        if (!record.carried && !TakesSomethingBack(record))
+            continue;
         carriedTaken = carriedTaken || record.carried;
+        userEdit = !record.carried;
         Undo(record);
     }
-    // Whatever the user's edit was (a drag's undo leaves the window alone), the landmarks taken
-    // back on the way are carried over again.
-    if (carriedTaken)
+    std::vector<int> opened; // modes the window opened in since the edit, in order
+    while (!m_windowOpenings.empty() && m_windowOpenings.back().at > m_undoList.size()) {
+        opened.insert(opened.begin(), m_windowOpenings.back().mode);
+        m_windowOpenings.pop_back();
+    }
+    // The tracing is now as it was before the edit: each opening of the window since carries over
+    // again, in its order, what its mode lacks of the landmarks still placed, so that every other
+    // landmark stays in every mode it was carried into (and a tooth fitted from them stays). The
+    // window then shows the tracing, whatever the edit was (a drag's undo leaves it alone).
+    for (const int mode : opened)
+        CarryOverInto(mode);
+    if (carriedTaken || !opened.empty())
         ResyncPointList();
+    // The view now differs from what was saved, as after the edit itself.
+    m_modified = 1;
+    if (m_pProgress)
+        m_pProgress->SetModified();
+    viewport()->update();
+}
+
+void CPlovitanView::NoteWindowOpened() {
+    m_windowOpenings.push_back({m_undoList.size(), m_setting.MeasureMode});
+}
+
+void CPlovitanView::CarryOverInto(int mode) {
+    CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
+    if (!tracing || !m_pEngine)
+        return;
+    // The landmark's handler and the list place for the mode of the record they are given.
+    const int present = m_setting.MeasureMode;
+    m_setting.MeasureMode = mode == kSimpleMode ? kSimpleMode : kFullMode;
+    NoteWindowOpened();
+    const QStringList keys = DigitizeListKeys(*m_pEngine, m_setting);
+    const auto replace = [&](const QString& key, CZevraPoint position) {
+        PlaceLandmarkKept(position, key, true);
+    };
+    ScanPlacedLandmarks(*tracing, keys, 0, int(keys.size()), m_setting.MeasureMode, int(keys.size()),
+                        replace);
+    m_setting.MeasureMode = present;
 }
 
 void CPlovitanView::Undo(digital_draw_undo_def& record) {

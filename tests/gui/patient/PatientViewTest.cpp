@@ -9,6 +9,7 @@
 #include "core/patient/PatientTestSupport.h"
 #include "core/platform/DesktopOpen.h"
 #include "core/tracing/CurvedObjectInfo.h"
+#include "core/view/DigitizeTestSupport.h"
 #include "gui/patient/PatientInfoDlg.h"
 #include "gui/patient/PatientSaveDlg.h"
 #include "gui/patient/PatientSearchDlg.h"
@@ -17,6 +18,7 @@
 #include "gui/shell/FrameLinks.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/ShownMainFrame.h"
+#include "gui/view/DigitalDrawDlg.h"
 #include "gui/view/PlovitanView.h"
 #include "support/TestSupport.h"
 
@@ -30,8 +32,10 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -1144,6 +1148,194 @@ TEST_F(PatientViewCloseTest, UndoOfAClearingAfterASaveLeavesTheSavedFileNamed) {
         QFile::remove(folder + "ceph_2021_04_05.pt");
         QFile::remove(folder + "ceph_2021_04_06.pt");
     }
+}
+
+namespace {
+
+// The mouse on the view's picture, as the user moves, drags and clicks it.
+void MouseMove(CPlovitanView* view, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton) {
+    QWidget* target = view->viewport();
+    QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(target->mapToGlobal(pos)), Qt::NoButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void MouseClick(CPlovitanView* view, QPoint pos) {
+    MouseMove(view, pos);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void MouseDrag(CPlovitanView* view, QPoint from, QPoint to) {
+    MouseMove(view, from);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    MouseMove(view, (from + to) / 2, Qt::LeftButton);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The view digitizing Downs in Full mode, with its landmark window, as "Ceph" leaves it.
+bool StartDigitizing(CPlovitanView* view, CMainFrame* owner) {
+    view->m_setting.MethodName = QStringLiteral("Downs");
+    if (!owner->m_cephEngine.GetMethodPoints(view->m_setting.MethodName) &&
+        !LoadCanonicalDefinitions(owner->m_cephEngine))
+        return false;
+    const std::vector<ceph_method_point>* points =
+        owner->m_cephEngine.GetMethodPoints(view->m_setting.MethodName);
+    if (!points)
+        return false;
+    view->m_setting.methPoint = *points;
+    view->m_setting.MeasureMode = kFullMode;
+    if (view->CreatePointSet() != 0 || !view->CreateOperationWindow(owner))
+        return false;
+    view->BeginDigitizing();
+    return true;
+}
+
+} // namespace
+
+// A save, then Undo of what the save stored (a drag; a drag and a placing): each press changes the
+// view again as the edit did (the caption's mark, Save enabled) and closing asks; No leaves the
+// saved file and the row as the save left them.
+TEST_F(PatientViewCloseTest, AnUndoAfterASaveIsAChangeThatClosingAsksAbout) {
+    const QString folder = m_data + "Ann/Initial/";
+    const auto saveEnabled = [this] {
+        m_frame->UpdateCommandUI();
+        return m_frame->FindCommand(ID_BUTTON_PATIENT_SAVE_ONE)->isEnabled();
+    };
+    struct Case {
+        const char* what;
+        int undos;
+    } cases[] = {{"the drag taken back", 1}, {"the drag and a placing taken back", 2}};
+    for (const Case& c : cases) {
+        SqliteCli(Db(), "UPDATE PatientProcess SET PtPath='' WHERE ProcessIndex=0;");
+        m_pane->FindProgressById(0)->PtPath.clear();
+        CPlovitanView* view = OpenFirstImage();
+        ASSERT_NE(view, nullptr) << c.what;
+        ASSERT_TRUE(StartDigitizing(view, m_frame.get())) << c.what;
+        MouseClick(view, QPoint(60, 60));
+        MouseClick(view, QPoint(160, 90));
+        MouseDrag(view, QPoint(160, 90), QPoint(190, 120));
+        ASSERT_EQ(view->m_undoList.size(), 3u) << c.what;
+        ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged) << c.what;
+        const size_t saved = Contours(view);
+
+        AnswerSave(QString(), QDate(2021, 4, 5));
+        m_frame->SaveView(view);
+        const QString stored = StoredPoints();
+        ASSERT_EQ(stored, "ceph_2021_04_05.pt") << c.what;
+        const QByteArray bytes = ReadFileBytes(folder + stored);
+        QWidget* frame = m_frame->FindFrame(view);
+        view->viewport()->grab();
+        EXPECT_FALSE(view->IsModified()) << c.what;
+        EXPECT_FALSE(frame->windowTitle().contains('*')) << c.what;
+        EXPECT_FALSE(saveEnabled()) << c.what;
+
+        for (int i = 0; i < c.undos; ++i) {
+            m_frame->UpdateCommandUI();
+            m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO);
+            view->viewport()->grab(); // painted, as the window shows it
+            EXPECT_TRUE(view->IsModified()) << c.what << " " << i;
+            EXPECT_TRUE(frame->windowTitle().endsWith(" *")) << frame->windowTitle().toStdString();
+            EXPECT_TRUE(saveEnabled()) << c.what << " " << i;
+        }
+        EXPECT_EQ(view->m_undoList.size(), size_t(3 - c.undos)) << c.what;
+
+        Recorder().Clear();
+        Recorder().QueueAnswer(CYesNoCancel::No);
+        EXPECT_TRUE(frame->close()) << c.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Recorder().Questions().size(), 1) << c.what;
+        EXPECT_EQ(StoredPoints(), stored) << c.what;
+        EXPECT_EQ(ReadFileBytes(folder + stored), bytes) << c.what;
+        CPlovitanView* reopened = OpenFirstImage();
+        ASSERT_NE(reopened, nullptr) << c.what;
+        EXPECT_EQ(Contours(reopened), saved) << c.what;
+        Recorder().Clear();
+        ASSERT_TRUE(m_frame->CloseAllViews()) << c.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(folder + stored);
+    }
+}
+
+// Two landmarks placed and one dragged, saved; then Clear All Points and its Undo: nothing older
+// can be taken back (the clearing freed what those edits named), so Undo greys out. Cleared again
+// and the saved file imported from elsewhere: the landmark window shows the imported tracing, and
+// no Undo brings back one from before the import, so the view and the row name the same file.
+TEST_F(PatientViewCloseTest, AClearingTakenBackOrAnImportLeavesNothingOlderToUndo) {
+    const auto undoEnabled = [this] {
+        m_frame->UpdateCommandUI();
+        return m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO)->isEnabled();
+    };
+    const auto undo = [this] {
+        m_frame->UpdateCommandUI();
+        m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO);
+    };
+    const auto clear = [this] {
+        m_pane->GetTree()->setCurrentItem(ImageNode(0));
+        m_pane->OnClearPoint();
+    };
+    SqliteCli(Db(), "UPDATE PatientProcess SET PtPath='' WHERE ProcessIndex=0;");
+    m_pane->FindProgressById(0)->PtPath.clear();
+    CPlovitanView* view = OpenFirstImage();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(StartDigitizing(view, m_frame.get()));
+    MouseClick(view, QPoint(60, 60));
+    MouseClick(view, QPoint(160, 90));
+    MouseDrag(view, QPoint(160, 90), QPoint(190, 120));
+    ASSERT_EQ(view->m_undoList.size(), 3u);
+    const size_t contours = Contours(view);
+    AnswerSave(QString(), QDate(2021, 4, 5));
+    m_frame->SaveView(view);
+    const QString saved = m_data + "Ann/Initial/" + StoredPoints();
+    const QString elsewhere = MakeTestFolder(QStringLiteral("elsewhere")) + QStringLiteral("/downs.pt");
+    ASSERT_TRUE(QFile::copy(saved, elsewhere));
+
+    clear();
+    ASSERT_EQ(Contours(view), 0u);
+    EXPECT_TRUE(undoEnabled());
+    undo();
+    EXPECT_EQ(Contours(view), contours);
+    EXPECT_FALSE(undoEnabled());
+
+    clear();
+    ASSERT_EQ(Contours(view), 0u);
+    ASSERT_TRUE(undoEnabled());
+    view->m_pointFilePicker = [&](const QString&) { return elsewhere; };
+    m_pane->GetTree()->setCurrentItem(ImageNode(0));
+    m_pane->OnImportPoint();
+    ASSERT_EQ(StoredPoints(), "downs.pt");
+    CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
+    ASSERT_NE(tracing, nullptr);
+    ASSERT_EQ(Contours(view), contours);
+
+    // The window ticks the two landmarks the imported tracing holds and asks for the next one.
+    auto* dlg = qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle(), "Edit Measurement Window - Downs");
+    const QStringList items = dlg->ItemKeys();
+    ASSERT_GT(items.size(), 3);
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ(dlg->IsItemChecked(i), i < 2) << items[i].toStdString();
+    EXPECT_EQ(dlg->SelectedItem(), 2);
+
+    EXPECT_FALSE(undoEnabled());
+    undo();
+    EXPECT_EQ(Contours(view), contours);
+    EXPECT_EQ(view->m_setting.pCurrentTracing, tracing);
+    EXPECT_EQ(tracing->fileName, "downs.pt");
+    EXPECT_EQ(StoredPoints(), "downs.pt");
+    // A landmark placed now is the one edit to take back.
+    MouseClick(view, QPoint(260, 140));
+    EXPECT_TRUE(dlg->IsItemChecked(2));
+    EXPECT_TRUE(undoEnabled());
+    undo();
+    EXPECT_EQ(Contours(view), contours);
+    EXPECT_FALSE(dlg->IsItemChecked(2));
+    EXPECT_FALSE(undoEnabled());
+    Recorder().Clear();
+    Recorder().QueueAnswer(CYesNoCancel::No);
+    ASSERT_TRUE(m_frame->CloseAllViews());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 namespace {

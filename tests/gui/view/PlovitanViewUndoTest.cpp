@@ -7,6 +7,7 @@
 #include "core/tracing/Geometry.h"
 #include "core/view/DigitizeLists.h"
 #include "core/view/EditSetting.h"
+#include "gui/shell/ChildFrame.h"
 #include "gui/view/DigitalDrawDlg.h"
 #include "gui/view/DigitalInitDlg.h"
 #include "gui/widgets/MyMFCButton.h"
@@ -14,11 +15,16 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -879,5 +885,259 @@ TEST_F(PlovitanViewCarryOverUndoTest, ADragBeforeTheCarryingOverIsTakenBackWithI
         EXPECT_FALSE(UndoEnabled());
         m_frame->CloseAllViews();
         Flush();
+    }
+}
+
+// --- Undo through several switches of the mode --------------------------------------------------
+
+namespace {
+
+// Where each landmark is placed, mode by mode.
+using placed_map = std::map<std::pair<QString, int>, CZevraPoint>;
+
+placed_map PlacedIn(CurvedObjectInfo& tracing, const QStringList& keys) {
+    placed_map placed;
+    for (const QString& key : keys)
+        for (const int mode : {kFullMode, kSimpleMode})
+            if (const AnchorPoint* p = tracing.FindPointByName(key, mode))
+                placed[{key, mode}] = p->pt;
+    return placed;
+}
+
+// Places compared to well below a pixel: taking a record back re-places the tracing for the zoom it
+// was made at, which may move a point by a rounding.
+bool Near(const CZevraPoint& a, const CZevraPoint& b) {
+    return std::abs(a.x - b.x) < 0.01 && std::abs(a.y - b.y) < 0.01;
+}
+
+bool SamePlaces(const placed_map& a, const placed_map& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.first == y.first && Near(x.second, y.second);
+           });
+}
+
+std::string Describe(const placed_map& placed) {
+    QStringList out;
+    for (const auto& [at, pt] : placed)
+        out << QStringLiteral("%1/%2@%3,%4")
+                   .arg(at.first, at.second == kFullMode ? QStringLiteral("F") : QStringLiteral("S"))
+                   .arg(pt.x, 0, 'f', 3)
+                   .arg(pt.y, 0, 'f', 3);
+    return out.join(QLatin1Char(' ')).toStdString();
+}
+
+int TeethIn(const CurvedObjectInfo& tracing, int mode) {
+    return int(std::count_if(tracing.objects.begin(), tracing.objects.end(), [mode](const CurvedObject& c) {
+        return !c.teeth.empty() && (c.modeMask & mode) != 0;
+    }));
+}
+
+// What the user does: "Ceph" in a mode (the window of the last one closed with OK first), a click
+// placing the landmark the window asks for, a drag.
+struct user_action {
+    enum { Switch, Click, Drag } kind;
+    int mode = 0;
+    QPoint from;
+    QPoint to;
+};
+
+// The landmarks of contours that belong to one mode alone (a tooth template counts in both).
+placed_map OwnPlaces(const CurvedObjectInfo& tracing, const QStringList& keys) {
+    placed_map own;
+    for (const CurvedObject& c : tracing.objects) {
+        if (c.modeMask != kFullMode && c.modeMask != kSimpleMode)
+            continue;
+        for (const AnchorPoint& p : c.landmarks)
+            for (const QString& key : keys)
+                if (p.HasName(key))
+                    own.emplace(std::pair{key, c.modeMask}, p.pt);
+    }
+    return own;
+}
+
+// Every landmark's places, those of each mode's own contours, and the teeth fitted in each mode.
+struct digitized {
+    placed_map placed;
+    placed_map own;
+    int fullTeeth = 0;
+    int simpleTeeth = 0;
+};
+
+class PlovitanViewModeSwitchUndoTest : public PlovitanViewCarryOverUndoTest {
+protected:
+    void SetUp() override {
+        PlovitanViewCarryOverUndoTest::SetUp();
+        m_keys = MethodKeys(m_method, kFullMode);
+        for (const QString& key : MethodKeys(m_method, kSimpleMode))
+            if (!m_keys.contains(key))
+                m_keys << key;
+    }
+    CPlovitanView* NewView() {
+        CPlovitanView* view = OpenView();
+        if (view) {
+            view->SetZoom(1.0);
+            view->ApplyZoomScale();
+        }
+        return view;
+    }
+    void Apply(CPlovitanView* view, const user_action& action) {
+        switch (action.kind) {
+        case user_action::Switch:
+            if (Window(view))
+                ClickOk(view);
+            RunCeph(m_method, action.mode);
+            break;
+        case user_action::Click:
+            Click(view, action.from);
+            break;
+        case user_action::Drag:
+            Drag(view, action.from, action.to);
+            break;
+        }
+    }
+    digitized Digitized(CPlovitanView* view) {
+        CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
+        if (!tracing)
+            return {};
+        return {PlacedIn(*tracing, m_keys), OwnPlaces(*tracing, m_keys), TeethIn(*tracing, kFullMode),
+                TeethIn(*tracing, kSimpleMode)};
+    }
+    // What the actions leave on a fresh picture; the view goes again.
+    digitized Replayed(const std::vector<user_action>& actions) {
+        CPlovitanView* view = NewView();
+        if (!view)
+            return {};
+        for (const user_action& action : actions)
+            Apply(view, action);
+        const digitized out = Digitized(view);
+        view->SetModified(false);
+        m_frame->FindFrame(view)->close();
+        Flush();
+        return out;
+    }
+
+    const QString m_method = QStringLiteral("Downs");
+    QStringList m_keys;
+};
+
+} // namespace
+
+// Landmarks placed in one mode, then in the other, and so on through a table of switches (a drag
+// last in one of them), in both orders of the modes, all through "Ceph", the landmark window and
+// the ribbon. After each Undo every landmark is placed in every mode exactly where, and every mode
+// holds exactly the teeth, that the same work without the edit taken back leaves: the user's edit
+// goes with the copies carried from it, every other landmark stays in each mode it was placed or
+// carried in, and the teeth fitted from them stay.
+TEST_F(PlovitanViewModeSwitchUndoTest, EachUndoLeavesWhatTheWorkWithoutThatEditLeaves) {
+    struct phase {
+        bool firstMode;
+        int placings;
+        bool drag; // after the placings: the window's first landmark, dragged
+    };
+    struct sequence {
+        const char* what;
+        std::vector<phase> phases;
+    };
+    const sequence sequences[] = {
+        {"one switch", {{true, 8, false}, {false, 6, false}}},
+        {"there and back", {{true, 8, false}, {false, 6, false}, {true, 4, false}}},
+        {"there, back and there, a drag last",
+         {{true, 8, false}, {false, 6, false}, {true, 4, false}, {false, 0, true}}},
+    };
+    for (const sequence& s : sequences) {
+        for (const int first : {kSimpleMode, kFullMode}) {
+            const int second = first == kFullMode ? kSimpleMode : kFullMode;
+            SCOPED_TRACE(std::string(s.what) +
+                         (first == kFullMode ? ", Full mode first" : ", Simple mode first"));
+            CPlovitanView* view = NewView();
+            ASSERT_NE(view, nullptr);
+            std::vector<user_action> actions;
+            std::vector<size_t> edits; // the actions that are edits of the user's
+            std::vector<QString> named;
+            for (const phase& p : s.phases) {
+                const int mode = p.firstMode ? first : second;
+                const digitized before = Digitized(view);
+                actions.push_back({user_action::Switch, mode, {}, {}});
+                Apply(view, actions.back());
+                ASSERT_NE(Window(view), nullptr);
+                ASSERT_EQ(view->m_setting.MeasureMode, mode);
+                CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+                // A switch carries over and takes nothing; a tooth it fits takes its landmarks into
+                // the template in this mode only, and leaves the other mode's points of them.
+                const digitized after = Digitized(view);
+                for (const auto& [at, pt] : before.placed)
+                    EXPECT_TRUE(after.placed.count(at) && Near(after.placed.at(at), pt))
+                        << "the switch took " << at.first.toStdString() << "\n"
+                        << Describe(after.placed);
+                for (const auto& [at, pt] : before.own)
+                    EXPECT_TRUE(at.second == mode || (after.own.count(at) && Near(after.own.at(at), pt)))
+                        << "the switch took the point of " << at.first.toStdString() << "\n"
+                        << Describe(after.own);
+                CDigitalDrawDlg* dlg = Window(view);
+                for (int i = 0; i < p.placings; ++i) {
+                    const int item = dlg->SelectedItem();
+                    ASSERT_FALSE(item == dlg->ItemKeys().size() - 1 && dlg->IsItemChecked(item));
+                    named.push_back(dlg->ItemKeys().value(item));
+                    const size_t made = UserEdits(view);
+                    actions.push_back({user_action::Click, mode, FreeSpot(tracing), {}});
+                    edits.push_back(actions.size() - 1);
+                    Apply(view, actions.back());
+                    ASSERT_EQ(UserEdits(view), made + 1) << named.back().toStdString();
+                }
+                if (p.drag) {
+                    const QString key = dlg->ItemKeys().value(0);
+                    const AnchorPoint* point = tracing.FindPointByName(key, mode);
+                    ASSERT_NE(point, nullptr);
+                    const QPoint from = point->pt.ToPoint();
+                    named.push_back(QStringLiteral("drag of ") + key);
+                    actions.push_back({user_action::Drag, mode, from, from + QPoint(25, 18)});
+                    edits.push_back(actions.size() - 1);
+                    Apply(view, actions.back());
+                    ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged);
+                }
+            }
+            // Where Full mode came second, it carried the incisors' landmarks over and fitted both.
+            if (first == kSimpleMode) {
+                ASSERT_EQ(Digitized(view).fullTeeth, 2);
+            }
+
+            // What each undo must leave: the work with the edits taken back left out, its switches kept.
+            std::vector<digitized> expected;
+            for (size_t undone = 1; undone <= edits.size(); ++undone) {
+                std::vector<user_action> kept;
+                for (size_t i = 0; i < actions.size(); ++i)
+                    if (actions[i].kind == user_action::Switch || i < edits[edits.size() - undone])
+                        kept.push_back(actions[i]);
+                expected.push_back(Replayed(kept));
+            }
+            m_frame->m_mdiArea->setActiveSubWindow(m_frame->FindFrame(view));
+            ASSERT_EQ(m_frame->GetActiveView(), view);
+
+            for (size_t undone = 1; undone <= edits.size(); ++undone) {
+                const std::string what = "the undo of " + named[edits.size() - undone].toStdString();
+                ASSERT_TRUE(UndoEnabled()) << what;
+                RibbonUndo();
+                const digitized now = Digitized(view);
+                const digitized& want = expected[undone - 1];
+                EXPECT_TRUE(SamePlaces(now.placed, want.placed)) << what << " left\n"
+                                                                 << Describe(now.placed) << "\nnot\n"
+                                                                 << Describe(want.placed);
+                EXPECT_TRUE(SamePlaces(now.own, want.own)) << what << " left\n"
+                                                           << Describe(now.own) << "\nnot\n"
+                                                           << Describe(want.own);
+                EXPECT_EQ(now.fullTeeth, want.fullTeeth) << what;
+                EXPECT_EQ(now.simpleTeeth, want.simpleTeeth) << what;
+                // The view follows no contour but the tracing's own, and paints.
+                CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+                for (const CurvedObject* c : {view->m_pHoverObject, view->m_pHandleObject})
+                    EXPECT_TRUE(!c || TracingHolds(tracing, c));
+                EXPECT_FALSE(view->viewport()->grab().isNull());
+            }
+            EXPECT_FALSE(UndoEnabled());
+            EXPECT_TRUE(view->m_setting.pCurrentTracing->objects.empty());
+            m_frame->CloseAllViews();
+            Flush();
+        }
     }
 }
