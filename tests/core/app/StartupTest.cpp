@@ -776,12 +776,12 @@ TEST(Startup, AnEntryAtALocksPlaceThatIsNoLockFileIsLeftAloneAndNamed) {
     }
 }
 
-// A start in another process, held right after it opened (or made) its lock file and before it
-// locks it, until the test lets it go on; it then keeps what it got until it is killed. It starts
-// either the program's way (the data folder's lock or the instance lock), or as lock files were
-// taken before: made exclusively, then locked without looking at the place again. Held at a stale
-// link (or, where locks are refused, a stale lock file), the program's start is held once it found
-// it and before it removes it.
+// A start in another process, held right after it opened the lock file it found (or made its own
+// whole, not yet put in place) and before it locks it, until the test lets it go on; it then keeps
+// what it got until it is killed. It starts either the program's way (the data folder's lock or the
+// instance lock), or as lock files were taken before: made exclusively at the lock's place, then
+// locked without looking at the place again. Held at a stale link (or a stale lock file), the
+// program's start is held once it found it and before it removes it.
 class CHeldStart {
 public:
     enum Kind { ProgramsOwn, ProgramsOwnAtStaleLink, ProgramsOwnAtStaleFile, MadeExclusively };
@@ -816,7 +816,7 @@ public:
                                      : kind == ProgramsOwnAtStaleLink ? CLockStep::StaleLinkFound
                                                                       : CLockStep::StaleFileFound;
                 SetLockFileStepHook([&](CLockStep step) {
-                    if (step == at)
+                    if (step == at || (kind == ProgramsOwn && step == CLockStep::SideWritten))
                         pause();
                 });
                 start.m_config.PatientsDir = data;
@@ -911,11 +911,12 @@ TEST(Startup, ALockIsNeverSharedWithAStartHeldBetweenMakingAndLockingItsFile) {
         const QString lock = LockPath(data, c.dataFolder);
         CHeldStart held(data, c.dataFolder, c.kind);
         ASSERT_TRUE(held.Start());
-        ASSERT_TRUE(QFileInfo(lock).isFile());
+        // The program's own start puts its file in place only whole, once it holds it.
+        ASSERT_EQ(QFileInfo(lock).isFile(), c.kind == CHeldStart::MadeExclusively);
         CStartupHooks hooks;
         hooks.createMainWindow = [] { return true; };
         Recorder().Clear();
-        // Nobody holds the file yet: this start locks the very file the held one made.
+        // Nobody holds a file at the lock's place yet: this start takes the lock.
         EXPECT_TRUE(theApp.InitInstance(hooks));
         EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
         EXPECT_FALSE(held.GoOn()) << "the held start must not lock the file this one holds";
@@ -1061,10 +1062,11 @@ TEST(Startup, WhereLocksAreRefusedTheLockFileAloneKeepsOneHolder) {
         CStartupHooks hooks;
         hooks.createMainWindow = [] { return true; };
 
-        // A start has made a file to try the lock and stalls there; the first start to finish its
-        // own gets in, and the stalled one, let go on, is refused.
+        // A start has made its file to try the lock and stalls before putting it in place, where
+        // nothing stands meanwhile; the first start to finish its own gets in, and the stalled one,
+        // let go on, is refused.
         ASSERT_TRUE(maker.Start());
-        ASSERT_TRUE(QFileInfo(lock).isFile());
+        ASSERT_FALSE(QFileInfo::exists(lock));
         Recorder().Clear();
         EXPECT_TRUE(theApp.InitInstance(hooks));
         EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
