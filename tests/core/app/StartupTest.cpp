@@ -36,6 +36,8 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -1134,6 +1136,12 @@ TEST(Startup, WhereLocksAreRefusedALockFileIsJudgedByTheHolderItNames) {
         {"data folder lock of a process running here", true, here(running), true},
         {"instance lock of a process running here", false, here(running), true},
         {"data folder lock of a process on another host", true, "4242\nzevra\nworkstation-7\n", true},
+        // The machine is told by its id: its name may have changed since.
+        {"instance lock of a process here that has ended, written under the machine's earlier name", false,
+         QByteArray::number(EndedProcessId()) + "\nzevra\nold-name\n" + QSysInfo::machineUniqueId() + '\n',
+         false},
+        {"data folder lock of a process running here, written under the machine's earlier name", true,
+         QByteArray::number(running) + "\nzevra\nold-name\n" + QSysInfo::machineUniqueId() + '\n', true},
         {"data folder lock of an ended process on another machine of this host's name", true,
          here(EndedProcessId()) + "another-machine\n", true},
     };
@@ -1168,6 +1176,360 @@ TEST(Startup, WhereLocksAreRefusedALockFileIsJudgedByTheHolderItNames) {
         }
         EXPECT_EQ(EntriesNamedAfter(lock), QStringList{QFileInfo(lock).fileName()});
         theApp.ExitInstance();
+    }
+}
+
+TEST(Startup, WhereLocksWorkALockFileIsJudgedByHowItWasTakenAndNeverWritten) {
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    // Lines as the program writes them, for a holder that took the lock as `how` says.
+    const auto lines = [&](qint64 pid, const QByteArray& hostName, const QByteArray& machineId,
+                           const QByteArray& how) {
+        return QByteArray::number(pid) + "\nzevra\n" + hostName + '\n' + machineId + '\n' +
+               QSysInfo::bootUniqueId() + '\n' + how + "\n5eed\n";
+    };
+    const qint64 running = ::getppid();
+    enum Verdict { Held, Taken, NotALock };
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        bool refused;    // the file system refuses advisory locks
+        QByteArray lines;
+        bool linkedToDatabase; // the lock file is another name of the patient database
+        Verdict verdict;
+    } cases[] = {
+        // The folder opened from here and, by a process running here too, over a share that
+        // refuses advisory locks.
+        {"data folder lock taken without an advisory lock by a process running here", true, false,
+         lines(running, host, machine, "file"), false, Held},
+        {"instance lock taken without an advisory lock by a process running here", false, false,
+         lines(running, host, machine, "file"), false, Held},
+        {"data folder lock taken without an advisory lock on another machine", true, false,
+         lines(4242, "workstation-7", "another-machine", "file"), false, Held},
+        {"data folder lock taken without an advisory lock by a process here that has ended", true, false,
+         lines(EndedProcessId(), host, machine, "file"), false, Taken},
+        {"data folder lock taken without an advisory lock by a process here that has ended, under the "
+         "machine's earlier name",
+         true, false, lines(EndedProcessId(), "old-name", machine, "file"), false, Taken},
+        // Its advisory lock tells, whichever process it names.
+        {"data folder lock taken with an advisory lock nobody holds, naming a process running here", true,
+         false, lines(running, host, machine, "flock"), false, Taken},
+        {"data folder lock that is the patient database too", true, false, {}, true, NotALock},
+        {"data folder lock that is the patient database too, where locks are refused",
+         true,
+         true,
+         {},
+         true,
+         NotALock},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-locks-work-judged-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, c.dataFolder);
+        QByteArray before = c.lines;
+        if (c.linkedToDatabase) {
+            StorePatientRow(data, "Ann");
+            before = ReadFileBytes(data + "patients.db");
+            ASSERT_EQ(::link(QFile::encodeName(data + "patients.db").constData(),
+                             QFile::encodeName(lock).constData()),
+                      0);
+        } else {
+            WriteFileBytes(lock, c.lines);
+        }
+        std::optional<CLocksRefused> refused;
+        if (c.refused)
+            refused.emplace(ENOLCK);
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        const bool started = theApp.InitInstance(hooks);
+        EXPECT_EQ(started, c.verdict == Taken);
+        switch (c.verdict) {
+        case Held: {
+            const QList<QByteArray> named = c.lines.split('\n');
+            const QString expected =
+                c.dataFolder ? QStringLiteral("The data folder '%1' is in use by another Zevra (user %2, "
+                                              "process %3 on %4)!\nClose it there first.")
+                                   .arg(data, QFileInfo(lock).owner(), QString::fromUtf8(named.value(0)),
+                                        QString::fromUtf8(named.value(2)))
+                             : QStringLiteral("There is already a Zevra instance running!");
+            EXPECT_EQ(Recorder().Messages(), QStringList{expected});
+            EXPECT_EQ(ReadFileBytes(lock), before) << "a held lock is left as it is";
+            break;
+        }
+        case Taken:
+            EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+            EXPECT_TRUE(ReadFileBytes(lock).startsWith(
+                QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+            break;
+        case NotALock:
+            EXPECT_EQ(
+                Recorder().Messages(),
+                QStringList{"'" + lock +
+                            "' stands where Zevra keeps its lock file, but it is not a lock file.\nMove "
+                            "it away, then try again."});
+            EXPECT_EQ(ReadFileBytes(data + "patients.db"), before) << "the database is never written over";
+            EXPECT_EQ(ReadFileBytes(lock), before) << "nor is its other name removed";
+            break;
+        }
+        EXPECT_EQ(EntriesNamedAfter(lock), QStringList{QFileInfo(lock).fileName()});
+        theApp.ExitInstance();
+    }
+}
+
+// Takes the lock the program's way (the data folder's lock or the instance lock) with `start`: true
+// when it got in.
+bool TakeTheProgramsWay(CPlovitanApp& start, const QString& data, bool dataFolder) {
+    start.m_config.PatientsDir = data;
+    return dataFolder ? start.LockDataFolder() : !start.CheckSingleInstance();
+}
+
+// Sleeps 0-20 ms, about a round trip to a file server; each process draws its own.
+void NetworkDelay() {
+    static pid_t seededFor = 0;
+    static std::mt19937 random;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
+        random.seed(std::random_device{}() ^ static_cast<unsigned>(seededFor));
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+}
+
+// Acts out lock files on a file server a round trip away: every lock call, and every step of taking
+// or letting go of a lock, waits 0-20 ms first; a non-zero `refused` answers every lock with it.
+// For this process and those it forks while this object lives.
+class CSlowLocks {
+public:
+    explicit CSlowLocks(int refused) {
+        SetLockFileFlockHook([refused](int fd, int operation) {
+            NetworkDelay();
+            if (refused == 0)
+                return ::flock(fd, operation);
+            errno = refused;
+            return -1;
+        });
+        SetLockFileStepHook([](CLockStep) { NetworkDelay(); });
+    }
+    ~CSlowLocks() {
+        SetLockFileFlockHook(nullptr);
+        SetLockFileStepHook(nullptr);
+    }
+    CSlowLocks(const CSlowLocks&) = delete;
+    CSlowLocks& operator=(const CSlowLocks&) = delete;
+};
+
+// What a start that ended leaves at the lock's place.
+enum class CLeftAtPlace { Nothing, StaleFile, DanglingLink };
+
+void LeaveAtPlace(const QString& lock, CLeftAtPlace left, bool refused) {
+    QDir().mkpath(QFileInfo(lock).absolutePath());
+    if (left == CLeftAtPlace::StaleFile)
+        WriteFileBytes(lock, QByteArray::number(EndedProcessId()) + "\nzevra\n" +
+                                 QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() +
+                                 '\n' + QSysInfo::bootUniqueId() + '\n' + (refused ? "file" : "flock") +
+                                 "\n5eed\n");
+    else if (left == CLeftAtPlace::DanglingLink)
+        ASSERT_TRUE(QFile::link(QFileInfo(lock).absolutePath() + "/nowhere", lock));
+}
+
+struct starts_at_once {
+    int answered = 0;
+    int took = 0;
+};
+
+// Starts `count` processes at once (each waits at a pipe that closes for all of them), each taking
+// the lock the program's way and holding what it took until every one has answered; then they all
+// let go and end.
+starts_at_once StartAtOnce(const QString& data, bool dataFolder, int count) {
+    starts_at_once result;
+    int gate[2];
+    int answers[2];
+    int release[2];
+    if (::pipe(gate) != 0 || ::pipe(answers) != 0 || ::pipe(release) != 0)
+        return result;
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(gate[1]);
+            ::close(answers[0]);
+            ::close(release[1]);
+            char byte = 0;
+            (void)!::read(gate[0], &byte, 1);
+            CPlovitanApp start;
+            const char took = TakeTheProgramsWay(start, data, dataFolder) ? 'y' : 'n';
+            (void)!::write(answers[1], &took, 1);
+            (void)!::read(release[0], &byte, 1);
+            start.ExitInstance();
+            ::_exit(0);
+        }
+        if (child > 0)
+            children.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(answers[1]);
+    ::close(release[0]);
+    ::close(gate[1]);
+    char answer = 0;
+    while (result.answered < count && ::read(answers[0], &answer, 1) == 1) {
+        ++result.answered;
+        result.took += answer == 'y';
+    }
+    ::close(release[1]);
+    ::close(answers[0]);
+    for (const pid_t child : children)
+        ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+TEST(Startup, StartsAtOnceOverASlowFileServerLeaveOneHolder) {
+    // Rounds of three and of ten starts at once, after a holder that let go, after one that left its
+    // lock file, and after a link that leads nowhere.
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        int refused;     // what the file system answers a lock; 0: it takes it
+    } cases[] = {
+        {"instance lock, advisory locks taken", false, 0},
+        {"data folder lock, advisory locks taken", true, 0},
+        {"instance lock, no lock service", false, ENOLCK},
+        {"data folder lock, no advisory locks", true, EOPNOTSUPP},
+    };
+    const struct {
+        int starts;
+        int rounds;
+    } bursts[] = {{3, 30}, {10, 15}};
+    const CLeftAtPlace lefts[] = {CLeftAtPlace::Nothing, CLeftAtPlace::StaleFile, CLeftAtPlace::DanglingLink};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-at-once-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, c.dataFolder);
+        const CSlowLocks slow(c.refused);
+        for (const auto& burst : bursts) {
+            for (int round = 0; round < burst.rounds; ++round) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1 starts, round %2").arg(burst.starts).arg(round).toStdString());
+                LeaveAtPlace(lock, lefts[round % std::size(lefts)], c.refused != 0);
+                const starts_at_once started = StartAtOnce(data, c.dataFolder, burst.starts);
+                ASSERT_EQ(started.answered, burst.starts);
+                EXPECT_EQ(started.took, 1) << "exactly one start in each round";
+                EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty())
+                    << EntriesNamedAfter(lock).join(' ').toStdString();
+            }
+        }
+    }
+}
+
+// Takes the lock the program's way in a forked process, and lets it go, unless it is killed (as a
+// crash would end it) the `occurrence`th time it reaches `step`. True when it was killed.
+bool StartKilledAt(const QString& data, bool dataFolder, CLockStep step, int occurrence) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int reached = 0;
+        SetLockFileStepHook([&](CLockStep at) {
+            if (at == step && ++reached == occurrence)
+                ::raise(SIGKILL);
+        });
+        CPlovitanApp start;
+        TakeTheProgramsWay(start, data, dataFolder);
+        start.ExitInstance();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+// Whether a start in a forked process gets in; it lets go at once.
+bool ForkedStartTakes(const QString& data, bool dataFolder) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CPlovitanApp start;
+        const bool took = TakeTheProgramsWay(start, data, dataFolder);
+        start.ExitInstance();
+        ::_exit(took ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(Startup, AStartKilledAtAnyStepOfALockLeavesOneHolderAndNothingBeside) {
+    const struct {
+        CLockStep step;
+        const char* name;
+    } steps[] = {
+        {CLockStep::StaleLinkFound, "stale link found"},
+        {CLockStep::Opened, "opened"},
+        {CLockStep::StaleFileFound, "stale file found"},
+        {CLockStep::SideMade, "side file made"},
+        {CLockStep::SideWritten, "side file written"},
+        {CLockStep::Linked, "linked"},
+        {CLockStep::GuardTaken, "guard taken"},
+        {CLockStep::StaleRemoved, "stale entry removed"},
+        {CLockStep::LettingGo, "letting go"},
+        {CLockStep::LetGo, "let go"},
+    };
+    const struct {
+        CLeftAtPlace left;
+        const char* name;
+    } lefts[] = {{CLeftAtPlace::Nothing, "nothing at the place"},
+                 {CLeftAtPlace::StaleFile, "a stale lock file at the place"},
+                 {CLeftAtPlace::DanglingLink, "a link that leads nowhere at the place"}};
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        int refused;     // what the file system answers a lock; 0: it takes it
+    } cases[] = {
+        {"instance lock, advisory locks taken", false, 0},
+        {"data folder lock, advisory locks taken", true, 0},
+        {"instance lock, no lock service", false, ENOLCK},
+        {"data folder lock, no lock service", true, ENOLCK},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-killed-at-a-step-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, c.dataFolder);
+        const QStringList lockOnly{QFileInfo(lock).fileName()};
+        std::optional<CLocksRefused> refused;
+        if (c.refused != 0)
+            refused.emplace(c.refused);
+        for (const auto& left : lefts) {
+            for (const auto& at : steps) {
+                // Killed the first time it reaches the step, then the second, and so on while it
+                // reaches it again; two starts are killed there in a row, the second amid what the
+                // first left.
+                for (int occurrence = 1;; ++occurrence) {
+                    SCOPED_TRACE(QStringLiteral("%1, killed at '%2' (%3)")
+                                     .arg(left.name, at.name)
+                                     .arg(occurrence)
+                                     .toStdString());
+                    ASSERT_LT(occurrence, 8);
+                    LeaveAtPlace(lock, left.left, c.refused != 0);
+                    const bool killed = StartKilledAt(data, c.dataFolder, at.step, occurrence);
+                    StartKilledAt(data, c.dataFolder, at.step, occurrence);
+                    {
+                        CPlovitanApp next;
+                        EXPECT_TRUE(TakeTheProgramsWay(next, data, c.dataFolder)) << "never locked out";
+                        EXPECT_EQ(EntriesNamedAfter(lock), lockOnly) << "nothing is left beside the lock";
+                        EXPECT_FALSE(ForkedStartTakes(data, c.dataFolder)) << "never two holders";
+                        next.ExitInstance();
+                    }
+                    EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty());
+                    if (!killed)
+                        break;
+                }
+            }
+        }
     }
 }
 
