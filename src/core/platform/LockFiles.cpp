@@ -48,9 +48,11 @@ constexpr char kHeldByFile[] = "file";
 // Between the name of an entry and the key of the guard of its removal.
 constexpr char kGuardMark[] = ".rm-";
 
+// Never destroyed, as the list below: a lock held by an object with static storage is let go at
+// exit, possibly after a static here would be gone.
 std::function<void(CLockStep)>& StepHook() {
-    static std::function<void(CLockStep)> hook;
-    return hook;
+    static auto* const hook = new std::function<void(CLockStep)>;
+    return *hook;
 }
 
 void Step(CLockStep step) {
@@ -59,8 +61,8 @@ void Step(CLockStep step) {
 }
 
 std::function<int(int, int)>& FlockHook() {
-    static std::function<int(int, int)> hook;
-    return hook;
+    static auto* const hook = new std::function<int(int, int)>;
+    return *hook;
 }
 
 int Flock(int fd, int operation) {

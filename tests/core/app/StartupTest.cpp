@@ -1136,10 +1136,11 @@ TEST(Startup, WhereLocksAreRefusedALockFileIsJudgedByTheHolderItNames) {
         {"data folder lock of a process running here", true, here(running), true},
         {"instance lock of a process running here", false, here(running), true},
         {"data folder lock of a process on another host", true, "4242\nzevra\nworkstation-7\n", true},
-        // The machine is told by its id: its name may have changed since.
+        // The machine is told by its id: its name may have changed since. (A machine without an id
+        // is told by its name alone.)
         {"instance lock of a process here that has ended, written under the machine's earlier name", false,
          QByteArray::number(EndedProcessId()) + "\nzevra\nold-name\n" + QSysInfo::machineUniqueId() + '\n',
-         false},
+         QSysInfo::machineUniqueId().isEmpty()},
         {"data folder lock of a process running here, written under the machine's earlier name", true,
          QByteArray::number(running) + "\nzevra\nold-name\n" + QSysInfo::machineUniqueId() + '\n', true},
         {"data folder lock of an ended process on another machine of this host's name", true,
@@ -1210,7 +1211,8 @@ TEST(Startup, WhereLocksWorkALockFileIsJudgedByHowItWasTakenAndNeverWritten) {
          lines(EndedProcessId(), host, machine, "file"), false, Taken},
         {"data folder lock taken without an advisory lock by a process here that has ended, under the "
          "machine's earlier name",
-         true, false, lines(EndedProcessId(), "old-name", machine, "file"), false, Taken},
+         true, false, lines(EndedProcessId(), "old-name", machine, "file"), false,
+         machine.isEmpty() ? Held : Taken}, // a machine without an id is told by its name alone
         // Its advisory lock tells, whichever process it names.
         {"data folder lock taken with an advisory lock nobody holds, naming a process running here", true,
          false, lines(running, host, machine, "flock"), false, Taken},
