@@ -8,12 +8,14 @@
 enum class CLockTake {
     Taken,    // this process holds the lock now
     Held,     // another process holds it
-    NotALock, // the entry at the lock's place is no regular file: left as it is
+    NotALock, // the entry at the lock's place is no regular file, or some other file's name too: left
+              // as it is
     Failed,   // no lock can be made there (a read-only folder, no room)
 };
 
-// Who holds a lock, as the holder wrote it into its lock file. A holder that has only just
-// taken its lock may not have written it yet: the process is then 0 and the host empty.
+// Who holds a lock, as the holder wrote it into its lock file. A file without those lines (one an
+// earlier version made and had yet to write, or one emptied since) leaves the process 0 and the host
+// empty.
 struct lock_holder {
     qint64 pid = 0;
     QString app;
@@ -47,7 +49,8 @@ public:
     CLockFile& operator=(const CLockFile&) = delete;
 
     const QString& FileName() const { return m_path; }
-    // Never waits. Held fills Holder() from the file that is held.
+    // Never waits for a holder; while another start removes a stale entry at the place, it waits for
+    // that a second at most. Held fills Holder() from the file that is held.
     CLockTake TryLock();
     const lock_holder& Holder() const { return m_holder; }
 
