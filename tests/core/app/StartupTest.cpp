@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -1279,6 +1280,82 @@ TEST(Startup, WhereLocksWorkALockFileIsJudgedByHowItWasTakenAndNeverWritten) {
         }
         EXPECT_EQ(EntriesNamedAfter(lock), QStringList{QFileInfo(lock).fileName()});
         theApp.ExitInstance();
+    }
+}
+
+TEST(Startup, WhatStartsLeftBesideALockGoesOnceTheirProcessHasEnded) {
+    // Side files are named "<lock>.<machine tag>-<process>.XXXXXX", the tag the first eight hex digits
+    // of the SHA-1 of the machine's id (of its name where it has none); guards "<lock>.rm-<key>".
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    const QByteArray tag =
+        QCryptographicHash::hash(machine.isEmpty() ? QSysInfo::machineHostName().toUtf8() : machine,
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(8);
+    const QByteArray otherTag = tag == "0badc0de" ? "0badcafe" : "0badc0de";
+    const qint64 ended = EndedProcessId();
+    const qint64 running = ::getppid();
+    const auto lines = [](qint64 pid, const QByteArray& machineId, const char* how) {
+        return QByteArray::number(pid) + "\nzevra\n" + QSysInfo::machineHostName().toUtf8() + '\n' +
+               machineId + '\n' + QSysInfo::bootUniqueId() + '\n' + how + "\n5eed\n";
+    };
+    struct Case {
+        const char* what;
+        QString suffix; // after the lock's name
+        QByteArray bytes;
+        bool gone;
+    } cases[] = {
+        {"side file of an ended start here, cut short before its lines",
+         "." + tag + '-' + QByteArray::number(ended) + ".Ab12Cd",
+         {},
+         true},
+        {"side file of a running start here, before its lines",
+         "." + tag + '-' + QByteArray::number(running) + ".Ab12Cd",
+         {},
+         false},
+        {"side file of another machine's start, before its lines",
+         "." + otherTag + '-' + QByteArray::number(ended) + ".Ab12Cd",
+         {},
+         false},
+        {"side file of an ended start here that took no advisory lock",
+         "." + tag + '-' + QByteArray::number(ended) + ".Ef34Gh", lines(ended, machine, "file"), true},
+        {"side file of another machine's start that took no advisory lock",
+         "." + otherTag + '-' + QByteArray::number(ended) + ".Ef34Gh",
+         lines(ended, "another-machine", "file"), false},
+        {"side file of another machine's start that locked it and has ended",
+         "." + otherTag + '-' + QByteArray::number(ended) + ".Ij56Kl",
+         lines(ended, "another-machine", "flock"), true},
+        {"side file of an earlier version, of an ended start here", ".Mn78Op",
+         QByteArray::number(ended) + "\nzevra\n" + QSysInfo::machineHostName().toUtf8() + '\n', true},
+        {"side file of an earlier version, empty", ".Qr90St", {}, false},
+        {"guard of an ended start here", ".rm-2f0a", lines(ended, machine, "file"), true},
+        {"guard of a running start here that took no advisory lock", ".rm-2f0b",
+         lines(running, machine, "file"), false},
+    };
+    for (const bool dataFolder : {false, true}) {
+        SCOPED_TRACE(dataFolder ? "data folder lock" : "instance lock");
+        const QString home =
+            MakeTestFolder(QStringLiteral("startup-left-beside-%1").arg(dataFolder ? "data" : "instance"));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, dataFolder);
+        for (const Case& c : cases)
+            WriteFileBytes(lock + c.suffix, c.bytes);
+        // A patient's folder named so before such names were kept.
+        WriteFileBytes(lock + ".Uv12Wx/Initial/ceph.jpg", "picture");
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_TRUE(theApp.InitInstance(hooks));
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+        theApp.ExitInstance();
+        for (const Case& c : cases) {
+            EXPECT_EQ(QFileInfo::exists(lock + c.suffix), !c.gone) << c.what;
+            if (!c.gone) {
+                EXPECT_EQ(ReadFileBytes(lock + c.suffix), c.bytes) << c.what;
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(lock + ".Uv12Wx/Initial/ceph.jpg"), "picture");
     }
 }
 
