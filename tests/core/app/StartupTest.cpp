@@ -1218,12 +1218,7 @@ TEST(Startup, WhereLocksWorkALockFileIsJudgedByHowItWasTakenAndNeverWritten) {
         {"data folder lock taken with an advisory lock nobody holds, naming a process running here", true,
          false, lines(running, host, machine, "flock"), false, Taken},
         {"data folder lock that is the patient database too", true, false, {}, true, NotALock},
-        {"data folder lock that is the patient database too, where locks are refused",
-         true,
-         true,
-         {},
-         true,
-         NotALock},
+        {"data folder lock that is the patient database too, locks refused", true, true, {}, true, NotALock},
     };
     int n = 0;
     for (const Case& c : cases) {
