@@ -7,6 +7,7 @@
 #include "core/base/ZipHelper.h"
 #include "core/platform/Format.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -41,10 +42,19 @@ bool CPlovitanApp::BackupUserData(bool force, const QDate& today) {
         return true;
 
     CZipHelper zip; // creates the configuration root when missing
-    // The lock belongs to the running program: restored, it would name a process long gone. The
-    // private mark speaks of this folder only.
-    zip.SkipPath(GetUserDataFolder() + QLatin1String(kDataFolderLockName));
-    zip.SkipPath(GetUserDataFolder() + QLatin1String(kDataFolderPrivateMarkName));
+    // The lock belongs to the running program: restored, it would name a process long gone; so do
+    // the files of starts named after it beside it (a folder of a patient named so before such names
+    // were kept is the user's). No new one comes while this program holds the lock. The private mark
+    // speaks of this folder only.
+    const QString folder = GetUserDataFolder();
+    zip.SkipPath(folder + QLatin1String(kDataFolderLockName));
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList({QLatin1String(kDataFolderLockName) + QLatin1Char('*')},
+                                    QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+        if (entry.fileName().startsWith(QLatin1String(kDataFolderLockName)))
+            zip.SkipPath(entry.filePath());
+    }
+    zip.SkipPath(folder + QLatin1String(kDataFolderPrivateMarkName));
     if (zip.ZipFolder(GetUserDataFolder(), archive))
         return true;
     // A backup missing part of the data must not pass for a good one; the earlier archive stays.

@@ -23,7 +23,8 @@ bool IsReservedDataName(const QString& name) {
             return true;
     }
     // The database and whatever SQLite names after it: "-journal", "-wal", "-shm", "-mj...", and the
-    // lock and whatever a lock may name after it (".rmlock"), so no patient stands in its way.
+    // lock and whatever a start names after it beside it (its side files, the guards of stale
+    // entries' removal), so no patient stands in its way.
     return StartsWithAnyCase(name, kPatientDbFileName) || StartsWithAnyCase(name, kDataFolderLockName) ||
            IsStagingName(name);
 }

@@ -79,11 +79,14 @@ bool SetAsideJournals(CJournaledChange& change, const QString& unpacked, const Q
     return true;
 }
 
-// Entries of the data folder that belong to the running program, never to a backup: its lock, its
-// private mark and the staging folders and journals of changes (this restore's own among them).
-bool BelongsToTheProgram(const QString& name) {
-    return name == QLatin1String(kDataFolderLockName) || name == QLatin1String(kDataFolderPrivateMarkName) ||
-           IsStagingName(name);
+// Entries of the data folder that belong to the running program, never to a backup: its lock and
+// the files of starts named after it (a folder named so is a patient's of old), its private mark and
+// the staging folders and journals of changes (this restore's own among them).
+bool BelongsToTheProgram(const QFileInfo& entry) {
+    const QString name = entry.fileName();
+    if (name.startsWith(QLatin1String(kDataFolderLockName)))
+        return name == QLatin1String(kDataFolderLockName) || !entry.isDir() || entry.isSymLink();
+    return name == QLatin1String(kDataFolderPrivateMarkName) || IsStagingName(name);
 }
 
 // These are never taken from an archive either: a journal placed so would be played back by the
@@ -91,7 +94,7 @@ bool BelongsToTheProgram(const QString& name) {
 // running. False when one could not be left out.
 bool LeaveOutOwnEntries(const QString& unpacked) {
     for (const QFileInfo& entry : Entries(unpacked)) {
-        if (!BelongsToTheProgram(entry.fileName()))
+        if (!BelongsToTheProgram(entry))
             continue;
         if (entry.isDir() && !entry.isSymLink() ? !DeleteFolder(entry.filePath(), unpacked)
                                                 : !QFile::remove(entry.filePath()))
@@ -109,7 +112,7 @@ bool KeepAsideWhatTheBackupLacks(CJournaledChange& change, const QString& source
     const QString sub = relative.isEmpty() ? QString() : QLatin1Char('/') + relative;
     for (const QFileInfo& entry : Entries(target + sub)) {
         const QString name = entry.fileName();
-        if (relative.isEmpty() && BelongsToTheProgram(name))
+        if (relative.isEmpty() && BelongsToTheProgram(entry))
             continue;
         const QString path = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
         const QFileInfo backedUp(source + QLatin1Char('/') + path);

@@ -8,12 +8,14 @@
 enum class CLockTake {
     Taken,    // this process holds the lock now
     Held,     // another process holds it
-    NotALock, // the entry at the lock's place is no regular file: left as it is
+    NotALock, // the entry at the lock's place is no regular file, or some other file's name too: left
+              // as it is
     Failed,   // no lock can be made there (a read-only folder, no room)
 };
 
-// Who holds a lock, as the holder wrote it into its lock file. A holder that has only just
-// taken its lock may not have written it yet: the process is then 0 and the host empty.
+// Who holds a lock, as the holder wrote it into its lock file. A file without those lines (one an
+// earlier version made and had yet to write, or one emptied since) leaves the process 0 and the host
+// empty.
 struct lock_holder {
     qint64 pid = 0;
     QString app;
@@ -21,21 +23,23 @@ struct lock_holder {
     QString user; // the account that owns the lock file; empty when unknown
 };
 
-// A lock is an advisory lock on an open lock file, held for as long as this object (or its
-// process) lives; the lock file says who holds it. A file that no process holds a lock on is free
-// at once, whatever it says and however young it is: a crash leaves a file that the next start
-// simply takes. Whoever locks a file then checks that the lock's place still names that file, and
-// only the holder ever removes it (as it lets go, before it closes it): a start that locked a
-// file removed meanwhile tries again, so two processes never hold one lock, however long a start
-// stalls between opening its file and locking it.
-// A symbolic link at the lock's place that leads nowhere is stale and removed; any other entry
-// that is not a regular file (a folder, a FIFO, a socket, a device, a link to something) is never
-// followed, opened for long or removed.
-// Where the file system refuses advisory locks (a network share without its lock service), the
-// lock file itself is the lock: it is put in place whole, holder lines and all, only where no file
-// stands, and whoever finds one there is refused while its holder may be running. A file that names
-// a process of this host that has ended or ran before the host last started (or no holder at all) is
-// stale and taken; one of another host is held, as nothing here can tell whether its holder runs.
+// Where the file system takes advisory locks, a lock is an advisory lock on the open lock file, held
+// for as long as this object (or its process) lives; the lock file says who holds it. A file that
+// no process holds a lock on is free at once, whatever it says and however young it is, unless it
+// says it was taken without one by a holder that may still run (the same folder opened over a share
+// without a lock service). Where the file system refuses advisory locks, the lock file itself is the
+// lock: whoever finds one is refused while the holder it names may be running. A file that names a
+// process of this machine that has ended or ran before the machine last started (or no holder at
+// all) is stale; one of another machine is held, as nothing here can tell whether its holder runs.
+// Either way the lock file enters its place only whole, by a link of a side file beside it that
+// already holds the holder's lines (and, where locks work, is already locked): nothing empty or
+// half-written ever stands there. Only its holder removes a lock that may be held, as it lets go; a
+// stale file (or a link that leads nowhere) is removed under a guard of its own, made the same way,
+// and only if it is still the one judged. What a start killed midway leaves beside the lock is
+// removed by a later start once its process has ended.
+// Any entry at the lock's place that is not a regular file (a folder, a FIFO, a socket, a device, a
+// link to something), or a file with another name besides (a link to the patient database), is
+// never followed, opened for long, written or removed.
 class CLockFile {
 public:
     explicit CLockFile(const QString& path);
@@ -45,21 +49,33 @@ public:
     CLockFile& operator=(const CLockFile&) = delete;
 
     const QString& FileName() const { return m_path; }
-    // Never waits. Held fills Holder() from the file that is held.
+    // Never waits for a holder; while another start removes a stale entry at the place, it waits for
+    // that a second at most. Held fills Holder() from the file that is held.
     CLockTake TryLock();
     const lock_holder& Holder() const { return m_holder; }
 
 private:
     QString m_path;
     int m_fd = -1;
+    // The stale file this lock replaced, kept locked where locks work: a start of an earlier version
+    // that made it and has yet to lock it must not think it holds the lock.
+    int m_staleFd = -1;
+    QByteArray m_sideName; // the side file's name, where it could not be removed once linked
     lock_holder m_holder;
 };
 
-// The steps of TryLock at which a test can hold a start.
+// The steps of taking a lock and of letting it go, at which a test can hold (or end) a start.
 enum class CLockStep {
     StaleLinkFound, // a link that leads nowhere was found at the lock's place, not yet removed
-    Opened,         // the lock file is open (or made), not yet locked
-    StaleFileFound, // where locks are refused: a stale lock file was found, not yet removed
+    Opened,         // a lock file found at the lock's place is open, not yet judged
+    StaleFileFound, // a lock file found at the lock's place was judged stale, not yet removed
+    SideMade,       // a side file is made beside the lock, nothing written into it yet
+    SideWritten,    // its holder lines are written (and it is locked where locks work), not yet linked
+    Linked,         // it is linked into place (the lock's, or a guard's), its side name not yet removed
+    GuardTaken,     // the guard of a stale entry's removal is in place, the entry not yet removed
+    StaleRemoved,   // the stale entry is removed (or found changed), its guard not yet
+    LettingGo,      // the holder is about to remove its lock file
+    LetGo,          // the holder has removed its lock file, not yet closed it
 };
 // For tests: runs at each of those steps. Empty by default.
 void SetLockFileStepHook(std::function<void(CLockStep)> hook);

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,8 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -776,12 +779,12 @@ TEST(Startup, AnEntryAtALocksPlaceThatIsNoLockFileIsLeftAloneAndNamed) {
     }
 }
 
-// A start in another process, held right after it opened (or made) its lock file and before it
-// locks it, until the test lets it go on; it then keeps what it got until it is killed. It starts
-// either the program's way (the data folder's lock or the instance lock), or as lock files were
-// taken before: made exclusively, then locked without looking at the place again. Held at a stale
-// link (or, where locks are refused, a stale lock file), the program's start is held once it found
-// it and before it removes it.
+// A start in another process, held right after it opened the lock file it found (or made its own
+// whole, not yet put in place) and before it locks it, until the test lets it go on; it then keeps
+// what it got until it is killed. It starts either the program's way (the data folder's lock or the
+// instance lock), or as lock files were taken before: made exclusively at the lock's place, then
+// locked without looking at the place again. Held at a stale link (or a stale lock file), the
+// program's start is held once it found it and before it removes it.
 class CHeldStart {
 public:
     enum Kind { ProgramsOwn, ProgramsOwnAtStaleLink, ProgramsOwnAtStaleFile, MadeExclusively };
@@ -816,7 +819,7 @@ public:
                                      : kind == ProgramsOwnAtStaleLink ? CLockStep::StaleLinkFound
                                                                       : CLockStep::StaleFileFound;
                 SetLockFileStepHook([&](CLockStep step) {
-                    if (step == at)
+                    if (step == at || (kind == ProgramsOwn && step == CLockStep::SideWritten))
                         pause();
                 });
                 start.m_config.PatientsDir = data;
@@ -911,11 +914,12 @@ TEST(Startup, ALockIsNeverSharedWithAStartHeldBetweenMakingAndLockingItsFile) {
         const QString lock = LockPath(data, c.dataFolder);
         CHeldStart held(data, c.dataFolder, c.kind);
         ASSERT_TRUE(held.Start());
-        ASSERT_TRUE(QFileInfo(lock).isFile());
+        // The program's own start puts its file in place only whole, once it holds it.
+        ASSERT_EQ(QFileInfo(lock).isFile(), c.kind == CHeldStart::MadeExclusively);
         CStartupHooks hooks;
         hooks.createMainWindow = [] { return true; };
         Recorder().Clear();
-        // Nobody holds the file yet: this start locks the very file the held one made.
+        // Nobody holds a file at the lock's place yet: this start takes the lock.
         EXPECT_TRUE(theApp.InitInstance(hooks));
         EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
         EXPECT_FALSE(held.GoOn()) << "the held start must not lock the file this one holds";
@@ -1061,10 +1065,11 @@ TEST(Startup, WhereLocksAreRefusedTheLockFileAloneKeepsOneHolder) {
         CStartupHooks hooks;
         hooks.createMainWindow = [] { return true; };
 
-        // A start has made a file to try the lock and stalls there; the first start to finish its
-        // own gets in, and the stalled one, let go on, is refused.
+        // A start has made its file to try the lock and stalls before putting it in place, where
+        // nothing stands meanwhile; the first start to finish its own gets in, and the stalled one,
+        // let go on, is refused.
         ASSERT_TRUE(maker.Start());
-        ASSERT_TRUE(QFileInfo(lock).isFile());
+        ASSERT_FALSE(QFileInfo::exists(lock));
         Recorder().Clear();
         EXPECT_TRUE(theApp.InitInstance(hooks));
         EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
@@ -1132,6 +1137,13 @@ TEST(Startup, WhereLocksAreRefusedALockFileIsJudgedByTheHolderItNames) {
         {"data folder lock of a process running here", true, here(running), true},
         {"instance lock of a process running here", false, here(running), true},
         {"data folder lock of a process on another host", true, "4242\nzevra\nworkstation-7\n", true},
+        // The machine is told by its id: its name may have changed since. (A machine without an id
+        // is told by its name alone.)
+        {"instance lock of a process here that has ended, written under the machine's earlier name", false,
+         QByteArray::number(EndedProcessId()) + "\nzevra\nold-name\n" + QSysInfo::machineUniqueId() + '\n',
+         QSysInfo::machineUniqueId().isEmpty()},
+        {"data folder lock of a process running here, written under the machine's earlier name", true,
+         QByteArray::number(running) + "\nzevra\nold-name\n" + QSysInfo::machineUniqueId() + '\n', true},
         {"data folder lock of an ended process on another machine of this host's name", true,
          here(EndedProcessId()) + "another-machine\n", true},
     };
@@ -1166,6 +1178,432 @@ TEST(Startup, WhereLocksAreRefusedALockFileIsJudgedByTheHolderItNames) {
         }
         EXPECT_EQ(EntriesNamedAfter(lock), QStringList{QFileInfo(lock).fileName()});
         theApp.ExitInstance();
+    }
+}
+
+TEST(Startup, WhereLocksWorkALockFileIsJudgedByHowItWasTakenAndNeverWritten) {
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    // Lines as the program writes them, for a holder that took the lock as `how` says.
+    const auto lines = [&](qint64 pid, const QByteArray& hostName, const QByteArray& machineId,
+                           const QByteArray& how) {
+        return QByteArray::number(pid) + "\nzevra\n" + hostName + '\n' + machineId + '\n' +
+               QSysInfo::bootUniqueId() + '\n' + how + "\n5eed\n";
+    };
+    const qint64 running = ::getppid();
+    enum Verdict { Held, Taken, NotALock };
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        bool refused;    // the file system refuses advisory locks
+        QByteArray lines;
+        bool linkedToDatabase; // the lock file is another name of the patient database
+        Verdict verdict;
+    } cases[] = {
+        // The folder opened from here and, by a process running here too, over a share that
+        // refuses advisory locks.
+        {"data folder lock taken without an advisory lock by a process running here", true, false,
+         lines(running, host, machine, "file"), false, Held},
+        {"instance lock taken without an advisory lock by a process running here", false, false,
+         lines(running, host, machine, "file"), false, Held},
+        {"data folder lock taken without an advisory lock on another machine", true, false,
+         lines(4242, "workstation-7", "another-machine", "file"), false, Held},
+        {"data folder lock taken without an advisory lock by a process here that has ended", true, false,
+         lines(EndedProcessId(), host, machine, "file"), false, Taken},
+        {"data folder lock taken without an advisory lock by a process here that has ended, under the "
+         "machine's earlier name",
+         true, false, lines(EndedProcessId(), "old-name", machine, "file"), false,
+         machine.isEmpty() ? Held : Taken}, // a machine without an id is told by its name alone
+        // Its advisory lock tells, whichever process it names.
+        {"data folder lock taken with an advisory lock nobody holds, naming a process running here", true,
+         false, lines(running, host, machine, "flock"), false, Taken},
+        {"data folder lock that is the patient database too", true, false, {}, true, NotALock},
+        {"data folder lock that is the patient database too, locks refused", true, true, {}, true, NotALock},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-locks-work-judged-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, c.dataFolder);
+        QByteArray before = c.lines;
+        if (c.linkedToDatabase) {
+            StorePatientRow(data, "Ann");
+            before = ReadFileBytes(data + "patients.db");
+            ASSERT_EQ(::link(QFile::encodeName(data + "patients.db").constData(),
+                             QFile::encodeName(lock).constData()),
+                      0);
+        } else {
+            WriteFileBytes(lock, c.lines);
+        }
+        std::optional<CLocksRefused> refused;
+        if (c.refused)
+            refused.emplace(ENOLCK);
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        const bool started = theApp.InitInstance(hooks);
+        EXPECT_EQ(started, c.verdict == Taken);
+        switch (c.verdict) {
+        case Held: {
+            const QList<QByteArray> named = c.lines.split('\n');
+            const QString expected =
+                c.dataFolder ? QStringLiteral("The data folder '%1' is in use by another Zevra (user %2, "
+                                              "process %3 on %4)!\nClose it there first.")
+                                   .arg(data, QFileInfo(lock).owner(), QString::fromUtf8(named.value(0)),
+                                        QString::fromUtf8(named.value(2)))
+                             : QStringLiteral("There is already a Zevra instance running!");
+            EXPECT_EQ(Recorder().Messages(), QStringList{expected});
+            EXPECT_EQ(ReadFileBytes(lock), before) << "a held lock is left as it is";
+            break;
+        }
+        case Taken:
+            EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+            EXPECT_TRUE(ReadFileBytes(lock).startsWith(
+                QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+            break;
+        case NotALock:
+            EXPECT_EQ(
+                Recorder().Messages(),
+                QStringList{"'" + lock +
+                            "' stands where Zevra keeps its lock file, but it is not a lock file.\nMove "
+                            "it away, then try again."});
+            EXPECT_EQ(ReadFileBytes(data + "patients.db"), before) << "the database is never written over";
+            EXPECT_EQ(ReadFileBytes(lock), before) << "nor is its other name removed";
+            break;
+        }
+        EXPECT_EQ(EntriesNamedAfter(lock), QStringList{QFileInfo(lock).fileName()});
+        theApp.ExitInstance();
+    }
+}
+
+TEST(Startup, WhatStartsLeftBesideALockGoesOnceTheirProcessHasEnded) {
+    // Side files are named "<lock>.<machine tag>-<process>.XXXXXX", the tag the first eight hex digits
+    // of the SHA-1 of the machine's id (of its name where it has none); guards "<lock>.rm-<key>".
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    const QByteArray tag =
+        QCryptographicHash::hash(machine.isEmpty() ? QSysInfo::machineHostName().toUtf8() : machine,
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(8);
+    const QByteArray otherTag = tag == "0badc0de" ? "0badcafe" : "0badc0de";
+    const qint64 ended = EndedProcessId();
+    const qint64 running = ::getppid();
+    const auto lines = [](qint64 pid, const QByteArray& machineId, const char* how) {
+        return QByteArray::number(pid) + "\nzevra\n" + QSysInfo::machineHostName().toUtf8() + '\n' +
+               machineId + '\n' + QSysInfo::bootUniqueId() + '\n' + how + "\n5eed\n";
+    };
+    struct Case {
+        const char* what;
+        QString suffix; // after the lock's name
+        QByteArray bytes;
+        bool gone;
+    } cases[] = {
+        {"side file of an ended start here, cut short before its lines",
+         "." + tag + '-' + QByteArray::number(ended) + ".Ab12Cd",
+         {},
+         true},
+        {"side file of a running start here, before its lines",
+         "." + tag + '-' + QByteArray::number(running) + ".Ab12Cd",
+         {},
+         false},
+        {"side file of another machine's start, before its lines",
+         "." + otherTag + '-' + QByteArray::number(ended) + ".Ab12Cd",
+         {},
+         false},
+        {"side file of an ended start here that took no advisory lock",
+         "." + tag + '-' + QByteArray::number(ended) + ".Ef34Gh", lines(ended, machine, "file"), true},
+        {"side file of another machine's start that took no advisory lock",
+         "." + otherTag + '-' + QByteArray::number(ended) + ".Ef34Gh",
+         lines(ended, "another-machine", "file"), false},
+        {"side file of another machine's start that locked it and has ended",
+         "." + otherTag + '-' + QByteArray::number(ended) + ".Ij56Kl",
+         lines(ended, "another-machine", "flock"), true},
+        {"side file of an earlier version, of an ended start here", ".Mn78Op",
+         QByteArray::number(ended) + "\nzevra\n" + QSysInfo::machineHostName().toUtf8() + '\n', true},
+        {"side file of an earlier version, empty", ".Qr90St", {}, false},
+        {"guard of an ended start here", ".rm-2f0a", lines(ended, machine, "file"), true},
+        {"guard of a running start here that took no advisory lock", ".rm-2f0b",
+         lines(running, machine, "file"), false},
+    };
+    for (const bool dataFolder : {false, true}) {
+        SCOPED_TRACE(dataFolder ? "data folder lock" : "instance lock");
+        const QString home =
+            MakeTestFolder(QStringLiteral("startup-left-beside-%1").arg(dataFolder ? "data" : "instance"));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, dataFolder);
+        for (const Case& c : cases)
+            WriteFileBytes(lock + c.suffix, c.bytes);
+        // A patient's folder named so before such names were kept.
+        WriteFileBytes(lock + ".Uv12Wx/Initial/ceph.jpg", "picture");
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_TRUE(theApp.InitInstance(hooks));
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+        theApp.ExitInstance();
+        for (const Case& c : cases) {
+            EXPECT_EQ(QFileInfo::exists(lock + c.suffix), !c.gone) << c.what;
+            if (!c.gone) {
+                EXPECT_EQ(ReadFileBytes(lock + c.suffix), c.bytes) << c.what;
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(lock + ".Uv12Wx/Initial/ceph.jpg"), "picture");
+    }
+}
+
+// Takes the lock the program's way (the data folder's lock or the instance lock) with `start`: true
+// when it got in.
+bool TakeTheProgramsWay(CPlovitanApp& start, const QString& data, bool dataFolder) {
+    start.m_config.PatientsDir = data;
+    return dataFolder ? start.LockDataFolder() : !start.CheckSingleInstance();
+}
+
+// Sleeps 0-20 ms, about a round trip to a file server; each process draws its own.
+void NetworkDelay() {
+    static pid_t seededFor = 0;
+    static std::mt19937 random;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
+        random.seed(std::random_device{}() ^ static_cast<unsigned>(seededFor));
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+}
+
+// Acts out lock files on a file server a round trip away: every lock call, and every step of taking
+// or letting go of a lock, waits 0-20 ms first; a non-zero `refused` answers every lock with it.
+// For this process and those it forks while this object lives.
+class CSlowLocks {
+public:
+    explicit CSlowLocks(int refused) {
+        SetLockFileFlockHook([refused](int fd, int operation) {
+            NetworkDelay();
+            if (refused == 0)
+                return ::flock(fd, operation);
+            errno = refused;
+            return -1;
+        });
+        SetLockFileStepHook([](CLockStep) { NetworkDelay(); });
+    }
+    ~CSlowLocks() {
+        SetLockFileFlockHook(nullptr);
+        SetLockFileStepHook(nullptr);
+    }
+    CSlowLocks(const CSlowLocks&) = delete;
+    CSlowLocks& operator=(const CSlowLocks&) = delete;
+};
+
+// What a start that ended leaves at the lock's place.
+enum class CLeftAtPlace { Nothing, StaleFile, DanglingLink };
+
+void LeaveAtPlace(const QString& lock, CLeftAtPlace left, bool refused) {
+    QDir().mkpath(QFileInfo(lock).absolutePath());
+    if (left == CLeftAtPlace::StaleFile)
+        WriteFileBytes(lock, QByteArray::number(EndedProcessId()) + "\nzevra\n" +
+                                 QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() +
+                                 '\n' + QSysInfo::bootUniqueId() + '\n' + (refused ? "file" : "flock") +
+                                 "\n5eed\n");
+    else if (left == CLeftAtPlace::DanglingLink)
+        ASSERT_TRUE(QFile::link(QFileInfo(lock).absolutePath() + "/nowhere", lock));
+}
+
+struct starts_at_once {
+    int answered = 0;
+    int took = 0;
+};
+
+// Starts `count` processes at once (each waits at a pipe that closes for all of them), each taking
+// the lock the program's way and holding what it took until every one has answered; then they all
+// let go and end.
+starts_at_once StartAtOnce(const QString& data, bool dataFolder, int count) {
+    starts_at_once result;
+    int gate[2];
+    int answers[2];
+    int release[2];
+    if (::pipe(gate) != 0 || ::pipe(answers) != 0 || ::pipe(release) != 0)
+        return result;
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(gate[1]);
+            ::close(answers[0]);
+            ::close(release[1]);
+            char byte = 0;
+            (void)!::read(gate[0], &byte, 1);
+            CPlovitanApp start;
+            const char took = TakeTheProgramsWay(start, data, dataFolder) ? 'y' : 'n';
+            (void)!::write(answers[1], &took, 1);
+            (void)!::read(release[0], &byte, 1);
+            start.ExitInstance();
+            ::_exit(0);
+        }
+        if (child > 0)
+            children.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(answers[1]);
+    ::close(release[0]);
+    ::close(gate[1]);
+    char answer = 0;
+    while (result.answered < count && ::read(answers[0], &answer, 1) == 1) {
+        ++result.answered;
+        result.took += answer == 'y';
+    }
+    ::close(release[1]);
+    ::close(answers[0]);
+    for (const pid_t child : children)
+        ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+TEST(Startup, StartsAtOnceOverASlowFileServerLeaveOneHolder) {
+    // Rounds of three and of ten starts at once, after a holder that let go, after one that left its
+    // lock file, and after a link that leads nowhere.
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        int refused;     // what the file system answers a lock; 0: it takes it
+    } cases[] = {
+        {"instance lock, advisory locks taken", false, 0},
+        {"data folder lock, advisory locks taken", true, 0},
+        {"instance lock, no lock service", false, ENOLCK},
+        {"data folder lock, no advisory locks", true, EOPNOTSUPP},
+    };
+    const struct {
+        int starts;
+        int rounds;
+    } bursts[] = {{3, 30}, {10, 15}};
+    const CLeftAtPlace lefts[] = {CLeftAtPlace::Nothing, CLeftAtPlace::StaleFile, CLeftAtPlace::DanglingLink};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-at-once-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, c.dataFolder);
+        const CSlowLocks slow(c.refused);
+        for (const auto& burst : bursts) {
+            for (int round = 0; round < burst.rounds; ++round) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1 starts, round %2").arg(burst.starts).arg(round).toStdString());
+                LeaveAtPlace(lock, lefts[round % std::size(lefts)], c.refused != 0);
+                const starts_at_once started = StartAtOnce(data, c.dataFolder, burst.starts);
+                ASSERT_EQ(started.answered, burst.starts);
+                EXPECT_EQ(started.took, 1) << "exactly one start in each round";
+                EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty())
+                    << EntriesNamedAfter(lock).join(' ').toStdString();
+            }
+        }
+    }
+}
+
+// Takes the lock the program's way in a forked process, and lets it go, unless it is killed (as a
+// crash would end it) the `occurrence`th time it reaches `step`. True when it was killed.
+bool StartKilledAt(const QString& data, bool dataFolder, CLockStep step, int occurrence) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int reached = 0;
+        SetLockFileStepHook([&](CLockStep at) {
+            if (at == step && ++reached == occurrence)
+                ::raise(SIGKILL);
+        });
+        CPlovitanApp start;
+        TakeTheProgramsWay(start, data, dataFolder);
+        start.ExitInstance();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+// Whether a start in a forked process gets in; it lets go at once.
+bool ForkedStartTakes(const QString& data, bool dataFolder) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CPlovitanApp start;
+        const bool took = TakeTheProgramsWay(start, data, dataFolder);
+        start.ExitInstance();
+        ::_exit(took ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(Startup, AStartKilledAtAnyStepOfALockLeavesOneHolderAndNothingBeside) {
+    const struct {
+        CLockStep step;
+        const char* name;
+    } steps[] = {
+        {CLockStep::StaleLinkFound, "stale link found"},
+        {CLockStep::Opened, "opened"},
+        {CLockStep::StaleFileFound, "stale file found"},
+        {CLockStep::SideMade, "side file made"},
+        {CLockStep::SideWritten, "side file written"},
+        {CLockStep::Linked, "linked"},
+        {CLockStep::GuardTaken, "guard taken"},
+        {CLockStep::StaleRemoved, "stale entry removed"},
+        {CLockStep::LettingGo, "letting go"},
+        {CLockStep::LetGo, "let go"},
+    };
+    const struct {
+        CLeftAtPlace left;
+        const char* name;
+    } lefts[] = {{CLeftAtPlace::Nothing, "nothing at the place"},
+                 {CLeftAtPlace::StaleFile, "a stale lock file at the place"},
+                 {CLeftAtPlace::DanglingLink, "a link that leads nowhere at the place"}};
+    struct Case {
+        const char* what;
+        bool dataFolder; // the data folder's lock, or the instance lock
+        int refused;     // what the file system answers a lock; 0: it takes it
+    } cases[] = {
+        {"instance lock, advisory locks taken", false, 0},
+        {"data folder lock, advisory locks taken", true, 0},
+        {"instance lock, no lock service", false, ENOLCK},
+        {"data folder lock, no lock service", true, ENOLCK},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-killed-at-a-step-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, c.dataFolder);
+        const QStringList lockOnly{QFileInfo(lock).fileName()};
+        std::optional<CLocksRefused> refused;
+        if (c.refused != 0)
+            refused.emplace(c.refused);
+        for (const auto& left : lefts) {
+            for (const auto& at : steps) {
+                // Killed the first time it reaches the step, then the second, and so on while it
+                // reaches it again; two starts are killed there in a row, the second amid what the
+                // first left.
+                for (int occurrence = 1;; ++occurrence) {
+                    SCOPED_TRACE(QStringLiteral("%1, killed at '%2' (%3)")
+                                     .arg(left.name, at.name)
+                                     .arg(occurrence)
+                                     .toStdString());
+                    ASSERT_LT(occurrence, 8);
+                    LeaveAtPlace(lock, left.left, c.refused != 0);
+                    const bool killed = StartKilledAt(data, c.dataFolder, at.step, occurrence);
+                    StartKilledAt(data, c.dataFolder, at.step, occurrence);
+                    {
+                        CPlovitanApp next;
+                        EXPECT_TRUE(TakeTheProgramsWay(next, data, c.dataFolder)) << "never locked out";
+                        EXPECT_EQ(EntriesNamedAfter(lock), lockOnly) << "nothing is left beside the lock";
+                        EXPECT_FALSE(ForkedStartTakes(data, c.dataFolder)) << "never two holders";
+                        next.ExitInstance();
+                    }
+                    EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty());
+                    if (!killed)
+                        break;
+                }
+            }
+        }
     }
 }
 

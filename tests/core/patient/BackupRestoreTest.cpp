@@ -477,6 +477,13 @@ TEST(BackupRestore, TheFoldersLockIsNeitherBackedUpNorReplaced) {
     QLockFile held(lockPath);
     ASSERT_TRUE(held.tryLock(0));
     const QByteArray live = ReadFileBytes(lockPath);
+    // Files a start left beside the lock, named after it (its side file, the guard of a stale lock's
+    // removal), belong to it too; a patient's folder named so before such names were kept does not.
+    const QStringList besideLock = {QStringLiteral(".1a2b3c4d-4242.Ab12Cd"), QStringLiteral(".rm-2f0a")};
+    for (const QString& beside : besideLock)
+        WriteFileBytes(lockPath + beside, "4242\nzevra\nelsewhere\n");
+    const QString oldPatient = lockPath + QStringLiteral(".rmlock/Initial/ceph.jpg");
+    WriteFileBytes(oldPatient, "picture");
     // The mark that this folder was closed to other accounts speaks of this folder alone too.
     const QString markPath = data + QLatin1String(kDataFolderPrivateMarkName);
     WriteFileBytes(markPath, "");
@@ -486,6 +493,12 @@ TEST(BackupRestore, TheFoldersLockIsNeitherBackedUpNorReplaced) {
     const QStringList names = ZipInfoNames(backup);
     EXPECT_TRUE(names.contains(QStringLiteral("LocalUser/patients.db")));
     EXPECT_FALSE(names.contains(QStringLiteral("LocalUser/") + QLatin1String(kDataFolderLockName)));
+    for (const QString& beside : besideLock)
+        EXPECT_FALSE(
+            names.contains(QStringLiteral("LocalUser/") + QLatin1String(kDataFolderLockName) + beside))
+            << beside.toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("LocalUser/") + QLatin1String(kDataFolderLockName) +
+                               QStringLiteral(".rmlock/Initial/ceph.jpg")));
     EXPECT_FALSE(names.contains(QStringLiteral("LocalUser/") + QLatin1String(kDataFolderPrivateMarkName)));
 
     // Backups of earlier versions carry the lock of the program that made them; a copy of another
@@ -504,6 +517,9 @@ TEST(BackupRestore, TheFoldersLockIsNeitherBackedUpNorReplaced) {
         ASSERT_TRUE(RestoreBackup(archive, data, nullptr, &setAside));
         EXPECT_EQ(setAside, QString()); // neither lock nor mark is something to keep aside
         EXPECT_EQ(ReadFileBytes(lockPath), live);
+        for (const QString& beside : besideLock)
+            EXPECT_EQ(ReadFileBytes(lockPath + beside), "4242\nzevra\nelsewhere\n") << beside.toStdString();
+        EXPECT_EQ(ReadFileBytes(oldPatient), "picture");
         EXPECT_TRUE(QFileInfo(markPath).isFile());
         QLockFile second(lockPath);
         second.setStaleLockTime(0);
@@ -646,15 +662,22 @@ TEST(BackupRestore, TheProgramsOwnEntriesNeverComeFromAnArchive) {
     WriteFileBytes(source + evil + QStringLiteral("/kept.txt"), "staged");
     WriteFileBytes(source + QLatin1String(kImportStagingPrefix) + QStringLiteral("q/x.jpg"), "staged");
     WriteFileBytes(source + QLatin1String(kDataFolderLockName), "4242\nzevra\nelsewhere\n");
+    // And the side file a start of it left beside that lock.
+    const QString side = QLatin1String(kDataFolderLockName) + QStringLiteral(".1a2b3c4d-4242.Ab12Cd");
+    WriteFileBytes(source + side, "4242\nzevra\nelsewhere\n");
     const QString archive = ZipDataFolder(source, Parent(source) + QStringLiteral("/2018-11-13.zip"));
     const QMap<QString, QByteArray> outsideBefore = Snapshot(outside);
     WriteFileBytes(target + QLatin1String(kDataFolderLockName), "the running program's lock");
+    // A start of the running program's own, caught midway beside its lock.
+    const QString ownSide = QLatin1String(kDataFolderLockName) + QStringLiteral(".rm-2f0a");
+    WriteFileBytes(target + ownSide, "a guard of the running program's");
 
     ASSERT_TRUE(RestoreBackup(archive, target));
     EXPECT_EQ(QDir(target).entryList({QStringLiteral(".*")},
                                      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QLatin1String(kDataFolderLockName)});
+              (QStringList{QLatin1String(kDataFolderLockName), ownSide}));
     EXPECT_EQ(ReadFileBytes(target + QLatin1String(kDataFolderLockName)), "the running program's lock");
+    EXPECT_EQ(ReadFileBytes(target + ownSide), "a guard of the running program's");
     EXPECT_TRUE(QFileInfo(target + QStringLiteral("张三/Initial/ceph_0.jpg")).isFile());
     // The next start finds nothing to play back.
     EXPECT_TRUE(RecoverInterruptedChanges(target));
