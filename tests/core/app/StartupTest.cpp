@@ -1400,13 +1400,14 @@ enum class CLeftAtPlace { Nothing, StaleFile, DanglingLink };
 
 void LeaveAtPlace(const QString& lock, CLeftAtPlace left, bool refused) {
     QDir().mkpath(QFileInfo(lock).absolutePath());
-    if (left == CLeftAtPlace::StaleFile)
+    if (left == CLeftAtPlace::StaleFile) {
         WriteFileBytes(lock, QByteArray::number(EndedProcessId()) + "\nzevra\n" +
                                  QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() +
                                  '\n' + QSysInfo::bootUniqueId() + '\n' + (refused ? "file" : "flock") +
                                  "\n5eed\n");
-    else if (left == CLeftAtPlace::DanglingLink)
+    } else if (left == CLeftAtPlace::DanglingLink) {
         ASSERT_TRUE(QFile::link(QFileInfo(lock).absolutePath() + "/nowhere", lock));
+    }
 }
 
 struct starts_at_once {
