@@ -75,6 +75,19 @@ TEST(ImageFileCheck, LimitComesFromTheProfileOrFallsBackToTheDefault) {
     }
 }
 
+// X-ray systems write JPEGs of 12-bit samples and lossless ones: the baseline file given, with the
+// frame marker and sample precision of such a file.
+QByteArray WithFrame(const QByteArray& jpeg, int marker, int precision) {
+    QByteArray out = jpeg;
+    const qsizetype frame = out.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(frame, 0);
+    if (frame > 0) {
+        out[frame + 1] = char(marker);
+        out[frame + 4] = char(precision);
+    }
+    return out;
+}
+
 TEST(ImageFileCheck, ReasonFollowsTheFailureWhenAPictureCannotBeOpenedOrImported) {
     CLimitGuard guard;
     const QString folder = MakeTestFolder(QStringLiteral("reasons"));
@@ -91,15 +104,8 @@ TEST(ImageFileCheck, ReasonFollowsTheFailureWhenAPictureCannotBeOpenedOrImported
     // A height of -2^31 has no positive counterpart: no reader takes it.
     QByteArray lowest = topDown;
     qToLittleEndian<qint32>(std::numeric_limits<qint32>::min(), lowest.data() + 22);
-    // X-ray systems write JPEGs of 12-bit samples and lossless ones: the same file with the frame
-    // marker of each kind.
-    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
-    ASSERT_GT(frame, 0);
-    QByteArray twelveBit = jpeg;
-    twelveBit[frame + 1] = char(0xC1);
-    twelveBit[frame + 4] = char(12);
-    QByteArray lossless = jpeg;
-    lossless[frame + 1] = char(0xC3);
+    const QByteArray twelveBit = WithFrame(jpeg, 0xC1, 12);
+    const QByteArray lossless = WithFrame(jpeg, 0xC3, 8);
     struct Case {
         const char* file;
         QByteArray bytes; // null: no file
@@ -373,6 +379,12 @@ TEST(ImageFileCheck, APictureIsWholeOnlyWhenEveryByteOfItsDataIsThere) {
 
         // 9000 x 7000 x 4 bytes: 241 MB, checked before anything is decoded.
         {"9000 x 7000 colour JPEG over the limit", "jpg", large, CImageProblem::TooLarge, 200},
+
+        // What the header names is no picture the decoder takes, whole or not.
+        {"12-bit JPEG", "jpg", WithFrame(jpeg, 0xC1, 12), CImageProblem::UnsupportedKind},
+        {"12-bit progressive JPEG cut in half", "jpg", Half(WithFrame(jpeg, 0xC2, 12)),
+         CImageProblem::UnsupportedKind},
+        {"lossless JPEG", "jpg", WithFrame(jpeg, 0xC3, 8), CImageProblem::UnsupportedKind},
     };
     int n = 0;
     for (const Case& c : cases) {
