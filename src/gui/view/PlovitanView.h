@@ -202,6 +202,9 @@ public:
     bool RunDigitizeSetup() override;
     int CreatePointSet() override;
     bool CreateOperationWindow(QWidget* owner) override;
+    // The landmark window, if open, titled and listing the record's method in its mode, ticked
+    // from the tracing (carrying over what the mode lacks); noted as an opening for undo.
+    void FillOperationWindow();
     void SetMethodType(int methodType) override { m_methodMask = methodType; }
     digital_draw_setting* GetDigitalSetting() override { return &m_setting; }
     std::list<CurvedObjectInfo*>* GetPointSets() override { return &m_pointSets; }

@@ -16,7 +16,6 @@
 #include "core/view/ViewExport.h"
 #include "gui/shell/IMainWindow.h"
 #include "gui/shell/IPatientPane.h"
-#include "gui/view/DigitalDrawDlg.h"
 #include "gui/view/DrawSettingOptionDlg.h"
 
 #include <QContextMenuEvent>
@@ -186,11 +185,7 @@ bool CPlovitanView::ImportPointFile(const QString& chosenPath) {
     m_windowOpenings.clear();
     // A landmark window open meanwhile lists the imported tracing's method and asks for the first
     // landmark it lacks.
-    if (auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg)) {
-        dlg->setWindowTitle(QStringLiteral("Edit Measurement Window - ") + m_setting.MethodName);
-        NoteWindowOpened();
-        dlg->FillPointList();
-    }
+    FillOperationWindow();
     viewport()->update();
     return true;
 }

@@ -49,11 +49,18 @@ bool CPlovitanView::CreateOperationWindow(QWidget* owner) {
     }
     dlg->SetOwnerView(this);
     dlg->show();
-    dlg->setWindowTitle(QStringLiteral("Edit Measurement Window - ") + m_setting.MethodName);
     m_pDigitalDrawDlg = dlg;
+    FillOperationWindow();
+    return true;
+}
+
+void CPlovitanView::FillOperationWindow() {
+    auto* dlg = qobject_cast<CDigitalDrawDlg*>(m_pDigitalDrawDlg);
+    if (!dlg)
+        return;
+    dlg->setWindowTitle(QStringLiteral("Edit Measurement Window - ") + m_setting.MethodName);
     NoteWindowOpened();
     dlg->FillPointList();
-    return true;
 }
 
 void CPlovitanView::BeginDigitizing() {

@@ -20,7 +20,9 @@ void CPlovitanView::UndoLastEdit() {
     // Landmarks the window carried over since the user's last edit go first, newest first, so each
     // record finds the tracing as it left it; then that edit. An edit whose contours a clearing
     // freed takes nothing back and is passed over.
-    bool carriedTaken = false;
+    // Whether the window is to show the tracing again: landmarks came or went (a drag's undo
+    // leaves it alone).
+    bool placedChanged = false;
     bool userEdit = false;
     while (!userEdit && !m_undoList.empty()) {
         // Taken out first: the restore may replace contours and so edit the remaining records.
@@ -28,8 +30,9 @@ void CPlovitanView::UndoLastEdit() {
         m_undoList.pop_back();
         if (!record.carried && !TakesSomethingBack(record))
             continue;
-        carriedTaken = carriedTaken || record.carried;
         userEdit = !record.carried;
+        placedChanged =
+            placedChanged || record.kind == UndoLandmarkPlaced || record.kind == UndoPointsCleared;
         Undo(record);
     }
     std::vector<int> opened; // modes the window opened in since the edit, in order
@@ -40,10 +43,10 @@ void CPlovitanView::UndoLastEdit() {
     // The tracing is now as it was before the edit: each opening of the window since carries over
     // again, in its order, what its mode lacks of the landmarks still placed, so that every other
     // landmark stays in every mode it was carried into (and a tooth fitted from them stays). The
-    // window then shows the tracing, whatever the edit was (a drag's undo leaves it alone).
+    // window then shows the tracing, once.
     for (const int mode : opened)
         CarryOverInto(mode);
-    if (carriedTaken || !opened.empty())
+    if (placedChanged || !opened.empty())
         ResyncPointList();
     // The view now differs from what was saved, as after the edit itself.
     m_modified = 1;
@@ -134,13 +137,6 @@ void CPlovitanView::UndoPlaceLandmark(digital_draw_undo_def& record) {
     ForgetContours(m_undoList, held);
     LetGoOfContours(held);
     TakeBackPlacing(record, *tracing);
-    // A carried-over landmark is taken back on the way to the user's edit, whose undo refreshes
-    // the window: carrying over now would only make the record again.
-    if (record.carried) {
-        viewport()->update();
-        return;
-    }
-    ResyncPointList();
     viewport()->update();
 }
 
@@ -204,7 +200,7 @@ void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
         std::find(m_pointSets.begin(), m_pointSets.end(), tracing) == m_pointSets.end())
         return;
     // The clearing stored nothing, so neither does its undo: the progress goes on naming what the
-    // last save stored. The view differs from that again, so it is marked changed.
+    // last save stored.
     m_measureDisplay = record.finished_flag;
     m_relativeZoom = record.relative_zoom;
     CurvedObjectInfo& saved = record.saved_tracing.front();
@@ -214,7 +210,5 @@ void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
     LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
     *tracing = saved;
     saved.objects.clear();
-    m_modified = 1;
-    ResyncPointList();
     viewport()->update();
 }
