@@ -443,19 +443,25 @@ bool StillTheOne(const QByteArray& path, const judged_entry& judged) {
 enum class CFound { Gone, Held, Stale, Other, Failed };
 
 // Opens and judges the lock-like file at `path`. Stale leaves it open (and locked, where advisory
-// locks work) in `fd`, and what was judged in `judged`.
-CFound JudgeAt(const QByteArray& path, CFd* fd, judged_entry* judged, holder_lines* lines) {
+// locks work) in `fd`, and what was judged in `judged`; `st` gets the file's status. `opened` is the
+// step reached once the file is open, before it is judged.
+CFound JudgeAt(const QByteArray& path, CFd* fd, judged_entry* judged, holder_lines* lines,
+               struct stat* st = nullptr, std::optional<CLockStep> opened = std::nullopt) {
     *fd = CFd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd->Get() < 0)
         return errno == ENOENT                                       ? CFound::Gone
                : errno == ELOOP || errno == ENXIO || errno == EISDIR ? CFound::Other
                                                                      : CFound::Failed;
-    struct stat st {};
-    if (::fstat(fd->Get(), &st) != 0)
+    struct stat own {};
+    if (!st)
+        st = &own;
+    if (::fstat(fd->Get(), st) != 0)
         return CFound::Failed;
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(st->st_mode))
         return CFound::Other;
-    judged->id = IdOf(st);
+    if (opened)
+        Step(*opened);
+    judged->id = IdOf(*st);
     judged->link = false;
     const CVerdict verdict = Judge(fd->Get(), judged->id, &judged->bytes, lines);
     if (verdict == CVerdict::Failed)
@@ -631,32 +637,20 @@ CLockTake CLockFile::TryLock() {
         } else if (!S_ISREG(st.st_mode)) {
             return CLockTake::NotALock;
         } else {
-            CFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-            struct stat opened {};
-            if (fd.Get() < 0) {
-                // Let go, or something other than a file came to stand there: looked at again.
-                if (errno == ENOENT || errno == ELOOP || errno == EISDIR || errno == ENXIO) {
-                    ++round;
-                    continue;
-                }
-                return CLockTake::Failed;
-            }
-            if (::fstat(fd.Get(), &opened) != 0)
-                return CLockTake::Failed;
-            if (!S_ISREG(opened.st_mode))
-                return CLockTake::NotALock;
-            Step(CLockStep::Opened);
-            judged_entry judged{IdOf(opened), {}, false};
+            CFd fd;
+            judged_entry judged;
             holder_lines lines;
-            const CVerdict verdict = Judge(fd.Get(), judged.id, &judged.bytes, &lines);
-            if (verdict == CVerdict::Failed)
-                return CLockTake::Failed;
-            // Its holder may have let go of it, and removed it, before it was judged here.
-            if (IdAt(path) != judged.id) {
+            struct stat opened {};
+            const CFound found = JudgeAt(path, &fd, &judged, &lines, &opened, CLockStep::Opened);
+            // Let go (and removed before it was judged here), or something other than a file came
+            // to stand there: looked at again.
+            if (found == CFound::Gone || found == CFound::Other) {
                 ++round;
                 continue;
             }
-            if (verdict == CVerdict::Held) {
+            if (found == CFound::Failed)
+                return CLockTake::Failed;
+            if (found == CFound::Held) {
                 m_holder = lines.holder;
                 m_holder.user = AccountName(opened.st_uid);
                 return CLockTake::Held;
