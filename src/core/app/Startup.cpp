@@ -6,6 +6,7 @@
 #include "core/app/AppWindow.h"
 #include "core/app/DataFolderPrivacy.h"
 #include "core/app/KeepAlive.h"
+#include "core/app/LockRefusal.h"
 #include "core/base/AppPaths.h"
 #include "core/base/DataNames.h"
 #include "core/base/ImageFileCheck.h"
@@ -34,18 +35,6 @@ constexpr CLangText kUnwritableWithChange{
     "在此文件夹可以写入、更改完成之前，Zevra不会打开它。",
     "The data folder '%s' cannot be written, and a change to it that was cut short is still to be "
     "settled.\nZevra does not open this folder until it can be written and the change is settled."};
-constexpr CLangText kDataFolderInUse{
-    "数据文件夹'%s'正在被另一个Zevra使用（用户 %s，进程 %d，%s）！",
-    "The data folder '%s' is in use by another Zevra (user %s, process %d on %s)!\nClose it there first."};
-// While its holder has not written who it is yet.
-constexpr CLangText kDataFolderInUseByUser{
-    "数据文件夹'%s'正在被另一个Zevra使用（用户 %s）！",
-    "The data folder '%s' is in use by another Zevra (user %s)!\nClose it there first."};
-constexpr CLangText kNotALockFile{
-    "'%s'位于Zevra锁文件的位置，但它不是锁文件。\n请将其移走，然后再试一次。",
-    "'%s' stands where Zevra keeps its lock file, but it is not a lock file.\nMove it away, then try "
-    "again."};
-
 } // namespace
 
 CPlovitanApp::CPlovitanApp() {
@@ -152,21 +141,15 @@ bool CPlovitanApp::CheckSingleInstance() {
         return false;
     QDir().mkpath(GetConfigRoot());
     auto lock = std::make_unique<CLockFile>(GetConfigRoot() + QStringLiteral("/zevra.lock"));
-    switch (lock->TryLock()) {
-    case CLockTake::Taken:
+    const CLockTake taken = lock->TryLock();
+    if (taken == CLockTake::Taken) {
         m_pInstanceLock = std::move(lock);
         return false;
-    case CLockTake::Failed:
-        // A lock that cannot be made at all is no other instance: the folder steps report the folder.
-        return false;
-    case CLockTake::NotALock:
-        LangMessageBoxStr(kNotALockFile, lock->FileName());
-        return true;
-    case CLockTake::Held:
-        break;
     }
-    LangMessageBox(QStringLiteral("Zevra已经在运行！"),
-                   QStringLiteral("There is already a Zevra instance running!"));
+    // Where nothing can be written, no lock is needed: the folder steps report the folder.
+    if (taken == CLockTake::Failed && NothingCanBeWrittenIn(GetConfigRoot()))
+        return false;
+    ShowMessage(LockRefusalText(*lock, taken, QString()));
     return true;
 }
 
@@ -179,28 +162,18 @@ bool CPlovitanApp::LockDataFolder() {
         return true;
     auto lock = std::make_unique<CLockFile>(lockPath);
     const CLockTake taken = lock->TryLock();
-    if (taken == CLockTake::NotALock) {
-        LangMessageBoxStr(kNotALockFile, lockPath);
-        return false;
+    // A folder where nothing can be written (a read-only mount) opens without a lock, as nothing
+    // there can change; but a change a crash cut short cannot be settled there either, and the
+    // folder would open with part of it.
+    if (taken == CLockTake::Failed && NothingCanBeWrittenIn(folder)) {
+        if (HasInterruptedChanges(folder)) {
+            LangMessageBoxStr(kUnwritableWithChange, folder);
+            return false;
+        }
+        return true;
     }
     if (taken != CLockTake::Taken) {
-        if (taken == CLockTake::Failed) {
-            // Where no lock can be made (a read-only mount), nothing can be written, so a change a
-            // crash cut short cannot be settled: the folder would open with part of it.
-            if (HasInterruptedChanges(folder)) {
-                LangMessageBoxStr(kUnwritableWithChange, folder);
-                return false;
-            }
-            return true; // a folder without room for the lock is refused by the first write
-        }
-        const lock_holder& holder = lock->Holder();
-        const QString user = holder.user.isEmpty() ? QStringLiteral("?") : holder.user;
-        if (holder.pid > 0 && !holder.host.isEmpty())
-            ShowMessage(
-                FormatText(LangStr(kDataFolderInUse),
-                           {Arg(folder), Arg(user), Arg(static_cast<int>(holder.pid)), Arg(holder.host)}));
-        else
-            ShowMessage(FormatText(LangStr(kDataFolderInUseByUser), {Arg(folder), Arg(user)}));
+        ShowMessage(LockRefusalText(*lock, taken, folder));
         return false;
     }
     // A restore, import or download cut short by a crash is finished or undone before anything

@@ -219,7 +219,7 @@ qint64 JpegCoefficientBytes(const QString& path) {
 }
 
 // What a JPEG is, from its start-of-frame marker, when the decoder can't take it: samples of
-// other than 8 bits, and the lossless and hierarchical processes. Empty for a frame it takes, and
+// other than 8 bits, the lossless and hierarchical processes, and JPEG-LS. Empty for a frame it takes, and
 // for a file whose markers can't be walked up to one (the decoding then tells what is wrong).
 QString UnsupportedJpegKind(const QString& path) {
     QFile file(path);
@@ -247,6 +247,9 @@ QString UnsupportedJpegKind(const QString& path) {
         const int low = byteAt(at + 1);
         if (high < 0 || low < 0 || ((high << 8) | low) < 2)
             return {};
+        // JPEG-LS has a frame marker of its own, outside the others' range.
+        if (marker == 0xF7)
+            return LangText(QString::fromUtf8("JPEG-LS 文件"), QStringLiteral("JPEG-LS file"));
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (!frame) {

@@ -1,20 +1,22 @@
 // Lock files: an advisory lock on the open lock file where the file system takes one, the lock file
 // itself where it refuses them (a network share without its lock service). Either way a lock file
-// enters its place whole, holder lines and all, by a link of a side file of its own: nothing empty
-// or half-written ever stands there. Nobody but its holder moves or removes a lock that may be held;
-// a stale one is removed under a guard of its own, made the same way.
+// enters its place whole, holder lines and all, by a link of a side file of its own, or a rename that
+// never replaces where links are not made: nothing empty or half-written ever stands there. Nobody but its
+// holder moves or removes a lock that may be held; a stale one is removed under a guard of its own, made the
+// same way.
 #include "core/platform/LockFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -36,15 +38,15 @@ namespace {
 constexpr int kMaxRounds = 16;
 // More than any holder's lines.
 constexpr ssize_t kHolderReadBytes = 4096;
-// Another start may be removing the stale entry found at the place: it is waited for this often,
-// this long each time.
-constexpr int kBusyTries = 50;
-constexpr useconds_t kBusyWaitUs = 20000;
+// Another start may be removing the stale entry found at the place: it is waited for this long at
+// most, looking again this often.
+constexpr std::chrono::milliseconds kBusyWait{1000};
+constexpr useconds_t kBusyPollUs = 20000;
 // A guard left by a start that ended is removed under a guard of its own, and so on this deep.
 constexpr int kMaxGuardDepth = 3;
-// How a holder holds its lock, in its sixth line.
-constexpr char kHeldByFlock[] = "flock";
-constexpr char kHeldByFile[] = "file";
+// A removal takes a moment: a guard of this machine that has stood this long belongs to a start
+// that is stuck, or whose process number another process has taken since.
+constexpr time_t kGuardLifetimeSeconds = 600;
 // Between the name of an entry and the key of the guard of its removal.
 constexpr char kGuardMark[] = ".rm-";
 
@@ -67,6 +69,33 @@ std::function<int(int, int)>& FlockHook() {
 
 int Flock(int fd, int operation) {
     return FlockHook() ? FlockHook()(fd, operation) : ::flock(fd, operation);
+}
+
+std::function<int(CLockCall, const char*, const char*)>& PlaceHook() {
+    static auto* const hook = new std::function<int(CLockCall, const char*, const char*)>;
+    return *hook;
+}
+
+int PlaceCall(CLockCall call, const char* from, const char* to) {
+    if (PlaceHook())
+        return PlaceHook()(call, from, to);
+    return call == CLockCall::Link ? ::link(from, to)
+                                   : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// What a file system that makes no hard links answers a link (FAT and exFAT: EPERM).
+bool LinksRefused(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+// What a file system (or kernel) that cannot rename without replacing answers such a rename.
+bool NoReplaceRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Where this account may not open (or remove) an entry of another's.
+bool AccessDenied(int error) {
+    return error == EACCES || error == EPERM;
 }
 
 // What a file system without a lock service (or without advisory locks at all) answers.
@@ -144,38 +173,16 @@ bool IsHeldHere(const file_id& id) {
     return std::find(files.ids.begin(), files.ids.end(), id) != files.ids.end();
 }
 
-QString ProcessName() {
-    std::vector<char> buffer(4096);
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0)
-        return QString();
-    QByteArray name(buffer.data(), length);
-    const QByteArray deleted = " (deleted)";
-    if (name.endsWith(deleted))
-        name.chop(deleted.size());
-    return QFile::decodeName(name.mid(name.lastIndexOf('/') + 1));
-}
-
 // A short tag of this machine in the names of side files, so that the name tells where its maker
 // ran even when the maker was killed before it wrote a line.
 const QByteArray& MachineTag() {
     static const QByteArray tag = [] {
-        QByteArray machine = QSysInfo::machineUniqueId();
+        QByteArray machine = ThisProcess().machine;
         if (machine.isEmpty())
-            machine = QSysInfo::machineHostName().toUtf8();
+            machine = ThisProcess().host;
         return QCryptographicHash::hash(machine, QCryptographicHash::Sha1).toHex().left(8);
     }();
     return tag;
-}
-
-// The holder's lines, as the program has always begun them: process, program, host, then the
-// machine's and the boot's ids; then how the lock is held, and a token that no other lock file
-// holds, so that a file and its bytes name one lock even where its inode and process are reused.
-QByteArray HolderLines(bool byFlock) {
-    return QByteArray::number(::getpid()) + '\n' + ProcessName().toUtf8() + '\n' +
-           QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
-           QSysInfo::bootUniqueId() + '\n' + (byFlock ? kHeldByFlock : kHeldByFile) + '\n' +
-           QByteArray::number(QRandomGenerator::system()->generate64(), 16) + '\n';
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
@@ -201,94 +208,52 @@ QString AccountName(uid_t uid) {
 }
 
 // Read through the descriptor of the very file judged, so nothing at the place since (a link, a
-// FIFO) is followed or waited on.
-QByteArray ReadLockBytes(int fd) {
+// FIFO) is followed or waited on. Nothing where it cannot be read.
+std::optional<QByteArray> ReadLockBytes(int fd) {
     QByteArray bytes(kHolderReadBytes, '\0');
     const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
-    bytes.resize(got < 0 ? 0 : got);
+    if (got < 0)
+        return std::nullopt;
+    bytes.resize(got);
     return bytes;
 }
 
-// What a lock file says of its holder, beyond what the in-use message shows.
-struct holder_lines {
-    lock_holder holder; // process 0 while the holder is not known
-    QByteArray machine; // empty where not written
-    QByteArray boot;
-    QByteArray how; // kHeldByFlock, kHeldByFile, or empty where an earlier version wrote the file
-};
-
-holder_lines ParseHolder(const QByteArray& bytes) {
-    QList<QByteArray> lines = bytes.split('\n');
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    // The piece after the last line feed is no whole line.
-    const qsizetype whole = lines.size() - 1;
-    holder_lines parsed;
-    bool ok = false;
-    const qint64 pid = lines.value(0).toLongLong(&ok);
-    // Without whole lines for its process, program and host, the holder has not written them yet.
-    if (whole < 3 || !ok || pid <= 0)
-        return parsed;
-    parsed.holder.pid = pid;
-    parsed.holder.app = QString::fromUtf8(lines.value(1));
-    parsed.holder.host = QString::fromUtf8(lines.value(2));
-    if (whole >= 4)
-        parsed.machine = lines.value(3);
-    if (whole >= 5)
-        parsed.boot = lines.value(4);
-    if (whole >= 6)
-        parsed.how = lines.value(5);
-    return parsed;
+QString OwnerOf(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 ? AccountName(st.st_uid) : QString();
 }
 
-// Whether a holder has surely ended, where only its lines tell: they name a process of this machine,
-// started since it last booted, that runs no more. A file without holder lines holds no lock
-// either, as every lock is put in place whole. A holder of another machine may be running: it is
-// never judged. A machine is told by its id, which stays when the machine is renamed, and by its
-// name only where the file has no id.
-bool HolderIsGone(const holder_lines& lines, const file_id& id) {
-    const lock_holder& holder = lines.holder;
-    if (holder.pid <= 0)
-        return true;
-    const bool here = lines.machine.isEmpty() ? holder.host == QSysInfo::machineHostName()
-                                              : lines.machine == QSysInfo::machineUniqueId();
-    if (!here)
-        return false;
-    // A process of an earlier boot has ended, whatever runs under its id now.
-    if (!lines.boot.isEmpty() && lines.boot != QSysInfo::bootUniqueId())
-        return true;
-    if (holder.pid > INT_MAX)
-        return true;
-    // This process's own id: held only if this process holds that very file.
-    if (holder.pid == ::getpid())
-        return !IsHeldHere(id);
-    return ::kill(static_cast<pid_t>(holder.pid), 0) != 0 && errno == ESRCH;
-}
-
-enum class CVerdict { Held, Stale, Failed };
+enum class CVerdict { Held, Stale, Unreadable, Failed };
 
 // Judges the lock file (or guard) open as `fd`, reading its bytes and lines. Where advisory locks
 // work, the lock this start gets on a stale file stays until `fd` is closed: nobody else judges the
 // file meanwhile, and a start of an earlier version that made it and has yet to lock it never will.
-CVerdict Judge(int fd, const file_id& id, QByteArray* bytes, holder_lines* lines) {
+CVerdict Judge(int fd, const struct stat& st, bool guard, QByteArray* bytes, holder_lines* lines) {
     const int locked = Flock(fd, LOCK_EX | LOCK_NB);
     const int error = errno;
-    *bytes = ReadLockBytes(fd);
+    const std::optional<QByteArray> read = ReadLockBytes(fd);
+    if (!read)
+        return CVerdict::Unreadable;
+    *bytes = *read;
     *lines = ParseHolder(*bytes);
+    const bool heldHere = IsHeldHere(IdOf(st));
+    CVerdict verdict = CVerdict::Stale;
     if (locked != 0) {
         if (error == EWOULDBLOCK)
-            return CVerdict::Held;
-        if (!LocksRefused(error))
+            verdict = CVerdict::Held;
+        else if (!LocksRefused(error))
             return CVerdict::Failed;
-        return HolderIsGone(*lines, id) ? CVerdict::Stale : CVerdict::Held;
+        else
+            verdict = HolderIsGone(*lines, heldHere, st.st_uid) ? CVerdict::Stale : CVerdict::Held;
+    } else if (lines->how == kHeldByFile && !HolderIsGone(*lines, heldHere, st.st_uid)) {
+        // Nobody holds its advisory lock: stale, unless its holder took it without one (from where
+        // locks are refused, over a share) and may still run.
+        verdict = CVerdict::Held;
     }
-    // Nobody holds its advisory lock: stale, unless its holder took it without one (from where
-    // locks are refused, over a share) and may still run.
-    if (lines->how == kHeldByFile && !HolderIsGone(*lines, id))
-        return CVerdict::Held;
-    return CVerdict::Stale;
+    if (verdict == CVerdict::Held && guard && !heldHere && HolderIsOfThisMachine(*lines) &&
+        std::time(nullptr) - st.st_mtime > kGuardLifetimeSeconds)
+        return CVerdict::Stale;
+    return verdict;
 }
 
 // The entries beside the lock named after it ("<lock>.<anything>").
@@ -358,49 +323,105 @@ public:
     CSideFile(const CSideFile&) = delete;
     CSideFile& operator=(const CSideFile&) = delete;
 
-    // False where no file can be made or written beside the lock.
+    // False where no file can be made or written beside the lock (Error() says why).
     bool Make(const QByteArray& lock) {
         QByteArray pattern = lock + '.' + MachineTag() + '-' + QByteArray::number(::getpid()) + ".XXXXXX";
         CFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
         if (fd.Get() < 0)
-            return false;
+            return Fail(errno);
         m_name = pattern;
         m_fd = std::move(fd);
         Step(CLockStep::SideMade);
         // Tried on this file first, so that nothing at the lock's place is touched to learn whether
         // the file system takes advisory locks.
-        bool byFlock = true;
+        m_byFlock = true;
         if (Flock(m_fd.Get(), LOCK_EX | LOCK_NB) != 0) {
             if (!LocksRefused(errno))
-                return false;
-            byFlock = false;
+                return Fail(errno);
+            m_byFlock = false;
         }
-        if (!WriteAll(m_fd.Get(), HolderLines(byFlock)) || ::fstat(m_fd.Get(), &m_st) != 0)
-            return false;
+        if (!WriteAll(m_fd.Get(), HolderLines(m_byFlock)) || ::fstat(m_fd.Get(), &m_st) != 0)
+            return Fail(errno == 0 ? EIO : errno);
         Step(CLockStep::SideWritten);
         return true;
     }
 
     enum class CPut { Placed, Occupied, Failed };
-    // Links the file to `place`, where only nothing stands, as an exclusive create would be made.
-    CPut LinkTo(const QByteArray& place) {
-        if (::link(m_name.constData(), place.constData()) != 0) {
-            const int error = errno;
-            // A link whose answer was lost (a network share) has landed all the same.
-            if (IdAt(place) != Id())
-                return error == EEXIST ? CPut::Occupied : CPut::Failed;
+    // Puts the file at `place`, where only nothing stands, as an exclusive create would be made: by
+    // a link, or where the file system makes none, a rename that never replaces. Where it offers
+    // neither but takes advisory locks, a file of its own is made there and locked before it is
+    // written; whoever judges it meanwhile finds it stale (and removes it), or held.
+    CPut PutAt(const QByteArray& place) {
+        int error = 0;
+        if (PlaceCall(CLockCall::Link, m_name.constData(), place.constData()) == 0)
+            return Linked();
+        error = errno;
+        // A link whose answer was lost (a network share) has landed all the same.
+        if (IdAt(place) == Id())
+            return Linked();
+        if (error == EEXIST)
+            return CPut::Occupied;
+        if (!LinksRefused(error))
+            return Fail(error), CPut::Failed;
+        if (PlaceCall(CLockCall::RenameNoReplace, m_name.constData(), place.constData()) == 0 ||
+            (error = errno, IdAt(place) == Id())) {
+            m_name.clear(); // the side's name is the place's now
+            Step(CLockStep::Linked);
+            return CPut::Placed;
         }
-        Step(CLockStep::Linked);
-        DropName();
-        return CPut::Placed;
+        if (error == EEXIST)
+            return CPut::Occupied;
+        if (!NoReplaceRefused(error))
+            return Fail(error), CPut::Failed;
+        if (!m_byFlock)
+            return Fail(EOPNOTSUPP), CPut::Failed; // no way to put a lock in place whole, nor to lock it
+        return MadeAt(place);
     }
 
     file_id Id() const { return IdOf(m_st); }
     int Release() { return m_fd.Release(); }
     // The side's name, where it could not be removed yet.
     QByteArray TakeName() { return std::exchange(m_name, QByteArray()); }
+    int Error() const { return m_error; }
 
 private:
+    bool Fail(int error) {
+        m_error = error;
+        return false;
+    }
+
+    CPut Linked() {
+        Step(CLockStep::Linked);
+        DropName();
+        return CPut::Placed;
+    }
+
+    CPut MadeAt(const QByteArray& place) {
+        CFd fd(
+            ::open(place.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        if (fd.Get() < 0) {
+            if (errno == EEXIST)
+                return CPut::Occupied;
+            return Fail(errno), CPut::Failed;
+        }
+        struct stat st {};
+        // Locked by another start, that judges it empty and stale: left to that start to remove.
+        if (Flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &st) != 0 || IdAt(place) != IdOf(st))
+            return CPut::Occupied;
+        Step(CLockStep::Created);
+        if (!WriteAll(fd.Get(), HolderLines(true))) {
+            const int error = errno == 0 ? EIO : errno;
+            ::unlink(place.constData()); // still this very file: nobody removes a locked one
+            return Fail(error), CPut::Failed;
+        }
+        ::fstat(fd.Get(), &st);
+        DropName();
+        m_fd = std::move(fd);
+        m_st = st;
+        Step(CLockStep::Linked);
+        return CPut::Placed;
+    }
+
     void DropName() {
         // Before the file closes: while its name stands, its maker keeps it locked.
         if (!m_name.isEmpty() && (::unlink(m_name.constData()) == 0 || errno == ENOENT))
@@ -410,6 +431,8 @@ private:
     QByteArray m_name;
     CFd m_fd;
     struct stat m_st {};
+    bool m_byFlock = false;
+    int m_error = 0;
 };
 
 // What was judged stale at a place: a file with its bytes, or a link that leads nowhere with where
@@ -440,21 +463,22 @@ bool StillTheOne(const QByteArray& path, const judged_entry& judged) {
            ReadLockBytes(fd.Get()) == judged.bytes;
 }
 
-enum class CFound { Gone, Held, Stale, Other, Failed };
+enum class CFound { Gone, Held, Stale, Other, Unreadable, Failed };
 
-// Opens and judges the lock-like file at `path`. Stale leaves it open (and locked, where advisory
-// locks work) in `fd`, and what was judged in `judged`; `st` gets the file's status. `opened` is the
-// step reached once the file is open, before it is judged.
-CFound JudgeAt(const QByteArray& path, CFd* fd, judged_entry* judged, holder_lines* lines,
-               struct stat* st = nullptr, std::optional<CLockStep> opened = std::nullopt) {
+// Opens and judges the lock-like file at `path` (a guard where `guard`). Stale leaves it open (and
+// locked, where advisory locks work) in `fd`, and what was judged in `judged`; `st` gets the file's
+// status. `opened` is the step reached once the file is open, before it is judged. Failed leaves the
+// error in errno.
+CFound JudgeAt(const QByteArray& path, bool guard, CFd* fd, judged_entry* judged, holder_lines* lines,
+               struct stat* st, std::optional<CLockStep> opened = std::nullopt) {
     *fd = CFd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd->Get() < 0)
-        return errno == ENOENT                                       ? CFound::Gone
-               : errno == ELOOP || errno == ENXIO || errno == EISDIR ? CFound::Other
-                                                                     : CFound::Failed;
-    struct stat own {};
-    if (!st)
-        st = &own;
+    if (fd->Get() < 0) {
+        if (errno == ENOENT)
+            return CFound::Gone;
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            return CFound::Other;
+        return AccessDenied(errno) ? CFound::Unreadable : CFound::Failed;
+    }
     if (::fstat(fd->Get(), st) != 0)
         return CFound::Failed;
     if (!S_ISREG(st->st_mode))
@@ -463,64 +487,86 @@ CFound JudgeAt(const QByteArray& path, CFd* fd, judged_entry* judged, holder_lin
         Step(*opened);
     judged->id = IdOf(*st);
     judged->link = false;
-    const CVerdict verdict = Judge(fd->Get(), judged->id, &judged->bytes, lines);
+    const CVerdict verdict = Judge(fd->Get(), *st, guard, &judged->bytes, lines);
     if (verdict == CVerdict::Failed)
         return CFound::Failed;
     // Let go by its holder, and removed, before it was judged here.
     if (IdAt(path) != judged->id)
         return CFound::Gone;
+    if (verdict == CVerdict::Unreadable)
+        return CFound::Unreadable;
     return verdict == CVerdict::Held ? CFound::Held : CFound::Stale;
 }
 
-enum class CRemoval { Done, Busy, Failed };
+// How a removal of a stale entry ended, and what stopped it: the entry (a guard, or the entry
+// itself) and its holder's lines.
+enum class CRemoval { Done, Busy, NotALock, Unreadable, Unremovable, Failed };
+struct removal {
+    CRemoval how = CRemoval::Done;
+    QByteArray entry;
+    holder_lines lines;
+    int error = 0;
+};
 
 // Removes the stale entry at `path` if it still is the one judged. This happens under a guard: a
 // lock of its own, made as the lock is and named after the entry, so that only starts removing that
 // very entry wait for each other, and one that judged it stale too late finds it gone (or another in
 // its place) and leaves that. A guard whose holder ended is stale in turn and goes the same way.
 // Busy while another start holds the guard. `lock` names the side files.
-CRemoval RemoveStale(const QByteArray& lock, const QByteArray& path, const judged_entry& judged, int depth) {
+removal RemoveStale(const QByteArray& lock, const QByteArray& path, const judged_entry& judged, int depth) {
     if (depth > kMaxGuardDepth)
-        return CRemoval::Busy;
+        return {CRemoval::Busy, path, {}, 0};
     const QByteArray guard = path + kGuardMark + QByteArray::number(qulonglong(judged.id.ino), 16);
     CSideFile side;
     if (!side.Make(lock))
-        return CRemoval::Failed;
+        return {CRemoval::Failed, lock, {}, side.Error()};
     for (int round = 0; round < kMaxRounds; ++round) {
-        const CSideFile::CPut put = side.LinkTo(guard);
+        const CSideFile::CPut put = side.PutAt(guard);
         if (put == CSideFile::CPut::Failed)
-            return CRemoval::Failed;
+            return {CRemoval::Failed, guard, {}, side.Error()};
         if (put == CSideFile::CPut::Placed) {
             const CFd held(side.Release());
             NoteHeld(side.Id(), true);
             Step(CLockStep::GuardTaken);
-            const bool removed =
-                !StillTheOne(path, judged) || ::unlink(path.constData()) == 0 || errno == ENOENT;
+            int error = 0;
+            if (StillTheOne(path, judged) && ::unlink(path.constData()) != 0 && errno != ENOENT)
+                error = errno;
             Step(CLockStep::StaleRemoved);
             if (IdAt(guard) == side.Id())
                 ::unlink(guard.constData());
             NoteHeld(side.Id(), false);
-            return removed ? CRemoval::Done : CRemoval::Failed;
+            if (error == 0)
+                return {};
+            return {AccessDenied(error) ? CRemoval::Unremovable : CRemoval::Failed, path, {}, error};
         }
         CFd found;
         judged_entry foundJudged;
-        holder_lines lines;
-        switch (JudgeAt(guard, &found, &foundJudged, &lines)) {
+        removal stopped{CRemoval::Done, guard, {}, 0};
+        struct stat st {};
+        switch (JudgeAt(guard, true, &found, &foundJudged, &stopped.lines, &st)) {
         case CFound::Gone:
             continue;
         case CFound::Held:
+            stopped.how = CRemoval::Busy;
+            return stopped;
         case CFound::Other:
-            return CRemoval::Busy;
+            stopped.how = CRemoval::NotALock;
+            return stopped;
+        case CFound::Unreadable:
+            stopped.how = CRemoval::Unreadable;
+            return stopped;
         case CFound::Failed:
-            return CRemoval::Failed;
+            stopped.how = CRemoval::Failed;
+            stopped.error = errno;
+            return stopped;
         case CFound::Stale:
-            if (const CRemoval removal = RemoveStale(lock, guard, foundJudged, depth + 1);
-                removal != CRemoval::Done)
-                return removal;
+            if (removal removed = RemoveStale(lock, guard, foundJudged, depth + 1);
+                removed.how != CRemoval::Done)
+                return removed;
             continue;
         }
     }
-    return CRemoval::Busy;
+    return {CRemoval::Busy, guard, {}, 0};
 }
 
 // Whether a side file beside the lock was left by a start that has ended. Where its maker wrote
@@ -531,7 +577,10 @@ bool SideIsLeftOver(const QByteArray& path, const leftover_name& name) {
     struct stat st {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const holder_lines lines = ParseHolder(ReadLockBytes(fd.Get()));
+    const std::optional<QByteArray> bytes = ReadLockBytes(fd.Get());
+    if (!bytes)
+        return false;
+    const holder_lines lines = ParseHolder(*bytes);
     if (lines.holder.pid > 0) {
         if (lines.how == kHeldByFlock) {
             if (Flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
@@ -539,7 +588,7 @@ bool SideIsLeftOver(const QByteArray& path, const leftover_name& name) {
             if (!LocksRefused(errno))
                 return false;
         }
-        return lines.holder.pid != ::getpid() && HolderIsGone(lines, IdOf(st));
+        return lines.holder.pid != ::getpid() && HolderIsGone(lines, false, st.st_uid);
     }
     if (name.kind != leftover_name::Side || !name.here || name.pid <= 0 || name.pid > INT_MAX ||
         name.pid == ::getpid())
@@ -562,9 +611,31 @@ void SweepLeftovers(const QByteArray& lock) {
         CFd fd;
         judged_entry judged;
         holder_lines lines;
-        if (JudgeAt(guard, &fd, &judged, &lines) == CFound::Stale)
+        struct stat st {};
+        if (JudgeAt(guard, true, &fd, &judged, &lines, &st) == CFound::Stale)
             RemoveStale(lock, guard, judged, 1);
     }
+}
+
+// Whether the file open as `fd` at the lock's place has a name besides its own and those of side
+// files: a link to some other file (the patient database). A side name may go while the names are
+// counted (its start removes it once linked): counted again until the file's links stay the same
+// over a count. Nothing where they never do.
+std::optional<bool> HasOtherNames(int fd, const QByteArray& lock, const file_id& id) {
+    for (int look = 0; look < 4; ++look) {
+        struct stat before {};
+        struct stat after {};
+        if (::fstat(fd, &before) != 0)
+            return std::nullopt;
+        if (before.st_nlink <= 1)
+            return false;
+        const nlink_t sides = SideLinks(lock, id);
+        if (::fstat(fd, &after) != 0)
+            return std::nullopt;
+        if (before.st_nlink == after.st_nlink)
+            return after.st_nlink > 1 + sides;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -592,23 +663,33 @@ CLockFile::~CLockFile() {
         ::close(m_staleFd);
 }
 
+CLockTake CLockFile::Stop(CLockTake take, const QByteArray& entry, int error) {
+    m_entry = QFile::decodeName(entry);
+    m_error = error;
+    if (m_holder.user.isEmpty())
+        m_holder.user = OwnerOf(entry);
+    return take;
+}
+
 CLockTake CLockFile::TryLock() {
     if (m_fd >= 0)
         return CLockTake::Taken;
     m_holder = {};
+    m_entry.clear();
+    m_error = 0;
     const QByteArray path = QFile::encodeName(m_path);
     SweepLeftovers(path);
     std::optional<CSideFile> side; // made once the place is found empty
     CFd stale;                     // the last stale file removed, still locked where locks work
-    int busy = 0;
+    std::optional<std::chrono::steady_clock::time_point> busySince;
     for (int round = 0; round < kMaxRounds;) {
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0) {
             if (errno != ENOENT)
-                return CLockTake::Failed;
+                return Stop(CLockTake::Failed, path, errno);
             if (!side && !side.emplace().Make(path))
-                return CLockTake::Failed;
-            switch (side->LinkTo(path)) {
+                return Stop(CLockTake::Failed, path, side->Error());
+            switch (side->PutAt(path)) {
             case CSideFile::CPut::Placed: {
                 const file_id id = side->Id();
                 m_sideName = side->TakeName();
@@ -618,30 +699,30 @@ CLockTake CLockFile::TryLock() {
                 return CLockTake::Taken;
             }
             case CSideFile::CPut::Failed:
-                return CLockTake::Failed; // no room, no right, or no links on this file system
+                return Stop(CLockTake::Failed, path, side->Error()); // no room, no right, no way
             case CSideFile::CPut::Occupied:
                 ++round;
                 continue;
             }
         }
-        CRemoval removal = CRemoval::Done;
+        removal removed;
         if (S_ISLNK(st.st_mode)) {
             // A link that leads nowhere is stale; one that leads somewhere is no lock file.
             struct stat target {};
             std::vector<char> leads(PATH_MAX + 1);
             const ssize_t length = ::readlink(path.constData(), leads.data(), leads.size());
             if (::stat(path.constData(), &target) == 0 || errno != ENOENT || length < 0)
-                return CLockTake::NotALock;
+                return Stop(CLockTake::NotALock, path);
             Step(CLockStep::StaleLinkFound);
-            removal = RemoveStale(path, path, {IdOf(st), QByteArray(leads.data(), length), true}, 0);
+            removed = RemoveStale(path, path, {IdOf(st), QByteArray(leads.data(), length), true}, 0);
         } else if (!S_ISREG(st.st_mode)) {
-            return CLockTake::NotALock;
+            return Stop(CLockTake::NotALock, path);
         } else {
             CFd fd;
             judged_entry judged;
             holder_lines lines;
             struct stat opened {};
-            const CFound found = JudgeAt(path, &fd, &judged, &lines, &opened, CLockStep::Opened);
+            const CFound found = JudgeAt(path, false, &fd, &judged, &lines, &opened, CLockStep::Opened);
             // Let go (and removed before it was judged here), or something other than a file came
             // to stand there: looked at again.
             if (found == CFound::Gone || found == CFound::Other) {
@@ -649,31 +730,52 @@ CLockTake CLockFile::TryLock() {
                 continue;
             }
             if (found == CFound::Failed)
-                return CLockTake::Failed;
+                return Stop(CLockTake::Failed, path, errno);
+            if (found == CFound::Unreadable)
+                return Stop(CLockTake::Unreadable, path);
             if (found == CFound::Held) {
                 m_holder = lines.holder;
                 m_holder.user = AccountName(opened.st_uid);
-                return CLockTake::Held;
+                return Stop(CLockTake::Held, path);
             }
             // A file with names beyond its own and those of side files is some other file's too (a
             // link to the patient database): it is never taken for a lock, nor removed.
-            if (opened.st_nlink > 1 + SideLinks(path, judged.id))
-                return CLockTake::NotALock;
+            const std::optional<bool> otherNames = HasOtherNames(fd.Get(), path, judged.id);
+            if (!otherNames) {
+                ++round;
+                continue;
+            }
+            if (*otherNames)
+                return Stop(CLockTake::NotALock, path);
             Step(CLockStep::StaleFileFound);
-            removal = RemoveStale(path, path, judged, 0);
+            removed = RemoveStale(path, path, judged, 0);
             stale = std::move(fd);
         }
-        if (removal == CRemoval::Failed)
-            return CLockTake::Failed;
-        if (removal == CRemoval::Busy) {
-            if (++busy == kBusyTries)
-                return CLockTake::Held;
-            ::usleep(kBusyWaitUs);
+        switch (removed.how) {
+        case CRemoval::Done:
+            ++round;
             continue;
+        case CRemoval::Busy:
+            // Another start removes it: waited for a moment, then named, with whoever that is.
+            if (!busySince)
+                busySince = std::chrono::steady_clock::now();
+            if (std::chrono::steady_clock::now() - *busySince >= kBusyWait) {
+                m_holder = removed.lines.holder;
+                return Stop(CLockTake::Held, removed.entry);
+            }
+            ::usleep(kBusyPollUs);
+            continue;
+        case CRemoval::NotALock:
+            return Stop(CLockTake::NotALock, removed.entry);
+        case CRemoval::Unreadable:
+            return Stop(CLockTake::Unreadable, removed.entry);
+        case CRemoval::Unremovable:
+            return Stop(CLockTake::Unremovable, removed.entry, removed.error);
+        case CRemoval::Failed:
+            return Stop(CLockTake::Failed, removed.entry, removed.error);
         }
-        ++round;
     }
-    return CLockTake::Held;
+    return Stop(CLockTake::Held, path);
 }
 
 void SetLockFileStepHook(std::function<void(CLockStep)> hook) {
@@ -682,4 +784,8 @@ void SetLockFileStepHook(std::function<void(CLockStep)> hook) {
 
 void SetLockFileFlockHook(std::function<int(int fd, int operation)> hook) {
     FlockHook() = std::move(hook);
+}
+
+void SetLockFilePlaceHook(std::function<int(CLockCall call, const char* from, const char* to)> hook) {
+    PlaceHook() = std::move(hook);
 }

@@ -1021,6 +1021,36 @@ public:
     CLocksRefused& operator=(const CLocksRefused&) = delete;
 };
 
+// What a drive answers the calls that put a file in place: 0 where it makes them. FAT and exFAT
+// make no links (EPERM); some file systems cannot rename without replacing either (EINVAL).
+struct place_answers {
+    int link = 0;
+    int rename = 0;
+};
+
+int AnswerPlaceCall(const place_answers& answers, CLockCall call, const char* from, const char* to) {
+    const int error = call == CLockCall::Link ? answers.link : answers.rename;
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return call == CLockCall::Link ? ::link(from, to)
+                                   : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// Acts out such a drive for this process and those it forks while this object lives.
+class CPlaceRefused {
+public:
+    explicit CPlaceRefused(place_answers answers) {
+        SetLockFilePlaceHook([answers](CLockCall call, const char* from, const char* to) {
+            return AnswerPlaceCall(answers, call, from, to);
+        });
+    }
+    ~CPlaceRefused() { SetLockFilePlaceHook(nullptr); }
+    CPlaceRefused(const CPlaceRefused&) = delete;
+    CPlaceRefused& operator=(const CPlaceRefused&) = delete;
+};
+
 // The entries of the lock's folder named after the lock: the lock file, and whatever a start left
 // beside it.
 QStringList EntriesNamedAfter(const QString& lock) {
@@ -1372,12 +1402,13 @@ void NetworkDelay() {
     ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
 }
 
-// Acts out lock files on a file server a round trip away: every lock call, and every step of taking
-// or letting go of a lock, waits 0-20 ms first; a non-zero `refused` answers every lock with it.
-// For this process and those it forks while this object lives.
+// Acts out lock files on a file server a round trip away: every lock call, every call that puts a
+// file in place, and every step of taking or letting go of a lock, waits 0-20 ms first; a non-zero
+// `refused` answers every lock with it, and `places` the calls that put a file in place. For this
+// process and those it forks while this object lives.
 class CSlowLocks {
 public:
-    explicit CSlowLocks(int refused) {
+    explicit CSlowLocks(int refused, place_answers places = {}) {
         SetLockFileFlockHook([refused](int fd, int operation) {
             NetworkDelay();
             if (refused == 0)
@@ -1385,10 +1416,15 @@ public:
             errno = refused;
             return -1;
         });
+        SetLockFilePlaceHook([places](CLockCall call, const char* from, const char* to) {
+            NetworkDelay();
+            return AnswerPlaceCall(places, call, from, to);
+        });
         SetLockFileStepHook([](CLockStep) { NetworkDelay(); });
     }
     ~CSlowLocks() {
         SetLockFileFlockHook(nullptr);
+        SetLockFilePlaceHook(nullptr);
         SetLockFileStepHook(nullptr);
     }
     CSlowLocks(const CSlowLocks&) = delete;
@@ -1465,13 +1501,21 @@ TEST(Startup, StartsAtOnceOverASlowFileServerLeaveOneHolder) {
     // lock file, and after a link that leads nowhere.
     struct Case {
         const char* what;
-        bool dataFolder; // the data folder's lock, or the instance lock
-        int refused;     // what the file system answers a lock; 0: it takes it
+        bool dataFolder;      // the data folder's lock, or the instance lock
+        int refused;          // what the file system answers a lock; 0: it takes it
+        place_answers places; // and the calls that put a file in place
     } cases[] = {
-        {"instance lock, advisory locks taken", false, 0},
-        {"data folder lock, advisory locks taken", true, 0},
-        {"instance lock, no lock service", false, ENOLCK},
-        {"data folder lock, no advisory locks", true, EOPNOTSUPP},
+        {"instance lock, advisory locks taken", false, 0, {}},
+        {"data folder lock, advisory locks taken", true, 0, {}},
+        {"instance lock, no lock service", false, ENOLCK, {}},
+        {"data folder lock, no advisory locks", true, EOPNOTSUPP, {}},
+        // A drive that makes no links (exFAT), and one that cannot rename without replacing either.
+        {"data folder lock, no links, advisory locks taken", true, 0, {EPERM, 0}},
+        {"instance lock, no links, no lock service", false, ENOLCK, {EPERM, 0}},
+        {"data folder lock, no links nor renames that never replace, advisory locks taken",
+         true,
+         0,
+         {EPERM, EINVAL}},
     };
     const struct {
         int starts;
@@ -1485,7 +1529,7 @@ TEST(Startup, StartsAtOnceOverASlowFileServerLeaveOneHolder) {
         CHomeGuard guard(home);
         const QString data = WriteGoodConfig(home);
         const QString lock = LockPath(data, c.dataFolder);
-        const CSlowLocks slow(c.refused);
+        const CSlowLocks slow(c.refused, c.places);
         for (const auto& burst : bursts) {
             for (int round = 0; round < burst.rounds; ++round) {
                 SCOPED_TRACE(
@@ -1546,6 +1590,7 @@ TEST(Startup, AStartKilledAtAnyStepOfALockLeavesOneHolderAndNothingBeside) {
         {CLockStep::SideMade, "side file made"},
         {CLockStep::SideWritten, "side file written"},
         {CLockStep::Linked, "linked"},
+        {CLockStep::Created, "made at its place"},
         {CLockStep::GuardTaken, "guard taken"},
         {CLockStep::StaleRemoved, "stale entry removed"},
         {CLockStep::LettingGo, "letting go"},
@@ -1559,13 +1604,20 @@ TEST(Startup, AStartKilledAtAnyStepOfALockLeavesOneHolderAndNothingBeside) {
                  {CLeftAtPlace::DanglingLink, "a link that leads nowhere at the place"}};
     struct Case {
         const char* what;
-        bool dataFolder; // the data folder's lock, or the instance lock
-        int refused;     // what the file system answers a lock; 0: it takes it
+        bool dataFolder;      // the data folder's lock, or the instance lock
+        int refused;          // what the file system answers a lock; 0: it takes it
+        place_answers places; // and the calls that put a file in place
     } cases[] = {
-        {"instance lock, advisory locks taken", false, 0},
-        {"data folder lock, advisory locks taken", true, 0},
-        {"instance lock, no lock service", false, ENOLCK},
-        {"data folder lock, no lock service", true, ENOLCK},
+        {"instance lock, advisory locks taken", false, 0, {}},
+        {"data folder lock, advisory locks taken", true, 0, {}},
+        {"instance lock, no lock service", false, ENOLCK, {}},
+        {"data folder lock, no lock service", true, ENOLCK, {}},
+        {"data folder lock, no links, advisory locks taken", true, 0, {EPERM, 0}},
+        {"instance lock, no links, no lock service", false, ENOLCK, {EPERM, 0}},
+        {"data folder lock, no links nor renames that never replace, advisory locks taken",
+         true,
+         0,
+         {EPERM, EINVAL}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1578,6 +1630,7 @@ TEST(Startup, AStartKilledAtAnyStepOfALockLeavesOneHolderAndNothingBeside) {
         std::optional<CLocksRefused> refused;
         if (c.refused != 0)
             refused.emplace(c.refused);
+        const CPlaceRefused places(c.places);
         for (const auto& left : lefts) {
             for (const auto& at : steps) {
                 // Killed the first time it reaches the step, then the second, and so on while it
@@ -1711,6 +1764,592 @@ TEST(Startup, AFolderThatCannotBeWrittenIsNotOpenedWithAChangeCutShort) {
         EXPECT_EQ(ReadFileBytes(placed), "new points") << "the change is still as the crash left it";
         EXPECT_EQ(ReadFileBytes(theApp.GetNetUserIniPath()), iniBefore) << "a refused start writes nothing";
         EXPECT_FALSE(QFileInfo::exists(theApp.GetBackupArchivePath(QDate::currentDate())));
+    }
+}
+
+TEST(Startup, WhereNoLinksAreMadeTheLockIsStillTakenWholeAndKeepsOneHolder) {
+    struct Case {
+        const char* what;
+        bool dataFolder;      // the data folder's lock, or the instance lock
+        int refused;          // what the file system answers a lock; 0: it takes it
+        place_answers places; // and the calls that put a file in place
+        QString refusal;      // the message of a start that cannot lock at all; empty: it locks
+    } cases[] = {
+        {"data folder lock on exFAT", true, 0, {EPERM, 0}, {}},
+        {"instance lock on exFAT", false, 0, {EPERM, 0}, {}},
+        {"data folder lock, no links, no lock service", true, ENOLCK, {EPERM, 0}, {}},
+        {"data folder lock, no links nor renames that never replace", true, 0, {EPERM, EINVAL}, {}},
+        {"instance lock, no links nor renames that never replace", false, 0, {ENOSYS, ENOSYS}, {}},
+        {"data folder lock, no links, renames or locks",
+         true,
+         ENOLCK,
+         {EPERM, EINVAL},
+         "The data folder '%1' cannot be locked (Operation not supported), so Zevra cannot keep another "
+         "Zevra from changing it meanwhile.\nIts drive offers none of the ways Zevra locks a folder "
+         "(links, renames that never replace, file locks): keep the data on another drive."},
+        {"instance lock, no links, renames or locks",
+         false,
+         EOPNOTSUPP,
+         {EPERM, EINVAL},
+         "'%1' cannot be made (Operation not supported), so Zevra cannot make sure that it runs only "
+         "once.\nIts drive offers none of the ways Zevra locks a folder (links, renames that never "
+         "replace, file locks): keep the data on another drive."},
+        {"data folder without room for the lock",
+         true,
+         0,
+         {ENOSPC, 0},
+         "The data folder '%1' cannot be locked (No space left on device), so Zevra cannot keep another "
+         "Zevra from changing it meanwhile.\nFree some room on its drive, then try again."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-no-links-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, c.dataFolder);
+        std::optional<CLocksRefused> refused;
+        if (c.refused != 0)
+            refused.emplace(c.refused);
+        const CPlaceRefused places(c.places);
+        CPlovitanApp first;
+        Recorder().Clear();
+        const bool took = TakeTheProgramsWay(first, data, c.dataFolder);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_FALSE(took) << "a folder that can be written never opens without its lock";
+            EXPECT_EQ(Recorder().Messages(), QStringList{c.refusal.arg(c.dataFolder ? data : lock)});
+            EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty()) << EntriesNamedAfter(lock).join(' ').toStdString();
+            first.ExitInstance();
+            continue;
+        }
+        ASSERT_TRUE(took) << Recorder().Messages().join('|').toStdString();
+        EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+        const QList<QByteArray> lines = ReadFileBytes(lock).split('\n');
+        EXPECT_EQ(lines.value(0), QByteArray::number(QCoreApplication::applicationPid()));
+        EXPECT_EQ(lines.value(5), c.refused != 0 ? "file" : "flock");
+        EXPECT_EQ(lines.size(), 10) << "the holder's lines stand whole";
+        EXPECT_EQ(EntriesNamedAfter(lock), QStringList{QFileInfo(lock).fileName()});
+        EXPECT_FALSE(ForkedStartTakes(data, c.dataFolder)) << "never two holders";
+        {
+            CPlovitanApp second;
+            Recorder().Clear();
+            EXPECT_FALSE(TakeTheProgramsWay(second, data, c.dataFolder));
+            const QString inUse =
+                c.dataFolder
+                    ? QStringLiteral("The data folder '%1' is in use by another Zevra (user %2, process "
+                                     "%3 on %4)!\nClose it there first.")
+                          .arg(data, QFileInfo(lock).owner(),
+                               QString::number(QCoreApplication::applicationPid()),
+                               QSysInfo::machineHostName())
+                    : QStringLiteral("There is already a Zevra instance running!");
+            EXPECT_EQ(Recorder().Messages(), QStringList{inUse});
+        }
+        first.ExitInstance();
+        EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty());
+        EXPECT_TRUE(ForkedStartTakes(data, c.dataFolder)) << "free again once its holder let go";
+    }
+}
+
+// The start of process `pid` in clock ticks since the boot, as /proc tells it.
+QByteArray StartTicksOf(qint64 pid) {
+    const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19);
+}
+
+// Lines as the program writes them where locks are refused, for a holder in the process-id namespace
+// `ns` that started at `started`.
+QByteArray FileHolderLines(qint64 pid, const QByteArray& ns, const QByteArray& started,
+                           const QByteArray& host = QSysInfo::machineHostName().toUtf8(),
+                           const QByteArray& machine = QSysInfo::machineUniqueId(),
+                           const QByteArray& boot = QSysInfo::bootUniqueId()) {
+    return QByteArray::number(pid) + "\nzevra\n" + host + '\n' + machine + '\n' + boot + "\nfile\n5eed\n" +
+           ns + '\n' + started + '\n';
+}
+
+// Adjusts what this process knows of itself while it lives.
+class CIdentity {
+public:
+    explicit CIdentity(std::function<void(lock_identity&)> adjust) { SetLockIdentityHook(std::move(adjust)); }
+    ~CIdentity() { SetLockIdentityHook(nullptr); }
+    CIdentity(const CIdentity&) = delete;
+    CIdentity& operator=(const CIdentity&) = delete;
+};
+
+TEST(Startup, WhereLocksAreRefusedAHolderIsJudgedInItsOwnProcessNamespace) {
+    const QByteArray ownNamespace = ThisProcess().pidNamespace;
+    ASSERT_FALSE(ownNamespace.isEmpty());
+    const qint64 parent = ::getppid();
+    const qint64 self = QCoreApplication::applicationPid();
+    struct Case {
+        const char* what;
+        QByteArray startNamespace; // this start's, as a sandbox's would be; empty: its own
+        bool seesAll;              // this start sees every process of the machine
+        QByteArray lines;
+        bool held; // or stale, and taken
+    } cases[] = {
+        // Processes of the namespace named run: this very test's.
+        {"a holder outside, seen from a sandbox", "pid:[4026530002]", true,
+         FileHolderLines(1, ownNamespace, "1"), true},
+        {"a holder of a namespace where nothing runs, seen from where everything is seen",
+         {},
+         true,
+         FileHolderLines(7, "pid:[4026530003]", "1"),
+         false},
+        {"a holder of a namespace where nothing is seen to run, from a sandbox", "pid:[4026530004]", false,
+         FileHolderLines(7, "pid:[4026530003]", "1"), true},
+        {"two sandboxes, the holder's process bearing this start's number", "pid:[4026530004]", false,
+         FileHolderLines(self, "pid:[4026530005]", "1"), true},
+        {"this namespace, the holder still running",
+         {},
+         true,
+         FileHolderLines(parent, ownNamespace, StartTicksOf(parent)),
+         true},
+        {"this namespace, the holder's number taken since by a process that started later",
+         {},
+         true,
+         FileHolderLines(parent, ownNamespace, QByteArray::number(StartTicksOf(parent).toLongLong() + 1)),
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-namespaces-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, true);
+        WriteFileBytes(lock, c.lines);
+        CLocksRefused refused(ENOLCK);
+        const CIdentity identity([&](lock_identity& self) {
+            if (!c.startNamespace.isEmpty()) {
+                self.pidNamespace = c.startNamespace;
+                self.procIsOwn = false;
+            }
+            self.seesAll = c.seesAll;
+        });
+        CPlovitanApp start;
+        Recorder().Clear();
+        EXPECT_EQ(TakeTheProgramsWay(start, data, true), !c.held);
+        if (c.held) {
+            const QList<QByteArray> named = c.lines.split('\n');
+            EXPECT_EQ(Recorder().Messages(),
+                      QStringList{
+                          QStringLiteral("The data folder '%1' is in use by another Zevra (user %2, process "
+                                         "%3 on %4)!\nClose it there first.")
+                              .arg(data, QFileInfo(lock).owner(), QString::fromUtf8(named.value(0)),
+                                   QSysInfo::machineHostName())});
+            EXPECT_EQ(ReadFileBytes(lock), c.lines);
+        } else {
+            EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+            EXPECT_TRUE(ReadFileBytes(lock).startsWith(QByteArray::number(self) + '\n'));
+        }
+        start.ExitInstance();
+    }
+}
+
+// Runs `body` in a forked process (as the account `uid` where it is not -1) and returns whether it
+// answered true, and the messages it showed.
+struct child_report {
+    bool ran = false;
+    bool answer = false;
+    QStringList messages;
+};
+
+child_report InChild(const std::function<bool()>& body, uid_t uid = uid_t(-1)) {
+    int report[2];
+    child_report result;
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return result;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        if (uid != uid_t(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0))
+            ::_exit(3);
+        Recorder().Clear();
+        const bool answer = body();
+        const QByteArray bytes =
+            QByteArray(answer ? "y" : "n") + Recorder().Messages().join(QChar(0x1f)).toUtf8();
+        (void)!::write(report[1], bytes.constData(), bytes.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !bytes.isEmpty();
+    result.answer = bytes.startsWith('y');
+    const QString messages = QString::fromUtf8(bytes.mid(1));
+    if (!messages.isEmpty())
+        result.messages = messages.split(QChar(0x1f));
+    return result;
+}
+
+TEST(Startup, AnEntryThisAccountCannotReadOrRemoveKeepsTheStartOutAndIsNamed) {
+    // As root, the start runs as another account ("nobody"); otherwise the entry is made unreadable
+    // to this one. The folder is shared, as two accounts of one group share theirs.
+    const bool root = ::geteuid() == 0;
+    const uid_t other = root ? 65534 : uid_t(-1);
+    enum Entry { LockFile, Guard, StaleInStickyFolder };
+    struct Case {
+        const char* what;
+        Entry entry;
+        int refused; // what the file system answers a lock; 0: it takes it
+    } cases[] = {
+        {"another account's lock file", LockFile, 0},
+        {"another account's lock file, locks refused", LockFile, ENOLCK},
+        {"another account's guard beside a stale lock", Guard, 0},
+        {"another account's guard beside a stale lock, locks refused", Guard, ENOLCK},
+        {"another account's stale lock in a folder where only owners remove", StaleInStickyFolder, 0},
+    };
+    const QString shared = QDir::tempPath() + QStringLiteral("/zevra-shared-%1").arg(::getpid());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.entry == StaleInStickyFolder && !root)
+            continue; // only another account's file shows it
+        const QString data = shared + QStringLiteral("/%1/").arg(++n);
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data));
+        ::chmod(QFile::encodeName(shared).constData(), 0777);
+        ::chmod(QFile::encodeName(data).constData(), c.entry == StaleInStickyFolder ? 01777 : 0777);
+        const QString lock = data + kDataFolderLockName;
+        const QByteArray staleLines = FileHolderLines(EndedProcessId(), ThisProcess().pidNamespace, "1");
+        QString named = lock;
+        if (c.entry == LockFile) {
+            WriteFileBytes(
+                lock, FileHolderLines(::getppid(), ThisProcess().pidNamespace, StartTicksOf(::getppid())));
+        } else {
+            WriteFileBytes(lock, staleLines);
+            ::chmod(QFile::encodeName(lock).constData(), 0644);
+        }
+        if (c.entry == Guard) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &st), 0);
+            named = lock + ".rm-" + QString::number(qulonglong(st.st_ino), 16);
+            WriteFileBytes(
+                named, FileHolderLines(::getppid(), ThisProcess().pidNamespace, StartTicksOf(::getppid())));
+        }
+        ::chmod(QFile::encodeName(named).constData(), root && c.entry != StaleInStickyFolder ? 0600 : 0644);
+        if (!root)
+            ::chmod(QFile::encodeName(named).constData(), 0);
+        const QByteArray before = root ? ReadFileBytes(named) : QByteArray();
+        const QStringList entriesBefore = EntriesNamedAfter(lock);
+        std::optional<CLocksRefused> refused;
+        if (c.refused != 0)
+            refused.emplace(c.refused);
+        const child_report start = InChild(
+            [&] {
+                CPlovitanApp app;
+                return TakeTheProgramsWay(app, data, true);
+            },
+            other);
+        ASSERT_TRUE(start.ran);
+        EXPECT_FALSE(start.answer) << "never opened beside what it cannot judge";
+        const QString owner = QFileInfo(named).owner();
+        const QString expected =
+            c.entry == StaleInStickyFolder
+                ? QStringLiteral(
+                      "'%1' was left by a Zevra of user %2 that has ended, and this account cannot "
+                      "remove it.\nAsk user %2 or an administrator to remove it, then try again.")
+                      .arg(named, owner)
+                : QStringLiteral(
+                      "'%1' is a lock file of user %2 that this account cannot read, so Zevra cannot "
+                      "tell whether the Zevra that made it still runs.\nClose the Zevra of user %2; if "
+                      "none runs, remove '%1', then try again.")
+                      .arg(named, owner);
+        EXPECT_EQ(start.messages, QStringList{expected});
+        if (root) {
+            EXPECT_EQ(ReadFileBytes(named), before) << "left as it was";
+        }
+        EXPECT_EQ(EntriesNamedAfter(lock), entriesBefore) << "nothing left beside it";
+        ::chmod(QFile::encodeName(named).constData(), 0644);
+    }
+    QDir(shared).removeRecursively();
+}
+
+TEST(Startup, WhatKeepsEveryStartOutIsNamedWithWhatToRemove) {
+    const qint64 parent = ::getppid();
+    enum Verdict { Held, NotALock, Taken };
+    enum AtGuard { GuardFile, Fifo, Folder };
+    struct Case {
+        const char* what;
+        int refused; // what the file system answers a lock; 0: it takes it
+        AtGuard atGuard;
+        QByteArray guardLines;
+        int ageSeconds; // of the guard
+        Verdict verdict;
+    } cases[] = {
+        {"another machine's guard, locks refused", ENOLCK, GuardFile,
+         FileHolderLines(4242, "pid:[4026531836]", "1", "workstation-7", "another-machine", "another-boot"),
+         0, Held},
+        {"a guard of a process running here, an instant old, locks refused", ENOLCK, GuardFile,
+         FileHolderLines(parent, ThisProcess().pidNamespace, StartTicksOf(parent)), 0, Held},
+        {"a guard of a process running here, days old, locks refused", ENOLCK, GuardFile,
+         FileHolderLines(parent, ThisProcess().pidNamespace, StartTicksOf(parent)), 3 * 86400, Taken},
+        {"a guard written by an earlier version for a process running here, days old", ENOLCK, GuardFile,
+         QByteArray::number(parent) + "\nzevra\n" + QSysInfo::machineHostName().toUtf8() + '\n' +
+             QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + "\nfile\n5eed\n",
+         3 * 86400, Taken},
+        {"a FIFO in the guard's place", 0, Fifo, {}, 0, NotALock},
+        {"a folder in the guard's place, locks refused", ENOLCK, Folder, {}, 0, NotALock},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-kept-out-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, true);
+        WriteFileBytes(lock, FileHolderLines(EndedProcessId(), ThisProcess().pidNamespace, "1"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &st), 0);
+        const QString guardPath = lock + ".rm-" + QString::number(qulonglong(st.st_ino), 16);
+        const QByteArray guardName = QFile::encodeName(guardPath);
+        if (c.atGuard == GuardFile) {
+            WriteFileBytes(guardPath, c.guardLines);
+            const struct timespec times[2] = {{std::time(nullptr) - c.ageSeconds, 0},
+                                              {std::time(nullptr) - c.ageSeconds, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, guardName.constData(), times, 0), 0);
+        } else if (c.atGuard == Fifo) {
+            ASSERT_EQ(::mkfifo(guardName.constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(guardPath));
+        }
+        std::optional<CLocksRefused> refused;
+        if (c.refused != 0)
+            refused.emplace(c.refused);
+        CPlovitanApp start;
+        Recorder().Clear();
+        EXPECT_EQ(TakeTheProgramsWay(start, data, true), c.verdict == Taken);
+        const QList<QByteArray> named = c.guardLines.split('\n');
+        switch (c.verdict) {
+        case Held:
+            EXPECT_EQ(Recorder().Messages(),
+                      QStringList{
+                          QStringLiteral("'%1' shows that another Zevra (user %2, process %3 on %4) is "
+                                         "freeing the lock '%5' and has not finished.\nIf that Zevra no "
+                                         "longer runs, remove '%1', then try again.")
+                              .arg(guardPath, QFileInfo(guardPath).owner(), QString::fromUtf8(named.value(0)),
+                                   QString::fromUtf8(named.value(2)), lock)});
+            EXPECT_EQ(ReadFileBytes(guardPath), c.guardLines);
+            break;
+        case NotALock:
+            EXPECT_EQ(
+                Recorder().Messages(),
+                QStringList{"'" + guardPath +
+                            "' stands where Zevra keeps its lock file, but it is not a lock file.\nMove "
+                            "it away, then try again."});
+            EXPECT_TRUE(QFileInfo::exists(guardPath)) << "left as it is";
+            break;
+        case Taken:
+            EXPECT_TRUE(Recorder().Messages().isEmpty()) << Recorder().Messages().join('|').toStdString();
+            EXPECT_EQ(EntriesNamedAfter(lock), QStringList{QFileInfo(lock).fileName()});
+            break;
+        }
+        start.ExitInstance();
+        if (c.atGuard == Folder)
+            QDir(guardPath).removeRecursively();
+    }
+}
+
+TEST(Startup, WhereTheMachinesIdCannotBeReadItsOwnLockFilesAreStillKnown) {
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray ns = ThisProcess().pidNamespace;
+    const qint64 parent = ::getppid();
+    struct Case {
+        const char* what;
+        QByteArray lines;
+        bool held;
+    } cases[] = {
+        {"an ended process of this boot, written with the machine's id",
+         FileHolderLines(EndedProcessId(), ns, "1"), false},
+        {"a process of an earlier boot, written with the machine's id",
+         FileHolderLines(parent, ns, StartTicksOf(parent), host, "a1b2c3", "an-earlier-boot"), false},
+        {"a process of this boot still running", FileHolderLines(parent, ns, StartTicksOf(parent)), true},
+        {"a process of another host",
+         FileHolderLines(4242, ns, "1", "workstation-7", "another-machine", "its-boot"), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = MakeTestFolder(QStringLiteral("startup-no-machine-id-%1").arg(++n));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, true);
+        WriteFileBytes(lock, c.lines);
+        CLocksRefused refused(ENOLCK);
+        const CIdentity identity([](lock_identity& self) { self.machine.clear(); });
+        CPlovitanApp start;
+        Recorder().Clear();
+        EXPECT_EQ(TakeTheProgramsWay(start, data, true), !c.held)
+            << Recorder().Messages().join('|').toStdString();
+        if (c.held) {
+            EXPECT_EQ(ReadFileBytes(lock), c.lines);
+        }
+        start.ExitInstance();
+    }
+}
+
+TEST(Startup, ALockFileWhoseSideNameGoesWhileItIsJudgedIsStillALockFile) {
+    // A start killed between putting its file in place and removing the side name left both; while
+    // this start judges the lock file, another sweeps that name away.
+    for (const bool dataFolder : {true, false}) {
+        SCOPED_TRACE(dataFolder ? "data folder lock" : "instance lock");
+        const QString home = MakeTestFolder(QStringLiteral("startup-side-name-goes-%1").arg(dataFolder));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, dataFolder);
+        QDir().mkpath(QFileInfo(lock).absolutePath());
+        const qint64 ended = EndedProcessId();
+        WriteFileBytes(lock, QByteArray::number(ended) + "\nzevra\n" + QSysInfo::machineHostName().toUtf8() +
+                                 '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() +
+                                 "\nflock\n5eed\n");
+        const QByteArray machine =
+            ThisProcess().machine.isEmpty() ? ThisProcess().host : ThisProcess().machine;
+        const QString side = lock + '.' +
+                             QCryptographicHash::hash(machine, QCryptographicHash::Sha1).toHex().left(8) +
+                             '-' + QString::number(ended) + ".Ab12Cd";
+        ASSERT_EQ(::link(QFile::encodeName(lock).constData(), QFile::encodeName(side).constData()), 0);
+        // The sweep of this start finds the side name's file locked, as a live maker's would be.
+        int flocks = 0;
+        SetLockFileFlockHook([&](int fd, int operation) {
+            if (++flocks == 1) {
+                errno = EWOULDBLOCK;
+                return -1;
+            }
+            return ::flock(fd, operation);
+        });
+        SetLockFileStepHook([&](CLockStep step) {
+            if (step == CLockStep::Opened)
+                ::unlink(QFile::encodeName(side).constData());
+        });
+        CPlovitanApp start;
+        Recorder().Clear();
+        EXPECT_TRUE(TakeTheProgramsWay(start, data, dataFolder))
+            << Recorder().Messages().join('|').toStdString();
+        SetLockFileStepHook(nullptr);
+        SetLockFileFlockHook(nullptr);
+        EXPECT_EQ(EntriesNamedAfter(lock), QStringList{QFileInfo(lock).fileName()});
+        start.ExitInstance();
+    }
+}
+
+// A start in a process-id namespace of its own (a sandbox): it holds what it takes until told to let
+// go. Where namespaces cannot be made here, Made() is false.
+class CSandboxedStart {
+public:
+    CSandboxedStart(const QString& data, bool dataFolder) {
+        int answer[2];
+        int release[2];
+        int first[2];
+        if (::pipe2(answer, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0 ||
+            ::pipe2(first, O_CLOEXEC) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(answer[0]);
+            ::close(release[1]);
+            ::close(first[0]);
+            if (::unshare(CLONE_NEWPID) != 0) {
+                (void)!::write(answer[1], "x", 1);
+                ::_exit(0);
+            }
+            // The first process of the new namespace, its number 1 there.
+            const pid_t inside = ::fork();
+            if (inside == 0) {
+                CPlovitanApp start;
+                const char took = TakeTheProgramsWay(start, data, dataFolder) ? 'y' : 'n';
+                (void)!::write(answer[1], &took, 1);
+                char byte = 0;
+                (void)!::read(release[0], &byte, 1);
+                start.ExitInstance();
+                ::_exit(0);
+            }
+            (void)!::write(first[1], &inside, sizeof inside);
+            ::waitpid(inside, nullptr, 0);
+            ::_exit(0);
+        }
+        ::close(answer[1]);
+        ::close(release[0]);
+        ::close(first[1]);
+        m_release = release[1];
+        char byte = 'n';
+        if (m_child > 0 && ::read(answer[0], &byte, 1) == 1) {
+            m_made = byte != 'x';
+            m_took = byte == 'y';
+        }
+        if (m_made && ::read(first[0], &m_first, sizeof m_first) != sizeof m_first)
+            m_first = -1;
+        ::close(answer[0]);
+        ::close(first[0]);
+    }
+    ~CSandboxedStart() { End(); }
+    CSandboxedStart(const CSandboxedStart&) = delete;
+    CSandboxedStart& operator=(const CSandboxedStart&) = delete;
+
+    bool Made() const { return m_made; }
+    bool Took() const { return m_took; }
+    // Ends it as a crash ends a sandbox: its first process killed, and everything in it with it.
+    void Kill() {
+        if (m_first > 0)
+            ::kill(m_first, SIGKILL);
+        End();
+    }
+
+private:
+    void End() {
+        if (m_release >= 0)
+            ::close(std::exchange(m_release, -1));
+        if (m_child > 0)
+            ::waitpid(std::exchange(m_child, -1), nullptr, 0);
+    }
+
+    pid_t m_child = -1;
+    pid_t m_first = -1; // the sandbox's first process, as numbered here
+    int m_release = -1;
+    bool m_made = false;
+    bool m_took = false;
+};
+
+TEST(Startup, StartsInSandboxesOfTheirOwnNeverShareALock) {
+    for (const bool dataFolder : {true, false}) {
+        SCOPED_TRACE(dataFolder ? "data folder lock" : "instance lock");
+        const QString home = MakeTestFolder(QStringLiteral("startup-sandboxes-%1").arg(dataFolder));
+        CHomeGuard guard(home);
+        const QString data = WriteGoodConfig(home);
+        const QString lock = LockPath(data, dataFolder);
+        CLocksRefused refused(ENOLCK);
+        // Outside first, then inside.
+        {
+            CPlovitanApp outside;
+            ASSERT_TRUE(TakeTheProgramsWay(outside, data, dataFolder));
+            CSandboxedStart inside(data, dataFolder);
+            if (!inside.Made())
+                GTEST_SKIP() << "no process-id namespace can be made here";
+            EXPECT_FALSE(inside.Took()) << "a sandbox's start never runs beside one outside";
+            outside.ExitInstance();
+        }
+        // Inside first: neither a start outside nor one in another sandbox (both are process 1) gets in.
+        CSandboxedStart first(data, dataFolder);
+        ASSERT_TRUE(first.Took());
+        EXPECT_FALSE(ForkedStartTakes(data, dataFolder));
+        {
+            CSandboxedStart second(data, dataFolder);
+            EXPECT_FALSE(second.Took());
+        }
+        // Killed with its sandbox, its lock goes as soon as nothing of the sandbox runs, where every
+        // process can be seen.
+        first.Kill();
+        if (ThisProcess().seesAll) {
+            EXPECT_TRUE(ForkedStartTakes(data, dataFolder));
+        }
+        CPlovitanApp after;
+        if (TakeTheProgramsWay(after, data, dataFolder))
+            after.ExitInstance();
+        EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty() || !ThisProcess().seesAll);
     }
 }
 

@@ -106,6 +106,7 @@ TEST(ImageFileCheck, ReasonFollowsTheFailureWhenAPictureCannotBeOpenedOrImported
     qToLittleEndian<qint32>(std::numeric_limits<qint32>::min(), lowest.data() + 22);
     const QByteArray twelveBit = WithFrame(jpeg, 0xC1, 12);
     const QByteArray lossless = WithFrame(jpeg, 0xC3, 8);
+    const QByteArray jpegLs = WithFrame(jpeg, 0xF7, 8);
     struct Case {
         const char* file;
         QByteArray bytes; // null: no file
@@ -132,6 +133,7 @@ TEST(ImageFileCheck, ReasonFollowsTheFailureWhenAPictureCannotBeOpenedOrImported
          "The image is a 12-bit JPEG, a kind of picture the program can't open."},
         {"lossless.jpg", lossless, 64,
          "The image is a lossless JPEG, a kind of picture the program can't open."},
+        {"jpeg-ls.jpg", jpegLs, 64, "The image is a JPEG-LS file, a kind of picture the program can't open."},
     };
     for (const Case& c : cases) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.file);
@@ -385,6 +387,7 @@ TEST(ImageFileCheck, APictureIsWholeOnlyWhenEveryByteOfItsDataIsThere) {
         {"12-bit progressive JPEG cut in half", "jpg", Half(WithFrame(jpeg, 0xC2, 12)),
          CImageProblem::UnsupportedKind},
         {"lossless JPEG", "jpg", WithFrame(jpeg, 0xC3, 8), CImageProblem::UnsupportedKind},
+        {"JPEG-LS cut in half", "jpg", Half(WithFrame(jpeg, 0xF7, 8)), CImageProblem::UnsupportedKind},
     };
     int n = 0;
     for (const Case& c : cases) {
