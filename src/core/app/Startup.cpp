@@ -146,8 +146,10 @@ bool CPlovitanApp::CheckSingleInstance() {
         m_pInstanceLock = std::move(lock);
         return false;
     }
-    // Where nothing can be written, no lock is needed: the folder steps report the folder.
-    if (taken == CLockTake::Failed && NothingCanBeWrittenIn(GetConfigRoot()))
+    // Where the folder cannot be made or nothing can be written there, no lock is needed: the folder
+    // steps report the folder.
+    if (taken == CLockTake::Failed &&
+        (!QFileInfo(GetConfigRoot()).isDir() || NothingCanBeWrittenIn(GetConfigRoot())))
         return false;
     ShowMessage(LockRefusalText(*lock, taken, QString()));
     return true;

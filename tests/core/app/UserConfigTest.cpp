@@ -1,5 +1,6 @@
 #include "core/app/UserConfig.h"
 
+#include "core/app/AppStartup.h"
 #include "core/app/PlovitanApp.h"
 #include "core/platform/Settings.h"
 #include "support/TestSupport.h"
@@ -527,5 +528,13 @@ TEST(StartupFolders, ConfigurationFolderFailuresStopStartUp) {
         EXPECT_FALSE(app.InitFoldersAndConfig());
         EXPECT_EQ(Recorder().Messages(), c.messages);
         EXPECT_FALSE(QFileInfo::exists(home + "/Zevra"));
+        // A whole start says the same: the instance lock, which cannot be made in a folder that
+        // cannot be made, leaves the folder to these steps.
+        CStartupHooks hooks;
+        hooks.createMainWindow = [] { return true; };
+        Recorder().Clear();
+        EXPECT_FALSE(theApp.InitInstance(hooks));
+        EXPECT_EQ(Recorder().Messages(), c.messages);
+        theApp.ExitInstance();
     }
 }
