@@ -1446,6 +1446,28 @@ void LeaveAtPlace(const QString& lock, CLeftAtPlace left, bool refused) {
     }
 }
 
+// The grounds the tests of many starts take a lock on: which lock, and what the file system answers.
+struct lock_ground {
+    const char* what;
+    bool dataFolder;      // the data folder's lock, or the instance lock
+    int refused;          // what the file system answers a lock; 0: it takes it
+    place_answers places; // and the calls that put a file in place
+};
+constexpr lock_ground kLockGrounds[] = {
+    {"instance lock, advisory locks taken", false, 0, {}},
+    {"data folder lock, advisory locks taken", true, 0, {}},
+    {"instance lock, no lock service", false, ENOLCK, {}},
+    {"data folder lock, no lock service", true, ENOLCK, {}},
+    {"data folder lock, no advisory locks", true, EOPNOTSUPP, {}},
+    // A drive that makes no links (exFAT), and one that cannot rename without replacing either.
+    {"data folder lock, no links, advisory locks taken", true, 0, {EPERM, 0}},
+    {"instance lock, no links, no lock service", false, ENOLCK, {EPERM, 0}},
+    {"data folder lock, no links nor renames that never replace, advisory locks taken",
+     true,
+     0,
+     {EPERM, EINVAL}},
+};
+
 struct starts_at_once {
     int answered = 0;
     int took = 0;
@@ -1499,31 +1521,13 @@ starts_at_once StartAtOnce(const QString& data, bool dataFolder, int count) {
 TEST(Startup, StartsAtOnceOverASlowFileServerLeaveOneHolder) {
     // Rounds of three and of ten starts at once, after a holder that let go, after one that left its
     // lock file, and after a link that leads nowhere.
-    struct Case {
-        const char* what;
-        bool dataFolder;      // the data folder's lock, or the instance lock
-        int refused;          // what the file system answers a lock; 0: it takes it
-        place_answers places; // and the calls that put a file in place
-    } cases[] = {
-        {"instance lock, advisory locks taken", false, 0, {}},
-        {"data folder lock, advisory locks taken", true, 0, {}},
-        {"instance lock, no lock service", false, ENOLCK, {}},
-        {"data folder lock, no advisory locks", true, EOPNOTSUPP, {}},
-        // A drive that makes no links (exFAT), and one that cannot rename without replacing either.
-        {"data folder lock, no links, advisory locks taken", true, 0, {EPERM, 0}},
-        {"instance lock, no links, no lock service", false, ENOLCK, {EPERM, 0}},
-        {"data folder lock, no links nor renames that never replace, advisory locks taken",
-         true,
-         0,
-         {EPERM, EINVAL}},
-    };
     const struct {
         int starts;
         int rounds;
     } bursts[] = {{3, 30}, {10, 15}};
     const CLeftAtPlace lefts[] = {CLeftAtPlace::Nothing, CLeftAtPlace::StaleFile, CLeftAtPlace::DanglingLink};
     int n = 0;
-    for (const Case& c : cases) {
+    for (const lock_ground& c : kLockGrounds) {
         SCOPED_TRACE(c.what);
         const QString home = MakeTestFolder(QStringLiteral("startup-at-once-%1").arg(++n));
         CHomeGuard guard(home);
@@ -1602,25 +1606,8 @@ TEST(Startup, AStartKilledAtAnyStepOfALockLeavesOneHolderAndNothingBeside) {
     } lefts[] = {{CLeftAtPlace::Nothing, "nothing at the place"},
                  {CLeftAtPlace::StaleFile, "a stale lock file at the place"},
                  {CLeftAtPlace::DanglingLink, "a link that leads nowhere at the place"}};
-    struct Case {
-        const char* what;
-        bool dataFolder;      // the data folder's lock, or the instance lock
-        int refused;          // what the file system answers a lock; 0: it takes it
-        place_answers places; // and the calls that put a file in place
-    } cases[] = {
-        {"instance lock, advisory locks taken", false, 0, {}},
-        {"data folder lock, advisory locks taken", true, 0, {}},
-        {"instance lock, no lock service", false, ENOLCK, {}},
-        {"data folder lock, no lock service", true, ENOLCK, {}},
-        {"data folder lock, no links, advisory locks taken", true, 0, {EPERM, 0}},
-        {"instance lock, no links, no lock service", false, ENOLCK, {EPERM, 0}},
-        {"data folder lock, no links nor renames that never replace, advisory locks taken",
-         true,
-         0,
-         {EPERM, EINVAL}},
-    };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const lock_ground& c : kLockGrounds) {
         SCOPED_TRACE(c.what);
         const QString home = MakeTestFolder(QStringLiteral("startup-killed-at-a-step-%1").arg(++n));
         CHomeGuard guard(home);
