@@ -933,13 +933,14 @@ int TeethIn(const CurvedObjectInfo& tracing, int mode) {
     }));
 }
 
-// What the user does: "Ceph" in a mode (the window of the last one closed with OK first), a click
-// placing the landmark the window asks for, a drag.
+// What the user does: "Ceph" on a method in a mode (the window of the last one closed with OK
+// first), a click placing the landmark the window asks for, a drag.
 struct user_action {
     enum { Switch, Click, Drag } kind;
     int mode = 0;
     QPoint from;
     QPoint to;
+    QString method;
 };
 
 // The landmarks of contours that belong to one mode alone (a tooth template counts in both).
@@ -968,10 +969,11 @@ class PlovitanViewModeSwitchUndoTest : public PlovitanViewCarryOverUndoTest {
 protected:
     void SetUp() override {
         PlovitanViewCarryOverUndoTest::SetUp();
-        m_keys = MethodKeys(m_method, kFullMode);
-        for (const QString& key : MethodKeys(m_method, kSimpleMode))
-            if (!m_keys.contains(key))
-                m_keys << key;
+        for (const QString& method : {QStringLiteral("Downs"), QStringLiteral("Steiner+Wits")})
+            for (const int mode : {kFullMode, kSimpleMode})
+                for (const QString& key : MethodKeys(method, mode))
+                    if (!m_keys.contains(key))
+                        m_keys << key;
     }
     CPlovitanView* NewView() {
         CPlovitanView* view = OpenView();
@@ -986,7 +988,7 @@ protected:
         case user_action::Switch:
             if (Window(view))
                 ClickOk(view);
-            RunCeph(m_method, action.mode);
+            RunCeph(action.method, action.mode);
             break;
         case user_action::Click:
             Click(view, action.from);
@@ -1017,33 +1019,48 @@ protected:
         return out;
     }
 
-    const QString m_method = QStringLiteral("Downs");
-    QStringList m_keys;
+    QStringList m_keys; // of every method the sequences open
 };
 
 } // namespace
 
 // Landmarks placed in one mode, then in the other, and so on through a table of switches (a drag
-// last in one of them), in both orders of the modes, all through "Ceph", the landmark window and
-// the ribbon. After each Undo every landmark is placed in every mode exactly where, and every mode
-// holds exactly the teeth, that the same work without the edit taken back leaves: the user's edit
-// goes with the copies carried from it, every other landmark stays in each mode it was placed or
-// carried in, and the teeth fitted from them stay.
+// last in one of them, a change of method between openings in others), in both orders of the
+// modes, all through "Ceph", the landmark window and the ribbon. After each Undo every landmark is placed in
+// every mode exactly where, and every mode holds exactly the teeth, that the same work without the edit taken
+// back leaves: the user's edit goes with the copies carried from it, every other landmark stays in each mode
+// it was placed or carried in, and the teeth fitted from them stay.
 TEST_F(PlovitanViewModeSwitchUndoTest, EachUndoLeavesWhatTheWorkWithoutThatEditLeaves) {
     struct phase {
         bool firstMode;
         int placings;
         bool drag; // after the placings: the window's first landmark, dragged
+        QString method = QStringLiteral("Downs");
     };
     struct sequence {
         const char* what;
         std::vector<phase> phases;
+        // Teeth in Full mode at the end where Simple mode came first (-1: not looked at).
+        int fullTeeth = 2;
     };
+    const QString steiner = QStringLiteral("Steiner+Wits");
     const sequence sequences[] = {
         {"one switch", {{true, 8, false}, {false, 6, false}}},
         {"there and back", {{true, 8, false}, {false, 6, false}, {true, 4, false}}},
         {"there, back and there, a drag last",
          {{true, 8, false}, {false, 6, false}, {true, 4, false}, {false, 0, true}}},
+        // The other method opened in the mode just carried into: it lacks a landmark the first
+        // one placed before its own.
+        {"one switch, then the other method",
+         {{true, 8, false}, {false, 0, false}, {false, 1, false, steiner}},
+         -1},
+        {"methods changed at every opening, a drag last",
+         {{true, 8, false},
+          {false, 4, false, steiner},
+          {false, 1, false},
+          {true, 2, false, steiner},
+          {true, 0, true}},
+         1},
     };
     for (const sequence& s : sequences) {
         for (const int first : {kSimpleMode, kFullMode}) {
@@ -1058,7 +1075,7 @@ TEST_F(PlovitanViewModeSwitchUndoTest, EachUndoLeavesWhatTheWorkWithoutThatEditL
             for (const phase& p : s.phases) {
                 const int mode = p.firstMode ? first : second;
                 const digitized before = Digitized(view);
-                actions.push_back({user_action::Switch, mode, {}, {}});
+                actions.push_back({user_action::Switch, mode, {}, {}, p.method});
                 Apply(view, actions.back());
                 ASSERT_NE(Window(view), nullptr);
                 ASSERT_EQ(view->m_setting.MeasureMode, mode);
@@ -1080,7 +1097,7 @@ TEST_F(PlovitanViewModeSwitchUndoTest, EachUndoLeavesWhatTheWorkWithoutThatEditL
                     ASSERT_FALSE(item == dlg->ItemKeys().size() - 1 && dlg->IsItemChecked(item));
                     named.push_back(dlg->ItemKeys().value(item));
                     const size_t made = UserEdits(view);
-                    actions.push_back({user_action::Click, mode, FreeSpot(tracing), {}});
+                    actions.push_back({user_action::Click, mode, FreeSpot(tracing), {}, {}});
                     edits.push_back(actions.size() - 1);
                     Apply(view, actions.back());
                     ASSERT_EQ(UserEdits(view), made + 1) << named.back().toStdString();
@@ -1091,15 +1108,15 @@ TEST_F(PlovitanViewModeSwitchUndoTest, EachUndoLeavesWhatTheWorkWithoutThatEditL
                     ASSERT_NE(point, nullptr);
                     const QPoint from = point->pt.ToPoint();
                     named.push_back(QStringLiteral("drag of ") + key);
-                    actions.push_back({user_action::Drag, mode, from, from + QPoint(25, 18)});
+                    actions.push_back({user_action::Drag, mode, from, from + QPoint(25, 18), {}});
                     edits.push_back(actions.size() - 1);
                     Apply(view, actions.back());
                     ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged);
                 }
             }
-            // Where Full mode came second, it carried the incisors' landmarks over and fitted both.
-            if (first == kSimpleMode) {
-                ASSERT_EQ(Digitized(view).fullTeeth, 2);
+            // Where Full mode came second, it carried the incisors' landmarks over and fitted them.
+            if (first == kSimpleMode && s.fullTeeth >= 0) {
+                ASSERT_EQ(Digitized(view).fullTeeth, s.fullTeeth);
             }
 
             // What each undo must leave: the work with the edits taken back left out, its switches kept.
