@@ -79,6 +79,9 @@ void TakeBackPlacing(digital_draw_undo_def& record, CurvedObjectInfo& tracing);
 
 // Whether the address is one of the tracing's contours (compared, never followed).
 bool TracingHolds(const CurvedObjectInfo& tracing, const CurvedObject* contour);
+// Where every point of the tracing's contours and teeth lies, in order: a drag that leaves them
+// all where they were changed nothing.
+std::vector<CZevraPoint> TracingPlaces(const CurvedObjectInfo& tracing);
 
 contour_snapshot TakeSnapshot(CurvedObject& contour);
 // The selected contours in order; when the hovered contour is the Sella landmark, also every

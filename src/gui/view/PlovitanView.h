@@ -490,6 +490,9 @@ private:
     struct drag_start {
         double rotationAngle = 0;
         head_photo_placement photo;
+        // A point drag's tracing and where its points lay at the press.
+        const CurvedObjectInfo* tracing = nullptr;
+        std::vector<CZevraPoint> places;
     };
     drag_start m_dragStart;
     bool m_dragFirstStep = true;
