@@ -18,7 +18,7 @@ void CPlovitanView::UndoLastEdit() {
     if (m_nViewKind == 1 || !HasUndo())
         return;
     // Landmarks the window carried over since the user's last edit go first, newest first, so each
-    // record finds the tracing as it left it; then that edit. An edit whose contours a clearing
+    // record finds the tracing as it left it; then that edit. An edit whose contours were
     // freed takes nothing back and is passed over.
     // Whether the window is to show the tracing again: landmarks came or went (a drag's undo
     // leaves it alone).
@@ -203,20 +203,28 @@ void CPlovitanView::UndoDeletePoint(digital_draw_undo_def& record) {
 }
 
 void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
-    CurvedObjectInfo* tracing = m_pHoverTracing;
-    if (!m_pProgress || !tracing || record.saved_tracing.empty() ||
-        std::find(m_pointSets.begin(), m_pointSets.end(), tracing) == m_pointSets.end())
+    if (record.saved_tracing.empty())
         return;
+    CurvedObjectInfo& saved = record.saved_tracing.front();
+    CurvedObjectInfo* tracing = m_pHoverTracing;
+    if (!m_pProgress || !tracing ||
+        std::find(m_pointSets.begin(), m_pointSets.end(), tracing) == m_pointSets.end()) {
+        // The cleared contours go with the record: the older records naming them let go first.
+        ForgetTracingContours(m_undoList, saved);
+        return;
+    }
     // The clearing stored nothing, so neither does its undo: the progress goes on naming what the
     // last save stored.
     m_measureDisplay = record.finished_flag;
     m_relativeZoom = record.relative_zoom;
-    CurvedObjectInfo& saved = record.saved_tracing.front();
     saved.SetFilePath(record.point_file_path);
     // The tracing's present contours go: nothing may keep pointing at them.
     ForgetTracingContours(m_undoList, *tracing);
     LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
+    // The cleared contours come back themselves, where the older records find them.
+    std::list<CurvedObject> cleared;
+    cleared.splice(cleared.end(), saved.objects);
     *tracing = saved;
-    saved.objects.clear();
+    tracing->objects.splice(tracing->objects.end(), cleared);
     viewport()->update();
 }

@@ -1318,11 +1318,11 @@ TEST_F(PatientViewCloseTest, AClickOnALandmarkThatMovesNothingIsNoEdit) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Two landmarks placed and one dragged, saved; then Clear All Points and its Undo: nothing older
-// can be taken back (the clearing freed what those edits named), so Undo greys out. Cleared again
-// and the saved file imported from elsewhere: the landmark window shows the imported tracing, and
-// no Undo brings back one from before the import, so the view and the row name the same file.
-TEST_F(PatientViewCloseTest, AClearingTakenBackOrAnImportLeavesNothingOlderToUndo) {
+// Two landmarks placed and one dragged, saved; then Clear All Points and its Undo: the cleared
+// landmarks themselves come back, so the next Undo takes back the drag before the clearing. Cleared
+// again and the saved file imported from elsewhere: the landmark window shows the imported tracing,
+// and no Undo brings back one from before the import, so the view and the row name the same file.
+TEST_F(PatientViewCloseTest, AClearingTakenBackLeavesTheEditsBeforeItAndAnImportNothingOlderToUndo) {
     const auto undoEnabled = [this] {
         m_frame->UpdateCommandUI();
         return m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO)->isEnabled();
@@ -1356,7 +1356,18 @@ TEST_F(PatientViewCloseTest, AClearingTakenBackOrAnImportLeavesNothingOlderToUnd
     EXPECT_TRUE(undoEnabled());
     undo();
     EXPECT_EQ(Contours(view), contours);
-    EXPECT_FALSE(undoEnabled());
+    CurvedObjectInfo* cleared = view->m_setting.pCurrentTracing;
+    ASSERT_NE(cleared, nullptr);
+    const QStringList keys = qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg)->ItemKeys();
+    ASSERT_GT(keys.size(), 1);
+    ASSERT_NE(cleared->FindPointByName(keys[1], kFullMode), nullptr);
+    EXPECT_EQ(cleared->FindPointByName(keys[1], kFullMode)->pt, CZevraPoint(190, 120));
+    ASSERT_TRUE(undoEnabled());
+    undo();
+    ASSERT_NE(cleared->FindPointByName(keys[1], kFullMode), nullptr);
+    EXPECT_EQ(cleared->FindPointByName(keys[1], kFullMode)->pt, CZevraPoint(160, 90));
+    EXPECT_EQ(Contours(view), contours);
+    EXPECT_TRUE(undoEnabled());
 
     clear();
     ASSERT_EQ(Contours(view), 0u);

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -253,35 +254,80 @@ TEST_F(PlovitanViewUndoTest, ClearAllPointsIsTakenBackWithItsFileName) {
     EXPECT_DOUBLE_EQ(view->m_relativeZoom, 1.5);
 }
 
+// Three landmarks placed, the points cleared, one placed, cleared again: each Undo takes back one
+// edit, newest first, down to the start, and the window asks for the first landmark missing.
+TEST_F(PlovitanViewUndoTest, EachUndoTakesBackOneEditAcrossTwoClearings) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    std::vector<QStringList> states{State(tracing)};
+    const std::optional<QPoint> clearAll; // a step without a click: "Clear All Points"
+    for (const std::optional<QPoint> click :
+         {std::optional(QPoint(60, 250)), std::optional(QPoint(160, 250)), std::optional(QPoint(260, 250)),
+          clearAll, std::optional(QPoint(120, 200)), clearAll}) {
+        const size_t records = view->m_undoList.size();
+        if (click) {
+            Click(view, *click);
+            ASSERT_EQ(view->m_undoList.back().kind, UndoLandmarkPlaced);
+        } else {
+            view->OnClearAllPoints();
+            ASSERT_TRUE(tracing.objects.empty());
+        }
+        ASSERT_EQ(view->m_undoList.size(), records + 1);
+        states.push_back(State(tracing));
+    }
+    CDigitalDrawDlg* dlg = Window(view);
+    const QStringList items = dlg->ItemKeys();
+    for (size_t i = states.size() - 1; i-- > 0;) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(view->HasUndo());
+        RibbonUndo();
+        EXPECT_EQ(State(tracing), states[i]);
+        int missing = 0;
+        while (missing < items.size() && tracing.FindPointByName(items[missing], kFullMode))
+            ++missing;
+        EXPECT_EQ(dlg->SelectedItem(), std::min<int>(missing, int(items.size()) - 1));
+    }
+    EXPECT_FALSE(view->HasUndo());
+}
+
 TEST_F(PlovitanViewUndoTest, RecordsOfFreedContoursAreDroppedNotReplayed) {
     CPlovitanView* view = Start(QStringLiteral("Tweed"), true);
     ASSERT_NE(view, nullptr);
     Click(view, QPoint(100, 80));
+    const QStringList placed = State(*view->m_setting.pCurrentTracing);
     Drag(view, QPoint(100, 80), QPoint(120, 90));
     CurvedObject* curve = SellaCurve(view);
     ASSERT_NE(curve, nullptr);
+    const size_t count = curve->points.size();
     const QPoint driven = CZevraPoint(curve->points[7].pt).ToPoint();
     Move(view, driven);
     Recorder().QueueAnswer(true);
     QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, driven);
     ASSERT_EQ(view->m_undoList.size(), 3u);
+    const QStringList deleted = State(*view->m_setting.pCurrentTracing);
 
-    // The points are cleared, and the clearing taken back: the tracing is a copy now, the old
-    // contours are gone; the older records only restore their zoom.
+    // The points are cleared, and the clearing taken back: the cleared contours themselves return,
+    // so the older records take back the deletion and then the drag.
     view->m_editMode = 1;
     view->OnClearAllPoints();
     RibbonUndo();
-    const QStringList restored = State(*view->m_setting.pCurrentTracing);
+    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), deleted);
     RibbonUndo();
+    EXPECT_EQ(SellaCurve(view), curve);
+    EXPECT_EQ(curve->points.size(), count);
     RibbonUndo();
-    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), restored);
+    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), placed);
 
-    // The tracing itself freed (as when the progress's points are read again): nothing replays.
-    Drag(view, QPoint(120, 90), QPoint(150, 95));
-    ASSERT_FALSE(view->m_undoList.empty());
+    // The tracing itself freed after a clearing (as when the progress's points are read again):
+    // nothing replays, neither the clearing nor the edits whose contours it held.
+    Drag(view, QPoint(100, 80), QPoint(150, 95));
+    ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged);
+    view->OnClearAllPoints();
     view->FreePointSets(view->m_pointSets);
-    while (view->HasUndo())
-        RibbonUndo();
+    ASSERT_TRUE(view->HasUndo());
+    RibbonUndo();
+    EXPECT_FALSE(view->HasUndo());
     EXPECT_TRUE(view->m_pointSets.empty());
 }
 
