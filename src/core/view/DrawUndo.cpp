@@ -18,6 +18,19 @@ bool TracingHolds(const CurvedObjectInfo& tracing, const CurvedObject* contour) 
                        [contour](const CurvedObject& c) { return &c == contour; });
 }
 
+std::vector<CZevraPoint> TracingPlaces(const CurvedObjectInfo& tracing) {
+    std::vector<CZevraPoint> places;
+    for (const CurvedObject& c : tracing.objects) {
+        for (const auto* points : {&c.landmarks, &c.points})
+            for (const AnchorPoint& p : *points)
+                places.push_back(p.pt);
+        for (const CToothObj& t : c.teeth)
+            for (const AnchorPoint& p : t.points)
+                places.push_back(p.pt);
+    }
+    return places;
+}
+
 void KeepPlacing(digital_draw_undo_def& record, const std::vector<const CurvedObject*>& before,
                  std::list<CurvedObject>& takenOut, CurvedObjectInfo& tracing) {
     std::unordered_map<const CurvedObject*, int> places;

@@ -63,7 +63,7 @@ struct digital_draw_undo_def {
     QString point_file_path;                   // kind 6
     int finished_flag = 0;                     // kind 6
     double relative_zoom = 0;                  // kind 6
-    std::list<CurvedObjectInfo> saved_tracing; // kind 6: one full copy
+    std::list<CurvedObjectInfo> saved_tracing; // kind 6: the tracing, holding its contours
 };
 // The undo list grows by moving its records, which keeps the contours they hold where they are.
 static_assert(std::is_nothrow_move_constructible_v<digital_draw_undo_def>);
@@ -79,6 +79,9 @@ void TakeBackPlacing(digital_draw_undo_def& record, CurvedObjectInfo& tracing);
 
 // Whether the address is one of the tracing's contours (compared, never followed).
 bool TracingHolds(const CurvedObjectInfo& tracing, const CurvedObject* contour);
+// Where every point of the tracing's contours and teeth lies, in order: a drag that leaves them
+// all where they were changed nothing.
+std::vector<CZevraPoint> TracingPlaces(const CurvedObjectInfo& tracing);
 
 contour_snapshot TakeSnapshot(CurvedObject& contour);
 // The selected contours in order; when the hovered contour is the Sella landmark, also every
@@ -102,7 +105,7 @@ void ForgetContours(std::vector<digital_draw_undo_def>& records,
 // ForgetContours for every contour of the tracing.
 void ForgetTracingContours(std::vector<digital_draw_undo_def>& records, const CurvedObjectInfo& tracing);
 // Whether taking the record back would change the tracing: a record whose contours were all
-// forgotten (a clearing freed them) takes nothing back.
+// forgotten (their tracing was freed or read again) takes nothing back.
 bool TakesSomethingBack(const digital_draw_undo_def& record);
 // Whether the list holds an edit of the user's that takes something back: carried-over landmarks
 // alone give nothing to undo.

@@ -282,23 +282,26 @@ public:
     bool HasUndo() const override { return HoldsUserEdit(m_undoList); }
     // Takes back the user's newest edit that still takes something back, with the landmarks the
     // window carried over since; each opening of the window since then carries over again what
-    // its mode lacks. The view is then changed from what was saved.
+    // its method lacks in its mode. The view is then changed from what was saved.
     void UndoLastEdit() override;
-    // Notes that the landmark window opens in the present mode, after the edits recorded so far;
-    // it carries over next.
+    // Notes that the landmark window opens on the present method and mode, after the edits
+    // recorded so far; it carries over next.
     void NoteWindowOpened();
-    // What opening the window in the mode carried over, done again (and recorded again).
-    void CarryOverInto(int mode);
+    // Where the landmark window opened: after the first `at` records of the undo list, listing
+    // the method's landmarks in `mode`.
+    struct window_opening {
+        size_t at = 0;
+        QString method;
+        std::vector<ceph_method_point> points;
+        int mode = 0;
+    };
+    // What the opening carried over, done again (and recorded again) with its method and mode.
+    void CarryOverInto(const window_opening& opening);
     // The tracing that holds the contour, among the view's own; null when none does.
     CurvedObjectInfo* TracingOf(const CurvedObject* contour) const;
     // The hovered, handle and selected contours let go of those for which `gone` holds.
     void LetGoOfContours(const std::function<bool(const CurvedObject*)>& gone);
     std::vector<digital_draw_undo_def> m_undoList;
-    // Where the landmark window opened: after the first `at` records of the undo list, in `mode`.
-    struct window_opening {
-        size_t at = 0;
-        int mode = 0;
-    };
     std::vector<window_opening> m_windowOpenings;
 
     // --- View commands and context menus ------------------------------------------------------
@@ -487,6 +490,9 @@ private:
     struct drag_start {
         double rotationAngle = 0;
         head_photo_placement photo;
+        // A point drag's tracing and where its points lay at the press.
+        const CurvedObjectInfo* tracing = nullptr;
+        std::vector<CZevraPoint> places;
     };
     drag_start m_dragStart;
     bool m_dragFirstStep = true;

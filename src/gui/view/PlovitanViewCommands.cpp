@@ -203,10 +203,13 @@ void CPlovitanView::OnClearAllPoints() {
     record.point_file_path = tracing->filePath;
     record.finished_flag = m_measureDisplay;
     record.relative_zoom = m_relativeZoom;
-    record.saved_tracing.push_back(*tracing);
-    // The contours go: nothing may keep pointing at them.
-    ForgetTracingContours(m_undoList, *tracing);
+    // The contours move into the record whole, so that the older records naming them are good
+    // again once the clearing is taken back; the view lets go of them.
     LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
+    std::list<CurvedObject> cleared;
+    cleared.splice(cleared.end(), tracing->objects);
+    record.saved_tracing.push_back(*tracing);
+    record.saved_tracing.front().objects.splice(record.saved_tracing.front().objects.end(), cleared);
     PushUndo(std::move(record));
     m_pHoverTracing = tracing;
 
@@ -214,7 +217,6 @@ void CPlovitanView::OnClearAllPoints() {
     // and a view closed without saving leaves the stored tracing as it was.
     tracing->fileName.clear();
     tracing->filePath.clear();
-    tracing->Clear();
     m_measureDisplay = 0;
     m_relativeZoom = 0.0;
     viewport()->update();

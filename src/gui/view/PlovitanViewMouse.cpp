@@ -229,6 +229,10 @@ void CPlovitanView::WriteMousePosition(QPoint device, QPoint logical) {
 int CPlovitanView::BeginPointDrag(int kind) {
     m_dragStart.rotationAngle = m_rotationAngle;
     m_dragStart.photo = m_photo;
+    m_dragStart.tracing = kind == DragPoints ? m_pHoverTracing : nullptr;
+    m_dragStart.places.clear();
+    if (m_dragStart.tracing)
+        m_dragStart.places = TracingPlaces(*m_dragStart.tracing);
     m_dragKind = kind;
     m_dragFirstStep = true;
     // Another widget holding the mouse would take the moves: the drag ends before it starts.
@@ -284,15 +288,23 @@ int CPlovitanView::EndPointDrag(int result) {
     m_dragKind = DragNone;
     CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
     if (kind == DragPoints) {
-        m_modified = 1;
-        if (m_nViewKind == 0) {
-            if (m_pProgress)
-                m_pProgress->SetModified();
-            RefreshPointSets();
-            if (m_pendingDragUndo)
-                PushUndo(*m_pendingDragUndo);
+        // A press and release that left every point where it lay (a click on a landmark) is no
+        // edit: nothing to take back, nothing to save.
+        const bool moved = !m_pHoverTracing || m_pHoverTracing != m_dragStart.tracing ||
+                           TracingPlaces(*m_pHoverTracing) != m_dragStart.places;
+        if (moved) {
+            m_modified = 1;
+            if (m_nViewKind == 0) {
+                if (m_pProgress)
+                    m_pProgress->SetModified();
+                RefreshPointSets();
+                if (m_pendingDragUndo)
+                    PushUndo(*m_pendingDragUndo);
+            }
         }
         m_pendingDragUndo.reset();
+        m_dragStart.tracing = nullptr;
+        m_dragStart.places.clear();
     } else if (kind == DragPhotoMark) {
         // Both marks are set when one of them could be dragged: nothing is left to place.
         PlaceMissingMark(m_lastClickPoint);

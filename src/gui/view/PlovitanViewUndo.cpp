@@ -18,7 +18,7 @@ void CPlovitanView::UndoLastEdit() {
     if (m_nViewKind == 1 || !HasUndo())
         return;
     // Landmarks the window carried over since the user's last edit go first, newest first, so each
-    // record finds the tracing as it left it; then that edit. An edit whose contours a clearing
+    // record finds the tracing as it left it; then that edit. An edit whose contours were
     // freed takes nothing back and is passed over.
     // Whether the window is to show the tracing again: landmarks came or went (a drag's undo
     // leaves it alone).
@@ -35,17 +35,17 @@ void CPlovitanView::UndoLastEdit() {
             placedChanged || record.kind == UndoLandmarkPlaced || record.kind == UndoPointsCleared;
         Undo(record);
     }
-    std::vector<int> opened; // modes the window opened in since the edit, in order
+    std::vector<window_opening> opened; // the window's openings since the edit, in order
     while (!m_windowOpenings.empty() && m_windowOpenings.back().at > m_undoList.size()) {
-        opened.insert(opened.begin(), m_windowOpenings.back().mode);
+        opened.insert(opened.begin(), std::move(m_windowOpenings.back()));
         m_windowOpenings.pop_back();
     }
     // The tracing is now as it was before the edit: each opening of the window since carries over
-    // again, in its order, what its mode lacks of the landmarks still placed, so that every other
-    // landmark stays in every mode it was carried into (and a tooth fitted from them stays). The
-    // window then shows the tracing, once.
-    for (const int mode : opened)
-        CarryOverInto(mode);
+    // again, in its order, what its method lacks in its mode of the landmarks still placed, so
+    // that every other landmark stays in every mode it was carried into (and a tooth fitted from
+    // them stays). The window then shows the tracing, once.
+    for (const window_opening& opening : opened)
+        CarryOverInto(opening);
     if (placedChanged || !opened.empty())
         ResyncPointList();
     // The view now differs from what was saved, as after the edit itself.
@@ -56,16 +56,22 @@ void CPlovitanView::UndoLastEdit() {
 }
 
 void CPlovitanView::NoteWindowOpened() {
-    m_windowOpenings.push_back({m_undoList.size(), m_setting.MeasureMode});
+    m_windowOpenings.push_back(
+        {m_undoList.size(), m_setting.MethodName, m_setting.methPoint, m_setting.MeasureMode});
 }
 
-void CPlovitanView::CarryOverInto(int mode) {
+void CPlovitanView::CarryOverInto(const window_opening& opening) {
     CurvedObjectInfo* tracing = m_setting.pCurrentTracing;
     if (!tracing || !m_pEngine)
         return;
-    // The landmark's handler and the list place for the mode of the record they are given.
-    const int present = m_setting.MeasureMode;
-    m_setting.MeasureMode = mode == kSimpleMode ? kSimpleMode : kFullMode;
+    // The list, and the landmark's handler, place for the method and mode of the record they are
+    // given: the opening's, whatever was opened since.
+    const QString presentMethod = m_setting.MethodName;
+    std::vector<ceph_method_point> presentPoints = m_setting.methPoint;
+    const int presentMode = m_setting.MeasureMode;
+    m_setting.MethodName = opening.method;
+    m_setting.methPoint = opening.points;
+    m_setting.MeasureMode = opening.mode == kSimpleMode ? kSimpleMode : kFullMode;
     NoteWindowOpened();
     const QStringList keys = DigitizeListKeys(*m_pEngine, m_setting);
     const auto replace = [&](const QString& key, CZevraPoint position) {
@@ -73,7 +79,9 @@ void CPlovitanView::CarryOverInto(int mode) {
     };
     ScanPlacedLandmarks(*tracing, keys, 0, int(keys.size()), m_setting.MeasureMode, int(keys.size()),
                         replace);
-    m_setting.MeasureMode = present;
+    m_setting.MethodName = presentMethod;
+    m_setting.methPoint = std::move(presentPoints);
+    m_setting.MeasureMode = presentMode;
 }
 
 void CPlovitanView::Undo(digital_draw_undo_def& record) {
@@ -195,20 +203,28 @@ void CPlovitanView::UndoDeletePoint(digital_draw_undo_def& record) {
 }
 
 void CPlovitanView::UndoClearPoints(digital_draw_undo_def& record) {
-    CurvedObjectInfo* tracing = m_pHoverTracing;
-    if (!m_pProgress || !tracing || record.saved_tracing.empty() ||
-        std::find(m_pointSets.begin(), m_pointSets.end(), tracing) == m_pointSets.end())
+    if (record.saved_tracing.empty())
         return;
+    CurvedObjectInfo& saved = record.saved_tracing.front();
+    CurvedObjectInfo* tracing = m_pHoverTracing;
+    if (!m_pProgress || !tracing ||
+        std::find(m_pointSets.begin(), m_pointSets.end(), tracing) == m_pointSets.end()) {
+        // The cleared contours go with the record: the older records naming them let go first.
+        ForgetTracingContours(m_undoList, saved);
+        return;
+    }
     // The clearing stored nothing, so neither does its undo: the progress goes on naming what the
     // last save stored.
     m_measureDisplay = record.finished_flag;
     m_relativeZoom = record.relative_zoom;
-    CurvedObjectInfo& saved = record.saved_tracing.front();
     saved.SetFilePath(record.point_file_path);
     // The tracing's present contours go: nothing may keep pointing at them.
     ForgetTracingContours(m_undoList, *tracing);
     LetGoOfContours([tracing](const CurvedObject* c) { return TracingHolds(*tracing, c); });
+    // The cleared contours come back themselves, where the older records find them.
+    std::list<CurvedObject> cleared;
+    cleared.splice(cleared.end(), saved.objects);
     *tracing = saved;
-    saved.objects.clear();
+    tracing->objects.splice(tracing->objects.end(), cleared);
     viewport()->update();
 }

@@ -1257,11 +1257,72 @@ TEST_F(PatientViewCloseTest, AnUndoAfterASaveIsAChangeThatClosingAsksAbout) {
     }
 }
 
-// Two landmarks placed and one dragged, saved; then Clear All Points and its Undo: nothing older
-// can be taken back (the clearing freed what those edits named), so Undo greys out. Cleared again
-// and the saved file imported from elsewhere: the landmark window shows the imported tracing, and
-// no Undo brings back one from before the import, so the view and the row name the same file.
-TEST_F(PatientViewCloseTest, AClearingTakenBackOrAnImportLeavesNothingOlderToUndo) {
+// Two landmarks placed and saved; then presses on a landmark: one that leaves every point where it
+// lay is no edit (no Undo to take, the view still as saved), one beside the landmark moves it there.
+TEST_F(PatientViewCloseTest, AClickOnALandmarkThatMovesNothingIsNoEdit) {
+    const auto saveEnabled = [this] {
+        m_frame->UpdateCommandUI();
+        return m_frame->FindCommand(ID_BUTTON_PATIENT_SAVE_ONE)->isEnabled();
+    };
+    SqliteCli(Db(), "UPDATE PatientProcess SET PtPath='' WHERE ProcessIndex=0;");
+    m_pane->FindProgressById(0)->PtPath.clear();
+    CPlovitanView* view = OpenFirstImage();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(StartDigitizing(view, m_frame.get()));
+    MouseClick(view, QPoint(60, 60));
+    MouseClick(view, QPoint(160, 90));
+    ASSERT_EQ(view->m_undoList.size(), 2u);
+    AnswerSave(QString(), QDate(2021, 4, 5));
+    m_frame->SaveView(view);
+    QWidget* frame = m_frame->FindFrame(view);
+    view->viewport()->grab();
+    ASSERT_FALSE(view->IsModified());
+
+    struct Case {
+        const char* what;
+        QPoint press;
+        QPoint via; // a move with the button held; none when null
+        QPoint release;
+        bool edit;
+    } cases[] = {
+        {"a click on the landmark", {160, 90}, {}, {160, 90}, false},
+        {"a drag back to where it began", {160, 90}, {190, 110}, {160, 90}, false},
+        {"a click beside the landmark", {162, 91}, {}, {162, 91}, true},
+    };
+    CurvedObjectInfo* tracing = view->m_setting.pCurrentTracing;
+    ASSERT_NE(tracing, nullptr);
+    for (const Case& c : cases) {
+        const size_t records = view->m_undoList.size();
+        MouseMove(view, c.press);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, c.press);
+        if (!c.via.isNull())
+            MouseMove(view, c.via, Qt::LeftButton);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, c.release);
+        view->viewport()->grab(); // painted, as the window shows it
+        EXPECT_EQ(view->IsModified(), c.edit) << c.what;
+        EXPECT_EQ(frame->windowTitle().endsWith(" *"), c.edit) << frame->windowTitle().toStdString();
+        EXPECT_EQ(saveEnabled(), c.edit) << c.what;
+        EXPECT_EQ(view->m_undoList.size(), records + (c.edit ? 1 : 0)) << c.what;
+    }
+    // The click beside moved the landmark, and Undo takes it back to where it was saved.
+    const QStringList keys = qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg)->ItemKeys();
+    ASSERT_GT(keys.size(), 1);
+    ASSERT_NE(tracing->FindPointByName(keys[1], kFullMode), nullptr);
+    EXPECT_EQ(tracing->FindPointByName(keys[1], kFullMode)->pt, CZevraPoint(162, 91));
+    m_frame->UpdateCommandUI();
+    m_frame->OnCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO);
+    EXPECT_EQ(tracing->FindPointByName(keys[1], kFullMode)->pt, CZevraPoint(160, 90));
+    Recorder().Clear();
+    Recorder().QueueAnswer(CYesNoCancel::No);
+    EXPECT_TRUE(frame->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Two landmarks placed and one dragged, saved; then Clear All Points and its Undo: the cleared
+// landmarks themselves come back, so the next Undo takes back the drag before the clearing. Cleared
+// again and the saved file imported from elsewhere: the landmark window shows the imported tracing,
+// and no Undo brings back one from before the import, so the view and the row name the same file.
+TEST_F(PatientViewCloseTest, AClearingTakenBackLeavesTheEditsBeforeItAndAnImportNothingOlderToUndo) {
     const auto undoEnabled = [this] {
         m_frame->UpdateCommandUI();
         return m_frame->FindCommand(ID_BUTTON_PATIENT_DIGITAL_EDIT_UNDO)->isEnabled();
@@ -1295,7 +1356,18 @@ TEST_F(PatientViewCloseTest, AClearingTakenBackOrAnImportLeavesNothingOlderToUnd
     EXPECT_TRUE(undoEnabled());
     undo();
     EXPECT_EQ(Contours(view), contours);
-    EXPECT_FALSE(undoEnabled());
+    CurvedObjectInfo* cleared = view->m_setting.pCurrentTracing;
+    ASSERT_NE(cleared, nullptr);
+    const QStringList keys = qobject_cast<CDigitalDrawDlg*>(view->m_pDigitalDrawDlg)->ItemKeys();
+    ASSERT_GT(keys.size(), 1);
+    ASSERT_NE(cleared->FindPointByName(keys[1], kFullMode), nullptr);
+    EXPECT_EQ(cleared->FindPointByName(keys[1], kFullMode)->pt, CZevraPoint(190, 120));
+    ASSERT_TRUE(undoEnabled());
+    undo();
+    ASSERT_NE(cleared->FindPointByName(keys[1], kFullMode), nullptr);
+    EXPECT_EQ(cleared->FindPointByName(keys[1], kFullMode)->pt, CZevraPoint(160, 90));
+    EXPECT_EQ(Contours(view), contours);
+    EXPECT_TRUE(undoEnabled());
 
     clear();
     ASSERT_EQ(Contours(view), 0u);

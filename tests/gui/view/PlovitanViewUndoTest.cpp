@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -253,35 +254,80 @@ TEST_F(PlovitanViewUndoTest, ClearAllPointsIsTakenBackWithItsFileName) {
     EXPECT_DOUBLE_EQ(view->m_relativeZoom, 1.5);
 }
 
+// Three landmarks placed, the points cleared, one placed, cleared again: each Undo takes back one
+// edit, newest first, down to the start, and the window asks for the first landmark missing.
+TEST_F(PlovitanViewUndoTest, EachUndoTakesBackOneEditAcrossTwoClearings) {
+    CPlovitanView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CurvedObjectInfo& tracing = *view->m_setting.pCurrentTracing;
+    std::vector<QStringList> states{State(tracing)};
+    const std::optional<QPoint> clearAll; // a step without a click: "Clear All Points"
+    for (const std::optional<QPoint> click :
+         {std::optional(QPoint(60, 250)), std::optional(QPoint(160, 250)), std::optional(QPoint(260, 250)),
+          clearAll, std::optional(QPoint(120, 200)), clearAll}) {
+        const size_t records = view->m_undoList.size();
+        if (click) {
+            Click(view, *click);
+            ASSERT_EQ(view->m_undoList.back().kind, UndoLandmarkPlaced);
+        } else {
+            view->OnClearAllPoints();
+            ASSERT_TRUE(tracing.objects.empty());
+        }
+        ASSERT_EQ(view->m_undoList.size(), records + 1);
+        states.push_back(State(tracing));
+    }
+    CDigitalDrawDlg* dlg = Window(view);
+    const QStringList items = dlg->ItemKeys();
+    for (size_t i = states.size() - 1; i-- > 0;) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(view->HasUndo());
+        RibbonUndo();
+        EXPECT_EQ(State(tracing), states[i]);
+        int missing = 0;
+        while (missing < items.size() && tracing.FindPointByName(items[missing], kFullMode))
+            ++missing;
+        EXPECT_EQ(dlg->SelectedItem(), std::min<int>(missing, int(items.size()) - 1));
+    }
+    EXPECT_FALSE(view->HasUndo());
+}
+
 TEST_F(PlovitanViewUndoTest, RecordsOfFreedContoursAreDroppedNotReplayed) {
     CPlovitanView* view = Start(QStringLiteral("Tweed"), true);
     ASSERT_NE(view, nullptr);
     Click(view, QPoint(100, 80));
+    const QStringList placed = State(*view->m_setting.pCurrentTracing);
     Drag(view, QPoint(100, 80), QPoint(120, 90));
     CurvedObject* curve = SellaCurve(view);
     ASSERT_NE(curve, nullptr);
+    const size_t count = curve->points.size();
     const QPoint driven = CZevraPoint(curve->points[7].pt).ToPoint();
     Move(view, driven);
     Recorder().QueueAnswer(true);
     QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, driven);
     ASSERT_EQ(view->m_undoList.size(), 3u);
+    const QStringList deleted = State(*view->m_setting.pCurrentTracing);
 
-    // The points are cleared, and the clearing taken back: the tracing is a copy now, the old
-    // contours are gone; the older records only restore their zoom.
+    // The points are cleared, and the clearing taken back: the cleared contours themselves return,
+    // so the older records take back the deletion and then the drag.
     view->m_editMode = 1;
     view->OnClearAllPoints();
     RibbonUndo();
-    const QStringList restored = State(*view->m_setting.pCurrentTracing);
+    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), deleted);
     RibbonUndo();
+    EXPECT_EQ(SellaCurve(view), curve);
+    EXPECT_EQ(curve->points.size(), count);
     RibbonUndo();
-    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), restored);
+    EXPECT_EQ(State(*view->m_setting.pCurrentTracing), placed);
 
-    // The tracing itself freed (as when the progress's points are read again): nothing replays.
-    Drag(view, QPoint(120, 90), QPoint(150, 95));
-    ASSERT_FALSE(view->m_undoList.empty());
+    // The tracing itself freed after a clearing (as when the progress's points are read again):
+    // nothing replays, neither the clearing nor the edits whose contours it held.
+    Drag(view, QPoint(100, 80), QPoint(150, 95));
+    ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged);
+    view->OnClearAllPoints();
     view->FreePointSets(view->m_pointSets);
-    while (view->HasUndo())
-        RibbonUndo();
+    ASSERT_TRUE(view->HasUndo());
+    RibbonUndo();
+    EXPECT_FALSE(view->HasUndo());
     EXPECT_TRUE(view->m_pointSets.empty());
 }
 
@@ -933,13 +979,14 @@ int TeethIn(const CurvedObjectInfo& tracing, int mode) {
     }));
 }
 
-// What the user does: "Ceph" in a mode (the window of the last one closed with OK first), a click
-// placing the landmark the window asks for, a drag.
+// What the user does: "Ceph" on a method in a mode (the window of the last one closed with OK
+// first), a click placing the landmark the window asks for, a drag.
 struct user_action {
     enum { Switch, Click, Drag } kind;
     int mode = 0;
     QPoint from;
     QPoint to;
+    QString method;
 };
 
 // The landmarks of contours that belong to one mode alone (a tooth template counts in both).
@@ -968,10 +1015,11 @@ class PlovitanViewModeSwitchUndoTest : public PlovitanViewCarryOverUndoTest {
 protected:
     void SetUp() override {
         PlovitanViewCarryOverUndoTest::SetUp();
-        m_keys = MethodKeys(m_method, kFullMode);
-        for (const QString& key : MethodKeys(m_method, kSimpleMode))
-            if (!m_keys.contains(key))
-                m_keys << key;
+        for (const QString& method : {QStringLiteral("Downs"), QStringLiteral("Steiner+Wits")})
+            for (const int mode : {kFullMode, kSimpleMode})
+                for (const QString& key : MethodKeys(method, mode))
+                    if (!m_keys.contains(key))
+                        m_keys << key;
     }
     CPlovitanView* NewView() {
         CPlovitanView* view = OpenView();
@@ -986,7 +1034,7 @@ protected:
         case user_action::Switch:
             if (Window(view))
                 ClickOk(view);
-            RunCeph(m_method, action.mode);
+            RunCeph(action.method, action.mode);
             break;
         case user_action::Click:
             Click(view, action.from);
@@ -1017,33 +1065,48 @@ protected:
         return out;
     }
 
-    const QString m_method = QStringLiteral("Downs");
-    QStringList m_keys;
+    QStringList m_keys; // of every method the sequences open
 };
 
 } // namespace
 
 // Landmarks placed in one mode, then in the other, and so on through a table of switches (a drag
-// last in one of them), in both orders of the modes, all through "Ceph", the landmark window and
-// the ribbon. After each Undo every landmark is placed in every mode exactly where, and every mode
-// holds exactly the teeth, that the same work without the edit taken back leaves: the user's edit
-// goes with the copies carried from it, every other landmark stays in each mode it was placed or
-// carried in, and the teeth fitted from them stay.
+// last in one of them, a change of method between openings in others), in both orders of the
+// modes, all through "Ceph", the landmark window and the ribbon. After each Undo every landmark is placed in
+// every mode exactly where, and every mode holds exactly the teeth, that the same work without the edit taken
+// back leaves: the user's edit goes with the copies carried from it, every other landmark stays in each mode
+// it was placed or carried in, and the teeth fitted from them stay.
 TEST_F(PlovitanViewModeSwitchUndoTest, EachUndoLeavesWhatTheWorkWithoutThatEditLeaves) {
     struct phase {
         bool firstMode;
         int placings;
         bool drag; // after the placings: the window's first landmark, dragged
+        QString method = QStringLiteral("Downs");
     };
     struct sequence {
         const char* what;
         std::vector<phase> phases;
+        // Teeth in Full mode at the end where Simple mode came first (-1: not looked at).
+        int fullTeeth = 2;
     };
+    const QString steiner = QStringLiteral("Steiner+Wits");
     const sequence sequences[] = {
         {"one switch", {{true, 8, false}, {false, 6, false}}},
         {"there and back", {{true, 8, false}, {false, 6, false}, {true, 4, false}}},
         {"there, back and there, a drag last",
          {{true, 8, false}, {false, 6, false}, {true, 4, false}, {false, 0, true}}},
+        // The other method opened in the mode just carried into: it lacks a landmark the first
+        // one placed before its own.
+        {"one switch, then the other method",
+         {{true, 8, false}, {false, 0, false}, {false, 1, false, steiner}},
+         -1},
+        {"methods changed at every opening, a drag last",
+         {{true, 8, false},
+          {false, 4, false, steiner},
+          {false, 1, false},
+          {true, 2, false, steiner},
+          {true, 0, true}},
+         1},
     };
     for (const sequence& s : sequences) {
         for (const int first : {kSimpleMode, kFullMode}) {
@@ -1058,7 +1121,7 @@ TEST_F(PlovitanViewModeSwitchUndoTest, EachUndoLeavesWhatTheWorkWithoutThatEditL
             for (const phase& p : s.phases) {
                 const int mode = p.firstMode ? first : second;
                 const digitized before = Digitized(view);
-                actions.push_back({user_action::Switch, mode, {}, {}});
+                actions.push_back({user_action::Switch, mode, {}, {}, p.method});
                 Apply(view, actions.back());
                 ASSERT_NE(Window(view), nullptr);
                 ASSERT_EQ(view->m_setting.MeasureMode, mode);
@@ -1080,7 +1143,7 @@ TEST_F(PlovitanViewModeSwitchUndoTest, EachUndoLeavesWhatTheWorkWithoutThatEditL
                     ASSERT_FALSE(item == dlg->ItemKeys().size() - 1 && dlg->IsItemChecked(item));
                     named.push_back(dlg->ItemKeys().value(item));
                     const size_t made = UserEdits(view);
-                    actions.push_back({user_action::Click, mode, FreeSpot(tracing), {}});
+                    actions.push_back({user_action::Click, mode, FreeSpot(tracing), {}, {}});
                     edits.push_back(actions.size() - 1);
                     Apply(view, actions.back());
                     ASSERT_EQ(UserEdits(view), made + 1) << named.back().toStdString();
@@ -1091,15 +1154,15 @@ TEST_F(PlovitanViewModeSwitchUndoTest, EachUndoLeavesWhatTheWorkWithoutThatEditL
                     ASSERT_NE(point, nullptr);
                     const QPoint from = point->pt.ToPoint();
                     named.push_back(QStringLiteral("drag of ") + key);
-                    actions.push_back({user_action::Drag, mode, from, from + QPoint(25, 18)});
+                    actions.push_back({user_action::Drag, mode, from, from + QPoint(25, 18), {}});
                     edits.push_back(actions.size() - 1);
                     Apply(view, actions.back());
                     ASSERT_EQ(view->m_undoList.back().kind, UndoPointsDragged);
                 }
             }
-            // Where Full mode came second, it carried the incisors' landmarks over and fitted both.
-            if (first == kSimpleMode) {
-                ASSERT_EQ(Digitized(view).fullTeeth, 2);
+            // Where Full mode came second, it carried the incisors' landmarks over and fitted them.
+            if (first == kSimpleMode && s.fullTeeth >= 0) {
+                ASSERT_EQ(Digitized(view).fullTeeth, s.fullTeeth);
             }
 
             // What each undo must leave: the work with the edits taken back left out, its switches kept.
