@@ -239,12 +239,14 @@ CVerdict Judge(int fd, const struct stat& st, bool guard, QByteArray* bytes, hol
     const bool heldHere = IsHeldHere(IdOf(st));
     CVerdict verdict = CVerdict::Stale;
     if (locked != 0) {
-        if (error == EWOULDBLOCK)
+        if (error == EWOULDBLOCK) {
             verdict = CVerdict::Held;
-        else if (!LocksRefused(error))
+        } else if (!LocksRefused(error)) {
+            errno = error; // the caller names it
             return CVerdict::Failed;
-        else
+        } else {
             verdict = HolderIsGone(*lines, heldHere, st.st_uid) ? CVerdict::Stale : CVerdict::Held;
+        }
     } else if (lines->how == kHeldByFile && !HolderIsGone(*lines, heldHere, st.st_uid)) {
         // Nobody holds its advisory lock: stale, unless its holder took it without one (from where
         // locks are refused, over a share) and may still run.
@@ -441,6 +443,7 @@ struct judged_entry {
     file_id id;
     QByteArray bytes;
     bool link = false;
+    int fd = -1; // the file judged, still open (not owned); -1 for a link
 };
 
 // Whether the place still names the very entry judged stale.
@@ -455,7 +458,11 @@ bool StillTheOne(const QByteArray& path, const judged_entry& judged) {
         return S_ISLNK(st.st_mode) && length >= 0 && QByteArray(target.data(), length) == judged.bytes &&
                ::stat(path.constData(), &leads) != 0 && errno == ENOENT;
     }
-    if (!S_ISREG(st.st_mode))
+    // While the file judged still has a name, no other file can bear its inode: the place is that
+    // file, even where an empty one made at the place has the same bytes.
+    struct stat judgedNow {};
+    if (!S_ISREG(st.st_mode) || judged.fd < 0 || ::fstat(judged.fd, &judgedNow) != 0 ||
+        judgedNow.st_nlink == 0)
         return false;
     const CFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
@@ -487,11 +494,14 @@ CFound JudgeAt(const QByteArray& path, bool guard, CFd* fd, judged_entry* judged
         Step(*opened);
     judged->id = IdOf(*st);
     judged->link = false;
+    judged->fd = fd->Get();
     const CVerdict verdict = Judge(fd->Get(), *st, guard, &judged->bytes, lines);
     if (verdict == CVerdict::Failed)
         return CFound::Failed;
-    // Let go by its holder, and removed, before it was judged here.
-    if (IdAt(path) != judged->id)
+    // Let go by its holder, and removed, before it was judged here (another file may have taken its
+    // inode since).
+    struct stat now {};
+    if (IdAt(path) != judged->id || ::fstat(fd->Get(), &now) != 0 || now.st_nlink == 0)
         return CFound::Gone;
     if (verdict == CVerdict::Unreadable)
         return CFound::Unreadable;
@@ -714,7 +724,7 @@ CLockTake CLockFile::TryLock() {
             if (::stat(path.constData(), &target) == 0 || errno != ENOENT || length < 0)
                 return Stop(CLockTake::NotALock, path);
             Step(CLockStep::StaleLinkFound);
-            removed = RemoveStale(path, path, {IdOf(st), QByteArray(leads.data(), length), true}, 0);
+            removed = RemoveStale(path, path, {IdOf(st), QByteArray(leads.data(), length), true, -1}, 0);
         } else if (!S_ISREG(st.st_mode)) {
             return Stop(CLockTake::NotALock, path);
         } else {

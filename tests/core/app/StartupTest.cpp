@@ -36,6 +36,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <random>
@@ -1760,7 +1761,9 @@ TEST(Startup, WhereNoLinksAreMadeTheLockIsStillTakenWholeAndKeepsOneHolder) {
         bool dataFolder;      // the data folder's lock, or the instance lock
         int refused;          // what the file system answers a lock; 0: it takes it
         place_answers places; // and the calls that put a file in place
-        QString refusal;      // the message of a start that cannot lock at all; empty: it locks
+        QString refusal;      // the message of a start that cannot lock at all (%2: the system's
+                              // words for `reason`); empty: it locks
+        int reason = 0;
     } cases[] = {
         {"data folder lock on exFAT", true, 0, {EPERM, 0}, {}},
         {"instance lock on exFAT", false, 0, {EPERM, 0}, {}},
@@ -1771,22 +1774,25 @@ TEST(Startup, WhereNoLinksAreMadeTheLockIsStillTakenWholeAndKeepsOneHolder) {
          true,
          ENOLCK,
          {EPERM, EINVAL},
-         "The data folder '%1' cannot be locked (Operation not supported), so Zevra cannot keep another "
+         "The data folder '%1' cannot be locked (%2), so Zevra cannot keep another "
          "Zevra from changing it meanwhile.\nIts drive offers none of the ways Zevra locks a folder "
-         "(links, renames that never replace, file locks): keep the data on another drive."},
+         "(links, renames that never replace, file locks): keep the data on another drive.",
+         EOPNOTSUPP},
         {"instance lock, no links, renames or locks",
          false,
          EOPNOTSUPP,
          {EPERM, EINVAL},
-         "'%1' cannot be made (Operation not supported), so Zevra cannot make sure that it runs only "
+         "'%1' cannot be made (%2), so Zevra cannot make sure that it runs only "
          "once.\nIts drive offers none of the ways Zevra locks a folder (links, renames that never "
-         "replace, file locks): keep the data on another drive."},
+         "replace, file locks): keep the data on another drive.",
+         EOPNOTSUPP},
         {"data folder without room for the lock",
          true,
          0,
          {ENOSPC, 0},
-         "The data folder '%1' cannot be locked (No space left on device), so Zevra cannot keep another "
-         "Zevra from changing it meanwhile.\nFree some room on its drive, then try again."},
+         "The data folder '%1' cannot be locked (%2), so Zevra cannot keep another "
+         "Zevra from changing it meanwhile.\nFree some room on its drive, then try again.",
+         ENOSPC},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1804,7 +1810,10 @@ TEST(Startup, WhereNoLinksAreMadeTheLockIsStillTakenWholeAndKeepsOneHolder) {
         const bool took = TakeTheProgramsWay(first, data, c.dataFolder);
         if (!c.refusal.isEmpty()) {
             EXPECT_FALSE(took) << "a folder that can be written never opens without its lock";
-            EXPECT_EQ(Recorder().Messages(), QStringList{c.refusal.arg(c.dataFolder ? data : lock)});
+            // The system's words for the reason follow the locale the program runs in.
+            EXPECT_EQ(Recorder().Messages(),
+                      QStringList{c.refusal.arg(c.dataFolder ? data : lock,
+                                                QString::fromLocal8Bit(std::strerror(c.reason)))});
             EXPECT_TRUE(EntriesNamedAfter(lock).isEmpty()) << EntriesNamedAfter(lock).join(' ').toStdString();
             first.ExitInstance();
             continue;
